@@ -29,7 +29,7 @@ ReasonEffect reasonEffect(const QString& reason) {
                                       reasons::hostKeyChanged,     reasons::hostKeyRejected,
                                       reasons::relayTotpRequired,  reasons::relayNotConfirmed,
                                       reasons::relayPresenceError, reasons::relaySessionExpired,
-                                      reasons::localShellFailed};
+                                      reasons::localShellFailed,   reasons::hostRemoved};
   if (fatal.contains(reason)) return ReasonEffect::fail;
   if (reason == reasons::shellExited) return ReasonEffect::close;
   if (reason == reasons::pathSwitch || reason == reasons::suspended) return ReasonEffect::attemptNow;

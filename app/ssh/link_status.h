@@ -63,6 +63,8 @@ inline const QString relayUnavailable = QStringLiteral("relay_unavailable");
 inline const QString relayWsError = QStringLiteral("relay_ws_error");
 inline const QString relayApiError = QStringLiteral("relay_api_error");
 inline const QString localShellFailed = QStringLiteral("local_shell_failed");
+// The host was deleted from the vault while its session was open.
+inline const QString hostRemoved = QStringLiteral("host_removed");
 inline const QString notOnLan = QStringLiteral("not_on_lan");
 }  // namespace reasons
 
