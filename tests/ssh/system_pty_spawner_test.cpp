@@ -1,7 +1,8 @@
-#include "ssh/system_pty_process.h"
 #include "ssh/system_pty_spawner.h"
+#include "ssh/system_pty_process.h"
 
 #include "support/manual_clock.h"
+#include "support/pty_client.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -18,23 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ManualClock;
+using test::PtyClient;
 using test::runTask;
 using test::waitUntil;
-
-// A process on a real pseudo-terminal with everything it printed so far.
-struct Running {
-  std::shared_ptr<PtyProcess> process;
-  QByteArray seen;
-
-  Running(SystemPtySpawner& spawner, const LocalShell& shell, int columns = 80, int rows = 24)
-      : process(runTask(spawner.spawn(columns, shell, rows))) {
-    QObject::connect(process.get(), &PtyProcess::output, [this](const QByteArray& block) { seen += block; });
-  }
-
-  bool waitFor(const QByteArray& text, std::chrono::milliseconds limit = 5s) {
-    return waitUntil([&] { return seen.contains(text); }, limit);
-  }
-};
 
 LocalShell command(const QString& script) {
   return LocalShell{"/bin/sh", {"-c", script}, std::nullopt, {{"PATH", "/usr/bin:/bin"}}};
@@ -46,7 +33,7 @@ TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariab
   QTemporaryDir home;
   SystemPtySpawner spawner;
   const LocalShell shell = LocalShell::resolve({{"SHELL", "/bin/sh"}, {"PATH", "/usr/bin:/bin"}}, home.path());
-  Running run(spawner, shell);
+  PtyClient run(spawner, shell);
 
   run.process->write("echo \"sum-$((40+2))\" \"[$TERM|$TERM_PROGRAM|$COLORTERM]\" \"$(pwd)\"\n");
   ASSERT_TRUE(run.waitFor("sum-42")) << run.seen.toStdString();
@@ -60,7 +47,7 @@ TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariab
 
 TEST(SystemPtySpawner, TerminalSizeFollowsSpawnAndResize) {
   SystemPtySpawner spawner;
-  Running run(spawner, command("while read line; do stty size; done"), 100, 30);
+  PtyClient run(spawner, command("while read line; do stty size; done"), 100, 30);
 
   struct Step {
     int columns, rows;
@@ -70,8 +57,7 @@ TEST(SystemPtySpawner, TerminalSizeFollowsSpawnAndResize) {
       {0, 0, "30 100"},     // no resize: the size given at spawn
       {120, 40, "40 120"},  //
       {0, 50, "40 120"},    // a zero or negative size is ignored
-      {90, -1, "40 120"},
-      {132, 43, "43 132"},
+      {90, -1, "40 120"},  {132, 43, "43 132"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.expected.toStdString());
@@ -96,7 +82,7 @@ TEST(SystemPtySpawner, ReportsTheExitCodeAndTheLastOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    Running run(spawner, command(c.script));
+    PtyClient run(spawner, command(c.script));
     EXPECT_EQ(runTask(run.process->exitCode()), c.code);
     EXPECT_TRUE(run.seen.contains(c.lastOutput)) << run.seen.right(200).toStdString();
     // After the end, writes and resizes are quietly dropped.
@@ -133,7 +119,7 @@ TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
   const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
   ASSERT_GE(leaked, 3);
   SystemPtySpawner spawner;
-  Running run(spawner, command("ls /proc/$$/fd | tr '\\n' ' '; echo '<'"));
+  PtyClient run(spawner, command("ls /proc/$$/fd | tr '\\n' ' '; echo '<'"));
   ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();
   ::close(leaked);
   EXPECT_FALSE(run.seen.split(' ').contains(QByteArray::number(leaked))) << run.seen.toStdString();
@@ -142,7 +128,7 @@ TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
 TEST(SystemPtySpawner, TerminateEndsWithSighupWhenTheProcessHeedsIt) {
   ManualClock clock;
   SystemPtySpawner spawner(clock);
-  Running run(spawner, command("echo ready; exec sleep 30"));
+  PtyClient run(spawner, command("echo ready; exec sleep 30"));
   ASSERT_TRUE(run.waitFor("ready"));
   runTask(run.process->terminate(2s));  // the clock never moves: SIGHUP alone ends it
   EXPECT_EQ(run.process->exitStatus(), 128 + SIGHUP);
@@ -151,7 +137,7 @@ TEST(SystemPtySpawner, TerminateEndsWithSighupWhenTheProcessHeedsIt) {
 TEST(SystemPtySpawner, TerminateKillsAProcessIgnoringSighupAfterTheGrace) {
   ManualClock clock;
   SystemPtySpawner spawner(clock);
-  Running run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+  PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
   ASSERT_TRUE(run.waitFor("ready"));
   const pid_t pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
 
@@ -174,7 +160,7 @@ TEST(SystemPtySpawner, TerminatingProcessOutlivesItsOwnerUntilTheGracePasses) {
   SystemPtySpawner spawner(clock);
   pid_t pid = 0;
   {
-    Running run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+    PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
     ASSERT_TRUE(run.waitFor("ready"));
     pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
     auto ending = run.process->terminate(2s);  // dropped at once, like an owner that forgets the process
@@ -189,7 +175,7 @@ TEST(SystemPtySpawner, DroppedProcessIsKilledAndReaped) {
   SystemPtySpawner spawner;
   pid_t pid = 0;
   {
-    Running run(spawner, command("echo ready; exec sleep 30"));
+    PtyClient run(spawner, command("echo ready; exec sleep 30"));
     ASSERT_TRUE(run.waitFor("ready"));
     pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
   }
