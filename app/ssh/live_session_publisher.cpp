@@ -1,16 +1,11 @@
 #include "ssh/live_session_publisher.h"
 
+#include "core/ignoring_failure.h"
+
 #include <algorithm>
 
 namespace quorindal {
 namespace {
-
-QCoro::Task<void> ignoringFailure(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
 
 std::optional<SessionPersistence> recordedPersistence(ActivePersistence persistence, bool deviceHost) {
   switch (persistence) {

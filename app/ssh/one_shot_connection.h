@@ -1,0 +1,37 @@
+#pragma once
+
+// The SSH connections that run without a terminal (commands, tunnels, ending kept sessions):
+// they never ask the user about a host key and accept only one already pinned for the host.
+
+#include "ssh/host_key_store.h"
+#include "ssh/ssh_connector.h"
+
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace quorindal {
+
+// Where a one-shot connection goes: the via path, else the last path that worked, else the
+// first access path, with the host's login name. Any access path's pin covers the host.
+struct OneShotTarget {
+  QString hostId;
+  SshEndpoint endpoint;
+  QList<HostPath> accessPaths;
+};
+
+// Read when the connection starts; throws VaultException when the vault cannot give them.
+using CredentialsReader = std::function<SshCredentials()>;
+
+// Fails like the connector does; a key not pinned for the host is `hostKeyRejected`.
+QCoro::Task<std::unique_ptr<SshTransport>> connectOneShot(SshClientConnector& connector, const HostKeyStore& pins,
+                                                          OneShotTarget target, SshCredentials credentials,
+                                                          std::chrono::milliseconds timeout);
+
+// Asks the connection to close and destroys it when that takes more than 3 s.
+QCoro::Task<void> closeOneShot(std::unique_ptr<SshTransport> transport);
+
+}  // namespace quorindal
