@@ -1,5 +1,27 @@
+#include "core/diagnostics.h"
+#include "core/error_type_name.h"
+#include "ui/app/app_boot.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
+
+namespace {
+
+// Starts the engine; a failure other than a damaged vault file (which the engine survives)
+// ends the program.
+QCoro::Task<void> start(quorindal::AppBoot& boot) {
+  try {
+    QCoro::Task<void> booting = boot.boot();
+    co_await std::move(booting);
+  } catch (const std::exception& error) {
+    quorindal::diag(QStringLiteral("start-up failed: ") + quorindal::errorTypeName(error) + QStringLiteral(": ") +
+                    QString::fromUtf8(error.what()));
+    QCoreApplication::exit(1);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -12,5 +34,9 @@ int main(int argc, char** argv) {
   window.setWindowTitle("Quorindal");
   window.resize(1280, 800);
   window.show();
+
+  quorindal::AppBoot boot;
+  // Started from the event loop, so that a failure can end it.
+  QTimer::singleShot(0, &boot, [&boot] { start(boot); });
   return app.exec();
 }

@@ -4,6 +4,8 @@
 #include "core/crypto/recovery_key.h"
 #include "core/crypto/seal.h"
 #include "core/diagnostics.h"
+#include "core/error_type_name.h"
+#include "core/owner_only.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_id_migration.h"
 #include "vault/vault_ids.h"
@@ -31,8 +33,39 @@ LocalVault::~LocalVault() {
   dropVaultKey();
 }
 
+namespace {
+
+// A reason fit for logs and screens: parser messages may quote bytes of the file, so they
+// are summed up instead.
+QString loadFailureReason(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Json::exception&) {
+    return QStringLiteral("not valid JSON");
+  } catch (const VaultFormatException& error) {
+    return error.message();
+  } catch (const FileSystemException& error) {
+    return error.message();
+  } catch (const std::exception& error) {
+    return errorTypeName(error);
+  } catch (...) {
+  }
+  return QStringLiteral("unknown failure");
+}
+
+}  // namespace
+
 QCoro::Task<void> LocalVault::init() {
-  std::optional<VaultDocument> loaded = co_await store_.load();
+  std::optional<VaultDocument> loaded;
+  try {
+    loaded = co_await store_.load();
+  } catch (...) {
+    loadFailure_.set(loadFailureReason(std::current_exception()));
+    document_.reset();
+    setStatus(VaultStatus::uninitialized);
+    throw;
+  }
+  loadFailure_.set(std::nullopt);
   document_ = std::move(loaded);
   setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
 }
@@ -42,6 +75,10 @@ QCoro::Task<void> LocalVault::init() {
 VaultDocument& LocalVault::requireDocument() {
   if (!document_) throw VaultException("locked", "vault not created");
   return *document_;
+}
+
+void LocalVault::refuseOverDamagedFile() const {
+  if (loadFailure_.value()) throw VaultException("corrupted", "the vault file on this device is damaged");
 }
 
 const QByteArray& LocalVault::requireKey() const {
@@ -71,6 +108,7 @@ QCoro::Task<void> LocalVault::save() {
 
 QCoro::Task<QString> LocalVault::create(QString password) {
   if (document_) throw VaultException("corrupted", "vault already exists");
+  refuseOverDamagedFile();
   const QByteArray salt = randomBytes(16);
   QByteArray newKey = randomBytes(32);
   QByteArray recovery;

@@ -42,8 +42,12 @@ class LocalVault final : public VaultRepository {
   LocalVault(const LocalVault&) = delete;
   LocalVault& operator=(const LocalVault&) = delete;
 
-  // Loads the document: locked with one, uninitialized without. A failing load reaches the caller.
+  // Loads the document: locked with one, uninitialized without. A failing load reaches the
+  // caller and is kept in loadFailure(): the vault then stays uninitialized and refuses to
+  // create or adopt a document, so the damaged file is never written over.
   QCoro::Task<void> init();
+  // Why the existing vault file could not be read (never its content); none when it was.
+  const Notifier<std::optional<QString>>& loadFailure() const { return loadFailure_; }
 
   // --- VaultRepository
   const Notifier<VaultStatus>& status() const override { return status_; }
@@ -141,6 +145,8 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<bool> settleQuickUnlock(KeyUnlockOutcome outcome);
 
   VaultDocument& requireDocument();
+  // Throws "corrupted" while a damaged vault file sits where a new document would go.
+  void refuseOverDamagedFile() const;
   const QByteArray& requireKey() const;
   void setStatus(VaultStatus status) { status_.set(status); }
   void bumpRevision() { revision_.set(revision_.value() + 1); }
@@ -171,6 +177,7 @@ class LocalVault final : public VaultRepository {
 
   Notifier<VaultStatus> status_{VaultStatus::uninitialized};
   Notifier<qint64> revision_{0};
+  Notifier<std::optional<QString>> loadFailure_;
   std::optional<VaultDocument> document_;
   QByteArray vaultKey_;  // empty while locked
   InsertionOrderedMap<VaultItemPtr> cache_;

@@ -35,6 +35,10 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
                                                KdfParams kdf, QByteArray salt, QByteArray newKey,
                                                QString wrappedVaultKey) {
   if (newKey.size() != kSealKeyLength) throw VaultException("corrupted", "vault key length");
+  if (loadFailure_.value()) {
+    zeroBytes(newKey);
+    refuseOverDamagedFile();
+  }
   if (document_ && document_->boundToOther(accountId, accountId ? std::nullopt : email)) {
     throw VaultException("other_account", "this vault belongs to another account");
   }
@@ -181,6 +185,7 @@ QCoro::Task<void> LocalVault::wipeDevice() {
   }
   document_.reset();
   setStatus(VaultStatus::uninitialized);
+  loadFailure_.set(std::nullopt);  // the damaged file went with the wipe
   bumpRevision();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +61,24 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
     // Leave the driver running detached; it holds the state it writes to.
     throw TaskTimedOut();
   }
+  if (state->error) std::rethrow_exception(state->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state->result);
+}
+
+// Runs a task whose waits end only when the test moves time: between turns of the event loop
+// it calls `tick` (say, advancing a ManualClock), at most `maxTicks` times. Rethrows what the
+// task threw; throws TaskTimedOut when it is still running after the last tick.
+template <typename T>
+T runTaskTicking(QCoro::Task<T> task, const std::function<void()>& tick, int maxTicks = 1000) {
+  auto state = std::make_shared<detail::TaskState<T>>();
+  auto driver = std::make_shared<QCoro::Task<void>>(detail::drive<T>(std::move(task), state));
+  for (int ticks = 0; !state->done && ticks < maxTicks; ++ticks) {
+    QCoreApplication::processEvents();
+    if (state->done) break;
+    tick();
+  }
+  QCoreApplication::processEvents();
+  if (!state->done) throw TaskTimedOut();
   if (state->error) std::rethrow_exception(state->error);
   if constexpr (!std::is_void_v<T>) return std::move(*state->result);
 }

@@ -248,3 +248,32 @@ TEST_F(LocalVaultSyncTest, WipeRemovesTheVaultFromThisDevice) {
   runTask(vault->unlock("fresh"));
   EXPECT_TRUE(vault->all().isEmpty());
 }
+
+// A vault.json that cannot be read is never replaced by a new vault: neither by create nor by
+// an account's key material, until the device is wiped on purpose.
+TEST_F(LocalVaultSyncTest, ADamagedVaultFileIsNeverWrittenOver) {
+  const QByteArray damaged = "{\"format\": \"quorindal-local-vault\", \"items\": [trunc";
+  {
+    QFile file(store->documentPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+  }
+  LocalVault opened("test-mac", quickUnlock, "Unlock", *store, clock);
+  EXPECT_ANY_THROW(runTask(opened.init()));
+  EXPECT_EQ(opened.loadFailure().value(), QString("not valid JSON"));
+  EXPECT_EQ(opened.status().value(), VaultStatus::uninitialized);
+
+  EXPECT_EQ(vaultError(opened.create(kPassword)).code(), "corrupted");
+  const AccountKeys account(randomBytes(32), kPassword);
+  EXPECT_EQ(vaultError(adopt(opened, account, "acct-1")).code(), "corrupted");
+  QFile file(store->documentPath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), damaged);
+  file.close();
+
+  runTask(opened.wipeDevice());
+  EXPECT_FALSE(opened.loadFailure().value());
+  EXPECT_FALSE(QFile::exists(store->documentPath()));
+  runTask(opened.create(kPassword));
+  EXPECT_EQ(opened.status().value(), VaultStatus::unlocked);
+}

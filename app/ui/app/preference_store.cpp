@@ -1,12 +1,13 @@
 #include "ui/app/preference_store.h"
 
 #include "core/json.h"
+#include "core/support_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace quorindal {
 namespace {
@@ -84,9 +85,11 @@ SettingsPreferenceStore::SettingsPreferenceStore(const QString& filePath)
 SettingsPreferenceStore::~SettingsPreferenceStore() = default;
 
 QString SettingsPreferenceStore::defaultPath() {
-  const QString folder =
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quorindal");
-  QDir().mkpath(folder);
+  // The support folder also holds the vault: it is made owner-only when this store comes first.
+  const QString folder = supportFolderPath();
+  if (!QFileInfo(folder).isDir() && QDir().mkpath(folder)) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
   return folder + QStringLiteral("/preferences.json");
 }
 

@@ -102,4 +102,12 @@ QCoro::Task<void> SettingsController::setEditorFavorites(QList<EditorFavorite> f
   return change({.editorFavorites = favorites});
 }
 
+QCoro::Task<bool> SettingsController::setQuickUnlockMode(QuickUnlockMode mode) {
+  if (!vaultUnlocked()) co_return false;
+  QCoro::Task<bool> switching = vault_.setQuickUnlockMode(mode);
+  const bool tookEffect = co_await std::move(switching);
+  loadFromVault(true);
+  co_return tookEffect;
+}
+
 }  // namespace quorindal

@@ -50,6 +50,9 @@ class SettingsController : public QObject {
   // None clears the language (the system's is followed).
   QCoro::Task<void> setLocale(std::optional<QString> code);
   QCoro::Task<void> setEditorFavorites(QList<EditorFavorite> favorites);
+  // Only the vault changes the quick-unlock mode: false (and nothing changed) while it is not
+  // unlocked; otherwise the vault's answer, after the state has taken the record it rewrote.
+  QCoro::Task<bool> setQuickUnlockMode(QuickUnlockMode mode);
 
   // Reads the vault's settings record into the state; without one, stores the current state as
   // a new record unless `quiet`.

@@ -141,3 +141,32 @@ TEST_F(SettingsControllerTest, AFailingVaultWriteReachesTheCallerAndTheStateStay
 
 }  // namespace
 }  // namespace quorindal::test
+
+namespace quorindal::test {
+namespace {
+
+TEST_F(SettingsControllerTest, QuickUnlockModeGoesThroughTheVaultAndOnlyWhileItIsUnlocked) {
+  auto controller = makeController();
+  QSignalSpy changes(&controller->state(), &NotifierSignals::changed);
+
+  EXPECT_TRUE(runTask(controller->setQuickUnlockMode(QuickUnlockMode::automatic)));
+  EXPECT_EQ(controller->settings().quickUnlockMode, QuickUnlockMode::automatic);
+  EXPECT_EQ(record()->quickUnlockMode(), QuickUnlockMode::automatic);
+  EXPECT_EQ(vault.quickUnlock.mode, QuickUnlockMode::automatic);
+  EXPECT_TRUE(vault.quickUnlock.key.has_value());
+  EXPECT_GE(changes.count(), 1);
+
+  EXPECT_TRUE(runTask(controller->setQuickUnlockMode(QuickUnlockMode::off)));
+  EXPECT_EQ(controller->settings().quickUnlockMode, QuickUnlockMode::off);
+  EXPECT_FALSE(vault.quickUnlock.key.has_value());
+
+  vault.lock();
+  changes.clear();
+  EXPECT_FALSE(runTask(controller->setQuickUnlockMode(QuickUnlockMode::automatic)));
+  EXPECT_EQ(controller->settings().quickUnlockMode, QuickUnlockMode::off);
+  EXPECT_FALSE(vault.quickUnlock.key.has_value());
+  EXPECT_EQ(changes.count(), 0);
+}
+
+}  // namespace
+}  // namespace quorindal::test

@@ -1,0 +1,68 @@
+#include "ui/app/app_boot.h"
+
+#include "ui/app/provider_container.h"
+#include "ui/app/providers.h"
+#include "ui/app/window_lifecycle.h"
+
+#include <QLocale>
+
+namespace quorindal {
+
+namespace {
+
+// The engine lives until the process ends and is never taken apart: its services hold threads
+// and platform objects that must not be destroyed after the application object.
+std::shared_ptr<EngineServices>& cachedRealServices() {
+  static auto* cached = new std::shared_ptr<EngineServices>();
+  return *cached;
+}
+
+}  // namespace
+
+AppBoot::AppBoot(QObject* parent) : QObject(parent), lifecycle_(std::make_unique<WindowLifecycle>()) {
+  connect(lifecycle_.get(), &WindowLifecycle::paused, this, &AppBoot::pause);
+  connect(lifecycle_.get(), &WindowLifecycle::resumed, this, &AppBoot::resume);
+}
+
+AppBoot::~AppBoot() = default;
+
+QCoro::Task<std::shared_ptr<EngineServices>> AppBoot::realServices() {
+  // No reference to the cache is held across the wait: g++ 12 keeps such references wrongly.
+  if (!cachedRealServices()) {
+    const EngineTexts texts = EngineTexts::forLanguage(EngineTexts::startupLanguage(QLocale::system()));
+    QCoro::Task<std::unique_ptr<Engine>> starting = Engine::bootstrap(texts);
+    std::shared_ptr<Engine> engine = co_await std::move(starting);
+    // Another boot may have finished meanwhile; the first bundle stays the one of the process.
+    if (!cachedRealServices()) {
+      cachedRealServices() = std::make_shared<EngineServices>(EngineServices::of(std::move(engine)));
+    }
+  }
+  // A copy: QCoro moves from a non-const lvalue given to co_return, which would empty the cache.
+  std::shared_ptr<EngineServices> services = cachedRealServices();
+  co_return services;
+}
+
+QCoro::Task<void> AppBoot::boot() {
+  QCoro::Task<std::shared_ptr<EngineServices>> building = realServices();
+  std::shared_ptr<EngineServices> services = co_await std::move(building);
+  bootWith(std::move(services));
+}
+
+void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
+  services_ = services;
+  // The previous container (a restart) goes only after the new one exists.
+  std::unique_ptr<ProviderContainer> previous = std::move(container_);
+  container_ = std::make_unique<ProviderContainer>(
+      QList<ProviderContainer::Override>{ProviderContainer::overrideWithValue(engineProvider, std::move(services))});
+  previous.reset();
+}
+
+void AppBoot::pause() {
+  if (services_ && services_->onAppPaused) services_->onAppPaused();
+}
+
+void AppBoot::resume() {
+  if (services_ && services_->onAppResumed) services_->onAppResumed();
+}
+
+}  // namespace quorindal

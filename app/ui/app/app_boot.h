@@ -1,0 +1,49 @@
+#pragma once
+
+// The library's start: builds the real engine once per process, puts its bundle into a new state
+// container, and forwards the windows' pause and resume to the engine. Screens mount on the
+// container once they exist.
+
+#include "core/engine.h"
+#include "core/engine_services.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+namespace quorindal {
+
+class ProviderContainer;
+class WindowLifecycle;
+
+class AppBoot : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit AppBoot(QObject* parent = nullptr);
+  ~AppBoot() override;
+
+  // The real bundle: Engine::bootstrap in the system's language at the first call, the same
+  // bundle at every later one.
+  static QCoro::Task<std::shared_ptr<EngineServices>> realServices();
+
+  // Builds a new container over the real bundle. Throws what the bootstrap threw.
+  QCoro::Task<void> boot();
+  // The same over a given bundle: the container's engine provider yields it.
+  void bootWith(std::shared_ptr<EngineServices> services);
+
+  // None before the first boot.
+  ProviderContainer* container() const { return container_.get(); }
+  WindowLifecycle& lifecycle() { return *lifecycle_; }
+
+ private:
+  void pause();
+  void resume();
+
+  std::unique_ptr<WindowLifecycle> lifecycle_;
+  std::shared_ptr<EngineServices> services_;
+  std::unique_ptr<ProviderContainer> container_;
+};
+
+}  // namespace quorindal

@@ -1,0 +1,83 @@
+#pragma once
+
+// The providers screens read: the engine bundle and its fields, mirrors of the engine's
+// observable values, the gate states of the root view, and the application states built over
+// them (preferences, settings, navigation, notices, device settings, keymap). Providers whose
+// objects this build does not have are left out; the bundle's `absent` list says why.
+
+#include "core/clock.h"
+#include "core/engine_services.h"
+#include "core/notifier.h"
+#include "ui/app/gate_states.h"
+#include "ui/app/provider_container.h"
+#include "vault/quick_unlock_info.h"
+#include "vault/vault_item.h"
+#include "vault/vault_status.h"
+
+#include <QCoroTask>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace quorindal {
+
+class ConnectionLog;
+class DesktopSettingsController;
+class DeviceSettingsController;
+class KeyBarCodec;
+class KeyInstaller;
+class KeymapState;
+class LocalPrefs;
+class NavController;
+class Notifications;
+class PreferenceStore;
+class SettingsController;
+class VaultRepository;
+
+// --- The engine. The boot routine always overrides engineProvider with its bundle.
+extern const Provider<EngineServices> engineProvider;
+extern const Provider<VaultRepository> vaultProvider;
+extern const Provider<ConnectionLog> connectionLogProvider;
+extern const Provider<KeyInstaller> keyInstallerProvider;  // may be null
+
+// --- Mirrors of the engine's observable values.
+extern const Provider<Notifier<VaultStatus>> vaultStatusProvider;
+extern const Provider<Notifier<qint64>> vaultRevisionProvider;
+extern const Provider<Notifier<int>> logRevisionProvider;
+extern const Provider<Notifier<std::optional<QString>>> vaultLoadFailureProvider;
+
+// The vault's quick-unlock info, read again after every vault revision; none until read.
+extern const Provider<Notifier<std::optional<QuickUnlockInfo>>> quickUnlockInfoProvider;
+
+// --- Constants.
+using UrlOpener = std::function<QCoro::Task<bool>(QUrl)>;
+extern const Provider<UrlOpener> urlOpenerProvider;
+// The clock of every timer the application states run; tests override it.
+extern const Provider<Clock> clockProvider;
+
+// --- Gates of the root view.
+extern const Provider<LockedByUser> lockedByUserProvider;
+extern const Provider<OnboardingGate> onboardingActiveProvider;
+extern const Provider<WelcomeGate> welcomeChoiceProvider;
+
+// --- Application states.
+extern const Provider<PreferenceStore> preferenceStoreProvider;
+extern const Provider<LocalPrefs> localPrefsProvider;
+extern const Provider<SettingsController> settingsProvider;
+extern const Provider<NavController> navProvider;
+extern const Provider<Notifications> notificationsProvider;
+extern const Provider<DesktopSettingsController> desktopSettingsProvider;
+// The terminal screens' key-bar catalogue; only an override gives it until those screens exist.
+extern const Provider<KeyBarCodec> keyBarCodecProvider;
+extern const Provider<DeviceSettingsController> deviceSettingsProvider;
+extern const Provider<KeymapState> keymapProvider;
+
+// --- Shared operations.
+// Marks the lock as the user's own, then locks the vault.
+QCoro::Task<void> lockVaultByUser(ProviderContainer& container);
+// The vault's records (of one type, or all); the caller is rebuilt on every vault change, lock
+// and unlock.
+QList<VaultItemPtr> readAll(ProviderRef& ref, std::optional<VaultItemType> type = std::nullopt);
+
+}  // namespace quorindal

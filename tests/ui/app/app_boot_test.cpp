@@ -1,0 +1,55 @@
+#include "ui/app/app_boot.h"
+#include "core/engine_services.h"
+#include "support/run_task.h"
+#include "support/temp_support_dir.h"
+#include "ui/app/provider_container.h"
+#include "ui/app/providers.h"
+#include "ui/app/window_lifecycle.h"
+#include "vault/vault_repository.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+// The real engine, built once for the whole process, in a temporary home.
+TEST(AppBootTest, BootsTheRealEngineOnceAndHandsItToANewContainerEachTime) {
+  TempSupportDir dir;
+  AppBoot boot;
+  runTask(boot.boot());
+  ProviderContainer* first = boot.container();
+  ASSERT_NE(first, nullptr);
+  const std::shared_ptr<EngineServices> bundle = first->read(engineProvider);
+  EXPECT_EQ(first->read(vaultStatusProvider)->value(), VaultStatus::uninitialized);
+  EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+
+  runTask(boot.boot());  // a restart
+  EXPECT_EQ(boot.container()->read(engineProvider), bundle) << "the engine is built once per process";
+  EXPECT_EQ(runTask(AppBoot::realServices()), bundle);
+}
+
+TEST(AppBootTest, AMinimisedWindowPausesTheEngineAndRestoringItResumes) {
+  int pauses = 0;
+  int resumes = 0;
+  auto services = std::make_shared<EngineServices>();
+  services->onAppPaused = [&] { ++pauses; };
+  services->onAppResumed = [&] { ++resumes; };
+  QWidget window;
+  window.show();
+  AppBoot boot;
+  boot.bootWith(services);
+  QCoreApplication::processEvents();
+
+  window.showMinimized();
+  ASSERT_TRUE(waitUntil([&] { return pauses == 1; }));
+  window.showNormal();
+  ASSERT_TRUE(waitUntil([&] { return resumes == 1; }));
+  EXPECT_EQ(pauses, 1);
+}
+
+}  // namespace
+}  // namespace quorindal::test

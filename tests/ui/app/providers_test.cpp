@@ -1,0 +1,121 @@
+#include "ui/app/providers.h"
+#include "app_state_fixture.h"
+#include "core/connection_log_impl.h"
+#include "core/engine_services.h"
+#include "ui/app/device_settings.h"
+#include "ui/app/keymap_state.h"
+#include "ui/app/settings_controller.h"
+#include "vault/vault_items.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+// Counts how often it is built; rebuilt whenever the vault changes, locks or unlocks.
+int hostReads = 0;
+const Provider<QList<VaultItemPtr>> hostsProvider("hosts", [](ProviderRef& ref) {
+  ++hostReads;
+  return std::make_shared<QList<VaultItemPtr>>(readAll(ref, VaultItemType::host));
+});
+
+class ProvidersTest : public ::testing::Test {
+ protected:
+  ProvidersTest() {
+    runTask(log.init());
+    services->vault = vaults.vault.get();
+    services->connectionLog = &log;
+  }
+
+  std::unique_ptr<ProviderContainer> container(QList<ProviderContainer::Override> extra = {}) {
+    extra.prepend(ProviderContainer::overrideWithValue(engineProvider, services));
+    extra.append(ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                                      std::shared_ptr<PreferenceStore>(&store, [](auto*) {})));
+    extra.append(
+        ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})));
+    return std::make_unique<ProviderContainer>(extra);
+  }
+
+  VaultHarness vaults;  // created and unlocked
+  ConnectionLogImpl log{vaults.dir.filePath("connection_log.json"), vaults.clock};
+  FakePreferenceStore store;
+  std::shared_ptr<EngineServices> services = std::make_shared<EngineServices>();
+};
+
+TEST_F(ProvidersTest, WithoutTheBootsBundleThereIsNoEngine) {
+  ProviderContainer bare;
+  EXPECT_THROW(bare.read(engineProvider), ProviderUnavailable);
+  EXPECT_THROW(bare.read(vaultStatusProvider), ProviderUnavailable);
+  EXPECT_EQ(container()->read(vaultProvider).get(), vaults.vault.get());
+}
+
+TEST_F(ProvidersTest, MirrorsFollowEveryValueOfTheEngine) {
+  auto c = container();
+  const auto status = c->read(vaultStatusProvider);
+  const auto logRevision = c->read(logRevisionProvider);
+  QList<VaultStatus> seen;
+  QObject::connect(status.get(), &NotifierSignals::changed, [&] { seen << status->value(); });
+
+  vaults.lock();
+  vaults.unlock();
+  EXPECT_EQ(seen, QList<VaultStatus>({VaultStatus::locked, VaultStatus::unlocking, VaultStatus::unlocked}));
+
+  const int before = logRevision->value();
+  log.add({.endpoint = "root@db:22", .event = "connected", .hostId = "h1", .detail = "tmux"});
+  EXPECT_EQ(logRevision->value(), before + 1);
+}
+
+TEST_F(ProvidersTest, ALockAskedByTheUserIsRememberedUntilTheNextUnlock) {
+  auto c = container();
+  const auto lockedByUser = c->read(lockedByUserProvider);
+  EXPECT_FALSE(lockedByUser->value());
+
+  runTask(lockVaultByUser(*c));
+  EXPECT_EQ(vaults.vault->status().value(), VaultStatus::locked);
+  EXPECT_TRUE(lockedByUser->value());
+  EXPECT_EQ(c->read(lockedByUserProvider), lockedByUser) << "status changes do not rebuild the gate";
+
+  vaults.unlock();
+  EXPECT_FALSE(lockedByUser->value());
+}
+
+TEST_F(ProvidersTest, ScreensReadingTheVaultAreRebuiltOnEveryChange) {
+  auto c = container();
+  hostReads = 0;
+  EXPECT_TRUE(c->read(hostsProvider)->isEmpty());
+  runTask(vaults.vault->upsert(std::make_shared<HostItem>(vaults.vault->newId(), Timestamp(),
+                                                          HostItem::Fields{.label = "web", .address = "10.0.0.5"})));
+  EXPECT_EQ(c->read(hostsProvider)->size(), 1);
+  vaults.lock();
+  EXPECT_TRUE(c->read(hostsProvider)->isEmpty());
+  EXPECT_EQ(hostReads, 3);
+}
+
+TEST_F(ProvidersTest, QuickUnlockInfoIsReadAgainAfterAnyVaultWrite) {
+  auto c = container();
+  const auto first = c->read(quickUnlockInfoProvider);
+  ASSERT_TRUE(waitUntil([&] { return first->value().has_value(); }));
+  EXPECT_EQ(first->value()->mode(), QuickUnlockMode::off);
+
+  auto settings = c->read(settingsProvider);
+  EXPECT_TRUE(runTask(settings->setQuickUnlockMode(QuickUnlockMode::automatic)));
+  const auto second = c->read(quickUnlockInfoProvider);
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(waitUntil([&] { return second->value().has_value(); }));
+  EXPECT_EQ(second->value()->mode(), QuickUnlockMode::automatic);
+}
+
+TEST_F(ProvidersTest, DeviceSettingsNeedTheKeyBarCatalogueOfTheTerminalScreens) {
+  EXPECT_THROW(container()->read(keymapProvider), ProviderUnavailable);
+
+  auto c = container(
+      {ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec))});
+  const auto keymap = c->read(keymapProvider);
+  ASSERT_NE(keymap, nullptr);
+  EXPECT_EQ(c->read(deviceSettingsProvider)->settings().showEditorShortcut, true);
+}
+
+}  // namespace
+}  // namespace quorindal::test
