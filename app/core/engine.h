@@ -46,8 +46,8 @@ struct AbsentService {
   QString reason;
 };
 
-// What the platform gives the engine. Tests replace pieces; whatever is left unset is the real
-// thing of this computer.
+// What the platform gives the engine. Tests replace some of it; whatever is left unset is the
+// real thing of this computer.
 struct EnginePlatform {
   Clock* clock = nullptr;                          // the system clock
   std::unique_ptr<KeychainStore> keychain;         // the Secret Service
