@@ -1,5 +1,6 @@
 #include "core/connection_log.h"
 #include "core/key_installer.h"
+#include "ssh/session_manager.h"
 #include "ui/app/listenable_notifier.h"
 #include "ui/app/providers.h"
 #include "ui/util/open_external_url.h"
@@ -44,6 +45,24 @@ const Provider<ConnectionLog> connectionLogProvider("connectionLogProvider", [](
 const Provider<KeyInstaller> keyInstallerProvider("keyInstallerProvider", [](ProviderRef& ref) {
   const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
   return bundle->keyInstaller ? fieldOf(bundle, bundle->keyInstaller) : nullptr;
+});
+
+const Provider<SessionManager> sessionManagerProvider("sessionManagerProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
+  if (!bundle->sessions) {
+    throw ProviderUnavailable("sessionManagerProvider: the engine has no session manager yet");
+  }
+  return fieldOf(bundle, bundle->sessions);
+});
+
+const Provider<Notifier<TerminalSessions>> sessionsProvider("sessionsProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<SessionManager> manager = ref.watch(sessionManagerProvider);
+  auto mirror = std::make_shared<ListenableNotifier<TerminalSessions>>(manager->sessions());
+  return std::static_pointer_cast<Notifier<TerminalSessions>>(mirror);
+});
+
+const Provider<bool> localTerminalSupportedProvider("localTerminalSupportedProvider", [](ProviderRef& ref) {
+  return std::make_shared<bool>(ref.watch(sessionManagerProvider)->localTerminalSupported());
 });
 
 const Provider<Notifier<VaultStatus>> vaultStatusProvider("vaultStatusProvider", [](ProviderRef& ref) {

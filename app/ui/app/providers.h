@@ -32,20 +32,29 @@ class LocalPrefs;
 class NavController;
 class Notifications;
 class PreferenceStore;
+class RememberedSessions;
+class SessionManager;
 class SettingsController;
+class TerminalSession;
 class VaultRepository;
+struct RememberedSession;
 
 // --- The engine. The boot routine always overrides engineProvider with its bundle.
 extern const Provider<EngineServices> engineProvider;
 extern const Provider<VaultRepository> vaultProvider;
 extern const Provider<ConnectionLog> connectionLogProvider;
 extern const Provider<KeyInstaller> keyInstallerProvider;  // may be null
+// Unavailable while the engine has no session manager.
+extern const Provider<SessionManager> sessionManagerProvider;
 
 // --- Mirrors of the engine's observable values.
 extern const Provider<Notifier<VaultStatus>> vaultStatusProvider;
 extern const Provider<Notifier<qint64>> vaultRevisionProvider;
 extern const Provider<Notifier<int>> logRevisionProvider;
 extern const Provider<Notifier<std::optional<QString>>> vaultLoadFailureProvider;
+extern const Provider<Notifier<QList<std::shared_ptr<TerminalSession>>>> sessionsProvider;
+
+extern const Provider<bool> localTerminalSupportedProvider;
 
 // The vault's quick-unlock info, read again after every vault revision; none until read.
 extern const Provider<Notifier<std::optional<QuickUnlockInfo>>> quickUnlockInfoProvider;
@@ -72,6 +81,9 @@ extern const Provider<DesktopSettingsController> desktopSettingsProvider;
 extern const Provider<KeyBarCodec> keyBarCodecProvider;
 extern const Provider<DeviceSettingsController> deviceSettingsProvider;
 extern const Provider<KeymapState> keymapProvider;
+// The sessions open at the last quit, kept in step with the session manager's list.
+extern const Provider<RememberedSessions> rememberedSessionsProvider;
+extern const Provider<Notifier<QList<RememberedSession>>> rememberedSessionListProvider;
 
 // --- Shared operations.
 // Marks the lock as the user's own, then locks the vault.
@@ -79,5 +91,8 @@ QCoro::Task<void> lockVaultByUser(ProviderContainer& container);
 // The vault's records (of one type, or all); the caller is rebuilt on every vault change, lock
 // and unlock.
 QList<VaultItemPtr> readAll(ProviderRef& ref, std::optional<VaultItemType> type = std::nullopt);
+// The remembered sessions that may be offered again now; the caller is rebuilt when the list,
+// the vault or its status change.
+QList<RememberedSession> previousSessions(ProviderRef& ref);
 
 }  // namespace quorindal

@@ -1,6 +1,6 @@
 #include "ui/app/remembered_sessions.h"
 
-#include "ssh/terminal_session.h"
+#include "ssh/local_terminal_session.h"
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
 
@@ -45,11 +45,15 @@ RememberedSessions::RememberedSessions(LocalPrefs& prefs, Clock& clock, std::fun
 }
 
 bool RememberedSessions::isLocal(const TerminalSession& session) {
-  return !session.hostId() && session.id().startsWith(QLatin1String("local-"));
+  return dynamic_cast<const LocalTerminalSession*>(&session) != nullptr;
 }
 
 std::optional<QString> RememberedSessions::persistentIdOf(const TerminalSession& session) {
-  if (isLocal(session)) return std::nullopt;
+  if (const auto* local = dynamic_cast<const LocalTerminalSession*>(&session)) {
+    // Only a local multiplexer keeps a local shell alive to attach to again.
+    if (local->shareable()) return local->sessionId();
+    return std::nullopt;
+  }
   // The id of an SSH session names its tmux or screen session on the host, and the host's
   // live-session records carry the same id.
   return session.id();
@@ -147,10 +151,16 @@ void RememberedSessions::onLink(const QString& sessionId) {
   const std::shared_ptr<TerminalSession> session = watched_.value(sessionId).lock();
   if (session && isOpen(*session)) return;
   unwatch(sessionId);
-  // Sign-out closes every session at once; their records stay to be offered again.
-  if (closingAll_()) return;
   RememberedSessionList next = list();
-  next.removeIf([&](const RememberedSession& record) { return record.liveSessionId == sessionId; });
+  if (closingAll_()) {
+    // Sign-out closes every session at once; their records stay, no longer attached, so the
+    // next sync keeps them and they are offered again.
+    for (RememberedSession& record : next) {
+      if (record.liveSessionId == sessionId) record.liveSessionId.reset();
+    }
+  } else {
+    next.removeIf([&](const RememberedSession& record) { return record.liveSessionId == sessionId; });
+  }
   publish(std::move(next));
   save();
 }

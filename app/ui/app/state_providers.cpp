@@ -1,11 +1,14 @@
+#include "ssh/session_manager.h"
 #include "ui/app/desktop_settings.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
+#include "ui/app/listenable_notifier.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/notifications.h"
 #include "ui/app/preference_store.h"
 #include "ui/app/providers.h"
+#include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
 #include "vault/vault_repository.h"
 
@@ -64,5 +67,34 @@ const Provider<KeymapState> keymapProvider("keymapProvider", [](ProviderRef& ref
   const std::shared_ptr<DeviceSettingsController> device = ref.watch(deviceSettingsProvider);
   return std::shared_ptr<KeymapState>(new KeymapState(device->state()), [device](KeymapState* k) { delete k; });
 });
+
+const Provider<RememberedSessions> rememberedSessionsProvider("rememberedSessionsProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<LocalPrefs> prefs = ref.watch(localPrefsProvider);
+  const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+  const std::shared_ptr<SessionManager> manager = ref.watch(sessionManagerProvider);
+  SessionManager* sessions = manager.get();
+  auto* controller = new RememberedSessions(
+      *prefs, *clock, [sessions] { return sessions->sessions().value(); },
+      [sessions] { return sessions->closingAll(); });
+  QObject::connect(&sessions->sessions(), &NotifierSignals::changed, controller, [controller] { controller->sync(); });
+  return std::shared_ptr<RememberedSessions>(controller, [prefs, clock, manager](RememberedSessions* c) { delete c; });
+});
+
+const Provider<Notifier<RememberedSessionList>> rememberedSessionListProvider(
+    "rememberedSessionListProvider", [](ProviderRef& ref) {
+      const std::shared_ptr<RememberedSessions> controller = ref.watch(rememberedSessionsProvider);
+      auto mirror = std::make_shared<ListenableNotifier<RememberedSessionList>>(controller->records());
+      ref.onDispose([controller] {});  // the mirror's source lives as long as the mirror
+      return std::static_pointer_cast<Notifier<RememberedSessionList>>(mirror);
+    });
+
+RememberedSessionList previousSessions(ProviderRef& ref) {
+  ref.watch(rememberedSessionListProvider);
+  ref.watch(vaultRevisionProvider);
+  ref.watch(vaultStatusProvider);
+  const bool localSupported = *ref.watch(localTerminalSupportedProvider);
+  const std::shared_ptr<VaultRepository> vault = ref.watch(vaultProvider);
+  return ref.watch(rememberedSessionsProvider)->previousSessions(localSupported, *vault);
+}
 
 }  // namespace quorindal

@@ -1,18 +1,18 @@
 #pragma once
 
-// A terminal session without a connection: the test sets its link state and custom name and
-// the session tells its observers as a real one does.
+// Terminal sessions without a connection: the test sets their link state and custom name, and
+// they tell their observers as real ones do.
 
-#include "ssh/terminal_session.h"
+#include "ssh/local_terminal_session.h"
 
 #include <stdexcept>
 
 namespace quorindal::test {
 
-class FakeTerminalSession : public TerminalSession {
-  Q_OBJECT
+template <class Base>
+class FakeSessionOf : public Base {
  public:
-  FakeTerminalSession(QString id, std::optional<QString> hostId, QString defaultTitle)
+  FakeSessionOf(QString id, std::optional<QString> hostId, QString defaultTitle)
       : id_(std::move(id)), hostId_(std::move(hostId)), defaultTitle_(std::move(defaultTitle)) {}
 
   QString id() const override { return id_; }
@@ -34,7 +34,7 @@ class FakeTerminalSession : public TerminalSession {
   void resize(int, int) override {}
   void rename(const std::optional<QString>& name) override {
     customName_ = customSessionName(name);
-    Q_EMIT customNameChanged();
+    Q_EMIT this->customNameChanged();
   }
   QCoro::Task<void> reconnectNow() override { co_return; }
   QCoro::Task<void> usePath(std::optional<HostPath>) override { co_return; }
@@ -47,7 +47,7 @@ class FakeTerminalSession : public TerminalSession {
 
   void setState(LinkState state) {
     link_.state = state;
-    Q_EMIT linkChanged();
+    Q_EMIT this->linkChanged();
   }
 
  private:
@@ -56,6 +56,24 @@ class FakeTerminalSession : public TerminalSession {
   QString defaultTitle_;
   std::optional<QString> customName_;
   LinkStatus link_;
+};
+
+using FakeTerminalSession = FakeSessionOf<TerminalSession>;
+
+class FakeLocalTerminal : public FakeSessionOf<LocalTerminalSession> {
+ public:
+  FakeLocalTerminal(QString sessionId, bool shareable)
+      : FakeSessionOf(QStringLiteral("local-") + sessionId, std::nullopt, QStringLiteral("This device")),
+        sessionId_(std::move(sessionId)),
+        shareable_(shareable) {}
+
+  QString sessionId() const override { return sessionId_; }
+  QString shell() const override { return QStringLiteral("/bin/sh"); }
+  bool shareable() const override { return shareable_; }
+
+ private:
+  QString sessionId_;
+  bool shareable_;
 };
 
 }  // namespace quorindal::test

@@ -2,8 +2,10 @@
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
 #include "core/engine_services.h"
+#include "fake_session_manager.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
+#include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
 #include "vault/vault_items.h"
 
@@ -19,6 +21,13 @@ int hostReads = 0;
 const Provider<QList<VaultItemPtr>> hostsProvider("hosts", [](ProviderRef& ref) {
   ++hostReads;
   return std::make_shared<QList<VaultItemPtr>>(readAll(ref, VaultItemType::host));
+});
+
+// What a screen offering previous sessions would show.
+const Provider<QStringList> offeredProvider("offered", [](ProviderRef& ref) {
+  QStringList titles;
+  for (const RememberedSession& record : previousSessions(ref)) titles << record.title;
+  return std::make_shared<QStringList>(titles);
 });
 
 class ProvidersTest : public ::testing::Test {
@@ -115,6 +124,28 @@ TEST_F(ProvidersTest, DeviceSettingsNeedTheKeyBarCatalogueOfTheTerminalScreens) 
   const auto keymap = c->read(keymapProvider);
   ASSERT_NE(keymap, nullptr);
   EXPECT_EQ(c->read(deviceSettingsProvider)->settings().showEditorShortcut, true);
+}
+
+TEST_F(ProvidersTest, SessionsAndRememberedSessionsFollowTheSessionManager) {
+  EXPECT_THROW(container()->read(sessionsProvider), ProviderUnavailable) << "no session manager in this engine";
+
+  FakeSessionManager manager;
+  services->sessions = &manager;
+  auto c = container();
+  const auto sessions = c->read(sessionsProvider);
+  const auto remembered = c->read(rememberedSessionsProvider);
+  ASSERT_TRUE(waitUntil([&] { return remembered->loaded(); }));
+  EXPECT_TRUE(*c->read(localTerminalSupportedProvider));
+
+  const TerminalSessionPtr shell = runTask(manager.openLocalTerminal("cdefghijk234"));
+  EXPECT_EQ(sessions->value(), TerminalSessions({shell}));
+  ASSERT_EQ(remembered->list().size(), 1) << "every change of the list reaches the records";
+  EXPECT_TRUE(c->read(offeredProvider)->isEmpty()) << "an open session is not offered";
+
+  // Signing out closes every session at once: the record stays and is offered again.
+  runTask(manager.closeAll());
+  ASSERT_EQ(remembered->list().size(), 1);
+  EXPECT_EQ(*c->read(offeredProvider), QStringList({"This device"}));
 }
 
 }  // namespace

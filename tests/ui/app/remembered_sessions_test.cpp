@@ -35,12 +35,13 @@ class RememberedSessionsTest : public ::testing::Test {
     open << session;
     return session;
   }
-  std::shared_ptr<FakeTerminalSession> openLocal(const QString& sessionId) {
-    auto session = std::make_shared<FakeTerminalSession>("local-" + sessionId, std::nullopt, "This device");
+  std::shared_ptr<FakeLocalTerminal> openLocal(const QString& sessionId, bool shareable) {
+    auto session = std::make_shared<FakeLocalTerminal>(sessionId, shareable);
     open << session;
     return session;
   }
-  void closeByHand(const std::shared_ptr<FakeTerminalSession>& session, RememberedSessions& controller) {
+  template <class Session>
+  void closeByHand(const std::shared_ptr<Session>& session, RememberedSessions& controller) {
     session->setState(LinkState::closed);
     open.removeAll(session);
     controller.sync();
@@ -66,13 +67,14 @@ TEST_F(RememberedSessionsTest, SessionsOpenAtQuitAreOfferedAtTheNextStart) {
     auto running = start();
     auto web = openSsh("abcdefghijk2", 0);
     auto db = openSsh("bcdefghijk23", 1);
-    auto shell = openLocal("cdefghijk234");
+    auto shell = openLocal("cdefghijk234", /*shareable=*/true);
     running->sync();
     EXPECT_TRUE(offeredTitles(*running).isEmpty()) << "records of open sessions are not offered";
     closeByHand(db, *running);
     EXPECT_EQ(stored(), QString("[{\"id\":\"rs-1767268800000-1\",\"host\":\"%1\",\"title\":\"web\","
                                 "\"session\":\"abcdefghijk2\"},"
-                                "{\"id\":\"rs-1767268800000-3\",\"local\":true,\"title\":\"This device\"}]")
+                                "{\"id\":\"rs-1767268800000-3\",\"local\":true,\"title\":\"This device\","
+                                "\"session\":\"cdefghijk234\"}]")
                             .arg(hostIds[0]));
   }  // quit: the sessions are not closed one by one
   open.clear();
@@ -98,7 +100,14 @@ TEST_F(RememberedSessionsTest, ClosingEverySessionAtOnceKeepsTheirRecords) {
   open.clear();
   controller->sync();
   closingAll = false;
+  EXPECT_EQ(offeredTitles(*controller), QStringList({"web", "db"})) << "offered again at once";
 
+  // Later changes of the session list keep them too.
+  openSsh("cdefghijk234", 0);
+  controller->sync();
+  EXPECT_EQ(offeredTitles(*controller), QStringList({"web", "db"}));
+
+  vaults.clock.advance(std::chrono::seconds(5));  // a restart takes a moment: new ids differ
   auto next = start();
   EXPECT_EQ(offeredTitles(*next), QStringList({"web", "db"}));
 }
@@ -205,9 +214,10 @@ TEST_F(RememberedSessionsTest, ForgetAndReopenedChangeTheListAndSaveIt) {
   runTask(controller->forget("rs-1-1"));
   EXPECT_FALSE(stored().contains("rs-1-1"));
 
-  auto shell = openLocal("newlocal1234");
+  auto shell = openLocal("newlocal1234", /*shareable=*/false);
   controller->sync();  // the new terminal gets a record of its own
   ASSERT_EQ(controller->list().size(), 2);
+  EXPECT_EQ(controller->list().at(1).session, std::nullopt) << "no multiplexer keeps it: nothing to attach to";
   controller->reopened("rs-1-2", shell->id());  // ...which gives way to the record it reopened
   ASSERT_EQ(controller->list().size(), 1);
   EXPECT_EQ(controller->list().at(0).id, "rs-1-2");

@@ -1,0 +1,85 @@
+#pragma once
+
+// A session manager that opens fake sessions and records what it was asked; an open call can be
+// made to fail with a coded error.
+
+#include "core/coded_exception.h"
+#include "fake_terminal_session.h"
+#include "ssh/session_manager.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace quorindal::test {
+
+class FakeSessionManager : public SessionManager {
+ public:
+  const Notifier<TerminalSessions>& sessions() const override { return sessions_; }
+
+  QCoro::Task<TerminalSessionPtr> openHost(QString hostId, std::optional<HostPath>) override {
+    calls << "openHost " + hostId;
+    failIfAsked();
+    co_return add(std::make_shared<FakeTerminalSession>(nextId(), hostId, "host " + hostId));
+  }
+  QCoro::Task<TerminalSessionPtr> openDirect(QString address, int, QString) override {
+    calls << "openDirect " + address;
+    failIfAsked();
+    co_return add(std::make_shared<FakeTerminalSession>(nextId(), std::nullopt, address));
+  }
+  QCoro::Task<TerminalSessionPtr> openLiveSession(QString liveSessionId) override {
+    calls << "openLiveSession " + liveSessionId;
+    failIfAsked();
+    co_return add(std::make_shared<FakeTerminalSession>(nextId(), std::nullopt, "kept"));
+  }
+  QCoro::Task<std::shared_ptr<LocalTerminalSession>> openLocalTerminal(std::optional<QString> sessionId) override {
+    calls << "openLocalTerminal " + sessionId.value_or("new");
+    failIfAsked();
+    auto terminal = std::make_shared<FakeLocalTerminal>(sessionId.value_or(nextId()), true);
+    add(terminal);
+    co_return terminal;
+  }
+  bool localTerminalSupported() const override { return localSupported; }
+  void setHostKeyDecider(HostKeyDecider) override {}
+  QCoro::Task<CommandResult> runCommand(QString, QString, std::chrono::milliseconds) override {
+    throw std::logic_error("not used here");
+  }
+  QCoro::Task<std::shared_ptr<LocalTunnel>> openTunnel(QString, QString, int) override {
+    throw std::logic_error("not used here");
+  }
+  QCoro::Task<KeptTerminateOutcome> terminateKeptSession(QString) override { co_return KeptTerminateOutcome::gone; }
+  void onAppPaused() override { calls << "onAppPaused"; }
+  void onAppResumed() override { calls << "onAppResumed"; }
+  void onNetworkChanged() override {}
+  QCoro::Task<void> closeAll() override {
+    closingAll_ = true;
+    for (const TerminalSessionPtr& session : sessions_.value()) {
+      QCoro::Task<void> closing = session->close();
+      co_await std::move(closing);
+    }
+    sessions_.set({});
+    closingAll_ = false;
+  }
+  bool closingAll() const override { return closingAll_; }
+
+  // The next open call throws CodedException(code).
+  std::optional<QString> failWith;
+  bool localSupported = true;
+  QStringList calls;
+
+ private:
+  void failIfAsked() {
+    if (const std::optional<QString> code = std::exchange(failWith, std::nullopt)) throw CodedException(*code);
+  }
+  QString nextId() { return QStringLiteral("fakesession%1").arg(++counter_); }
+  TerminalSessionPtr add(TerminalSessionPtr session) {
+    sessions_.set(sessions_.value() + TerminalSessions{session});
+    return session;
+  }
+
+  Notifier<TerminalSessions> sessions_;
+  bool closingAll_ = false;
+  int counter_ = 0;
+};
+
+}  // namespace quorindal::test
