@@ -1,5 +1,6 @@
 #include "ui/app/app_boot.h"
 
+#include "ssh/session_manager.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/app/window_lifecycle.h"
@@ -57,12 +58,23 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
   previous.reset();
 }
 
+// A bundle without its own callbacks (the demo engine) pauses and resumes its sessions only.
 void AppBoot::pause() {
-  if (services_ && services_->onAppPaused) services_->onAppPaused();
+  if (!services_) return;
+  if (services_->onAppPaused) {
+    services_->onAppPaused();
+  } else if (services_->sessions) {
+    services_->sessions->onAppPaused();
+  }
 }
 
 void AppBoot::resume() {
-  if (services_ && services_->onAppResumed) services_->onAppResumed();
+  if (!services_) return;
+  if (services_->onAppResumed) {
+    services_->onAppResumed();
+  } else if (services_->sessions) {
+    services_->sessions->onAppResumed();
+  }
 }
 
 }  // namespace quorindal

@@ -1,5 +1,6 @@
 #include "ui/app/app_boot.h"
 #include "core/engine_services.h"
+#include "fake_session_manager.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
 #include "ui/app/provider_container.h"
@@ -49,6 +50,23 @@ TEST(AppBootTest, AMinimisedWindowPausesTheEngineAndRestoringItResumes) {
   window.showNormal();
   ASSERT_TRUE(waitUntil([&] { return resumes == 1; }));
   EXPECT_EQ(pauses, 1);
+}
+
+TEST(AppBootTest, ABundleWithoutCallbacksPausesItsSessionsDirectly) {
+  FakeSessionManager manager;
+  auto services = std::make_shared<EngineServices>();
+  services->sessions = &manager;
+  QWidget window;
+  window.show();
+  AppBoot boot;
+  boot.bootWith(services);
+  QCoreApplication::processEvents();
+
+  window.hide();
+  ASSERT_TRUE(waitUntil([&] { return manager.calls.size() == 1; }));
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return manager.calls.size() == 2; }));
+  EXPECT_EQ(manager.calls, QStringList({"onAppPaused", "onAppResumed"}));
 }
 
 }  // namespace
