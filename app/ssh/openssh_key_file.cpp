@@ -212,9 +212,11 @@ OpenSshKeyPair OpenSshKeyFile::openFirst(const Envelope& envelope, const QByteAr
   pair.comment = QString::fromUtf8(reader.stringView());
   if (!reader.ok()) invalid(QStringLiteral("truncated private section"));
   if (envelope.publicBlobs.size() == 1) {
+    // The padding counts 1, 2, 3 …; its length is the writer's choice (libssh pads past
+    // one cipher block), so only its bytes are checked.
     const qsizetype padding = reader.remaining();
     const QByteArrayView rest = reader.bytes(padding);
-    bool padded = padding < cipher->blockSize;
+    bool padded = true;
     for (qsizetype i = 0; padded && i < padding; ++i) padded = uint8_t(rest[i]) == uint8_t(i + 1);
     if (!padded) invalid(QStringLiteral("bad padding"));
   }

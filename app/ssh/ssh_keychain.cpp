@@ -151,10 +151,7 @@ QCoro::Task<QString> generateRsaOnWorker(QString comment) {
 
 int refusePassphrasePrompt(const char*, char*, size_t, int, int, void*) { return -1; }
 
-struct SshKeyDeleter {
-  void operator()(ssh_key key) const { ssh_key_free(key); }
-};
-using SshKeyPtr = std::unique_ptr<std::remove_pointer_t<ssh_key>, SshKeyDeleter>;
+using SshKeyPtr = SshKeychain::KeyHandle;
 
 // libssh never prompts here: a passphrase is given exactly for encrypted text.
 SshKeyPtr decodeWithLibssh(const QByteArray& text, const QByteArray* passphrase) {
@@ -275,6 +272,34 @@ DecodedKey decodePem(const QString& text, const PemKind& kind, const QByteArray&
   return decoded;
 }
 
+// The key of a private-key text with its own comment; `encrypted` tells whether the text
+// needed the passphrase.
+DecodedKey decodePrivateText(const QString& text, const std::optional<QString>& passphrase, bool& encrypted) {
+  std::optional<OpenSshKeyFile::Envelope> envelope;
+  std::optional<PemKind> pem;
+  if (OpenSshKeyFile::hasArmour(text)) {
+    envelope = OpenSshKeyFile::parse(text);
+  } else if (text.startsWith(QStringLiteral("PuTTY-User-Key-File-"))) {
+    importError("unsupported_format", QStringLiteral("PuTTY private key"));
+  } else {
+    pem = pemKind(text);
+    if (!pem) importError("invalid_key", QStringLiteral("not a private key"));
+  }
+  encrypted = envelope ? envelope->encrypted() : pem->encrypted;
+  if (encrypted && (!passphrase || passphrase->isEmpty())) importError("passphrase_required");
+
+  QByteArray secret = encrypted ? passphrase->toUtf8() : QByteArray();
+  DecodedKey decoded;
+  try {
+    decoded = envelope ? decodeOpenSsh(*envelope, secret) : decodePem(text, *pem, secret);
+  } catch (...) {
+    wipe(secret);
+    throw;
+  }
+  wipe(secret);
+  return decoded;
+}
+
 }  // namespace
 
 // ---- SshKeychain ----
@@ -307,32 +332,18 @@ QCoro::Task<SshKeyMaterial> SshKeychain::generate(SshKeyAlgorithm algorithm, QSt
                            comment);
 }
 
+void SshKeychain::KeyFree::operator()(ssh_key_struct* key) const { ssh_key_free(key); }
+
+SshKeychain::KeyHandle SshKeychain::openPrivateKey(const QString& pemText, const std::optional<QString>& passphrase) {
+  bool encrypted = false;
+  return decodePrivateText(pemText.trimmed() + QLatin1Char('\n'), passphrase, encrypted).key;
+}
+
 SshKeyMaterial SshKeychain::importKey(const QString& comment, const QString& pemText,
                                       const std::optional<QString>& passphrase) {
   const QString text = pemText.trimmed() + QLatin1Char('\n');
-
-  std::optional<OpenSshKeyFile::Envelope> envelope;
-  std::optional<PemKind> pem;
-  if (OpenSshKeyFile::hasArmour(text)) {
-    envelope = OpenSshKeyFile::parse(text);
-  } else if (text.startsWith(QStringLiteral("PuTTY-User-Key-File-"))) {
-    importError("unsupported_format", QStringLiteral("PuTTY private key"));
-  } else {
-    pem = pemKind(text);
-    if (!pem) importError("invalid_key", QStringLiteral("not a private key"));
-  }
-  const bool encrypted = envelope ? envelope->encrypted() : pem->encrypted;
-  if (encrypted && (!passphrase || passphrase->isEmpty())) importError("passphrase_required");
-
-  QByteArray secret = encrypted ? passphrase->toUtf8() : QByteArray();
-  DecodedKey decoded;
-  try {
-    decoded = envelope ? decodeOpenSsh(*envelope, secret) : decodePem(text, *pem, secret);
-  } catch (...) {
-    wipe(secret);
-    throw;
-  }
-  wipe(secret);
+  bool encrypted = false;
+  DecodedKey decoded = decodePrivateText(text, passphrase, encrypted);
 
   const QString keyType = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(decoded.key.get())));
   const SshKeyAlgorithm algorithm = algorithmOf(keyType);

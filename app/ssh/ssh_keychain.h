@@ -7,8 +7,11 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+struct ssh_key_struct;
 
 namespace quorindal {
 
@@ -28,6 +31,15 @@ class SshKeychain {
   // "unsupported_format".
   static SshKeyMaterial importKey(const QString& comment, const QString& pemText,
                                   const std::optional<QString>& passphrase);
+
+  struct KeyFree {
+    void operator()(ssh_key_struct* key) const;
+  };
+  // A libssh key (ssh_key), freed with it.
+  using KeyHandle = std::unique_ptr<ssh_key_struct, KeyFree>;
+
+  // Opens a private key for use, reading what importKey reads and failing as it does.
+  static KeyHandle openPrivateKey(const QString& pemText, const std::optional<QString>& passphrase);
 
   // "<type> <base64 of the wire key>" and, when the comment is not empty, " <comment>".
   static QString publicLine(const QString& keyType, const QByteArray& wireKey, const QString& comment);

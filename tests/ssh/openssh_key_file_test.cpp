@@ -5,6 +5,8 @@
 #include "ssh/ssh_keychain.h"
 #include "support/run_task.h"
 
+#include <libssh/libssh.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 
@@ -65,5 +67,29 @@ TEST(OpenSshKeyFile, RefusesAKeyAskingForAnAbsurdAmountOfDerivationWork) {
     FAIL() << "a key asking for a million rounds was accepted";
   } catch (const SshKeyImportException& error) {
     EXPECT_EQ(error.code(), "unsupported_format");
+  }
+}
+
+// libssh pads the private section past one cipher block; OpenSSH reads such keys, so do we.
+// A padding byte out of sequence is still refused.
+TEST(OpenSshKeyFile, ReadsKeysLibsshWroteAndRefusesBrokenPadding) {
+  ssh_key generated = nullptr;
+  ASSERT_EQ(ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &generated), SSH_OK);
+  char* text = nullptr;
+  ASSERT_EQ(ssh_pki_export_privkey_base64(generated, nullptr, nullptr, nullptr, &text), SSH_OK);
+  const QString written = QString::fromLatin1(text);
+  ssh_string_free_char(text);
+  ssh_key_free(generated);
+
+  const OpenSshKeyFile::Envelope envelope = OpenSshKeyFile::parse(written);
+  EXPECT_EQ(OpenSshKeyFile::openFirst(envelope, {}).keyType, "ssh-ed25519");
+
+  OpenSshKeyFile::Envelope broken = envelope;
+  broken.privateSection[broken.privateSection.size() - 1] = char(0x7F);
+  try {
+    OpenSshKeyFile::openFirst(broken, {});
+    ADD_FAILURE() << "a broken padding was accepted";
+  } catch (const SshKeyImportException& refused) {
+    EXPECT_EQ(refused.code(), "invalid_key");
   }
 }
