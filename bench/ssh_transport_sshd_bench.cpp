@@ -1,5 +1,5 @@
-// Connect-to-ready-shell time beside the system ssh client, and output throughput, on the
-// loopback sshd fixture.
+// Connect-to-ready-shell time beside the system ssh client, output throughput, and the
+// round trip of small messages through a local forward, on the loopback sshd fixture.
 #include "ssh/ssh_connector.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
@@ -11,7 +11,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace quorindal {
 namespace {
@@ -113,6 +122,81 @@ void BM_OutputThroughput100MiB(benchmark::State& state) {
   runTask(transport->close(), 10s);
 }
 BENCHMARK(BM_OutputThroughput100MiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int loopbackSocket(quint16 port, bool listen) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (listen) {
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 4);
+  } else if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+quint16 portOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+// Small messages echoed through a local forward (client -> forward -> sshd -> echo and
+// back): what an interactive protocol over a tunnel feels.
+void BM_ForwardedRoundTrip(benchmark::State& state) {
+  app();
+  // One-connection echo server on its own thread.
+  const int listenFd = loopbackSocket(0, true);
+  std::thread echo([listenFd] {
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) ::send(fd, buffer, size_t(got), MSG_NOSIGNAL);
+    ::close(fd);
+  });
+  SshClientConnector connector(nullptr);
+  auto transport =
+      runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+  auto forward = runTask(transport->openLocalForward("127.0.0.1", 0, "127.0.0.1", portOf(listenFd)), 30s);
+  const int client = loopbackSocket(quint16(forward->boundPort()), false);
+  std::vector<double> micros;
+  const char message[16] = "fifteen bytes!";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ::send(client, message, sizeof message, MSG_NOSIGNAL);
+    size_t have = 0;
+    char answer[sizeof message];
+    while (have < sizeof answer) {
+      pollfd ready{client, POLLIN, 0};
+      if (::poll(&ready, 1, 2000) <= 0) break;
+      const ssize_t got = ::recv(client, answer + have, sizeof answer - have, 0);
+      if (got <= 0) break;
+      have += size_t(got);
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    if (have < sizeof answer) {
+      state.SkipWithError("no echo");
+      break;
+    }
+    micros.push_back(us);
+    state.SetIterationTime(us / 1e6);
+  }
+  ::close(client);
+  runTask(forward->close(), 10s);
+  runTask(transport->close(), 10s);
+  echo.join();
+  ::close(listenFd);
+  if (!micros.empty()) {
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+  }
+}
+BENCHMARK(BM_ForwardedRoundTrip)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorindal

@@ -1,6 +1,5 @@
 #include "ssh/port_forward_manager.h"
 
-#include "ssh/socks_forward.h"
 #include "vault/vault_enums.h"
 
 #include <utility>
@@ -58,8 +57,11 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> PortForwardManager::open(SshTranspor
       co_return co_await connection.openLocalForward(bindAddress, forward.bindPort(), destination, destinationPort);
     case PortForwardKind::remote:
       co_return co_await connection.openRemoteForward(bindAddress, forward.bindPort(), destination, destinationPort);
-    case PortForwardKind::dynamic:
-      co_return std::make_shared<SocksForward>(connection, bindAddress, forward.bindPort());
+    case PortForwardKind::dynamic: {
+      QCoro::Task<std::shared_ptr<ForwardHandle>> opening =
+          connection.openDynamicForward(bindAddress, forward.bindPort());
+      co_return co_await std::move(opening);
+    }
   }
   throw std::invalid_argument("unknown forward kind");
 }

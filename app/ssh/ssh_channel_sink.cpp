@@ -2,12 +2,29 @@
 
 #include <QMetaObject>
 
+#include <cstdint>
+#include <utility>
+
 namespace quorindal {
 
 void ChannelSink::detach() {
   std::lock_guard lock(mutex_);
   target_ = nullptr;
   events_.clear();
+  pending_ = 0;
+}
+
+void ChannelSink::setOnRoom(std::function<void()> onRoom) {
+  std::lock_guard lock(mutex_);
+  onRoom_ = std::move(onRoom);
+}
+
+size_t ChannelSink::room() const {
+  std::lock_guard lock(mutex_);
+  if (!target_ || closed_) return SIZE_MAX;
+  const size_t room = pending_ >= kPendingLimit ? 0 : kPendingLimit - pending_;
+  if (room == 0) full_ = true;
+  return room;
 }
 
 void ChannelSink::resume() {
@@ -20,6 +37,7 @@ void ChannelSink::pushData(const void* data, size_t length, bool isStderr) {
   if (length == 0) return;
   std::lock_guard lock(mutex_);
   if (closed_ || !target_) return;
+  pending_ += length;
   if (!events_.empty() && events_.back().kind == Kind::data && events_.back().isStderr == isStderr) {
     events_.back().bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(length));
   } else {
@@ -63,12 +81,17 @@ void ChannelSink::scheduleLocked() {
 
 void ChannelSink::deliver() {
   std::vector<Event> events;
+  std::function<void()> onRoom;
   {
     std::lock_guard lock(mutex_);
     scheduled_ = false;
     if (!target_) return;
     events.swap(events_);
+    pending_ = 0;
+    if (std::exchange(full_, false)) onRoom = onRoom_;
   }
+  // Before the handlers run: the I/O thread fetches the next batch while this one is handled.
+  if (onRoom) onRoom();
   for (auto& event : events) {
     switch (event.kind) {
       case Kind::data:

@@ -3,6 +3,7 @@
 #include "core/timeout_exception.h"
 #include "ssh/await_within.h"
 #include "ssh/ssh_channel_exception.h"
+#include "ssh/ssh_client_sftp_browser.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -254,6 +255,12 @@ QCoro::Task<std::shared_ptr<SshProcess>> SshClientTransport::openProcess(QString
   process->channelId_ = co_await opened;
   QMetaObject::invokeMethod(process.get(), [sink = process->sink_] { sink->resume(); }, Qt::QueuedConnection);
   co_return process;
+}
+
+QCoro::Task<std::shared_ptr<SftpBrowser>> SshClientTransport::openSftp() {
+  QFuture<int> opened = onCore<int>([](SshConnectionCore& core) { return core.openSftp(); });
+  const int id = co_await opened;
+  co_return std::make_shared<SshClientSftpBrowser>(io_, core_, id, QPointer<SshTransport>(this));
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openLocalForward(QString bindAddress, int bindPort,

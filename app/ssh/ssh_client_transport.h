@@ -37,6 +37,7 @@ class SshClientTransport final : public SshTransport {
                                   std::chrono::milliseconds timeout) override;
   QCoro::Task<std::shared_ptr<SshShell>> openShell(int columns, int rows, std::optional<QString> command) override;
   QCoro::Task<std::shared_ptr<SshProcess>> openProcess(QString command) override;
+  QCoro::Task<std::shared_ptr<SftpBrowser>> openSftp() override;
   QCoro::Task<std::shared_ptr<ForwardHandle>> openLocalForward(QString bindAddress, int bindPort,
                                                                QString destinationAddress,
                                                                int destinationPort) override;

@@ -7,9 +7,11 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -19,7 +21,8 @@ namespace quorindal {
 namespace {
 
 constexpr qsizetype kMaxWriteChunk = 32 * 1024;
-constexpr qsizetype kSocketReadBudget = 256 * 1024;  // bytes waiting for the channel window
+constexpr qsizetype kSocketReadBudget = 256 * 1024;    // bytes waiting for the channel window
+constexpr qsizetype kSocketWriteBudget = 1024 * 1024;  // bytes from the host waiting for a slow socket
 constexpr qsizetype kMaxAgentMessage = 256 * 1024;
 constexpr const char* kTerminalType = "xterm-256color";
 
@@ -52,6 +55,13 @@ int portOf(int fd) {
   return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
 }
 
+// Small writes (keystrokes, request/answer protocols) go out at once instead of waiting for
+// the previous segment's acknowledgement. Not a TCP socket (a relay's socket pair): no-op.
+void sendAtOnce(int fd) {
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 // A plain blocking connect for the local end of a remote forward.
 int connectLocal(const QString& host, int port) {
   addrinfo* found = resolve(host, port, false);
@@ -59,7 +69,10 @@ int connectLocal(const QString& host, int port) {
   for (addrinfo* a = found; a; a = a->ai_next) {
     fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) break;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+      sendAtOnce(fd);
+      break;
+    }
     ::close(fd);
     fd = -1;
   }
@@ -86,8 +99,30 @@ struct SshConnectionCore::Channel {
   bool closeInputRequested = false;
   bool eofSent = false;
   bool remoteEof = false;
+  bool remoteEofPassed = false;  // told to the sink, or the socket's write side shut
   bool remoteClosed = false;
   bool closeRequested = false;
+  // libssh still holds data of this stream (0 stdout, 1 stderr) that the receiver had no
+  // room for.
+  bool held[2] = {false, false};
+
+  // What the receiver of the host's data takes now.
+  size_t roomFor(bool isStderr) const {
+    if (socketFd >= 0) {
+      if (isStderr) return SIZE_MAX;  // a forward has no use for it
+      return toSocket.size() >= kSocketWriteBudget ? 0 : size_t(kSocketWriteBudget - toSocket.size());
+    }
+    if (sink) return sink->room();
+    return SIZE_MAX;
+  }
+  void take(const void* data, size_t length, bool isStderr) {
+    if (socketFd >= 0) {
+      if (!isStderr) toSocket.append(static_cast<const char*>(data), qsizetype(length));
+    } else if (sink) {
+      sink->pushData(data, length, isStderr);
+    }
+  }
+  bool holding() const { return held[0] || held[1]; }
 };
 
 struct SshConnectionCore::Forward {
@@ -118,8 +153,9 @@ SshConnectionCore::SshConnectionCore(SshIoThread& io, ssh_session session, std::
   sessionCallbacks_.userdata = this;
   if (callbacks_.agentRequest) sessionCallbacks_.channel_open_request_auth_agent_function = &onAgentChannel;
   ssh_set_callbacks(session_, &sessionCallbacks_);
+  sendAtOnce(ssh_get_fd(session_));
   ssh_event_add_session(io_.event(), session_);
-  pollerId_ = io_.addPoller([this] { return pollOnce(); });
+  pollerId_ = io_.addPoller([this](std::vector<pollfd>& waitOn) { return pollOnce(waitOn); });
 }
 
 SshConnectionCore::~SshConnectionCore() {
@@ -163,6 +199,8 @@ int SshConnectionCore::openSession(std::shared_ptr<ChannelSink> sink, std::optio
   if (!raw) throw SshChannelException(errorOf(session_));
   Channel& channel = addChannel(raw);
   channel.sink = std::move(sink);
+  // The UI took data from a full sink: the thread goes on reading the channel.
+  channel.sink->setOnRoom([io = &io_] { io->wake(); });
   auto fail = [&] {
     const QString message = errorOf(session_);
     channel.sink->detach();
@@ -322,6 +360,32 @@ void SshConnectionCore::closeForward(int forwardId) {
   forwards_.erase(it);
 }
 
+int SshConnectionCore::openSftp() {
+  checkOpen();
+  sftp_session sftp = sftp_new(session_);
+  if (!sftp) throw SshChannelException(errorOf(session_));
+  if (sftp_init(sftp) != SSH_OK) {
+    const QString message = errorOf(session_);
+    sftp_free(sftp);
+    throw SshChannelException(message);
+  }
+  const int id = nextId_++;
+  sftps_.emplace(id, sftp);
+  return id;
+}
+
+sftp_session SshConnectionCore::sftp(int sftpId) const {
+  const auto it = sftps_.find(sftpId);
+  return it == sftps_.end() ? nullptr : it->second;
+}
+
+void SshConnectionCore::closeSftp(int sftpId) {
+  const auto it = sftps_.find(sftpId);
+  if (it == sftps_.end()) return;
+  sftp_free(it->second);
+  sftps_.erase(it);
+}
+
 void SshConnectionCore::disconnect() { endConnection(true); }
 
 void SshConnectionCore::endConnection(bool byUs) {
@@ -331,13 +395,28 @@ void SshConnectionCore::endConnection(bool byUs) {
   const QString message = errorOf(session_);
   std::vector<int> ids;
   for (const auto& [id, channel] : channels_) ids.push_back(id);
-  for (int id : ids) releaseChannel(*channels_.at(id));
+  for (int id : ids) {
+    Channel& channel = *channels_.at(id);
+    // The data libssh still holds is all there will be: the receivers get it whole.
+    for (const bool isStderr : {false, true}) {
+      char buffer[64 * 1024];
+      int got = 0;
+      while (channel.held[isStderr ? 1 : 0] &&
+             (got = ssh_channel_read_nonblocking(channel.channel, buffer, sizeof buffer, isStderr ? 1 : 0)) > 0) {
+        channel.take(buffer, size_t(got), isStderr);
+      }
+    }
+    releaseChannel(channel);
+  }
   for (auto& [id, forward] : forwards_) {
     if (forward->listenFd >= 0) ::close(forward->listenFd);
     forward->listenFd = -1;
   }
   for (auto& [id, client] : socksClients_) ::close(client->fd);
   socksClients_.clear();
+  // Before the session lets its channels go: each SFTP session frees its own.
+  for (auto& [id, sftp] : sftps_) sftp_free(sftp);
+  sftps_.clear();
   io_.removePoller(pollerId_);
   ssh_event_remove_session(io_.event(), session_);
   // Only now: ssh_disconnect frees every channel the session still has.
@@ -347,7 +426,7 @@ void SshConnectionCore::endConnection(bool byUs) {
   }
 }
 
-bool SshConnectionCore::pollOnce() {
+bool SshConnectionCore::pollOnce(std::vector<pollfd>& waitOn) {
   if (ended_) return false;
   if (!ssh_is_connected(session_)) {
     endConnection(false);
@@ -375,11 +454,69 @@ bool SshConnectionCore::pollOnce() {
     auto it = socksClients_.find(id);
     if (it != socksClients_.end() && serveSocks(*it->second)) moved = true;
   }
+
+  // What the thread sleeps on until the next turn.
+  const int flags = ssh_get_poll_flags(session_);
+  waitOn.push_back({ssh_get_fd(session_), short(((flags & SSH_WRITE_PENDING) ? POLLOUT : 0) | POLLIN), 0});
+  for (const auto& [id, forward] : forwards_) {
+    if (forward->listenFd >= 0) waitOn.push_back({forward->listenFd, POLLIN, 0});
+  }
+  for (const auto& [id, channel] : channels_) watchChannel(*channel, waitOn);
+  for (const auto& [id, client] : socksClients_) waitOn.push_back({client->fd, POLLIN, 0});
+  return moved;
+}
+
+void SshConnectionCore::watchChannel(const Channel& channel, std::vector<pollfd>& waitOn) const {
+  if (channel.socketFd < 0) return;
+  short events = 0;
+  if (!channel.socketEof && !channel.closeRequested && !channel.remoteClosed &&
+      channel.pendingWrite.size() < kSocketReadBudget) {
+    events |= POLLIN;
+  }
+  if (!channel.toSocket.isEmpty()) events |= POLLOUT;
+  if (events) waitOn.push_back({channel.socketFd, events, 0});
+}
+
+bool SshConnectionCore::drainHeld(Channel& channel) {
+  bool moved = false;
+  for (const bool isStderr : {false, true}) {
+    bool& held = channel.held[isStderr ? 1 : 0];
+    while (held && !channel.closeRequested) {
+      const size_t room = channel.roomFor(isStderr);
+      if (room == 0) break;
+      char buffer[64 * 1024];
+      const int got = ssh_channel_read_nonblocking(channel.channel, buffer, uint32_t(std::min(room, sizeof buffer)),
+                                                   isStderr ? 1 : 0);
+      if (got <= 0) {
+        held = false;  // nothing left (or the channel went: nothing more will come)
+        break;
+      }
+      channel.take(buffer, size_t(got), isStderr);
+      moved = true;
+    }
+  }
   return moved;
 }
 
 bool SshConnectionCore::pumpChannel(Channel& channel) {
-  bool moved = false;
+  bool moved = drainHeld(channel);
+  const bool forwarded = channel.socketFd >= 0;
+  // The local socket's bytes first, so they leave for the host in the same turn.
+  if (forwarded && !channel.socketEof && !channel.closeRequested && !channel.remoteClosed &&
+      channel.pendingWrite.size() < kSocketReadBudget) {
+    char buffer[64 * 1024];
+    const ssize_t got = ::recv(channel.socketFd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      channel.pendingWrite.append(buffer, got);
+      moved = true;
+    } else if (got == 0) {
+      channel.socketEof = true;
+      channel.closeInputRequested = true;
+      moved = true;
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      channel.closeRequested = true;
+    }
+  }
   if (!channel.remoteClosed && !channel.closeRequested) {
     while (!channel.pendingWrite.isEmpty()) {
       const qsizetype window = ssh_channel_window_size(channel.channel);
@@ -400,22 +537,15 @@ bool SshConnectionCore::pumpChannel(Channel& channel) {
       moved = true;
     }
   }
-  if (channel.socketFd >= 0) {
-    if (!channel.socketEof && !channel.closeRequested && !channel.remoteClosed &&
-        channel.pendingWrite.size() < kSocketReadBudget) {
-      char buffer[64 * 1024];
-      const ssize_t got = ::recv(channel.socketFd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (got > 0) {
-        channel.pendingWrite.append(buffer, got);
-        moved = true;
-      } else if (got == 0) {
-        channel.socketEof = true;
-        channel.closeInputRequested = true;
-        moved = true;
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        channel.closeRequested = true;
-      }
-    }
+  // The host's end of file follows the last of its data.
+  const bool allTaken = !channel.holding();
+  if (channel.sink && channel.remoteEof && allTaken && !channel.remoteEofPassed) {
+    channel.sink->pushEof(false);
+    channel.sink->pushEof(true);
+    channel.remoteEofPassed = true;
+    moved = true;
+  }
+  if (forwarded) {
     if (!channel.toSocket.isEmpty()) {
       const ssize_t sent =
           ::send(channel.socketFd, channel.toSocket.constData(), channel.toSocket.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -427,14 +557,17 @@ bool SshConnectionCore::pumpChannel(Channel& channel) {
         channel.closeRequested = true;
       }
     }
-    if ((channel.remoteEof || channel.remoteClosed) && channel.toSocket.isEmpty() && !channel.socketShut) {
+    if (channel.remoteEof && allTaken && channel.toSocket.isEmpty() && !channel.socketShut) {
       ::shutdown(channel.socketFd, SHUT_WR);
       channel.socketShut = true;
+      channel.remoteEofPassed = true;
     }
     if (channel.socketEof && channel.socketShut && channel.pendingWrite.isEmpty()) channel.closeRequested = true;
-    // What the host sent before closing still goes out.
-    if (channel.remoteClosed && !channel.toSocket.isEmpty() && !channel.closeRequested) return moved;
   }
+  // What the host sent before closing still goes out.
+  const bool undelivered =
+      channel.holding() || !channel.toSocket.isEmpty() || ((channel.sink || forwarded) && !channel.remoteEofPassed);
+  if (channel.remoteClosed && !channel.closeRequested && undelivered) return moved;
   if (channel.remoteClosed || channel.closeRequested) {
     releaseChannel(channel);
     return true;
@@ -459,6 +592,7 @@ bool SshConnectionCore::acceptLocal(Forward& forward) {
     ::close(client);
     return true;
   }
+  sendAtOnce(client);
   Channel& channel = addChannel(raw);
   channel.socketFd = client;
   channel.forwardId = forward.id;
@@ -487,8 +621,8 @@ bool SshConnectionCore::acceptRemote() {
   channel.socketFd = fd;
   channel.forwardId = owner->id;
   // Bytes that came with the open, before our callbacks were in place.
-  char buffer[16 * 1024];
-  for (int got; (got = ssh_channel_read_nonblocking(raw, buffer, sizeof buffer, 0)) > 0;) channel.toSocket.append(buffer, got);
+  channel.held[0] = true;
+  drainHeld(channel);
   return true;
 }
 
@@ -571,6 +705,7 @@ bool SshConnectionCore::serveSocks(SocksClient& client) {
     ::close(fd);
     return true;
   }
+  sendAtOnce(fd);
   Channel& channel = addChannel(raw);
   channel.socketFd = fd;
   channel.forwardId = forwardId;
@@ -588,9 +723,7 @@ bool SshConnectionCore::serveSocks(SocksClient& client) {
 
 int SshConnectionCore::onData(ssh_session, ssh_channel, void* data, uint32_t length, int isStderr, void* userdata) {
   auto* channel = static_cast<Channel*>(userdata);
-  if (channel->socketFd >= 0) {
-    if (!isStderr) channel->toSocket.append(static_cast<const char*>(data), length);
-  } else if (channel->agent) {
+  if (channel->agent) {
     channel->agentInbox.append(static_cast<const char*>(data), length);
     while (channel->agentInbox.size() >= 4) {
       const quint32 size = qFromBigEndian<quint32>(channel->agentInbox.constData());
@@ -604,23 +737,25 @@ int SshConnectionCore::onData(ssh_session, ssh_channel, void* data, uint32_t len
       SshConnectionCore* core = channel->core;
       core->poster_->post([request = core->callbacks_.agentRequest, id = channel->id, message] { request(id, message); });
     }
-  } else if (channel->sink) {
-    channel->sink->pushData(data, length, isStderr != 0);
+    return static_cast<int>(length);
   }
-  return static_cast<int>(length);
+  // What the receiver has no room for stays with libssh (which then keeps the window
+  // closed) and is fetched once room comes free.
+  const size_t taken = std::min<size_t>(length, channel->roomFor(isStderr != 0));
+  if (taken < length) channel->held[isStderr ? 1 : 0] = true;
+  if (taken > 0) channel->take(data, taken, isStderr != 0);
+  return static_cast<int>(taken);
 }
 
+// Passed on by pumpChannel once the data before it is taken.
 void SshConnectionCore::onEof(ssh_session, ssh_channel, void* userdata) {
-  auto* channel = static_cast<Channel*>(userdata);
-  channel->remoteEof = true;
-  if (channel->sink) {
-    channel->sink->pushEof(false);
-    channel->sink->pushEof(true);
-  }
+  static_cast<Channel*>(userdata)->remoteEof = true;
 }
 
 void SshConnectionCore::onClose(ssh_session, ssh_channel, void* userdata) {
-  static_cast<Channel*>(userdata)->remoteClosed = true;
+  auto* channel = static_cast<Channel*>(userdata);
+  channel->remoteClosed = true;
+  channel->remoteEof = true;  // a close without an end of file ends the data all the same
 }
 
 void SshConnectionCore::onExitStatus(ssh_session, ssh_channel, int status, void* userdata) {

@@ -8,8 +8,9 @@
 #include <QString>
 
 #include <libssh/callbacks.h>
-#include <libssh/server.h>  // ssh_send_keepalive is declared there, though clients use it too
 #include <libssh/libssh.h>
+#include <libssh/server.h>  // ssh_send_keepalive is declared there, though clients use it too
+#include <libssh/sftp.h>
 
 #include <chrono>
 #include <functional>
@@ -22,6 +23,11 @@ namespace quorindal {
 // The I/O-thread side of one authenticated connection: the libssh session, its channels
 // and the sockets of its forwards. Every member runs on the connection's SshIoThread; the
 // UI side reaches it only through jobs posted there.
+//
+// Data moves as soon as a descriptor is ready: the I/O thread sleeps on the session's
+// socket and every forward socket. What comes from the host is taken only as far as its
+// receiver has room (a channel sink's limit, a forward socket's write budget); the rest
+// stays with libssh, whose window then holds the server back until the receiver catches up.
 class SshConnectionCore {
  public:
   struct Callbacks {
@@ -65,6 +71,13 @@ class SshConnectionCore {
   int openDynamicForward(const QString& bindAddress, int bindPort, int* boundPort);
   void closeForward(int forwardId);
 
+  // Opens an SFTP session (the "sftp" subsystem on a channel of its own) and returns its
+  // id; throws SshChannelException.
+  int openSftp();
+  // Null once closed or when the connection has ended.
+  sftp_session sftp(int sftpId) const;
+  void closeSftp(int sftpId);
+
   void disconnect();
   bool isOpen() const { return !ended_; }
 
@@ -73,8 +86,10 @@ class SshConnectionCore {
   struct Forward;
   struct SocksClient;
 
-  bool pollOnce();
+  bool pollOnce(std::vector<pollfd>& waitOn);
   bool pumpChannel(Channel& channel);
+  bool drainHeld(Channel& channel);
+  void watchChannel(const Channel& channel, std::vector<pollfd>& waitOn) const;
   bool acceptLocal(Forward& forward);
   bool acceptRemote();
   int listenOn(const QString& bindAddress, int bindPort);
@@ -102,6 +117,7 @@ class SshConnectionCore {
   std::map<int, std::unique_ptr<Channel>> channels_;
   std::map<int, std::unique_ptr<Forward>> forwards_;
   std::map<int, std::unique_ptr<SocksClient>> socksClients_;
+  std::map<int, sftp_session> sftps_;
 };
 
 }  // namespace quorindal

@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include <libssh/libssh.h>
+#include <poll.h>
 
 #include <atomic>
 #include <deque>
@@ -12,13 +13,15 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quorindal {
 
 // The one thread on which every libssh call of one connection runs. Jobs run in the order
-// they were posted; between jobs the thread polls the connection's socket (and any other
-// descriptor registered with it) with short time-outs, runs its pollers and sleeps when
-// nothing moved. No libssh object of the connection is ever touched from another thread.
+// they were posted; between jobs the thread runs its pollers and then sleeps in poll() on
+// the connection's socket and every descriptor registered with its event, until one of
+// them is ready or someone wakes it. No libssh object of the connection is ever touched
+// from another thread.
 class SshIoThread {
  public:
   SshIoThread();
@@ -28,6 +31,8 @@ class SshIoThread {
 
   // Any thread.
   void post(std::function<void()> job);
+  // Any thread: makes the thread run its pollers again soon (e.g. room came free).
+  void wake();
 
   // Any thread: runs `job` on the I/O thread; the future holds its result or exception.
   template <typename T>
@@ -48,23 +53,29 @@ class SshIoThread {
 
   bool onIoThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-  // I/O thread only. The event every descriptor of the connection is polled through.
+  // I/O thread only. The event libssh processes its sessions' packets through; it holds
+  // nothing but sessions, so libssh's own waits inside a call never wake for our sockets.
   ssh_event event() const { return event_; }
-  // A poller runs once per loop turn and says whether it moved anything (then the loop
-  // does not sleep before the next turn).
-  int addPoller(std::function<bool()> poller);
+  // A poller runs once per loop turn: it does its work, adds the descriptors it waits on
+  // (with the events it waits for) and says whether it moved anything (then the loop does
+  // not sleep before the next turn). The thread sleeps until one of those descriptors is
+  // ready or someone wakes it.
+  using Poller = std::function<bool(std::vector<pollfd>& waitOn)>;
+  int addPoller(Poller poller);
   void removePoller(int id);
 
  private:
   void loop();
-  static int onWake(socket_t fd, int revents, void* self);
 
   std::mutex mutex_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  // Set by wake(); a nested poll inside a libssh call may swallow the descriptor's signal,
+  // this flag survives it.
+  std::atomic<bool> woken_{false};
   int wakeFd_ = -1;
   ssh_event event_ = nullptr;
-  std::map<int, std::function<bool()>> pollers_;
+  std::map<int, Poller> pollers_;
   int nextPollerId_ = 1;
   std::thread thread_;
 };

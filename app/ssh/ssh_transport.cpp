@@ -1,6 +1,10 @@
 #include "ssh/ssh_transport.h"
 
+#include "ssh/sftp_browser.h"
+
 #include <QCoroSignal>
+
+#include <stdexcept>
 
 namespace quorindal {
 
@@ -12,6 +16,11 @@ QCoro::Task<std::optional<int>> SshShell::done() {
 QCoro::Task<std::optional<int>> SshProcess::exitCode() {
   if (!isDone()) co_await qCoro(this, &SshProcess::finished);
   co_return exitStatus();
+}
+
+QCoro::Task<std::shared_ptr<SftpBrowser>> SshTransport::openSftp() {
+  throw std::logic_error("this transport has no SFTP");
+  co_return std::shared_ptr<SftpBrowser>();
 }
 
 }  // namespace quorindal

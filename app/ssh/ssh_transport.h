@@ -16,6 +16,8 @@
 
 namespace quorindal {
 
+class SftpBrowser;
+
 // An interactive shell (or a command) on a pseudo-terminal. `output` merges standard output
 // and standard error in arrival order.
 class SshShell : public QObject {
@@ -81,6 +83,9 @@ class SshTransport : public QObject, public RemoteCommandRunner {
   virtual QCoro::Task<std::shared_ptr<SshShell>> openShell(int columns, int rows,
                                                            std::optional<QString> command = std::nullopt) = 0;
   virtual QCoro::Task<std::shared_ptr<SshProcess>> openProcess(QString command) = 0;
+  // A new SFTP browser on its own channel of this connection; it closes when the connection
+  // ends. Transports without SFTP (test doubles) throw std::logic_error.
+  virtual QCoro::Task<std::shared_ptr<SftpBrowser>> openSftp();
   // An empty bind address means loopback, never every interface.
   virtual QCoro::Task<std::shared_ptr<ForwardHandle>> openLocalForward(QString bindAddress, int bindPort,
                                                                        QString destinationAddress,

@@ -8,7 +8,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace quorindal {
 namespace {
@@ -187,6 +195,139 @@ TEST_F(SshForwardsOnSshd, ADynamicForwardIsASocks5ProxyThroughTheHost) {
 
   runTask(forward->close(), 10s);
   EXPECT_EQ(throughSocks(proxy, connectRequest(echo_.port(), QByteArray::fromHex("017F000001")), "x").first, -1);
+}
+
+// An echo server on a thread of its own, so a test can wait on its socket without an event
+// loop; what it answers is exactly what it got.
+class ThreadedEcho {
+ public:
+  ThreadedEcho() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(listenFd_, 8);
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ThreadedEcho() {
+    stop_ = true;
+    thread_.join();
+    ::close(listenFd_);
+  }
+  quint16 port() const { return port_; }
+
+ private:
+  void serve() {
+    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}};
+    while (!stop_) {
+      if (::poll(fds.data(), nfds_t(fds.size()), 20) <= 0) continue;
+      for (size_t i = 1; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+        char buffer[4096];
+        const ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+          ::send(fds[i].fd, buffer, size_t(got), MSG_NOSIGNAL);
+        } else {
+          ::close(fds[i].fd);
+          fds[i].fd = -1;  // poll skips it
+        }
+      }
+      if (fds[0].revents & POLLIN) fds.push_back({::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC), POLLIN, 0});
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].fd >= 0) ::close(fds[i].fd);
+    }
+  }
+
+  int listenFd_ = -1;
+  quint16 port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Reads exactly `count` bytes within 2 s; false when they did not come.
+bool readExactly(int fd, char* into, size_t count) {
+  size_t have = 0;
+  while (have < count) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 2000) <= 0) return false;
+    const ssize_t got = ::recv(fd, into + have, count - have, 0);
+    if (got <= 0) return false;
+    have += size_t(got);
+  }
+  return true;
+}
+
+// A blocking client on 127.0.0.1:`port`; -1 when it cannot connect.
+int connectTo(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The median time of `count` echoed round trips of a small message on a connected socket,
+// in milliseconds; a negative value when an answer did not come back whole.
+double medianRoundTripMs(int fd, int count) {
+  std::vector<double> times;
+  const QByteArray message = "sixteen bytes ok";
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL);
+    QByteArray answer(message.size(), '\0');
+    if (!readExactly(fd, answer.data(), size_t(answer.size())) || answer != message) return -1;
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Forwarded bytes move as soon as they arrive, whichever end they come from: no loop turn
+// of the I/O thread waits for a polling interval.
+TEST_F(SshForwardsOnSshd, ForwardedRoundTripsTakeNoPollingDelay) {
+  ThreadedEcho echo;
+  const auto local = runTask(transport_->openLocalForward("", 0, "127.0.0.1", echo.port()), 10s);
+  const auto socks = runTask(transport_->openDynamicForward("", 0), 10s);
+  // The host's own connections come back through a remote forward, reached here through a
+  // local forward to the port the host listens on.
+  const auto remote = runTask(transport_->openRemoteForward("127.0.0.1", 0, "127.0.0.1", echo.port()), 10s);
+  const auto toRemote = runTask(transport_->openLocalForward("", 0, "127.0.0.1", remote->boundPort()), 10s);
+
+  struct Case {
+    const char* name;
+    int port;
+    bool viaSocks;
+  };
+  const Case cases[] = {{"local", local->boundPort(), false},
+                        {"dynamic", socks->boundPort(), true},
+                        {"remote", toRemote->boundPort(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connectTo(quint16(c.port));
+    ASSERT_GE(fd, 0);
+    if (c.viaSocks) {
+      const QByteArray request =
+          QByteArray::fromHex("050100") + connectRequest(echo.port(), QByteArray::fromHex("017F000001"));
+      ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+      char reply[12];
+      ASSERT_TRUE(readExactly(fd, reply, sizeof reply));  // greeting answer, then the request's
+      ASSERT_EQ(reply[3], 0);
+    }
+    const double median = medianRoundTripMs(fd, 50);
+    ::close(fd);
+    EXPECT_GE(median, 0);
+    EXPECT_LT(median, 10.0);
+  }
 }
 
 // Answers the identities request with an empty list, and everything else with failure.

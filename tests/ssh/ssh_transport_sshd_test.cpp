@@ -4,9 +4,14 @@
 
 #include "core/timeout_exception.h"
 #include "ssh/ssh_channel_exception.h"
+#include "ssh/ssh_channel_sink.h"
+#include "ssh/ssh_client_sftp_browser.h"
 #include "ssh/ssh_transport.h"
 
+#include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QThread>
 
 namespace quorindal {
 namespace {
@@ -147,6 +152,69 @@ TEST_F(SshTransportOnSshd, AConnectionTheServerDropsEndsWithAnError) {
   ASSERT_TRUE(waitUntil([&] { return transport_->isClosed(); }, 10s));
   EXPECT_EQ(ended.count(), 1);
   EXPECT_THROW(runTask(transport_->done(), 5s), SshChannelException);
+}
+
+TEST_F(SshTransportOnSshd, OutputFasterThanItsReaderWaitsOnTheServerAndArrivesWhole) {
+  constexpr qint64 kBytes = 24 << 20;
+  const SshExecResult made =
+      exec(QStringLiteral("head -c %1 /dev/urandom > flood && sha256sum flood").arg(kBytes), std::nullopt, 30s);
+  const QByteArray expected = made.stdout.section(' ', 0, 0).toLatin1();
+  ASSERT_EQ(expected.size(), 64) << made.stderr.toStdString();
+
+  const auto process = runTask(transport_->openProcess("cat flood"), 30s);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  qint64 received = 0;
+  qsizetype largest = 0;
+  QObject::connect(process.get(), &SshProcess::stdoutData, [&](const QByteArray& block) {
+    hash.addData(block);
+    received += block.size();
+    largest = std::max(largest, block.size());
+    QThread::usleep(block.size() / 32);  // a reader of about 32 MB/s, slower than the link
+  });
+  runTask(process->exitCode(), 120s);
+  EXPECT_EQ(received, kBytes);
+  EXPECT_EQ(hash.result().toHex(), expected);
+  // What waited for the reader never grew past the sink's limit.
+  EXPECT_LE(largest, qsizetype(ChannelSink::kPendingLimit));
+  exec("rm -f flood");
+}
+
+QCoro::Task<QString> homeThrough(const std::shared_ptr<SftpBrowser>& browser) {
+  auto* remote = dynamic_cast<SshClientSftpBrowser*>(browser.get());
+  if (!remote) throw std::logic_error("not an SFTP browser over SSH");
+  QFuture<QString> home = remote->onSftp<QString>([](sftp_session sftp) {
+    char* path = sftp_canonicalize_path(sftp, ".");
+    if (!path) throw SshChannelException(QStringLiteral("no home"));
+    const QString text = QString::fromUtf8(path);
+    ssh_string_free_char(path);
+    return text;
+  });
+  co_return co_await home;
+}
+
+TEST_F(SshTransportOnSshd, SftpBrowsersCloseOnRequestAndWithTheirConnection) {
+  const auto first = runTask(transport_->openSftp(), 30s);
+  EXPECT_FALSE(first->isClosed());
+  EXPECT_EQ(runTask(homeThrough(first), 10s), sshd_->home());
+
+  runTask(first->close(), 10s);
+  EXPECT_TRUE(first->isClosed());
+  runTask(first->close(), 10s);  // twice: nothing more happens
+  EXPECT_THROW(runTask(homeThrough(first), 10s), SshChannelException);
+
+  // A new one after the first closed; the transport went on meanwhile.
+  const auto second = runTask(transport_->openSftp(), 30s);
+  EXPECT_EQ(runTask(homeThrough(second), 10s), sshd_->home());
+  {
+    const auto dropped = runTask(transport_->openSftp(), 30s);  // let go without close()
+  }
+  EXPECT_EQ(exec("echo up").stdout, "up\n");
+
+  exec("kill -9 $PPID", std::nullopt, 2s);  // the connection's sshd process
+  ASSERT_TRUE(waitUntil([&] { return transport_->isClosed(); }, 10s));
+  EXPECT_TRUE(second->isClosed());
+  EXPECT_THROW(runTask(homeThrough(second), 10s), SshChannelException);
+  EXPECT_THROW(runTask(transport_->openSftp(), 10s), SshChannelException);
 }
 
 }  // namespace
