@@ -5,8 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <sodium.h>
-
 namespace quorindal {
 namespace {
 
@@ -28,10 +26,6 @@ QStringList privateKeyBlocks(const QString& text) {
   return blocks;
 }
 
-void wipeText(QString& text) {
-  if (!text.isEmpty()) sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
-}
-
 }  // namespace
 
 LinkAgent::LinkAgent(QString requester) : requester_(std::move(requester)) {}
@@ -48,7 +42,7 @@ void LinkAgent::allow(const QString& alias, const QList<SshKeyItemPtr>& keys, co
       } catch (const std::exception&) {
         // An unreadable key is simply not offered.
       }
-      wipeText(block);
+      wipe(block);
     }
   }
 }

@@ -28,10 +28,6 @@ namespace {
   throw SshKeyImportException(QString::fromLatin1(code), std::move(detail));
 }
 
-void wipeText(QString& text) {
-  if (!text.isEmpty()) sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
-}
-
 // A public line is one authorized_keys entry: a line break in a comment taken from a key
 // file would add a second entry of the file's choosing where the line is installed.
 QString oneLineComment(const QString& comment) {
@@ -192,7 +188,7 @@ DecodedKey decodeOpenSsh(const OpenSshKeyFile::Envelope& envelope, const QByteAr
   QString plain = OpenSshKeyFile::encode(pair);
   wipe(pair.privateFields);
   QByteArray plainBytes = plain.toLatin1();
-  wipeText(plain);
+  wipe(plain);
   DecodedKey decoded{decodeWithLibssh(plainBytes, nullptr), pair.comment};
   wipe(plainBytes);
   if (!decoded.key) importError("invalid_key", QStringLiteral("unreadable key fields"));

@@ -62,4 +62,8 @@ void wipe(QByteArray& bytes) {
   if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
 }
 
+void wipe(QString& text) {
+  if (!text.isEmpty()) sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
+}
+
 }  // namespace quorindal

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
 
@@ -46,5 +47,6 @@ class SshWireWriter {
 
 // Overwrites the bytes with zeros (the buffer itself, after detaching it from any copy).
 void wipe(QByteArray& bytes);
+void wipe(QString& text);
 
 }  // namespace quorindal
