@@ -180,6 +180,8 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   QCoro::Task<bool> preflight(quint64 generation);
   QCoro::Task<std::shared_ptr<Race>> race(quint64 generation);
   void startNextDirect(const std::shared_ptr<Race>& race);
+  QCoro::Task<std::optional<QString>> probePath(std::shared_ptr<Race> race, HostPath path,
+                                                std::chrono::milliseconds limit);
   QCoro::Task<void> probeDirect(std::shared_ptr<Race> race, HostPath path);
   QCoro::Task<void> runRelays(std::shared_ptr<Race> race);
   void tryPath(const HostPath& path);

@@ -10,7 +10,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,63 @@ struct RecordingVerifier {
     seen.push_back({keyType, fingerprint});
     co_return answer;
   }
+};
+
+// A port on 127.0.0.1 that nothing listens on: connections are refused at once.
+inline quint16 closedPort() {
+  QTcpServer server;
+  EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = server.serverPort();
+  server.close();
+  return port;
+}
+
+// A socket listening on a free 127.0.0.1 port that never accepts.
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(int backlog) {
+    sockaddr_in address = loopback();
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd_, backlog), 0);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~LoopbackListener() { ::close(fd_); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+  quint16 port() const { return port_; }
+
+ protected:
+  static sockaddr_in loopback(quint16 port = 0) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+  }
+
+ private:
+  int fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  quint16 port_ = 0;
+};
+
+// Accepts connections (the kernel completes them) but never says a word.
+struct SilentListener : LoopbackListener {
+  SilentListener() : LoopbackListener(8) {}
+};
+
+// Connections never complete: the listen queue is held full by a connection of its own.
+class SilentPort : public LoopbackListener {
+ public:
+  SilentPort() : LoopbackListener(0) {
+    const sockaddr_in address = loopback(port());
+    EXPECT_EQ(::connect(filler_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~SilentPort() { ::close(filler_); }
+
+ private:
+  int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
 
 inline SshEndpoint endpointOf(const TestSshServer& sshd) { return {sshd.host(), sshd.port(), sshd.user()}; }

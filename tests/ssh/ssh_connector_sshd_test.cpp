@@ -5,14 +5,8 @@
 #include "ssh/connect_progress.h"
 
 #include <QCoroTimer>
-#include <QTcpServer>
 
 #include <cstring>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace quorindal {
 namespace {
@@ -24,32 +18,6 @@ QString whoAmI(SshTransport& transport) {
   const SshExecResult result = test::runTask(transport.exec("id -un", std::nullopt, 10s));
   return result.stdout.trimmed();
 }
-
-// A port on 127.0.0.1 that nothing listens on.
-quint16 closedPort() {
-  QTcpServer server;
-  EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  const quint16 port = server.serverPort();
-  server.close();
-  return port;
-}
-
-// A socket that accepts connections (the kernel completes them) but never says a word.
-struct SilentListener {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  quint16 port = 0;
-  SilentListener() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(fd, 8), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~SilentListener() { ::close(fd); }
-};
 
 // A user who leaves the host-key prompt open.
 QCoro::Task<bool> neverAnswers(QString, QString) {
@@ -151,16 +119,16 @@ TEST(SshConnectorOnSshd, AVerifierThatNeverAnswersEndsWithTheHandshakeTime) {
 TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
   SshClientConnector connector(nullptr);
   test::RecordingVerifier verifier;
-  const quint16 port = closedPort();
+  const quint16 port = test::closedPort();
   const SshConnectException refused = test::connectFailure(
       connector.connect({QStringLiteral("pw"), {}}, {"127.0.0.1", port, "nobody"}, 5s, verifier.function()));
   EXPECT_EQ(refused.kind(), SshConnectFailure::unreachable);
   EXPECT_EQ(refused.detail(), QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
 
-  SilentListener silent;
+  test::SilentListener silent;
   const auto started = std::chrono::steady_clock::now();
   const SshConnectException silence = test::connectFailure(
-      connector.connect({QStringLiteral("pw"), {}}, {"127.0.0.1", silent.port, "nobody"}, 1s, verifier.function()));
+      connector.connect({QStringLiteral("pw"), {}}, {"127.0.0.1", silent.port(), "nobody"}, 1s, verifier.function()));
   EXPECT_EQ(silence.kind(), SshConnectFailure::timeout);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_TRUE(verifier.seen.empty());
@@ -168,11 +136,11 @@ TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
 
 TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
   SshClientConnector connector(nullptr);
-  SilentListener listening;
-  EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port, "x"}, 2s)));
+  test::SilentListener listening;
+  EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port(), "x"}, 2s)));
   EXPECT_NO_THROW(test::runTask(connector.reach({"relay:device-1", 0, "x"}, 2s)));
 
-  const SshConnectException closed = test::connectFailure(connector.reach({"127.0.0.1", closedPort(), "x"}, 2s));
+  const SshConnectException closed = test::connectFailure(connector.reach({"127.0.0.1", test::closedPort(), "x"}, 2s));
   EXPECT_EQ(closed.kind(), SshConnectFailure::unreachable);
   EXPECT_FALSE(closed.detail().value_or("").isEmpty());
 
