@@ -40,13 +40,6 @@ QCoro::Task<void> runToEnd(QCoro::Task<void> task, std::shared_ptr<Outcome> outc
 
 }  // namespace
 
-QCoro::Task<void> ignoringErrors(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
-
 QCoro::Task<bool> completesWithin(Clock& clock, QCoro::Task<void> task, std::chrono::milliseconds limit) {
   auto outcome = std::make_shared<Outcome>();
   runToEnd(std::move(task), outcome);

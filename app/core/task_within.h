@@ -11,9 +11,6 @@ namespace quorindal {
 
 // Waits for `task` at most `limit` on `clock`: true when it ended in time (its errors are
 // swallowed), false when the limit passed first; the task then goes on by itself.
-// Runs `task` to its end and drops its error: for follow-up work whose failure changes nothing.
-QCoro::Task<void> ignoringErrors(QCoro::Task<void> task);
-
 // Closes `object` (whose close() is a task) and keeps it alive until that is done; errors
 // are dropped.
 template <class T>

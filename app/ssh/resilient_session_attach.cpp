@@ -1,5 +1,6 @@
 // Attaching the shell inside the host's tmux or screen session, what follows an attach, and the
 // end of the remote shell.
+#include "core/ignoring_failure.h"
 #include "core/task_within.h"
 #include "ssh/link_agent.h"
 #include "ssh/remote_persistence.h"
@@ -150,15 +151,15 @@ void ResilientSession::afterAttach(SshTransport* transport, quint64 generation, 
   if (spec_.hostId) {
     const QList<PortForwardItemPtr> forwards =
         env_.forwardsForHost ? env_.forwardsForHost(*spec_.hostId) : QList<PortForwardItemPtr>();
-    ignoringErrors(forwards_->attach(transport, forwards));
+    ignoringFailure(forwards_->attach(transport, forwards));
     if (env_.touchHost) {
       env_.touchHost(*spec_.hostId, isMultiPath() ? std::optional<HostPath>(currentPath_) : std::nullopt, reconnection);
     }
   }
   // 14.
-  if (env_.onAttached) ignoringErrors(env_.onAttached(*this, reconnection));
+  if (env_.onAttached) ignoringFailure(env_.onAttached(*this, reconnection));
   // 15.
-  if (!reconnection && spec_.startupSnippetId) ignoringErrors(runSnippet(*spec_.startupSnippetId));
+  if (!reconnection && spec_.startupSnippetId) ignoringFailure(runSnippet(*spec_.startupSnippetId));
 }
 
 void ResilientSession::shellExit(quint64 generation, std::optional<int> status) {
