@@ -30,11 +30,6 @@ int nonBlankLines(const QString& text) {
   return count;
 }
 
-QCoro::Task<std::shared_ptr<SftpBrowser>> openSftpLocal() {  // LOCAL
-  throw std::logic_error("no sftp yet");
-  co_return std::shared_ptr<SftpBrowser>();
-}
-
 }  // namespace
 
 QCoro::Task<void> ResilientSession::close() {
@@ -238,7 +233,7 @@ QCoro::Task<std::shared_ptr<SftpBrowser>> ResilientSession::sftp() {
   if (!isConnected()) notConnected();
   if (sftp_ && !sftp_->isClosed()) co_return sftp_;
   const Guard guard = guardFor(generation_);
-  QCoro::Task<std::shared_ptr<SftpBrowser>> opening = openSftpLocal();  // LOCAL
+  QCoro::Task<std::shared_ptr<SftpBrowser>> opening = transport_->openSftp();
   std::shared_ptr<SftpBrowser> browser = co_await std::move(opening);
   // A browser opened over a connection that went meanwhile is of no use.
   if (guard.stale()) {

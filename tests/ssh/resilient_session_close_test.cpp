@@ -6,6 +6,7 @@
 #include "core/invalid_argument_error.h"
 #include "ssh/git_clone.h"
 #include "ssh/remote_persistence.h"
+#include "ssh/sftp_browser.h"
 #include "ssh/terminal_model.h"
 #include "support/fault_proxy.h"
 #include "vault/live_session_item.h"
@@ -150,6 +151,9 @@ TEST_F(SessionClose, OperationsOverTheConnectionNeedALiveOne) {
   EXPECT_TRUE(waitUntil([&] { return out == "started\n"; }));
   EXPECT_EQ(runTask(session.installPublicKey(key->publicKey())).outcome, InstallKeyOutcome::installed);
   EXPECT_TRUE(sshd.readHomeFile(".ssh/authorized_keys").contains(key->publicKey().toUtf8()));
+  const std::shared_ptr<SftpBrowser> files = runTask(session.sftp());
+  ASSERT_TRUE(files);
+  EXPECT_EQ(runTask(session.sftp()), files);  // one browser per connection
 
   proxy.reset();
   ASSERT_TRUE(reaches(session, LinkState::reconnecting));
@@ -161,9 +165,17 @@ TEST_F(SessionClose, OperationsOverTheConnectionNeedALiveOne) {
     EXPECT_STREQ(error.what(), "session is not connected");
   }
   EXPECT_THROW(runTask(session.openProcess("true")), std::logic_error);
+  EXPECT_THROW(runTask(session.sftp()), std::logic_error);
+  EXPECT_TRUE(files->isClosed());  // it went with its connection
   EXPECT_EQ(runTask(session.installPublicKey(key->publicKey())),
             (InstallKeyResult{InstallKeyOutcome::failed, QStringLiteral("not_connected")}));
   session.sendText("dropped while reconnecting\n");  // nothing to send it to
+
+  proxy.pass();
+  ASSERT_TRUE(reaches(session, LinkState::connected, 30s));
+  const std::shared_ptr<SftpBrowser> reopened = runTask(session.sftp());
+  EXPECT_NE(reopened, files);
+  EXPECT_FALSE(reopened->isClosed());
 }
 
 TEST_F(SessionClose, AShellThatExitsClosesTheSessionForGood) {
