@@ -134,7 +134,8 @@ TEST_F(SessionConnect, AChangedKeyBlocksTheAutomaticRetryAndTheUsersReconnectAsk
 }
 
 TEST_F(SessionConnect, FatalFailuresStopInFailedAndOthersRetry) {
-  TestSshServer sshd;
+  // Each refused password costs sshd's failure delay; one method keeps it to one per case.
+  TestSshServer sshd(TestSshServer::Options{{"KbdInteractiveAuthentication no"}});
   const QString relayAddress = QStringLiteral("relay:desk-7");
   dialer->setTarget(sshd.host(), sshd.port());
   const struct {
