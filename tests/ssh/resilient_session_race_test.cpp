@@ -100,6 +100,30 @@ TEST_F(SessionRace, DirectProbesStartEveryQuarterSecondAndRelaysAfterTheirHeadSt
   EXPECT_TRUE(waitUntil([&] { return dialer->dialled.size() == 3; }));
 }
 
+TEST_F(SessionRace, OnAMobileOnlyNetworkLocalPathsAreSkippedWhileARelayCouldServe) {
+  TestSshServer sshd;
+  const HostPath home(QStringLiteral("home"), QStringLiteral("192.168.77.77"));
+  const HostPath office(QStringLiteral("office"), sshd.host(), sshd.port());
+  const HostPath relay(QStringLiteral("relay"), QStringLiteral("relay:desk-7"));
+  SessionSpec spec = specFor(sshd, SessionPersistence::none);
+  spec.paths = {home, office, relay};
+
+  network.report(true, QStringLiteral("mobile"));
+  ResilientSession& mobile = open(spec, passwordOf(sshd));
+  ASSERT_TRUE(reaches(mobile, LinkState::connected));
+  EXPECT_EQ(mobile.link().forcedPath, office);
+  EXPECT_EQ(probeState(mobile, "home"), PathProbeState::skipped);
+  EXPECT_EQ(mobile.connectProgress().probes[0].reason, "not_on_lan");
+  EXPECT_EQ(probeState(mobile, "relay"), PathProbeState::waiting);  // the office answered first
+  closeAll();
+
+  // With a VPN beside the cellular network, a local address may well be reachable.
+  network.report(true, QStringLiteral("mobile+vpn"));
+  ResilientSession& tunnelled = open(spec, passwordOf(sshd));
+  EXPECT_TRUE(eventually([&] { return probeState(tunnelled, "home") != PathProbeState::waiting; }));
+  EXPECT_NE(probeState(tunnelled, "home"), PathProbeState::skipped);
+}
+
 TEST_F(SessionRace, AForcedPathIsTheOnlyOneTriedAndSwitchingPathsReconnectsAtOnce) {
   TestSshServer sshd;
   FaultProxy proxy(sshd.host(), sshd.port());
