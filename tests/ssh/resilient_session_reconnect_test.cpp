@@ -108,6 +108,27 @@ TEST_F(SessionReconnect, ABlackHoledLinkIsDeclaredDeadAtTheSecondMissedPing) {
   EXPECT_EQ(logged("reconnected"), QStringList{"reconnected: none"});
 }
 
+TEST_F(SessionReconnect, AReconnectRequestOnAConnectedSessionOnlyProbesTheLink) {
+  TestSshServer sshd;
+  FaultProxy proxy(sshd.host(), sshd.port());
+  SessionEnvironment env = environment();
+  env.probeTimeout = 300ms;
+  ResilientSession& session =
+      open(specFor(proxy.host(), proxy.port(), sshd.user(), SessionPersistence::none), passwordOf(sshd), env);
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+
+  runTask(session.reconnectNow());  // the link answers: nothing changes
+  waitUntil([] { return false; }, 700ms);
+  EXPECT_EQ(session.state(), LinkState::connected);
+  EXPECT_TRUE(logged("disconnected").isEmpty());
+
+  proxy.blackHole();
+  runTask(session.reconnectNow());
+  ASSERT_TRUE(reaches(session, LinkState::reconnecting, 5s));
+  EXPECT_EQ(session.link().reason, "timeout");
+  EXPECT_EQ(logged("disconnected"), QStringList{"disconnected: timeout"});
+}
+
 TEST_F(SessionReconnect, RetriesBackOffWaitForTheNetworkAndWakeUpEarly) {
   sessionClock = &clock;
   TestSshServer sshd;
