@@ -9,10 +9,10 @@
 namespace quorindal {
 namespace {
 
-TerminalColor colorOf(const VTermColor& color, bool background) {
-  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&color) : VTERM_COLOR_IS_DEFAULT_FG(&color)) return {};
-  if (VTERM_COLOR_IS_INDEXED(&color)) return TerminalColor::indexedColor(color.indexed.idx);
-  return TerminalColor::rgbColor(color.rgb.red, color.rgb.green, color.rgb.blue);
+inline TerminalColor colorOf(const VTermColor& color, bool background) {
+  if (color.type & (background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG)) return {};
+  if (VTERM_COLOR_IS_INDEXED(&color)) return {TerminalColor::Kind::indexed, color.indexed.idx};
+  return {TerminalColor::Kind::rgb, 0, color.rgb.red, color.rgb.green, color.rgb.blue};
 }
 
 VTermColor vtermColorOf(const TerminalColor& color, const VTermColor& defaultColor) {
@@ -30,11 +30,10 @@ VTermColor vtermColorOf(const TerminalColor& color, const VTermColor& defaultCol
   return out;
 }
 
-// Copies one libvterm cell; its combining marks go to the line.
-void appendCell(TerminalLine& line, const VTermScreenCell& in) {
-  TerminalCell cell;
+// Copies one libvterm cell into `cell`; its combining marks go to the line.
+inline void copyCell(TerminalLine& line, int column, const VTermScreenCell& in, TerminalCell& cell) {
   cell.codepoint = in.chars[0];
-  cell.width = quint8(std::max<int>(in.width, 1));
+  cell.width = quint8(in.width > 1 ? in.width : 1);
   cell.bold = in.attrs.bold;
   cell.italic = in.attrs.italic;
   cell.blink = in.attrs.blink;
@@ -43,12 +42,18 @@ void appendCell(TerminalLine& line, const VTermScreenCell& in) {
   cell.underline = quint8(in.attrs.underline);
   cell.foreground = colorOf(in.fg, false);
   cell.background = colorOf(in.bg, true);
-  if (in.chars[0] != 0 && in.chars[0] != TerminalCell::kWideTail && in.chars[1] != 0) {
+  if (in.chars[1] != 0 && in.chars[0] != 0 && in.chars[0] != TerminalCell::kWideTail) {
     std::u32string marks;
     for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && in.chars[i] != 0; ++i) marks += char32_t(in.chars[i]);
-    line.marks.emplace_back(line.width(), std::move(marks));
+    line.marks.emplace_back(column, std::move(marks));
   }
-  line.cells.push_back(cell);
+}
+
+// Fills `line` with `count` libvterm cells, reusing its storage.
+void fillLine(TerminalLine& line, const VTermScreenCell* cells, int count) {
+  line.cells.resize(size_t(count));
+  line.marks.clear();
+  for (int column = 0; column < count; ++column) copyCell(line, column, cells[column], line.cells[size_t(column)]);
 }
 
 int modifiersOf(Qt::KeyboardModifiers modifiers) {
@@ -125,16 +130,13 @@ struct TerminalModel::Callbacks {
     return 1;
   }
   static int pushline(int columns, const VTermScreenCell* cells, void* user) {
-    TerminalLine line;
     // Erased cells at the end take no room in the scrollback.
     int used = columns;
     while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
            !cells[used - 1].attrs.reverse && !cells[used - 1].attrs.underline) {
       --used;
     }
-    line.cells.reserve(size_t(used));
-    for (int column = 0; column < used; ++column) appendCell(line, cells[column]);
-    model(user).pushScrollback(std::move(line));
+    fillLine(model(user).pushScrollback(), cells, used);
     return 1;
   }
   static int popline(int columns, VTermScreenCell* cells, void* user) {
@@ -294,26 +296,27 @@ void TerminalModel::setScrollbackLimit(int lines) {
   }
 }
 
-void TerminalModel::pushScrollback(TerminalLine line) {
+TerminalLine& TerminalModel::pushScrollback() {
+  dirty_ = true;
   if (scrollbackLimit_ == 0) {
     ++droppedLines_;
-    return;
+    return discarded_;
   }
-  if (int(scrollback_.size()) >= scrollbackLimit_) {
-    scrollback_.pop_front();
-    ++droppedLines_;
-  }
-  scrollback_.push_back(std::move(line));
-  dirty_ = true;
+  if (int(scrollback_.size()) < scrollbackLimit_) return scrollback_.emplace_back();
+  // A full scrollback hands its oldest line's storage to the newest.
+  TerminalLine recycled = std::move(scrollback_.front());
+  scrollback_.pop_front();
+  ++droppedLines_;
+  return scrollback_.emplace_back(std::move(recycled));
 }
 
 TerminalLine TerminalModel::screenLine(int row) const {
   TerminalLine line;
-  line.cells.reserve(size_t(columns_));
+  line.cells.resize(size_t(columns_));
   VTermScreenCell in;
   for (int column = 0; column < columns_; ++column) {
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &in);
-    appendCell(line, in);
+    copyCell(line, column, in, line.cells[size_t(column)]);
   }
   return line;
 }

@@ -130,7 +130,8 @@ class TerminalModel : public QObject {
   struct Callbacks;
 
   TerminalLine screenLine(int row) const;
-  void pushScrollback(TerminalLine line);
+  // The line a scrolled-off row is copied into.
+  TerminalLine& pushScrollback();
   void afterInput();
   void flushOutput();
 
@@ -144,6 +145,7 @@ class TerminalModel : public QObject {
   std::function<void(int, int)> resizeHandler_;
   QByteArray output_;  // what the emulator said during the current call
   std::deque<TerminalLine> scrollback_;
+  TerminalLine discarded_;  // where rows go when the scrollback keeps nothing
   int scrollbackLimit_ = kDefaultScrollbackLimit;
   qint64 droppedLines_ = 0;
   QPoint cursor_;
