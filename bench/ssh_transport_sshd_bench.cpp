@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +123,35 @@ void BM_OutputThroughput100MiB(benchmark::State& state) {
   runTask(transport->close(), 10s);
 }
 BENCHMARK(BM_OutputThroughput100MiB)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// 64 MiB to a reader of about 32 MB/s: how much waits for it at most (the largest block it
+// is handed), beside the time the whole takes.
+void BM_SlowReader64MiB(benchmark::State& state) {
+  app();
+  SshClientConnector connector(nullptr);
+  auto transport =
+      runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+  constexpr qint64 kBytes = 64LL * 1024 * 1024;
+  qsizetype largest = 0;
+  for (auto _ : state) {
+    auto process = runTask(transport->openProcess(QStringLiteral("head -c %1 /dev/zero").arg(kBytes)), 30s);
+    qint64 received = 0;
+    QObject::connect(process.get(), &SshProcess::stdoutData, [&](const QByteArray& block) {
+      received += block.size();
+      largest = std::max(largest, block.size());
+      QThread::usleep(static_cast<unsigned long>(block.size() / 32));
+    });
+    runTask(process->exitCode(), 300s);
+    if (received != kBytes) {
+      state.SkipWithError("short output");
+      return;
+    }
+  }
+  state.counters["largest_block_KiB"] = static_cast<double>(largest) / 1024;
+  state.SetBytesProcessed(state.iterations() * kBytes);
+  runTask(transport->close(), 10s);
+}
+BENCHMARK(BM_SlowReader64MiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int loopbackSocket(quint16 port, bool listen) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
