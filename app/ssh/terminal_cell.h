@@ -40,7 +40,8 @@ struct TerminalCell {
   bool blink = false;
   bool reverse = false;
   bool strike = false;
-  quint8 underline = 0;  // 0 none, 1 single, 2 double, 3 curly
+  quint8 underline = 0;        // 0 none, 1 single, 2 double, 3 curly
+  bool protectedCell = false;  // spared by a selective erase (DECSCA)
   TerminalColor foreground;
   TerminalColor background;
 

@@ -15,47 +15,6 @@ inline TerminalColor colorOf(const VTermColor& color, bool background) {
   return {TerminalColor::Kind::rgb, 0, color.rgb.red, color.rgb.green, color.rgb.blue};
 }
 
-VTermColor vtermColorOf(const TerminalColor& color, const VTermColor& defaultColor) {
-  VTermColor out;
-  switch (color.kind) {
-    case TerminalColor::Kind::defaultColor:
-      return defaultColor;
-    case TerminalColor::Kind::indexed:
-      vterm_color_indexed(&out, color.index);
-      return out;
-    case TerminalColor::Kind::rgb:
-      break;
-  }
-  vterm_color_rgb(&out, color.red, color.green, color.blue);
-  return out;
-}
-
-// Copies one libvterm cell into `cell`; its combining marks go to the line.
-inline void copyCell(TerminalLine& line, int column, const VTermScreenCell& in, TerminalCell& cell) {
-  cell.codepoint = in.chars[0];
-  cell.width = quint8(in.width > 1 ? in.width : 1);
-  cell.bold = in.attrs.bold;
-  cell.italic = in.attrs.italic;
-  cell.blink = in.attrs.blink;
-  cell.reverse = in.attrs.reverse;
-  cell.strike = in.attrs.strike;
-  cell.underline = quint8(in.attrs.underline);
-  cell.foreground = colorOf(in.fg, false);
-  cell.background = colorOf(in.bg, true);
-  if (in.chars[1] != 0 && in.chars[0] != 0 && in.chars[0] != TerminalCell::kWideTail) {
-    std::u32string marks;
-    for (int i = 1; i < VTERM_MAX_CHARS_PER_CELL && in.chars[i] != 0; ++i) marks += char32_t(in.chars[i]);
-    line.marks.emplace_back(column, std::move(marks));
-  }
-}
-
-// Fills `line` with `count` libvterm cells, reusing its storage.
-void fillLine(TerminalLine& line, const VTermScreenCell* cells, int count) {
-  line.cells.resize(size_t(count));
-  line.marks.clear();
-  for (int column = 0; column < count; ++column) copyCell(line, column, cells[column], line.cells[size_t(column)]);
-}
-
 int modifiersOf(Qt::KeyboardModifiers modifiers) {
   int mod = VTERM_MOD_NONE;
   if (modifiers & Qt::ShiftModifier) mod |= VTERM_MOD_SHIFT;
@@ -71,16 +30,16 @@ bool isSeparator(const QSet<char16_t>& separators, const TerminalCell& cell) {
 
 }  // namespace
 
-// libvterm's C callbacks, forwarded to the model.
+// libvterm's state callbacks: the state parses, the model keeps the cells.
 struct TerminalModel::Callbacks {
   static TerminalModel& model(void* user) { return *static_cast<TerminalModel*>(user); }
 
-  static int damage(VTermRect, void* user) {
-    model(user).dirty_ = true;
-    return 1;
-  }
-  static int moverect(VTermRect, VTermRect, void* user) {
-    model(user).dirty_ = true;
+  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+    TerminalModel& m = model(user);
+    TerminalCell pen = m.pen_;
+    pen.protectedCell = info->protected_cell;
+    m.screen().put(pos.row, pos.col, info->chars, VTERM_MAX_CHARS_PER_CELL, info->width, pen);
+    m.dirty_ = true;
     return 1;
   }
   static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
@@ -89,6 +48,56 @@ struct TerminalModel::Callbacks {
     m.cursorVisible_ = visible != 0;
     m.dirty_ = true;
     return 1;
+  }
+  static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+    TerminalModel& m = model(user);
+    // Only the primary screen keeps what scrolls off its top.
+    TerminalScreen::ScrolledOff keep;
+    if (!m.altScreen_) keep = [&m](TerminalLine& row) { m.keepScrolledRow(row); };
+    m.screen().scroll(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward, rightward, m.blank(), keep);
+    m.dirty_ = true;
+    return 1;
+  }
+  static int erase(VTermRect rect, int selective, void* user) {
+    TerminalModel& m = model(user);
+    m.screen().erase(rect.start_row, rect.end_row, rect.start_col, rect.end_col, selective != 0, m.blank());
+    m.dirty_ = true;
+    return 1;
+  }
+  static int initpen(void* user) {
+    model(user).pen_ = TerminalCell{};
+    return 1;
+  }
+  static int setpenattr(VTermAttr attr, VTermValue* value, void* user) {
+    TerminalCell& pen = model(user).pen_;
+    switch (attr) {
+      case VTERM_ATTR_BOLD:
+        pen.bold = value->boolean != 0;
+        return 1;
+      case VTERM_ATTR_UNDERLINE:
+        pen.underline = quint8(value->number);
+        return 1;
+      case VTERM_ATTR_ITALIC:
+        pen.italic = value->boolean != 0;
+        return 1;
+      case VTERM_ATTR_BLINK:
+        pen.blink = value->boolean != 0;
+        return 1;
+      case VTERM_ATTR_REVERSE:
+        pen.reverse = value->boolean != 0;
+        return 1;
+      case VTERM_ATTR_STRIKE:
+        pen.strike = value->boolean != 0;
+        return 1;
+      case VTERM_ATTR_FOREGROUND:
+        pen.foreground = colorOf(value->color, false);
+        return 1;
+      case VTERM_ATTR_BACKGROUND:
+        pen.background = colorOf(value->color, true);
+        return 1;
+      default:
+        return 0;
+    }
   }
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     TerminalModel& m = model(user);
@@ -100,7 +109,9 @@ struct TerminalModel::Callbacks {
         m.cursorBlink_ = value->boolean != 0;
         break;
       case VTERM_PROP_ALTSCREEN:
+        // The state erases the alternate screen right after this.
         m.altScreen_ = value->boolean != 0;
+        if (m.altScreen_ && !m.alternate_) m.alternate_.emplace(m.columns_, m.rows_, m.blank());
         break;
       case VTERM_PROP_TITLE:
         m.pendingTitle_ = QString::fromUtf8(value->string ? value->string : "");
@@ -120,7 +131,7 @@ struct TerminalModel::Callbacks {
                                                                 : TerminalMouseMode::none;
         return 1;
       default:
-        return 0;
+        return 1;  // noted by the state, nothing to show
     }
     m.dirty_ = true;
     return 1;
@@ -129,69 +140,32 @@ struct TerminalModel::Callbacks {
     ++model(user).pendingBells_;
     return 1;
   }
-  static int pushline(int columns, const VTermScreenCell* cells, void* user) {
-    // Erased cells at the end take no room in the scrollback.
-    int used = columns;
-    while (used > 0 && cells[used - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[used - 1].bg) &&
-           !cells[used - 1].attrs.reverse && !cells[used - 1].attrs.underline) {
-      --used;
-    }
-    fillLine(model(user).pushScrollback(), cells, used);
+  static int resize(int rows, int columns, VTermPos* delta, void* user) {
+    model(user).resizeScreens(columns, rows, delta->row);
     return 1;
   }
-  static int popline(int columns, VTermScreenCell* cells, void* user) {
-    TerminalModel& m = model(user);
-    if (m.scrollback_.empty()) return 0;
-    const TerminalLine line = std::move(m.scrollback_.back());
-    m.scrollback_.pop_back();
-    VTermColor defaultForeground;
-    VTermColor defaultBackground;
-    vterm_state_get_default_colors(m.state_, &defaultForeground, &defaultBackground);
-    for (int column = 0; column < columns; ++column) {
-      VTermScreenCell& out = cells[column];
-      out = VTermScreenCell{};
-      out.fg = defaultForeground;
-      out.bg = defaultBackground;
-      out.width = 1;
-      if (column >= line.width()) continue;
-      const TerminalCell& cell = line.cells[size_t(column)];
-      out.chars[0] = cell.codepoint;
-      out.width = char(cell.width);
-      out.attrs.bold = cell.bold;
-      out.attrs.italic = cell.italic;
-      out.attrs.blink = cell.blink;
-      out.attrs.reverse = cell.reverse;
-      out.attrs.strike = cell.strike;
-      out.attrs.underline = cell.underline;
-      out.fg = vtermColorOf(cell.foreground, defaultForeground);
-      out.bg = vtermColorOf(cell.background, defaultBackground);
-      for (const auto& [at, marks] : line.marks) {
-        if (at != column) continue;
-        for (size_t i = 0; i < marks.size() && i + 1 < VTERM_MAX_CHARS_PER_CELL; ++i) out.chars[i + 1] = marks[i];
-      }
-    }
-    m.dirty_ = true;
-    return 1;
-  }
+  static int setlineinfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
   static void output(const char* bytes, size_t length, void* user) {
     model(user).output_.append(bytes, qsizetype(length));
   }
 };
 
 TerminalModel::TerminalModel(const QSet<char16_t>& wordSeparators, int columns, int rows, QObject* parent)
-    : QObject(parent), separators_(wordSeparators), columns_(std::max(columns, 1)), rows_(std::max(rows, 1)) {
+    : QObject(parent),
+      separators_(wordSeparators),
+      columns_(std::max(columns, 1)),
+      rows_(std::max(rows, 1)),
+      primary_(columns_, rows_, TerminalCell{}) {
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, &Callbacks::output, this);
   state_ = vterm_obtain_state(vterm_);
-  screen_ = vterm_obtain_screen(vterm_);
-  static const VTermScreenCallbacks callbacks = {&Callbacks::damage,      &Callbacks::moverect, &Callbacks::movecursor,
-                                                 &Callbacks::settermprop, &Callbacks::bell,     nullptr,
-                                                 &Callbacks::pushline,    &Callbacks::popline};
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCROLL);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  static const VTermStateCallbacks callbacks = {
+      &Callbacks::putglyph, &Callbacks::movecursor, &Callbacks::scrollrect, nullptr,
+      &Callbacks::erase,    &Callbacks::initpen,    &Callbacks::setpenattr, &Callbacks::settermprop,
+      &Callbacks::bell,     &Callbacks::resize,     &Callbacks::setlineinfo};
+  vterm_state_set_callbacks(state_, &callbacks, this);
+  vterm_state_reset(state_, 1);
   dirty_ = false;
 }
 
@@ -201,7 +175,6 @@ void TerminalModel::write(const QString& text) {
   if (text.isEmpty()) return;
   const QByteArray bytes = text.toUtf8();
   vterm_input_write(vterm_, bytes.constData(), size_t(bytes.size()));
-  vterm_screen_flush_damage(screen_);
   afterInput();
 }
 
@@ -218,10 +191,7 @@ void TerminalModel::clearHandlers() {
 
 void TerminalModel::resize(int columns, int rows) {
   if (columns < 1 || rows < 1 || (columns == columns_ && rows == rows_)) return;
-  columns_ = columns;
-  rows_ = rows;
-  vterm_set_size(vterm_, rows, columns);
-  vterm_screen_flush_damage(screen_);
+  vterm_set_size(vterm_, rows, columns);  // the state calls back resizeScreens
   dirty_ = true;
   afterInput();
   // A handler that outlives nothing: copy it, it may clear the handlers.
@@ -296,28 +266,71 @@ void TerminalModel::setScrollbackLimit(int lines) {
   }
 }
 
-TerminalLine& TerminalModel::pushScrollback() {
+TerminalCell TerminalModel::blank() const {
+  // Erased cells take the pen's colours and attributes, as xterm does.
+  TerminalCell cell = pen_;
+  cell.codepoint = 0;
+  cell.width = 1;
+  cell.protectedCell = false;
+  return cell;
+}
+
+void TerminalModel::keepScrolledRow(TerminalLine& row) {
   dirty_ = true;
   if (scrollbackLimit_ == 0) {
     ++droppedLines_;
-    return discarded_;
+    return;
   }
-  if (int(scrollback_.size()) < scrollbackLimit_) return scrollback_.emplace_back();
-  // A full scrollback hands its oldest line's storage to the newest.
-  TerminalLine recycled = std::move(scrollback_.front());
-  scrollback_.pop_front();
-  ++droppedLines_;
-  return scrollback_.emplace_back(std::move(recycled));
+  TerminalLine kept;
+  if (int(scrollback_.size()) >= scrollbackLimit_) {
+    // A full scrollback hands its oldest line's storage back to the screen.
+    kept = std::move(scrollback_.front());
+    scrollback_.pop_front();
+    ++droppedLines_;
+  }
+  std::swap(kept, row);
+  // Erased cells at the end take no room in the scrollback.
+  while (!kept.cells.empty() && kept.cells.back().isPlainBlank()) kept.cells.pop_back();
+  TerminalScreen::settle(kept);
+  scrollback_.push_back(std::move(kept));
+}
+
+void TerminalModel::resizeScreens(int columns, int rows, int& cursorRowDelta) {
+  // Fewer rows: the rows above the cursor that no longer fit go to the scrollback, the
+  // empty ones below it go away.
+  if (!altScreen_ && rows < rows_) {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(state_, &cursor);
+    int firstEmpty = rows_;
+    while (firstEmpty > rows && firstEmpty - 1 != cursor.row && primary_.isRowEmpty(firstEmpty - 1)) --firstEmpty;
+    if (firstEmpty > rows) {
+      const int scrolled = firstEmpty - rows;
+      primary_.scroll(0, rows_, 0, columns_, scrolled, 0, blank(), [this](TerminalLine& row) { keepScrolledRow(row); });
+      cursorRowDelta -= scrolled;
+    }
+  }
+  const int oldRows = rows_;
+  primary_.resize(columns, rows, blank());
+  if (alternate_) alternate_->resize(columns, rows, blank());
+  columns_ = columns;
+  rows_ = rows;
+  // More rows: lines come back from the scrollback above the screen.
+  if (!altScreen_) {
+    for (int extra = rows - oldRows; extra > 0 && !scrollback_.empty(); --extra) {
+      primary_.scroll(0, rows_, 0, columns_, -1, 0, blank(), nullptr);
+      TerminalLine& top = primary_.row(0);
+      top = std::move(scrollback_.back());
+      scrollback_.pop_back();
+      top.cells.resize(size_t(columns_), TerminalCell{});
+      ++cursorRowDelta;
+    }
+  }
+  dirty_ = true;
 }
 
 TerminalLine TerminalModel::screenLine(int row) const {
-  TerminalLine line;
-  line.cells.resize(size_t(columns_));
-  VTermScreenCell in;
-  for (int column = 0; column < columns_; ++column) {
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &in);
-    copyCell(line, column, in, line.cells[size_t(column)]);
-  }
+  TerminalLine line = screen().row(row);
+  TerminalScreen::settle(line);
   return line;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ssh/terminal_cell.h"
+#include "ssh/terminal_screen.h"
 #include "ssh/terminal_word_separators.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <optional>
 
 struct VTerm;
-struct VTermScreen;
 struct VTermState;
 
 namespace quorindal {
@@ -38,11 +38,12 @@ enum class TerminalCursorShape { block, underline, bar };
 // Which pointer events the program asked to receive (xterm mouse modes).
 enum class TerminalMouseMode { none, click, drag, move };
 
-// The xterm-256color emulator of one terminal tab, over libvterm: the host's output goes in
-// through `write`, keystrokes and the emulator's own replies come out through the output
-// handler, and the view draws the screen and the scrollback from the accessors below. The
-// primary screen keeps a bounded scrollback; the alternate screen (full-screen programs) has
-// none. Lines are addressed as one buffer: scrollback lines first, then the screen rows.
+// The xterm-256color emulator of one terminal tab: libvterm's state parses the host's
+// output given to `write` and the model keeps the cells (its own screens, so a scroll moves
+// no cell). Keystrokes and the emulator's own replies come out through the output handler,
+// and the view draws the screen and the scrollback from the accessors below. The primary
+// screen keeps a bounded scrollback; the alternate screen (full-screen programs) has none.
+// Lines are addressed as one buffer: scrollback lines first, then the screen rows.
 // UI thread only.
 class TerminalModel : public QObject {
   Q_OBJECT
@@ -129,23 +130,28 @@ class TerminalModel : public QObject {
  private:
   struct Callbacks;
 
+  TerminalScreen& screen() { return altScreen_ && alternate_ ? *alternate_ : primary_; }
+  const TerminalScreen& screen() const { return altScreen_ && alternate_ ? *alternate_ : primary_; }
+  TerminalCell blank() const;
   TerminalLine screenLine(int row) const;
-  // The line a scrolled-off row is copied into.
-  TerminalLine& pushScrollback();
+  // Takes a row that scrolled off the primary screen into the scrollback.
+  void keepScrolledRow(TerminalLine& row);
+  void resizeScreens(int columns, int rows, int& cursorRowDelta);
   void afterInput();
   void flushOutput();
 
   QSet<char16_t> separators_;
   VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
   VTermState* state_ = nullptr;
   int columns_;
   int rows_;
+  TerminalScreen primary_;
+  std::optional<TerminalScreen> alternate_;  // made when a program first asks for it
+  TerminalCell pen_;                         // what the next character is written with
   std::function<void(const QString&)> outputHandler_;
   std::function<void(int, int)> resizeHandler_;
   QByteArray output_;  // what the emulator said during the current call
   std::deque<TerminalLine> scrollback_;
-  TerminalLine discarded_;  // where rows go when the scrollback keeps nothing
   int scrollbackLimit_ = kDefaultScrollbackLimit;
   qint64 droppedLines_ = 0;
   QPoint cursor_;

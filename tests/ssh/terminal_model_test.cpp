@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <vterm.h>
+
 namespace quorindal {
 namespace {
 
@@ -301,6 +303,150 @@ TEST(TerminalModel, ClearedHandlersReceiveNothing) {
   EXPECT_TRUE(t.sent.isEmpty());
   EXPECT_TRUE(t.sizes.isEmpty());
   EXPECT_EQ(t.model.columns(), 100);
+}
+
+// libvterm's own screen, fed the same bytes: the reference the model's screens must match.
+class ReferenceScreen {
+ public:
+  ReferenceScreen(int columns, int rows) : vterm_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    static const VTermScreenCallbacks callbacks = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ReferenceScreen::pushline, nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~ReferenceScreen() { vterm_free(vterm_); }
+
+  void write(const QByteArray& bytes) { vterm_input_write(vterm_, bytes.constData(), size_t(bytes.size())); }
+
+  // A row as text ("·" for an erased cell) followed by "|" and each cell's look, so that a
+  // difference in colour or attribute shows too.
+  QString row(int r) const {
+    QString text;
+    QString looks;
+    for (int c = 0; c < columns_; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      if (cell.chars[0] == uint32_t(-1)) continue;
+      text += cell.chars[0] == 0 ? QStringLiteral("·")
+                                 : QString::fromUcs4(reinterpret_cast<const char32_t*>(cell.chars), 1);
+      for (int i = 1; cell.chars[0] != 0 && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
+        text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cell.chars[i]), 1);
+      }
+      looks += look(cell.attrs.bold, cell.attrs.reverse, cell.attrs.underline, cell.fg, cell.bg);
+    }
+    return text + "|" + looks;
+  }
+  QStringList scrolled() const { return scrolled_; }
+  QPoint cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+    return {pos.col, pos.row};
+  }
+
+  static QString look(bool bold, bool reverse, int underline, const VTermColor& fg, const VTermColor& bg) {
+    const auto colour = [](const VTermColor& c, bool background) {
+      if (c.type & (background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG)) return QStringLiteral("d");
+      if (VTERM_COLOR_IS_INDEXED(&c)) return QString::number(c.indexed.idx);
+      return QStringLiteral("#%1%2%3").arg(c.rgb.red).arg(c.rgb.green).arg(c.rgb.blue);
+    };
+    return QStringLiteral("%1%2%3%4/%5 ")
+        .arg(bold ? "b" : "")
+        .arg(reverse ? "r" : "")
+        .arg(underline ? "u" : "")
+        .arg(colour(fg, false), colour(bg, true));
+  }
+
+ private:
+  static int pushline(int columns, const VTermScreenCell* cells, void* user) {
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+      if (cells[c].chars[0] == uint32_t(-1)) continue;
+      text += cells[c].chars[0] == 0 ? QStringLiteral(" ")
+                                     : QString::fromUcs4(reinterpret_cast<const char32_t*>(cells[c].chars), 1);
+    }
+    while (text.endsWith(' ')) text.chop(1);
+    static_cast<ReferenceScreen*>(user)->scrolled_.append(text);
+    return 1;
+  }
+
+  VTerm* vterm_;
+  VTermScreen* screen_ = nullptr;
+  int rows_;
+  int columns_;
+  QStringList scrolled_;
+};
+
+// The model's row in the reference's form.
+QString modelRow(const TerminalModel& model, int r) {
+  const TerminalLine line = model.line(model.scrollbackLineCount() + r);
+  QString text;
+  QString looks;
+  for (int c = 0; c < line.width(); ++c) {
+    const TerminalCell& cell = line.cells[size_t(c)];
+    if (cell.isWideTail()) continue;
+    text += cell.codepoint == 0 ? QStringLiteral("·") : line.textAt(c);
+    VTermColor fg;
+    VTermColor bg;
+    const auto toVterm = [](const TerminalColor& color, VTermColor& out, bool background) {
+      if (color.isDefault()) {
+        out.type = background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG;
+      } else if (color.kind == TerminalColor::Kind::indexed) {
+        vterm_color_indexed(&out, color.index);
+      } else {
+        vterm_color_rgb(&out, color.red, color.green, color.blue);
+      }
+    };
+    toVterm(cell.foreground, fg, false);
+    toVterm(cell.background, bg, true);
+    looks += ReferenceScreen::look(cell.bold, cell.reverse, cell.underline, fg, bg);
+  }
+  return text + "|" + looks;
+}
+
+// Scrolling regions, insertions and deletions of lines and characters, erasures (plain,
+// coloured and selective), side margins, reverse index, wide characters and combining
+// marks, the alternate screen: the model's screens and scrollback end as libvterm's own.
+TEST(TerminalModel, ScreensMatchLibvtermsOwnScreen) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+  };
+  const QByteArray lines = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight";
+  const Case cases[] = {
+      {"plain scrolling", lines + "\r\nnine\r\nten\r\n"},
+      {"scroll region in the middle", lines + "\x1b[2;4r\x1b[4;1Hx\ny\nz\n\x1b[r"},
+      {"scroll region from the top keeps what leaves", lines + "\x1b[1;4r\x1b[4;1H\n\n\n\x1b[r"},
+      {"insert and delete lines", lines + "\x1b[2;1H\x1b[2L\x1b[5;1H\x1b[M"},
+      {"insert and delete characters", "abcdefghij\x1b[1;3H\x1b[2@XY\x1b[1;8H\x1b[3P"},
+      {"erase in line and display", lines + "\x1b[3;2H\x1b[K\x1b[2;3H\x1b[1K\x1b[5;2H\x1b[J\x1b[1;2H\x1b[1J"},
+      {"erase characters", "abcdefghij\x1b[1;3H\x1b[4X"},
+      {"coloured erase", "\x1b[44mabc\x1b[2K\x1b[41m\x1b[2;1H\x1b[J\x1b[0mok"},
+      {"selective erase spares protected cells", "ab\x1b[1\"qcd\x1b[0\"qef\x1b[1;1H\x1b[?2K"},
+      {"side margins", lines + "\x1b[?69h\x1b[3;8s\x1b[2;4r\x1b[4;1H\n\n\x1b[2;5H\x1b[2@\x1b[r\x1b[?69l"},
+      {"reverse index at the top", lines + "\x1b[1;1H\x1bM\x1bMtop"},
+      {"wide characters overwritten",
+       "\xe4\xb8\xad\xe6\x96\x87"
+       "ab\x1b[1;2Hx\x1b[1;5H\x1b[2P"},
+      {"combining marks", "e\xcc\x81 a\xcc\x88\xcc\x81\r\n\x1b[1;1H\x1b[@"},
+      {"wrap at the end of a line", "0123456789012345678901234567890"},
+      {"colours in the scrollback", "\x1b[1;31mred\x1b[0m\r\n\x1b[38;2;1;2;3mrgb\x1b[0m" + lines},
+      {"alternate screen", lines + "\x1b[?1049hfull\r\nscreen\x1b[2;4r\x1b[4;1H\n\n\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReferenceScreen reference(20, 6);
+    TerminalModel model(terminalWordSeparators(), 20, 6);
+    reference.write(c.input);
+    model.write(QString::fromUtf8(c.input));
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(modelRow(model, r), reference.row(r)) << "row " << r;
+    QStringList scrolled;
+    for (int i = 0; i < model.scrollbackLineCount(); ++i) scrolled.append(model.lineText(i));
+    EXPECT_EQ(scrolled, reference.scrolled());
+    EXPECT_EQ(model.cursorPosition(), reference.cursor());
+  }
 }
 
 }  // namespace
