@@ -83,7 +83,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 
   // Where the account's API client would be built: its address is chosen (and a refused
   // define reported) here, even while the account service itself is absent.
-  defaultApiBaseUrl();
+  apiBaseUrl_ = platform.apiUrlDefine ? resolveApiBaseUrl(*platform.apiUrlDefine) : defaultApiBaseUrl();
   created(QStringLiteral("api_base_url"));
 
   if (platform.channel == StoreChannel::apple) {

@@ -56,6 +56,8 @@ struct EnginePlatform {
   std::optional<QString> dataFolder;               // the folder that holds ours (~/.local/share)
   StoreChannel channel = currentStoreChannel();
   std::chrono::milliseconds resetStepLimit = DeviceReset::kDefaultStepLimit;
+  // The account server address to judge in place of this build's VO_API_URL.
+  std::optional<QString> apiUrlDefine;
   // Told the name of each service as it is created, in order.
   std::function<void(const QString& service)> onCreated;
 };
@@ -73,6 +75,9 @@ class Engine : public QObject {
   static const QString& defaultApiBaseUrl();
   // What the engine does not hold in this build, and why.
   static QList<AbsentService> absentServices();
+  // The account server address this engine's clients use: defaultApiBaseUrl(), or the
+  // platform's own define judged by the same rule.
+  const QString& apiBaseUrl() const { return apiBaseUrl_; }
 
   ~Engine() override;
 
@@ -126,6 +131,7 @@ class Engine : public QObject {
   std::chrono::milliseconds resetStepLimit_;
   QString supportFolder_;
   DeviceInfo device_;
+  QString apiBaseUrl_;
   Notifier<bool> signedIn_{false};
 
   // Declared in creation order, so they are destroyed in the reverse one.

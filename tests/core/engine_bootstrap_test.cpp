@@ -49,8 +49,10 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 class EngineBootstrapTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Engine> bootstrap(StoreChannel channel = StoreChannel::direct) {
+  std::unique_ptr<Engine> bootstrap(StoreChannel channel = StoreChannel::direct,
+                                    std::optional<QString> apiUrlDefine = std::nullopt) {
     EnginePlatform platform;
+    platform.apiUrlDefine = std::move(apiUrlDefine);
     platform.clock = &clock_;
     platform.keychain = std::make_unique<test::FakeKeychain>();
     platform.networkMonitor = std::make_unique<test::FakeNetworkMonitor>();
@@ -100,6 +102,34 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
   runTask(engine->localVault().create(kPassword));
   EXPECT_TRUE(QFileInfo::exists(vaultFile()));
   EXPECT_EQ(modeOf(vaultFile()), 0600);
+}
+
+// The address reaches the engine's clients; a refused one is said on standard error while start-up
+// goes on.
+TEST_F(EngineBootstrapTest, TheAccountAddressFollowsTheDefineOrFallsBackWithAWarning) {
+  const struct {
+    const char* define;
+    const char* url;
+    bool warned;
+  } cases[] = {
+      {"http://api.quorindal.app", "http://127.0.0.1:8000", true},
+      {"https://api.quorindal.app?x=1", "http://127.0.0.1:8000", true},
+      {" https://api.quorindal.app ", "https://api.quorindal.app", false},
+      {"http://localhost:8000", "http://localhost:8000", false},
+  };
+  for (const auto& c : cases) {
+    created_.clear();
+    ::testing::internal::CaptureStderr();
+    const std::unique_ptr<Engine> engine = bootstrap(StoreChannel::direct, QString::fromLatin1(c.define));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine->apiBaseUrl(), c.url) << c.define;
+    EXPECT_EQ(err.find("Quorindal: VO_API_URL is not a plain http(s) URL (\"" + std::string(c.define) + "\")") !=
+                  std::string::npos,
+              c.warned)
+        << c.define << ": " << err;
+    EXPECT_EQ(created_.last(), "device_reset") << c.define;
+  }
+  EXPECT_EQ(bootstrap()->apiBaseUrl(), Engine::defaultApiBaseUrl());
 }
 
 TEST_F(EngineBootstrapTest, AWiderSupportFolderIsRestrictedToItsOwner) {
