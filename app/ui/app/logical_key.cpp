@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <array>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -50,6 +51,15 @@ constexpr std::array kKeys{
     KeyEntry{0x20000023d, Qt::Key_Equal, true, "Numpad Equal"},
 };
 
+// With Shift held, Qt reports the character Shift gives (Ctrl+Shift+] arrives as "}"), while a
+// stored shortcut names the key itself with the shift flag (primary+shift+]). These are the
+// shifted characters of a US layout, each with the key that gives it.
+constexpr std::array<std::pair<char, char>, 21> kShifted{{
+    {'{', '['}, {'}', ']'},  {'+', '='}, {'_', '-'},  {'<', ','}, {'>', '.'}, {'?', '/'},
+    {':', ';'}, {'"', '\''}, {'~', '`'}, {'|', '\\'}, {'!', '1'}, {'@', '2'}, {'#', '3'},
+    {'$', '4'}, {'%', '5'},  {'^', '6'}, {'&', '7'},  {'*', '8'}, {'(', '9'}, {')', '0'},
+}};
+
 constexpr LogicalKey kF1 = 0x100000801;
 constexpr int kFunctionKeys = 24;
 
@@ -95,6 +105,11 @@ std::optional<LogicalKey> logicalKeyOf(int qtKey, Qt::KeyboardModifiers modifier
     if (entry.qtKey == qtKey && (!entry.keypad || qtKey == Qt::Key_Enter)) return entry.id;
   }
   if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeys) return kF1 + (qtKey - Qt::Key_F1);
+  if (modifiers.testFlag(Qt::ShiftModifier)) {
+    for (const auto& [shifted, key] : kShifted) {
+      if (qtKey == shifted) return LogicalKey(key);
+    }
+  }
   if (qtKey >= 0x20 && qtKey < 0x110000) {
     const LogicalKey lower = QChar::toLower(static_cast<char32_t>(qtKey));
     if (isPrintable(lower)) return lower;

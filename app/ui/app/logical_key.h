@@ -33,6 +33,7 @@ bool isKnownLogicalKey(LogicalKey key);
 // upper-cased ("K", "=").
 QString logicalKeyLabel(LogicalKey key);
 // The logical key of a Qt key event; none for keys outside the table (modifiers among them).
+// With Shift held, a shifted character of a US layout gives the key it is on ("}" → "]").
 std::optional<LogicalKey> logicalKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // The Qt key (with the keypad flag for numeric-keypad keys) of a logical key; none when unknown.
 std::optional<QKeyCombination> qtKeyOf(LogicalKey key);

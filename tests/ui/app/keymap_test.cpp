@@ -18,15 +18,15 @@ KeyCombo combo(const char* text) {
 TEST(KeymapTest, EveryActionHasItsDefaultInDeclarationOrder) {
   ASSERT_EQ(appActions().size(), 36);
   const Keymap keymap;
-  const QStringList expected{
-      "primary+k",       "primary+t",       "primary+shift+t", "primary+w",       "primary+shift+]",
-      "primary+shift+[", "primary+shift+d", "primary+shift+f", "primary+shift+e", "primary+l",
-      "primary+,",       "primary+b",       "primary+=",       "primary+-",       "primary+0",
-      "primary+s",       "primary+z",       "primary+shift+z", "primary+g",       "primary+w",
-      "primary+k10000000d", "primary+shift+i", "primary+k10000000d", "primary+t",  "primary+w",
-      "primary+shift+]", "primary+shift+[", "primary+l",       "primary+r",       "primary+[",
-      "primary+]",       "primary+f",       "primary+alt+i",   "primary+shift+c", "primary+d",
-      "primary+shift+m"};
+  const QStringList expected{"primary+k",          "primary+t",       "primary+shift+t",    "primary+w",
+                             "primary+shift+]",    "primary+shift+[", "primary+shift+d",    "primary+shift+f",
+                             "primary+shift+e",    "primary+l",       "primary+,",          "primary+b",
+                             "primary+=",          "primary+-",       "primary+0",          "primary+s",
+                             "primary+z",          "primary+shift+z", "primary+g",          "primary+w",
+                             "primary+k10000000d", "primary+shift+i", "primary+k10000000d", "primary+t",
+                             "primary+w",          "primary+shift+]", "primary+shift+[",    "primary+l",
+                             "primary+r",          "primary+[",       "primary+]",          "primary+f",
+                             "primary+alt+i",      "primary+shift+c", "primary+d",          "primary+shift+m"};
   for (int i = 0; i < 36; ++i) {
     const AppActionInfo& info = appActions().at(i);
     EXPECT_EQ(static_cast<int>(info.action), i);
@@ -166,7 +166,11 @@ TEST(KeymapTest, RecordedEventsStoreWhatWasPressed) {
       {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, "control+shift+t"},
       {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "control+shift+k100000009"},
       {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, "control+k20000022b"},
-      {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "control+shift+k2b"},
+      // Shift gives another character; the key itself is stored, as the defaults name it.
+      {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, "control+shift+="},
+      {Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "control+shift+]"},
+      {Qt::Key_Exclam, Qt::ShiftModifier | Qt::AltModifier, "alt+shift+1"},
+      {Qt::Key_Plus, Qt::ControlModifier, "control+k2b"},  // a layout with its own "+" key
       {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, "control+k20000020d"},
       {Qt::Key_Return, Qt::ControlModifier, "control+k10000000d"},
       {Qt::Key_F12, Qt::NoModifier, "k10000080c"},
@@ -189,6 +193,8 @@ TEST(KeymapTest, RecordedEventsStoreWhatWasPressed) {
   EXPECT_TRUE(forFocusedTerminal(combo("primary+w").activator(false)).matches(ctrlShiftW));
   EXPECT_FALSE(combo("primary+w").activator(false).matches(ctrlShiftW));
   EXPECT_EQ(combo("primary+shift+t").activator(false).keySequence(), QKeySequence("Ctrl+Shift+T"));
+  const QKeyEvent ctrlShiftBrace(QEvent::KeyPress, Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Keymap().activatorsOf(A::nextSession, false).first().matches(ctrlShiftBrace));
 }
 
 TEST(KeymapTest, FocusedTerminalKeepsTheShellsControlKeys) {
@@ -197,9 +203,9 @@ TEST(KeymapTest, FocusedTerminalKeepsTheShellsControlKeys) {
     bool moved;
   };
   const Case cases[] = {
-      {"control+w", true},  {"control+r", true},        {"control+[", true},  {"control+k20", true}, {"control+/", true},
-      {"control+shift+w", false}, {"control+alt+w", false}, {"meta+w", false},
-      {"control+=", false}, {"control+0", false}, {"control+,", false}, {"control+k100000009", false},
+      {"control+w", true},  {"control+r", true},        {"control+[", true},      {"control+k20", true},
+      {"control+/", true},  {"control+shift+w", false}, {"control+alt+w", false}, {"meta+w", false},
+      {"control+=", false}, {"control+0", false},       {"control+,", false},     {"control+k100000009", false},
   };
   for (const Case& c : cases) {
     const ShortcutActivator activator = combo(c.text).activator(false);
