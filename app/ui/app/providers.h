@@ -30,6 +30,7 @@ class KeyInstaller;
 class KeymapState;
 class LocalPrefs;
 class NavController;
+class NotificationSources;
 class Notifications;
 class PreferenceStore;
 class RememberedSessions;
@@ -76,6 +77,9 @@ extern const Provider<LocalPrefs> localPrefsProvider;
 extern const Provider<SettingsController> settingsProvider;
 extern const Provider<NavController> navProvider;
 extern const Provider<Notifications> notificationsProvider;
+// Turns the engine's events (failed sessions, changed host keys, newly trusted devices) into
+// notices for as long as it is held; needs the session manager.
+extern const Provider<NotificationSources> notificationSourcesProvider;
 extern const Provider<DesktopSettingsController> desktopSettingsProvider;
 // The terminal screens' key-bar catalogue; only an override gives it until those screens exist.
 extern const Provider<KeyBarCodec> keyBarCodecProvider;

@@ -1,3 +1,5 @@
+#include "api/account_service.h"
+#include "core/ignoring_failure.h"
 #include "ssh/session_manager.h"
 #include "ui/app/desktop_settings.h"
 #include "ui/app/device_settings.h"
@@ -5,6 +7,7 @@
 #include "ui/app/listenable_notifier.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/nav_controller.h"
+#include "ui/app/notification_sources.h"
 #include "ui/app/notifications.h"
 #include "ui/app/preference_store.h"
 #include "ui/app/providers.h"
@@ -39,6 +42,34 @@ const Provider<Notifications> notificationsProvider("notificationsProvider", [](
   const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
   return std::shared_ptr<Notifications>(new Notifications(*prefs, *clock),
                                         [prefs, clock](Notifications* n) { delete n; });
+});
+
+const Provider<NotificationSources> notificationSourcesProvider("notificationSourcesProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
+  const std::shared_ptr<Notifications> notes = ref.watch(notificationsProvider);
+  const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+  const std::shared_ptr<VaultRepository> vault = ref.watch(vaultProvider);
+  const std::shared_ptr<SessionManager> manager = ref.watch(sessionManagerProvider);
+  AccountService* account = bundle->account;
+  auto* sources = new NotificationSources(*notes, *clock, *vault, [account]() -> std::optional<QString> {
+    return account ? account->deviceId() : std::nullopt;
+  });
+  // New trusted devices are reported to the account only where this computer can be shared.
+  if (account && bundle->localShare) {
+    sources->setTrustedDeviceReporter([account](const QString& deviceId, const QString& deviceName) {
+      ignoringFailure(account->reportEvent(QStringLiteral("trusted_device_added"), deviceId, deviceName));
+    });
+  }
+  SessionManager* sessions = manager.get();
+  const auto follow = [sources, sessions] {
+    QList<TerminalSession*> open;
+    for (const TerminalSessionPtr& session : sessions->sessions().value()) open << session.get();
+    sources->syncSessions(open);
+  };
+  QObject::connect(&sessions->sessions(), &NotifierSignals::changed, sources, follow);
+  follow();
+  return std::shared_ptr<NotificationSources>(
+      sources, [bundle, notes, clock, vault, manager](NotificationSources* s) { delete s; });
 });
 
 const Provider<DesktopSettingsController> desktopSettingsProvider("desktopSettingsProvider", [](ProviderRef& ref) {

@@ -5,6 +5,8 @@
 #include "fake_session_manager.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
+#include "ui/app/notification_sources.h"
+#include "ui/app/notifications.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
 #include "vault/vault_items.h"
@@ -146,6 +148,31 @@ TEST_F(ProvidersTest, SessionsAndRememberedSessionsFollowTheSessionManager) {
   runTask(manager.closeAll());
   ASSERT_EQ(remembered->list().size(), 1);
   EXPECT_EQ(*c->read(offeredProvider), QStringList({"This device"}));
+}
+
+// The notices follow the session manager's sessions for as long as the sources are held.
+TEST_F(ProvidersTest, FailuresOfTheOpenSessionsBecomeNotices) {
+  FakeSessionManager manager;
+  services->sessions = &manager;
+  auto c = container();
+  const auto notes = c->read(notificationsProvider);
+  ASSERT_TRUE(waitUntil([&] { return notes->loaded(); }));
+  c->read(notificationSourcesProvider);
+
+  const auto db = std::dynamic_pointer_cast<FakeTerminalSession>(runTask(manager.openHost("h-db", std::nullopt)));
+  ASSERT_TRUE(db);
+  for (int failure = 0; failure < 3; ++failure) {
+    db->setState(LinkState::reconnecting);
+    db->setState(LinkState::failed);
+  }
+  ASSERT_EQ(notes->list().size(), 1);
+  EXPECT_EQ(notes->list().first().id, "host_failed:h-db");
+  EXPECT_EQ(notes->list().first().count, 3);
+
+  // A closed session is no longer followed.
+  runTask(manager.closeAll());
+  db->setState(LinkState::failed);
+  EXPECT_EQ(notes->list().first().count, 3);
 }
 
 }  // namespace
