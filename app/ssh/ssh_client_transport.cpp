@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace quorindal {
 namespace {
 
@@ -211,6 +213,9 @@ QFuture<T> SshClientTransport::onCore(std::function<T(SshConnectionCore&)> job) 
 void SshClientTransport::markEnded(bool withError, const QString& message) {
   if (closed_) return;
   closed_ = true;
+  // Only destroy() needed our copy of the socket; held any longer it would keep the
+  // connection open after libssh let go of it.
+  if (socketFd_ >= 0) ::close(std::exchange(socketFd_, -1));
   if (withError) endError_ = message;
   Q_EMIT ended();
 }

@@ -82,6 +82,13 @@ int connectLocal(const QString& host, int port) {
 
 }  // namespace
 
+void disconnectSession(ssh_session session) {
+  // Invalid once libssh closed the socket itself (the server went away first).
+  const socket_t fd = ssh_get_fd(session);
+  ssh_disconnect(session);
+  if (fd != SSH_INVALID_SOCKET) ::close(fd);
+}
+
 struct SshConnectionCore::Channel {
   SshConnectionCore* core = nullptr;
   int id = 0;
@@ -420,7 +427,7 @@ void SshConnectionCore::endConnection(bool byUs) {
   io_.removePoller(pollerId_);
   ssh_event_remove_session(io_.event(), session_);
   // Only now: ssh_disconnect frees every channel the session still has.
-  if (byUs) ssh_disconnect(session_);
+  if (byUs) disconnectSession(session_);
   if (callbacks_.ended) {
     poster_->post([ended = callbacks_.ended, withError, message] { ended(withError, message); });
   }

@@ -20,6 +20,11 @@
 
 namespace quorindal {
 
+// Says goodbye to the server and closes the session's socket. libssh sends the disconnect
+// but leaves a socket it was handed (SSH_OPTIONS_FD, as every connection of ours is) open and
+// forgets it, so ssh_free would not close it either. I/O thread only.
+void disconnectSession(ssh_session session);
+
 // The I/O-thread side of one authenticated connection: the libssh session, its channels
 // and the sockets of its forwards. Every member runs on the connection's SshIoThread; the
 // UI side reaches it only through jobs posted there.

@@ -60,7 +60,7 @@ struct Handshake {
     if (fd >= 0 && !socketGiven) ::close(fd);
     for (ssh_key key : keys) ssh_key_free(key);
     if (session) {
-      ssh_disconnect(session);
+      disconnectSession(session);
       ssh_free(session);
     }
   }

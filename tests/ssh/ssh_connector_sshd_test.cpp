@@ -4,6 +4,8 @@
 
 #include "ssh/connect_progress.h"
 
+#include <QDir>
+
 #include <QCoroTimer>
 
 #include <cstring>
@@ -114,6 +116,57 @@ TEST(SshConnectorOnSshd, AVerifierThatNeverAnswersEndsWithTheHandshakeTime) {
       test::connectFailure(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 1500ms, never));
   EXPECT_EQ(failure.kind(), SshConnectFailure::other);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+int openSockets() {
+  int count = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    if (fd.symLinkTarget().contains(QLatin1String("socket:"))) ++count;
+  }
+  return count;
+}
+
+// Each connection must give its socket back as soon as it is over, not when the transport
+// object goes: a socket left behind per connection adds up in a long-running session manager.
+TEST(SshConnectorOnSshd, EveryWayAConnectionEndsLetsGoOfItsSocket) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  enum class End { close, destroy, serverDrops, authRefused, hostKeyRefused };
+  const struct {
+    const char* name;
+    End end;
+  } cases[] = {
+      {"closed", End::close},
+      {"destroyed", End::destroy},
+      {"dropped by the server", End::serverDrops},
+      {"login refused", End::authRefused},
+      {"host key refused", End::hostKeyRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SshEndpoint endpoint = test::endpointOf(sshd);
+    const int before = openSockets();
+    test::RecordingVerifier verifier;
+    verifier.answer = c.end != End::hostKeyRefused;
+    const SshCredentials credentials =
+        c.end == End::authRefused ? SshCredentials{QStringLiteral("not-the-password"), {}} : test::passwordOf(sshd);
+    std::unique_ptr<SshTransport> transport;  // kept alive to the end of the case
+    if (c.end == End::authRefused || c.end == End::hostKeyRefused) {
+      test::connectFailure(connector.connect(credentials, endpoint, 10s, verifier.function()));
+    } else {
+      transport = test::runTask(connector.connect(credentials, endpoint, 10s, verifier.function()), 30s);
+      if (c.end == End::close) test::runTask(transport->close(), 10s);
+      if (c.end == End::destroy) transport->destroy();
+      if (c.end == End::serverDrops) {
+        try {  // ends this connection's sshd process; the command may not get to answer
+          test::runTask(transport->exec("kill -9 $PPID", std::nullopt, 2s), 10s);
+        } catch (const std::exception&) {
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return transport->isClosed(); }, 10s));
+      }
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return openSockets() == before; }, 3s)) << openSockets() - before << " left";
+  }
 }
 
 TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
