@@ -171,7 +171,6 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
                                                                 CredentialsReader credentials,
                                                                 SshClientConnector& connector, const HostKeyStore& pins,
                                                                 std::chrono::milliseconds connectTimeout) {
-  const QString endpoint = target.endpoint.toString();
   std::unique_ptr<SshTransport> transport;
   std::optional<QString> connectFailure;
   try {
@@ -184,10 +183,7 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
     connectFailure = errorTypeName(error);
   }
   if (connectFailure) {
-    log_.add({.endpoint = endpoint,
-              .event = QStringLiteral("failed"),
-              .hostId = target.hostId,
-              .detail = QStringLiteral("terminate_kept: ") + *connectFailure});
+    logOneShot(log_, target, QStringLiteral("failed"), "terminate_kept: " + *connectFailure);
     co_return KeptTerminateOutcome::unreachable;
   }
 
@@ -203,10 +199,7 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
       QCoro::Task<void> forgetting = forget(record->hostId(), record->sessionId());
       co_await std::move(forgetting);
     }
-    log_.add({.endpoint = endpoint,
-              .event = QStringLiteral("disconnected"),
-              .hostId = target.hostId,
-              .detail = QStringLiteral("terminate_kept: ") + nameOf(outcome)});
+    logOneShot(log_, target, QStringLiteral("disconnected"), "terminate_kept: " + nameOf(outcome));
   } catch (const std::exception&) {
     outcome = KeptTerminateOutcome::unreachable;
   }

@@ -117,14 +117,6 @@ class SshLocalTunnel final : public LocalTunnel {
 
 }  // namespace
 
-void OneShotCommands::logFailure(const OneShotTarget& target, const QString& prefix,
-                                 const SshConnectException& failure) {
-  log_.add({.endpoint = target.endpoint.toString(),
-            .event = QStringLiteral("failed"),
-            .hostId = target.hostId,
-            .detail = prefix + sshConnectFailureName(failure.kind())});
-}
-
 QCoro::Task<CommandResult> OneShotCommands::run(OneShotTarget target, CredentialsReader credentials, QString command,
                                                 std::chrono::milliseconds connectTimeout,
                                                 std::chrono::milliseconds timeout) {
@@ -135,7 +127,7 @@ QCoro::Task<CommandResult> OneShotCommands::run(OneShotTarget target, Credential
         connectOneShot(connector_, pins_, target, credentials(), connectTimeout);
     transport = co_await std::move(connecting);
   } catch (const SshConnectException& failure) {
-    logFailure(target, QStringLiteral("mcp_command: "), failure);
+    logOneShot(log_, target, QStringLiteral("failed"), "mcp_command: " + sshConnectFailureName(failure.kind()));
     throw CommandRunException(commandCode(failure.kind()), messageOf(failure));
   } catch (const std::exception& error) {
     throw CommandRunException(QStringLiteral("failed"), errorTypeName(error));
@@ -167,7 +159,7 @@ QCoro::Task<std::shared_ptr<LocalTunnel>> OneShotCommands::openTunnel(OneShotTar
         connectOneShot(connector_, pins_, target, credentials(), tunnelConnectTimeout_);
     transport = co_await std::move(connecting);
   } catch (const SshConnectException& failure) {
-    logFailure(target, QStringLiteral("db_tunnel: "), failure);
+    logOneShot(log_, target, QStringLiteral("failed"), "db_tunnel: " + sshConnectFailureName(failure.kind()));
     throw CommandRunException(tunnelCode(failure.kind()), messageOf(failure));
   }
 
@@ -180,11 +172,9 @@ QCoro::Task<std::shared_ptr<LocalTunnel>> OneShotCommands::openTunnel(OneShotTar
     transport->destroy();
     throw CommandRunException(QStringLiteral("failed"), errorTypeName(error));
   }
-  log_.add({.endpoint = target.endpoint.toString(),
-            .event = QStringLiteral("db_tunnel"),
-            .hostId = target.hostId,
-            .detail = destinationAddress + ':' + QString::number(destinationPort) + QStringLiteral(" via 127.0.0.1:") +
-                      QString::number(forward->boundPort())});
+  logOneShot(log_, target, QStringLiteral("db_tunnel"),
+             destinationAddress + ':' + QString::number(destinationPort) + QStringLiteral(" via 127.0.0.1:") +
+                 QString::number(forward->boundPort()));
   co_return std::make_shared<SshLocalTunnel>(std::move(transport), std::move(forward));
 }
 

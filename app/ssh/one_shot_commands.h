@@ -35,8 +35,6 @@ class OneShotCommands {
                                                        QString destinationAddress, int destinationPort);
 
  private:
-  void logFailure(const OneShotTarget& target, const QString& prefix, const SshConnectException& failure);
-
   SshClientConnector& connector_;
   const HostKeyStore& pins_;
   ConnectionLog& log_;

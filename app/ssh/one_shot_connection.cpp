@@ -1,8 +1,7 @@
 #include "ssh/one_shot_connection.h"
 
+#include "core/task_within.h"
 #include "ssh/host_key_check.h"
-
-#include <QCoroSignal>
 
 namespace quorindal {
 namespace {
@@ -24,17 +23,15 @@ QCoro::Task<std::unique_ptr<SshTransport>> connectOneShot(SshClientConnector& co
   co_return co_await std::move(connecting);
 }
 
+void logOneShot(ConnectionLog& log, const OneShotTarget& target, const QString& event, const QString& detail) {
+  log.add({.endpoint = target.endpoint.toString(), .event = event, .hostId = target.hostId, .detail = detail});
+}
+
 QCoro::Task<void> closeOneShot(std::unique_ptr<SshTransport> transport) {
   if (!transport) co_return;
-  if (!transport->isClosed()) {
-    // Runs on by itself; the transport says `ended` when it is through.
-    QCoro::Task<void> closing = transport->close();
-    if (!transport->isClosed()) {
-      auto ending = qCoro(transport.get(), &SshTransport::ended, kCloseLimit);
-      co_await std::move(ending);
-    }
-  }
-  transport->destroy();
+  QCoro::Task<bool> closing = completesWithin(Clock::system(), transport->close(), kCloseLimit);
+  co_await std::move(closing);
+  transport->destroy();  // nothing when the close went through
 }
 
 }  // namespace quorindal

@@ -3,6 +3,7 @@
 // The SSH connections that run without a terminal (commands, tunnels, ending kept sessions):
 // they never ask the user about a host key and accept only one already pinned for the host.
 
+#include "core/connection_log.h"
 #include "ssh/host_key_store.h"
 #include "ssh/ssh_connector.h"
 
@@ -30,6 +31,9 @@ using CredentialsReader = std::function<SshCredentials()>;
 QCoro::Task<std::unique_ptr<SshTransport>> connectOneShot(SshClientConnector& connector, const HostKeyStore& pins,
                                                           OneShotTarget target, SshCredentials credentials,
                                                           std::chrono::milliseconds timeout);
+
+// Writes what a one-shot connection did to the connection log, with the target's endpoint and host.
+void logOneShot(ConnectionLog& log, const OneShotTarget& target, const QString& event, const QString& detail);
 
 // Asks the connection to close and destroys it when that takes more than 3 s.
 QCoro::Task<void> closeOneShot(std::unique_ptr<SshTransport> transport);

@@ -12,12 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int closedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
 class OneShotCommandsTest : public SshdVaultTest {
  protected:
   CommandResult run(const QString& command, std::optional<OneShotTarget> where = std::nullopt,
