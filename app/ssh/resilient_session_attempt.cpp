@@ -63,7 +63,7 @@ QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
     if (guard.stale()) co_return;
     // A host deleted from the vault will not come back by unlocking it.
     if (error.code() == reasons::hostRemoved) {
-      fail(reasons::hostRemoved, std::nullopt);
+      fail(reasons::hostRemoved, error.message());
       co_return;
     }
     waitingForVault_ = true;

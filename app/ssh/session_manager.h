@@ -6,6 +6,7 @@
 #include "ssh/command_result.h"
 #include "ssh/host_key_prompt.h"
 #include "ssh/kept_terminate_outcome.h"
+#include "ssh/local_terminal_session.h"
 #include "ssh/local_tunnel.h"
 #include "ssh/terminal_session.h"
 #include "vault/host_path.h"
@@ -20,8 +21,6 @@
 
 namespace quorindal {
 
-class LocalTerminalSession;
-
 using TerminalSessionPtr = std::shared_ptr<TerminalSession>;
 using TerminalSessions = QList<TerminalSessionPtr>;
 
@@ -34,7 +33,7 @@ class SessionManager {
   virtual const Notifier<TerminalSessions>& sessions() const = 0;
 
   // An SSH session to a vault host; it connects in the background. Throws VaultException
-  // "locked" for a missing host while the vault is locked, ArgumentException "hostId"
+  // "locked" for a missing host while the vault is locked, InvalidArgumentError "hostId"
   // "unknown host" while it is unlocked, VaultException "corrupted" for a host without a login
   // name. A second call for the same host opens a second, independent session.
   virtual QCoro::Task<TerminalSessionPtr> openHost(QString hostId, std::optional<HostPath> viaPath = std::nullopt) = 0;

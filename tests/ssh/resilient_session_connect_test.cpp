@@ -225,7 +225,7 @@ TEST_F(SessionConnect, AHostDeletedFromTheVaultFailsInsteadOfWaitingForAnUnlock)
   session.start();
   EXPECT_EQ(session.state(), LinkState::failed);
   EXPECT_EQ(session.link().reason, "host_removed");
-  EXPECT_EQ(logged("failed"), QStringList{"failed: host_removed"});
+  EXPECT_EQ(logged("failed"), QStringList{"failed: host_removed · host removed"});
 }
 
 }  // namespace
