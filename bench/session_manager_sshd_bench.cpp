@@ -1,4 +1,4 @@
-// Fifty SSH sessions opened at once through the session manager on the loopback sshd: the
+// Fifty SSH sessions (and one alone, for scale) opened at once through the session manager on the loopback sshd: the
 // time until every one is connected, and the memory each costs.
 #include "core/connection_log_impl.h"
 #include "ssh/session_manager_impl.h"
@@ -14,11 +14,13 @@
 #include "vault/vault_ids.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace quorindal {
@@ -27,13 +29,23 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
-constexpr int kSessions = 50;
-
 long residentBytes() {
   QFile statm("/proc/self/statm");
   if (!statm.open(QIODevice::ReadOnly)) return -1;
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// CPU seconds of this process (every thread: the UI loop and each connection's I/O thread).
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int openDescriptors() {
+  return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files).size());
 }
 
 // The coroutines and queued calls need an application's event loop.
@@ -45,8 +57,9 @@ void app() {
   new QCoreApplication(argc, argv);
 }
 
-void BM_FiftySessionsAtOnce(benchmark::State& state) {
+void BM_SessionsAtOnce(benchmark::State& state) {
   app();
+  const int kSessions = int(state.range(0));
   test::TestSshServer sshd;
   test::TempSupportDir dir;
   test::FakeQuickUnlockStore quickUnlock;
@@ -93,24 +106,30 @@ void BM_FiftySessionsAtOnce(benchmark::State& state) {
                               .vault = &vault});
 
   for (auto _ : state) {
+    const int descriptorsBefore = openDescriptors();
     const long before = residentBytes();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kSessions; ++i) runTask(manager.openHost(hostId));
+    double firstConnected = 0;
     const bool all = test::waitUntil(
         [&] {
           int connected = 0;
           for (const TerminalSessionPtr& session : manager.sessions().value()) {
             if (session->state() == LinkState::connected) ++connected;
           }
+          if (connected > 0 && firstConnected == 0) firstConnected = timer.nsecsElapsed() / 1e9;
           return connected == kSessions;
         },
         120s);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long after = residentBytes();
+    state.counters["cpu_s_all_threads"] = cpuSeconds() - cpuBefore;
     state.SetIterationTime(seconds);
     if (!all) state.SkipWithError("not every session connected within 120 s");
     state.counters["s_until_all_connected"] = seconds;
+    state.counters["s_until_first_connected"] = firstConnected;
     state.counters["KiB_per_session"] = (after - before) / 1024.0 / kSessions;
     state.counters["MiB_before"] = before / 1048576.0;
     state.counters["MiB_after"] = after / 1048576.0;
@@ -118,10 +137,14 @@ void BM_FiftySessionsAtOnce(benchmark::State& state) {
     for (const LogEntry& entry : log.recent()) failedAttempts += entry.event == "attempt_failed" ? 1 : 0;
     state.counters["failed_attempts"] = failedAttempts;
     runTask(manager.closeAll(), 120s);
+    // Every connection gives its descriptors back once it is closed.
+    test::waitUntil([&] { return openDescriptors() <= descriptorsBefore; }, 5s);
+    state.counters["descriptors_left_after_close"] = openDescriptors() - descriptorsBefore;
   }
 }
 
-BENCHMARK(BM_FiftySessionsAtOnce)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// One session alone, for scale, then the fifty.
+BENCHMARK(BM_SessionsAtOnce)->Arg(1)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal
