@@ -1,8 +1,10 @@
 #include "ui/app/app_boot.h"
 
 #include "ssh/session_manager.h"
+#include "ui/app/notification_sources.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
+#include "ui/app/remembered_sessions.h"
 #include "ui/app/window_lifecycle.h"
 
 #include <QLocale>
@@ -53,9 +55,16 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
   services_ = services;
   // The previous container (a restart) goes only after the new one exists.
   std::unique_ptr<ProviderContainer> previous = std::move(container_);
+  const bool followsSessions = services->vault && services->sessions;
   container_ = std::make_unique<ProviderContainer>(
       QList<ProviderContainer::Override>{ProviderContainer::overrideWithValue(engineProvider, std::move(services))});
   previous.reset();
+  // No screen may be reading them yet, and a session opened or failed before one does must not
+  // be missed.
+  if (followsSessions) {
+    container_->read(rememberedSessionsProvider);
+    container_->read(notificationSourcesProvider);
+  }
 }
 
 // A bundle without its own callbacks (the demo engine) pauses and resumes its sessions only.

@@ -30,7 +30,9 @@ class AppBoot : public QObject {
 
   // Builds a new container over the real bundle. Throws what the bootstrap threw.
   QCoro::Task<void> boot();
-  // The same over a given bundle: the container's engine provider yields it.
+  // The same over a given bundle: the container's engine provider yields it. The states that
+  // must follow the sessions from the start (remembered sessions, notice sources) are built
+  // at once when the bundle has a vault and a session manager.
   void bootWith(std::shared_ptr<EngineServices> services);
 
   // None before the first boot.

@@ -1,8 +1,10 @@
 #include "ui/app/app_boot.h"
+#include "app_state_fixture.h"
 #include "core/engine_services.h"
 #include "fake_session_manager.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
+#include "ui/app/notifications.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/app/window_lifecycle.h"
@@ -67,6 +69,31 @@ TEST(AppBootTest, ABundleWithoutCallbacksPausesItsSessionsDirectly) {
   window.show();
   ASSERT_TRUE(waitUntil([&] { return manager.calls.size() == 2; }));
   EXPECT_EQ(manager.calls, QStringList({"onAppPaused", "onAppResumed"}));
+}
+
+// Before any screen reads them, the sessions are remembered for the next start and their
+// failures become notices.
+TEST(AppBootTest, SessionsAreFollowedFromTheStartWithoutAnyScreen) {
+  VaultHarness vaults;  // HOME, and so the preferences, in a temporary folder
+  FakeSessionManager manager;
+  auto services = std::make_shared<EngineServices>();
+  services->vault = vaults.vault.get();
+  services->sessions = &manager;
+  AppBoot boot;
+  boot.bootWith(services);
+
+  runTask(manager.openLocalTerminal("cdefghijk234"));
+  const auto db = std::dynamic_pointer_cast<FakeTerminalSession>(runTask(manager.openHost("h-db", std::nullopt)));
+  ASSERT_TRUE(db);
+  db->setState(LinkState::failed);
+
+  SettingsPreferenceStore stored;
+  ASSERT_TRUE(waitUntil(
+      [&] { return stored.value("vo.rememberedSessions").value_or(QVariant()).toString().contains("cdefghijk234"); }));
+  const auto notes = boot.container()->read(notificationsProvider);
+  ASSERT_TRUE(waitUntil([&] { return notes->loaded(); }));
+  ASSERT_EQ(notes->list().size(), 1);
+  EXPECT_EQ(notes->list().first().id, "host_failed:h-db");
 }
 
 }  // namespace
