@@ -7,6 +7,8 @@
 #include "core/no_local_authentication.h"
 #include "core/qt_keychain_store.h"
 #include "core/support_folder.h"
+#include "ssh/link_manager.h"
+#include "ssh/session_manager_impl.h"
 #include "ssh/ssh_connector.h"
 #include "ssh/system_pty_spawner.h"
 #include "vault/file_vault_store.h"
@@ -97,7 +99,31 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   connector_ = std::make_unique<SshClientConnector>(nullptr);
   created(QStringLiteral("ssh_connector"));
 
+  // Without an account the signed-in flag stays false and this device has no id, so sessions
+  // publish no live records; without device keys, a publisher or session links, the manager
+  // offers no device key, shares nothing and gives sessions no links.
+  SessionManagerImpl::Services services;
+  services.accountSignedIn = &signedIn_;
+  services.connectTimeout = std::chrono::seconds(20);
+  services.connector = connector_.get();
+  services.deviceId = [this] { return deviceId(); };
+  services.deviceName = device_.name;
+  services.localTerminalTitle = texts_.localTerminalTitle;
+  services.log = connectionLog_.get();
+  services.network = networkMonitor_.get();
+  services.ptySpawner = ptySpawner_.get();
+  services.vault = vault_.get();
+  services.clock = &clock_;
+  sessionManager_ = std::make_unique<SessionManagerImpl>(std::move(services));
+  created(QStringLiteral("session_manager"));
+
+  // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
   deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);
+  if (LinkManager* linkManager = links()) {
+    deviceReset_->add({QStringLiteral("revoke_links"), [linkManager] { return linkManager->revokeEverything(); }});
+  }
+  deviceReset_->add(
+      {QStringLiteral("close_sessions"), [manager = sessionManager_.get()] { return manager->closeAll(); }});
   deviceReset_->add({QStringLiteral("clear_connection_log"), [log = connectionLog_.get()] { return log->clear(); },
                      /*onlyWhenWiping=*/true});
   created(QStringLiteral("device_reset"));
@@ -105,11 +131,22 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 
 VaultRepository& Engine::vault() { return *vault_; }
 
+SessionManager& Engine::sessions() { return *sessionManager_; }
+
+LinkManager* Engine::links() const { return sessionManager_->links(); }
+
 const Notifier<std::optional<QString>>& Engine::vaultLoadFailure() const { return vault_->loadFailure(); }
 
-void Engine::onAppPaused() { vault_->onAppPaused(); }
+void Engine::onAppPaused() {
+  vault_->onAppPaused();
+  sessionManager_->onAppPaused();
+}
 
-void Engine::onAppResumed() { vault_->onAppResumed(); }
+void Engine::onAppResumed() {
+  vault_->onAppResumed();
+  sessionManager_->onAppResumed();
+  // The account service's immediate sync joins here once it exists.
+}
 
 QCoro::Task<QStringList> Engine::resetDevice(bool wipe) {
   QCoro::Task<QStringList> run = deviceReset_->run(wipe);

@@ -31,12 +31,15 @@ namespace quorindal {
 class AccountService;
 class ConnectionLogImpl;
 class FileVaultStore;
+class LinkManager;
 class LocalVault;
 class McpRelayActions;
 class PresenceConfirmer;
 class PtySpawner;
 class QuickUnlockStore;
 class RelayListener;
+class SessionManager;
+class SessionManagerImpl;
 class SshClientConnector;
 class VaultRepository;
 
@@ -92,6 +95,10 @@ class Engine : public QObject {
   NetworkMonitor& networkMonitor() { return *networkMonitor_; }
   PtySpawner& ptySpawner() { return *ptySpawner_; }
   SshClientConnector& connector() { return *connector_; }
+  SessionManager& sessions();
+  SessionManagerImpl& sessionManager() { return *sessionManager_; }
+  // The session manager's link manager; null while session links do not exist.
+  LinkManager* links() const;
 
   // Absent in this build (see absentServices()): always null.
   AccountService* account() const { return nullptr; }
@@ -144,6 +151,7 @@ class Engine : public QObject {
   std::unique_ptr<LocalVault> vault_;
   std::unique_ptr<PtySpawner> ptySpawner_;
   std::unique_ptr<SshClientConnector> connector_;
+  std::unique_ptr<SessionManagerImpl> sessionManager_;
   std::unique_ptr<DeviceReset> deviceReset_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/connection_log_impl.h"
 #include "core/engine_key_installer.h"
+#include "ssh/session_manager_impl.h"
 #include "vault/local_vault.h"
 
 namespace quorindal {
@@ -13,6 +14,7 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   EngineServices services;
   services.vault = &e->vault();
   services.account = e->account();
+  services.sessions = &e->sessions();
   services.connectionLog = &e->connectionLog();
   services.onAppPaused = [e] { e->onAppPaused(); };
   services.onAppResumed = [e] { e->onAppResumed(); };

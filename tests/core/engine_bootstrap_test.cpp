@@ -2,6 +2,7 @@
 #include "core/engine.h"
 #include "core/engine_services.h"
 #include "ssh/pty.h"
+#include "ssh/session_manager.h"
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"
 #include "support/fake_quick_unlock_store.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,18 @@ class EngineBootstrapTest : public ::testing::Test {
     runTask(vault.create(kPassword));
   }
 
+  // The steps' time limits run on the manual clock while their work (a shell ending, a file
+  // removed on the log's worker) takes real time: the clock moves slowly.
+  QStringList runReset(QCoro::Task<QStringList> reset) {
+    return test::runTaskTicking(
+        std::move(reset),
+        [this] {
+          QThread::msleep(5);
+          clock_.advance(50ms);
+        },
+        2000);
+  }
+
   test::TempSupportDir dir_;  // HOME and the data folder point into it
   test::ManualClock clock_;
   QStringList created_;
@@ -86,7 +100,7 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
 
   EXPECT_EQ(created_, QStringList({"support_folder", "legacy_data", "network_monitor", "connection_log", "device_info",
                                    "vault_store", "quick_unlock_store", "local_vault", "api_base_url", "pty_spawner",
-                                   "ssh_connector", "device_reset"}));
+                                   "ssh_connector", "session_manager", "device_reset"}));
   EXPECT_EQ(engine->supportFolder(), supportFolder());
   EXPECT_EQ(modeOf(supportFolder()), 0700);
   EXPECT_EQ(engine->connectionLog().file(), supportFolder() + "/connection_log.json");
@@ -97,6 +111,8 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
   EXPECT_TRUE(engine->ptySpawner().supported());
   EXPECT_FALSE(engine->signedIn().value());
   EXPECT_FALSE(engine->deviceId());
+  EXPECT_TRUE(engine->sessions().localTerminalSupported());
+  EXPECT_EQ(engine->links(), nullptr);
 
   // The vault the engine built writes where the engine said.
   runTask(engine->localVault().create(kPassword));
@@ -230,6 +246,34 @@ TEST_F(EngineBootstrapTest, PauseAndResumeDriveTheVaultsAutoLock) {
   engine->onAppPaused();
   clock_.advance(5min);
   EXPECT_EQ(engine->vault().status().value(), VaultStatus::locked);
+}
+
+// Signing out closes every session; only a wipe clears the connection log.
+TEST_F(EngineBootstrapTest, ResettingTheDeviceClosesTheSessionsAndAWipeClearsTheLog) {
+  const std::unique_ptr<Engine> engine = bootstrap();
+  engine->connectionLog().add({.endpoint = "root@db:22", .event = "connected", .hostId = "h1", .detail = "tmux"});
+  ASSERT_TRUE(runTask(engine->connectionLog().flush()));
+
+  for (const bool wipe : {false, true}) {
+    runTask(engine->sessions().openLocalTerminal());
+    ASSERT_EQ(engine->sessions().sessions().value().size(), 1);
+    EXPECT_TRUE(runReset(engine->resetDevice(wipe)).isEmpty());
+    EXPECT_TRUE(engine->sessions().sessions().value().isEmpty()) << "wipe " << wipe;
+    EXPECT_EQ(QFileInfo::exists(engine->connectionLog().file()), !wipe);
+    EXPECT_EQ(engine->connectionLog().recent().isEmpty(), wipe);
+  }
+}
+
+TEST_F(EngineBootstrapTest, WipingTheDeviceDataRemovesTheLogAndTheVault) {
+  makeVaultIn(supportFolder());
+  const std::unique_ptr<Engine> engine = bootstrap();
+  engine->connectionLog().add({.endpoint = "root@db:22", .event = "connected", .hostId = "h1", .detail = "tmux"});
+  ASSERT_TRUE(runTask(engine->connectionLog().flush()));
+
+  EXPECT_TRUE(runReset(engine->wipeDeviceData()).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(engine->connectionLog().file()));
+  EXPECT_FALSE(QFileInfo::exists(vaultFile()));
+  EXPECT_EQ(engine->vault().status().value(), VaultStatus::uninitialized);
 }
 
 }  // namespace
