@@ -2,6 +2,7 @@
 
 #include "ssh/await_within.h"
 #include "ssh/relay_bridge.h"
+#include "ssh/relay_paths.h"
 #include "ssh/ssh_client_transport.h"
 #include "ssh/ssh_connection_core.h"
 #include "ssh/ssh_io_thread.h"
@@ -33,13 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-const QString kRelayPrefix = QStringLiteral("relay:");
 constexpr int kMaxKeyboardInteractiveRounds = 16;
-
-std::optional<QString> relayDeviceOf(const QString& host) {
-  if (!host.startsWith(kRelayPrefix)) return std::nullopt;
-  return host.mid(kRelayPrefix.size());
-}
 
 QString osMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -292,8 +287,9 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
   // 1. The byte stream: a TCP socket of ours, or one end of a socket pair bridged to the relay.
   int fd = -1;
   std::unique_ptr<RelayBridge> bridge;
-  if (const auto device = relayDeviceOf(endpoint.host)) {
-    if (device->isEmpty() || !relayDialer_) {
+  if (RelayPaths::isRelay(endpoint.host)) {
+    const std::optional<QString> device = RelayPaths::deviceIdOf(endpoint.host);
+    if (!device || !relayDialer_) {
       throw SshConnectException(SshConnectFailure::unreachable, QStringLiteral("relay unavailable"));
     }
     report(options, ConnectStage::openingRelay);
@@ -379,8 +375,10 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
 }
 
 QCoro::Task<void> SshClientConnector::reach(SshEndpoint endpoint, std::chrono::milliseconds timeout) {
-  if (const auto device = relayDeviceOf(endpoint.host)) {
-    if (device->isEmpty()) throw SshConnectException(SshConnectFailure::unreachable, QStringLiteral("relay unavailable"));
+  if (RelayPaths::isRelay(endpoint.host)) {
+    if (!RelayPaths::deviceIdOf(endpoint.host)) {
+      throw SshConnectException(SshConnectFailure::unreachable, QStringLiteral("relay unavailable"));
+    }
     co_return;
   }
   QTcpSocket socket;
