@@ -1,8 +1,8 @@
 #include "core/device_reset.h"
 
-#include "core/bounded_task.h"
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
+#include "core/task_within.h"
 
 namespace quorindal {
 
@@ -19,7 +19,8 @@ QCoro::Task<QStringList> DeviceReset::run(bool wipe) {
     if (step.onlyWhenWiping && !wipe) continue;
     QString problem;
     try {
-      QCoro::Task<bool> bounded = finishesWithin(clock_, step.run, stepLimit_);
+      QCoro::Task<void> work = step.run();
+      QCoro::Task<bool> bounded = completesWithin(clock_, std::move(work), stepLimit_);
       const bool inTime = co_await std::move(bounded);
       if (!inTime) problem = QStringLiteral("did not finish in time");
     } catch (const std::exception& error) {

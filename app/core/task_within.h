@@ -2,15 +2,39 @@
 
 #include "core/clock.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
+#include <QFuture>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quorindal {
 
-// Waits for `task` at most `limit` on `clock`: true when it ended in time (its errors are
-// swallowed), false when the limit passed first; the task then goes on by itself.
+// Waits for `task` at most `limit` on `clock`. True when it ended in time, rethrowing what it
+// threw; false when the limit passed first: the task then goes on by itself and its late end or
+// failure is ignored. Callers that do not care about a failure pass ignoringFailure(task).
+QCoro::Task<bool> completesWithin(Clock& clock, QCoro::Task<void> task, std::chrono::milliseconds limit);
+
+namespace task_within_detail {
+template <class T>
+QCoro::Task<void> finished(QFuture<T> future) {
+  co_await future;
+}
+}  // namespace task_within_detail
+
+// The same for work running elsewhere (an I/O thread): its result, or none when the limit passed
+// first. Rethrows what the future holds.
+template <class T>
+QCoro::Task<std::optional<T>> completesWithin(Clock& clock, QFuture<T> future, std::chrono::milliseconds limit) {
+  QCoro::Task<void> waiting = task_within_detail::finished(future);
+  QCoro::Task<bool> bounded = completesWithin(clock, std::move(waiting), limit);
+  const bool inTime = co_await std::move(bounded);
+  if (!inTime) co_return std::nullopt;
+  co_return future.result();
+}
+
 // Closes `object` (whose close() is a task) and keeps it alive until that is done; errors
 // are dropped.
 template <class T>
@@ -21,7 +45,5 @@ QCoro::Task<void> closeQuietly(std::shared_ptr<T> object) {
   } catch (...) {
   }
 }
-
-QCoro::Task<bool> completesWithin(Clock& clock, QCoro::Task<void> task, std::chrono::milliseconds limit);
 
 }  // namespace quorindal

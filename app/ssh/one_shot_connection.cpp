@@ -1,5 +1,6 @@
 #include "ssh/one_shot_connection.h"
 
+#include "core/ignoring_failure.h"
 #include "core/task_within.h"
 #include "ssh/host_key_check.h"
 
@@ -29,7 +30,7 @@ void logOneShot(ConnectionLog& log, const OneShotTarget& target, const QString& 
 
 QCoro::Task<void> closeOneShot(std::unique_ptr<SshTransport> transport) {
   if (!transport) co_return;
-  QCoro::Task<bool> closing = completesWithin(Clock::system(), transport->close(), kCloseLimit);
+  QCoro::Task<bool> closing = completesWithin(Clock::system(), ignoringFailure(transport->close()), kCloseLimit);
   co_await std::move(closing);
   transport->destroy();  // nothing when the close went through
 }

@@ -1,5 +1,6 @@
 // Closing and terminating a session, and the operations other parts of the system run over
 // its live connection.
+#include "core/ignoring_failure.h"
 #include "core/task_within.h"
 #include "ssh/link_agent.h"
 #include "ssh/public_key_install.h"
@@ -190,14 +191,14 @@ QCoro::Task<bool> ResilientSession::tmuxShouldKill(SshTransport& transport, std:
 QCoro::Task<void> ResilientSession::revokeLinksBounded() {
   if (!env_.revokeLinks) co_return;
   QCoro::Task<void> revoking = env_.revokeLinks(*this);
-  QCoro::Task<bool> bounded = completesWithin(clock(), std::move(revoking), kRevokeLimit);
+  QCoro::Task<bool> bounded = completesWithin(clock(), ignoringFailure(std::move(revoking)), kRevokeLimit);
   co_await std::move(bounded);
 }
 
 QCoro::Task<void> ResilientSession::closeTransport(std::unique_ptr<SshTransport> transport) {
   SshTransport* closing = transport.release();
   QCoro::Task<void> polite = closing->close();
-  QCoro::Task<bool> bounded = completesWithin(*env_.clock, std::move(polite), kTransportCloseLimit);
+  QCoro::Task<bool> bounded = completesWithin(*env_.clock, ignoringFailure(std::move(polite)), kTransportCloseLimit);
   const bool closedInTime = co_await std::move(bounded);
   if (!closedInTime || !closing->isClosed()) closing->destroy();
   closing->deleteLater();

@@ -1,7 +1,7 @@
 #include "ssh/ssh_client_transport.h"
 
+#include "core/task_within.h"
 #include "core/timeout_exception.h"
-#include "ssh/await_within.h"
 #include "ssh/ssh_channel_exception.h"
 #include "ssh/ssh_client_sftp_browser.h"
 
@@ -313,7 +313,7 @@ QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {
     core.ping(timeout);
     return true;
   });
-  QCoro::Task<std::optional<bool>> waiting = awaitWithin(pinged, timeout + std::chrono::milliseconds(250));
+  QCoro::Task<std::optional<bool>> waiting = completesWithin(Clock::system(), pinged, timeout + std::chrono::milliseconds(250));
   const auto answered = co_await std::move(waiting);
   if (!answered) throw TimeoutException("ping");
 }

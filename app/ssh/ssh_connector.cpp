@@ -1,6 +1,6 @@
 #include "ssh/ssh_connector.h"
 
-#include "ssh/await_within.h"
+#include "core/task_within.h"
 #include "ssh/relay_bridge.h"
 #include "ssh/relay_paths.h"
 #include "ssh/ssh_client_transport.h"
@@ -338,7 +338,7 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     settle(verifier, hostKey, promise);
-    QCoro::Task<std::optional<bool>> answer = awaitWithin(promise->future(), remainingUntil(handshakeStart + timeout));
+    QCoro::Task<std::optional<bool>> answer = completesWithin(Clock::system(), promise->future(), remainingUntil(handshakeStart + timeout));
     const std::optional<bool> accepted = co_await std::move(answer);
     if (!accepted) {
       throw SshConnectException(SshConnectFailure::other, QStringLiteral("host key not accepted in time"));
