@@ -1,8 +1,10 @@
 // The engine's start on a device that already holds a vault of 10,000 records and a full
 // connection log: every service created in order, the vault loaded and left locked.
 
+#include "bench_support.h"
 #include "core/connection_log_impl.h"
 #include "core/engine.h"
+#include "support/fake_quick_unlock_store.h"
 #include "vault/file_vault_store.h"
 #include "vault/local_vault.h"
 #include "vault/vault_items.h"
@@ -23,53 +25,9 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "engine_bootstrap_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
-
-template <class T>
-QCoro::Task<void> driveInto(QCoro::Task<T> task, std::optional<T>& result, std::exception_ptr& error, bool& done,
-                            QEventLoop& loop) {
-  try {
-    result.emplace(co_await std::move(task));
-  } catch (...) {
-    error = std::current_exception();
-  }
-  done = true;
-  loop.quit();
-}
-
-template <class T>
-T run(QCoro::Task<T> task) {
-  application();
-  QEventLoop loop;
-  std::optional<T> result;
-  std::exception_ptr error;
-  bool done = false;
-  auto driver = driveInto(std::move(task), result, error, done, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-
 QCoro::Task<bool> prepare(QString folder) {
   // The vault and the log of an earlier run; the quick-unlock store is never reached.
-  class NoQuickUnlock : public QuickUnlockStore {
-   public:
-    QCoro::Task<void> enable(QByteArray, QuickUnlockMode) override { co_return; }
-    QCoro::Task<void> disable() override { co_return; }
-    QCoro::Task<QuickUnlockMode> storedMode() override { co_return QuickUnlockMode::off; }
-    QCoro::Task<bool> isEnabled() override { co_return false; }
-    QCoro::Task<std::optional<QByteArray>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QByteArray>> readWithoutPrompt() override { co_return std::nullopt; }
-    QCoro::Task<QuickUnlockInfo> info() override {
-      co_return QuickUnlockInfo(false, QuickUnlockKind::none, false, QuickUnlockMode::off);
-    }
-  } quickUnlock;
+  test::FakeQuickUnlockStore quickUnlock;
   FileVaultStore store(folder);
   LocalVault vault("bench", quickUnlock, "unlock", store, Clock::system());
   QCoro::Task<void> loading = vault.init();
@@ -100,16 +58,16 @@ QCoro::Task<bool> prepare(QString folder) {
 }
 
 void BM_BootstrapWithTenThousandRecords(benchmark::State& state) {
-  application();
+  bench::ensureApplication();
   QTemporaryDir data;
-  if (!run(prepare(data.path() + QStringLiteral("/quorindal")))) {
+  if (!bench::run(prepare(data.path() + QStringLiteral("/quorindal")))) {
     state.SkipWithError("the connection log could not be written");
     return;
   }
   for (auto _ : state) {
     EnginePlatform platform;
     platform.dataFolder = data.path();
-    std::unique_ptr<Engine> engine = run(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
+    std::unique_ptr<Engine> engine = bench::run(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
     if (engine->vault().status().value() != VaultStatus::locked) state.SkipWithError("the vault did not load");
     state.PauseTiming();
     engine.reset();

@@ -1,6 +1,7 @@
 // Local terminal throughput: 100 MiB of shell output through the pseudo-terminal, the output
 // batcher and the terminal model, as a local terminal tab takes it in; and the same without
 // the model, to tell the emulator's share from the transport's.
+#include "bench_support.h"
 #include "ssh/local_terminal.h"
 #include "ssh/system_pty_spawner.h"
 
@@ -14,15 +15,6 @@ namespace quorindal {
 namespace {
 
 constexpr qint64 kBytes = 100LL * 1024 * 1024;
-
-// The coroutines and the pseudo-terminal's notifiers need an application's event loop.
-void app() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "local_terminal_bench";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
 
 // Prints kBytes of directory-listing-like lines, then ends.
 class FloodSpawner : public SystemPtySpawner {
@@ -38,7 +30,7 @@ class FloodSpawner : public SystemPtySpawner {
 };
 
 void BM_LocalTerminalThroughput(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   FloodSpawner spawner;
   for (auto _ : state) {
     LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
@@ -58,7 +50,7 @@ void BM_LocalTerminalThroughput(benchmark::State& state) {
 BENCHMARK(BM_LocalTerminalThroughput)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_PtyAndBatcherOnly(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   FloodSpawner spawner;
   for (auto _ : state) {
     qint64 written = 0;

@@ -3,6 +3,7 @@
 // reports no network until the session has given the connection up; then the proxy passes
 // again, the network returns, and the clock runs until a command typed in the session has
 // been echoed back through it.
+#include "bench_support.h"
 #include "core/connection_log_impl.h"
 #include "ssh/host_key_store.h"
 #include "ssh/resilient_session.h"
@@ -27,14 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::TestSshServer;
-
-void app() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "resilient_session_sshd_bench";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
 
 // Pins in memory: the benchmark has no vault.
 class MemoryHostKeys : public HostKeyStore {
@@ -121,7 +114,7 @@ class Rig {
 };
 
 void usableAfterTheNetworkReturns(benchmark::State& state, SessionPersistence persistence) {
-  app();
+  bench::ensureApplication();
   Rig rig(persistence);
   if (!rig.ready()) {
     state.SkipWithError("the session did not connect");

@@ -1,5 +1,6 @@
 // Fifty SSH sessions (and one alone, for scale) opened at once through the session manager on the loopback sshd: the
 // time until every one is connected, and the memory each costs.
+#include "bench_support.h"
 #include "core/connection_log_impl.h"
 #include "ssh/session_manager_impl.h"
 #include "ssh/ssh_connector.h"
@@ -20,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace quorindal {
@@ -36,29 +36,12 @@ long residentBytes() {
   return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
-// CPU seconds of this process (every thread: the UI loop and each connection's I/O thread).
-double cpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 int openDescriptors() {
   return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files).size());
 }
 
-// The coroutines and queued calls need an application's event loop.
-void app() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "session_manager_sshd_bench";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
-
 void BM_SessionsAtOnce(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   const int kSessions = int(state.range(0));
   test::TestSshServer sshd;
   test::TempSupportDir dir;
@@ -108,7 +91,7 @@ void BM_SessionsAtOnce(benchmark::State& state) {
   for (auto _ : state) {
     const int descriptorsBefore = openDescriptors();
     const long before = residentBytes();
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = bench::processCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kSessions; ++i) runTask(manager.openHost(hostId));
@@ -125,7 +108,7 @@ void BM_SessionsAtOnce(benchmark::State& state) {
         120s);
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long after = residentBytes();
-    state.counters["cpu_s_all_threads"] = cpuSeconds() - cpuBefore;
+    state.counters["cpu_s_all_threads"] = bench::processCpuSeconds() - cpuBefore;
     state.SetIterationTime(seconds);
     if (!all) state.SkipWithError("not every session connected within 120 s");
     state.counters["s_until_all_connected"] = seconds;

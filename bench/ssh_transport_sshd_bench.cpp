@@ -1,5 +1,6 @@
 // Connect-to-ready-shell time beside the system ssh client, output throughput, and the
 // round trip of small messages through a local forward, on the loopback sshd fixture.
+#include "bench_support.h"
 #include "ssh/ssh_connector.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
@@ -29,15 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::TestSshServer;
-
-// The coroutines and queued calls need an application's event loop.
-void app() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "ssh_transport_sshd_bench";
-  static char* argv[] = {name, nullptr};
-  new QCoreApplication(argc, argv);
-}
 
 TestSshServer& sshd() {
   static TestSshServer* server = new TestSshServer();
@@ -82,7 +74,7 @@ double systemSshMs() {
 }
 
 void BM_ConnectToReadyShellBesideOpenSsh(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   double ours = 0;
   double theirs = 0;
   for (auto _ : state) {
@@ -104,7 +96,7 @@ void BM_ConnectToReadyShellBesideOpenSsh(benchmark::State& state) {
 BENCHMARK(BM_ConnectToReadyShellBesideOpenSsh)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_OutputThroughput100MiB(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   SshClientConnector connector(nullptr);
   auto transport = runTask(
       connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
@@ -127,7 +119,7 @@ BENCHMARK(BM_OutputThroughput100MiB)->Iterations(3)->UseRealTime()->Unit(benchma
 // 64 MiB to a reader of about 32 MB/s: how much waits for it at most (the largest block it
 // is handed), beside the time the whole takes.
 void BM_SlowReader64MiB(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   SshClientConnector connector(nullptr);
   auto transport =
       runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
@@ -179,7 +171,7 @@ quint16 portOf(int fd) {
 // Small messages echoed through a local forward (client -> forward -> sshd -> echo and
 // back): what an interactive protocol over a tunnel feels.
 void BM_ForwardedRoundTrip(benchmark::State& state) {
-  app();
+  bench::ensureApplication();
   // One-connection echo server on its own thread.
   const int listenFd = loopbackSocket(0, true);
   std::thread echo([listenFd] {

@@ -1,3 +1,4 @@
+#include "bench_support.h"
 #include "core/crypto/bytes.h"
 #include "core/crypto/seal.h"
 #include "vault/file_vault_store.h"
@@ -21,14 +22,6 @@ double peakRssMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
-}
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "vault_store_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
 }
 
 void await(QCoro::Task<void> task) {
@@ -64,7 +57,7 @@ VaultDocument sealedVault(int count) {
 }
 
 void BM_SaveVaultOf10000SealedRecords(benchmark::State& state) {
-  application();
+  bench::ensureApplication();
   QTemporaryDir folder;
   FileVaultStore store(folder.path() + "/quorindal");
   const VaultDocument document = sealedVault(static_cast<int>(state.range(0)));
@@ -77,7 +70,7 @@ void BM_SaveVaultOf10000SealedRecords(benchmark::State& state) {
 BENCHMARK(BM_SaveVaultOf10000SealedRecords)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadVaultOf10000SealedRecords(benchmark::State& state) {
-  application();
+  bench::ensureApplication();
   QTemporaryDir folder;
   FileVaultStore store(folder.path() + "/quorindal");
   await(store.save(sealedVault(static_cast<int>(state.range(0)))));
