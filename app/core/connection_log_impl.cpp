@@ -6,6 +6,7 @@
 #include "core/owner_only_file.h"
 #include "core/redact.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +93,15 @@ std::exception_ptr writeFile(const QString& path, const QByteArray& bytes) {
   }
 }
 
+void reportWriteFailure(const std::exception_ptr& failure) {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    diag(QStringLiteral("connection log not written: ") + QString::fromStdString(error.what()));
+  }
+}
+
 std::exception_ptr removeFiles(const QString& path) {
   try {
     removeFileIfExists(path);
@@ -111,6 +121,11 @@ std::exception_ptr removeFiles(const QString& path) {
 ConnectionLogImpl::ConnectionLogImpl(QString file, Clock& clock, QObject* parent)
     : ConnectionLog(parent), file_(std::move(file)), clock_(clock) {
   io_.setMaxThreadCount(1);
+  // The event loop stops at quit, and with it the flush timer: what changed in the last second
+  // is written on the way out instead.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, &ConnectionLogImpl::flushBeforeQuit);
+  }
 }
 
 ConnectionLogImpl::~ConnectionLogImpl() {
@@ -165,15 +180,8 @@ QCoro::Task<bool> ConnectionLogImpl::flush() {
   const QString file = file_;
   QFuture<std::exception_ptr> writing = QtConcurrent::run(&io_, [file, bytes] { return writeFile(file, bytes); });
   const std::exception_ptr failure = co_await writing;
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-      diag(QStringLiteral("connection log not written: ") + QString::fromStdString(error.what()));
-    }
-    co_return false;
-  }
-  co_return true;
+  reportWriteFailure(failure);
+  co_return !failure;
 }
 
 QCoro::Task<void> ConnectionLogImpl::clear() {
@@ -198,6 +206,14 @@ void ConnectionLogImpl::renameHostIds(const QHash<QString, QString>& newIdByOldI
   if (!renamed) return;
   changed();
   scheduleFlush();
+}
+
+void ConnectionLogImpl::flushBeforeQuit() {
+  if (!pendingFlush_ || !pendingFlush_->isActive()) return;
+  pendingFlush_->cancel();
+  pendingFlush_.reset();
+  io_.waitForDone();  // a write or removal asked for earlier lands first
+  reportWriteFailure(writeFile(file_, encodeEntries(entries_)));
 }
 
 void ConnectionLogImpl::changed() {

@@ -43,6 +43,7 @@ class ConnectionLogImpl : public ConnectionLog {
  private:
   void changed();
   void scheduleFlush();
+  void flushBeforeQuit();
 
   QString file_;
   Clock& clock_;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -270,6 +271,25 @@ TEST_F(ConnectionLogTest, RenamesHostIdsInPlace) {
   EXPECT_EQ(entries[2].endpoint, "a");
   EXPECT_EQ(entries[1].hostId, std::nullopt);
   EXPECT_EQ(entries[0].hostId, "keep");
+}
+
+// The flush timer dies with the event loop; what happened in the last second before quitting
+// (a session closed, a host key pinned) must still reach the file.
+TEST_F(ConnectionLogTest, EntriesNotYetWrittenAreWrittenWhenTheApplicationQuits) {
+  ConnectionLogImpl log(path_, clock_);
+  log.add({.endpoint = "root@db:22", .event = "host_key_added", .hostId = "h1", .detail = ""});
+  clock_.advance(1s);
+  ASSERT_TRUE(fileBecomes([](const QByteArray& bytes) { return !bytes.isEmpty(); }));
+  log.add({.endpoint = "root@db:22", .event = "disconnected", .hostId = "h1", .detail = "closed"});
+
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+
+  const Json written = readJson(path_);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[1]["event"], "disconnected");
+  EXPECT_EQ(modeOf(path_), 0600);
+  EXPECT_EQ(clock_.pendingCalls(), 0);
 }
 
 TEST_F(ConnectionLogTest, DestroyedWhileWritingLeavesNothingBehind) {
