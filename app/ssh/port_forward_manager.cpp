@@ -22,28 +22,36 @@ PortForwardManager::PortForwardManager(QString endpointText, std::optional<QStri
 PortForwardManager::~PortForwardManager() = default;  // dropped handles close themselves
 
 QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<PortForwardItemPtr> forwards) {
-  co_await detach();
+  // Nobody awaits this run: its session (and this manager) may go while a forward opens.
+  const std::weak_ptr<const int> life = life_;
+  QCoro::Task<void> detaching = detach();
+  co_await std::move(detaching);
+  if (life.expired()) co_return;
   const quint64 generation = ++generation_;
   current_ = connection;
   for (const PortForwardItemPtr& forward : forwards) {
     if (generation != generation_ || !current_) co_return;
     std::shared_ptr<ForwardHandle> handle;
     try {
-      handle = co_await open(*connection, *forward);
+      QCoro::Task<std::shared_ptr<ForwardHandle>> opening = open(*connection, *forward);
+      handle = co_await std::move(opening);
     } catch (const std::exception&) {
+      if (life.expired()) co_return;
       logFailure(*forward);
       continue;
     }
-    if (generation == generation_ && current_) {
+    if (!life.expired() && generation == generation_ && current_) {
       open_.insert(forward->id(), std::move(handle));
       continue;
     }
-    // Opened for a connection that is no longer the current one.
+    // Opened for a connection that is no longer the current one, or for a manager that is gone.
     try {
-      co_await handle->close();
+      QCoro::Task<void> closing = handle->close();
+      co_await std::move(closing);
     } catch (const std::exception&) {
-      logFailure(*forward);
+      if (!life.expired()) logFailure(*forward);
     }
+    if (life.expired()) co_return;
   }
 }
 

@@ -43,6 +43,7 @@ class PortForwardManager {
   QHash<QString, std::shared_ptr<ForwardHandle>> open_;
   QPointer<SshTransport> current_;
   quint64 generation_ = 0;  // a new attach or a detach makes an attach in progress stale
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);  // expires with the manager
 };
 
 }  // namespace quorindal

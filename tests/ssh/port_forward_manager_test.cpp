@@ -136,6 +136,18 @@ TEST_F(PortForwardManagerTest, AnAttachOverlappedByANewerOneStopsAndClosesWhatIt
   EXPECT_FALSE(ledger_.events.contains("open a:2"));
 }
 
+// The session that owns the manager may go (and take the manager with it) while a forward
+// is still opening on a slow link; the late forward must not land in the departed manager.
+TEST_F(PortForwardManagerTest, AForwardThatOpensAfterItsManagerWentIsClosed) {
+  FakeForwardTransport connection(ledger_, "a");
+  auto owned = std::make_unique<PortForwardManager>("me@host:22", QString("h"), log_);
+  QCoro::Task<void> attaching = owned->attach(&connection, {localForward("1", 1), localForward("2", 2)});
+  owned.reset();
+  runTask(std::move(attaching));
+  EXPECT_EQ(ledger_.events, (QStringList{"open a:1", "close a:1"}));  // the second is never tried
+  EXPECT_EQ(ledger_.open, 0);
+}
+
 TEST_F(PortForwardManagerTest, AFailureIsLoggedOnceAndTheRestStillOpen) {
   FakeForwardTransport connection(ledger_, "a");
   runTask(manager_.attach(&connection, {localForward("1", 1), localForward("bad", 666), localForward("3", 3)}));
