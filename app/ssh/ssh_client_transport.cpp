@@ -262,10 +262,15 @@ QCoro::Task<std::shared_ptr<SshProcess>> SshClientTransport::openProcess(QString
   co_return process;
 }
 
+// The openings below may end after this object went (a lost connection is let go at once):
+// nothing of it is read after their await.
 QCoro::Task<std::shared_ptr<SftpBrowser>> SshClientTransport::openSftp() {
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
+  const QPointer<SshTransport> self(this);
   QFuture<int> opened = onCore<int>([](SshConnectionCore& core) { return core.openSftp(); });
   const int id = co_await opened;
-  co_return std::make_shared<SshClientSftpBrowser>(io_, core_, id, QPointer<SshTransport>(this));
+  co_return std::make_shared<SshClientSftpBrowser>(io, core, id, self);
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openLocalForward(QString bindAddress, int bindPort,
@@ -278,8 +283,10 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openLocalForward
     const int id = core.openLocalForward(bindAddress, bindPort, destinationAddress, destinationPort, &bound);
     return std::pair{id, bound};
   });
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
   const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io_, core_, opened.first, opened.second);
+  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForward(QString bindAddress, int bindPort,
@@ -291,8 +298,10 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForwar
     const int id = core.openRemoteForward(bindAddress, bindPort, destinationAddress, destinationPort, &bound);
     return std::pair{id, bound};
   });
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
   const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io_, core_, opened.first, opened.second);
+  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForward(QString bindAddress,
@@ -303,8 +312,10 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForwa
     const int id = core.openDynamicForward(bindAddress, bindPort, &bound);
     return std::pair{id, bound};
   });
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
   const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io_, core_, opened.first, opened.second);
+  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
 }
 
 QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {

@@ -217,5 +217,29 @@ TEST_F(SshTransportOnSshd, SftpBrowsersCloseOnRequestAndWithTheirConnection) {
   EXPECT_THROW(runTask(transport_->openSftp(), 10s), SshChannelException);
 }
 
+// A session lets go of a lost connection (destroy, then delete) while a forward or a file
+// browser it asked for is still opening on the I/O thread; the opening ends on its own.
+TEST_F(SshTransportOnSshd, OpeningsThatOutliveTheirTransportEndWithoutIt) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<SshTransport> transport = test::connectTo(*sshd_, test::passwordOf(*sshd_));
+    QCoro::Task<std::shared_ptr<ForwardHandle>> forwarding =
+        transport->openLocalForward(QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.1"), 22);
+    QCoro::Task<std::shared_ptr<SftpBrowser>> browsing = transport->openSftp();
+    transport->destroy();
+    transport.reset();
+    try {
+      const std::shared_ptr<ForwardHandle> forward = runTask(std::move(forwarding), 10s);
+      runTask(forward->close(), 5s);
+    } catch (const SshChannelException&) {
+    }
+    try {
+      const std::shared_ptr<SftpBrowser> browser = runTask(std::move(browsing), 10s);
+      EXPECT_THROW(runTask(homeThrough(browser), 5s), SshChannelException);
+    } catch (const SshChannelException&) {
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorindal
