@@ -222,6 +222,8 @@ void SshClientTransport::markEnded(bool withError, const QString& message) {
 
 QCoro::Task<SshExecResult> SshClientTransport::exec(QString command, std::optional<QString> stdinText,
                                                     std::chrono::milliseconds timeout) {
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
   const auto process = co_await openProcess(command);
   QByteArray out;
   QByteArray err;
@@ -237,6 +239,16 @@ QCoro::Task<SshExecResult> SshClientTransport::exec(QString command, std::option
       process->kill();
       throw TimeoutException("exec");
     }
+  }
+  // A command cut off by the end of its connection closes without an exit status; what it
+  // printed until then is no answer, and the connection's failure is raised instead.
+  if (!process->exitStatus()) {
+    QFuture<bool> stillOpen = io->run<bool>([core] {
+      const std::shared_ptr<SshConnectionCore> locked = core.lock();
+      if (!locked || !locked->isOpen()) throw SshChannelException(kEnded);
+      return true;
+    });
+    co_await stillOpen;
   }
   co_return SshExecResult{QString::fromUtf8(out), QString::fromUtf8(err), process->exitStatus()};
 }

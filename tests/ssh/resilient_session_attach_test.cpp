@@ -58,6 +58,28 @@ TEST_F(SessionAttach, AHandOffFindsItsTmuxSessionOnAnEarlierSocketAndStaysThere)
   EXPECT_EQ(hostStatus(sshd, RP::tmuxHasSession(id, "mirabelt")), 1);  // the kill went to that socket
 }
 
+// The connection drops while the session asks the host for its tmux or screen: that says
+// nothing about the host, so the next attempt asks again and keeps the shell in tmux.
+TEST_F(SessionAttach, AConnectionLostDuringThePersistenceProbeLeavesItToTheNextAttempt) {
+  TestSshServer sshd;
+  // sshd runs ~/.ssh/rc before each channel's command; once, it takes the connection's own
+  // sshd process (the parent of the first sshd above it) down with it.
+  sshd.writeHomeFile(".cut-once", "");
+  sshd.writeHomeFile(
+      ".ssh/rc",
+      "[ -e .cut-once ] || exit 0\n"
+      "rm -f .cut-once\n"
+      "p=$PPID\n"
+      "while [ \"$p\" -gt 1 ] && [ \"$(cat /proc/$p/comm)\" != sshd ]; do p=$(cut -d' ' -f4 /proc/$p/stat); done\n"
+      "kill -9 \"$(cut -d' ' -f4 /proc/$p/stat)\"\n");
+  ResilientSession& session = open(specFor(sshd, SessionPersistence::auto_), passwordOf(sshd));
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  EXPECT_EQ(sshd.homeFileMode(".cut-once"), -1);  // the first attempt was cut
+  EXPECT_EQ(session.persistence(), ActivePersistence::tmux);
+  EXPECT_EQ(hostStatus(sshd, RP::tmuxHasSession(session.id())), 0);
+  runTask(session.terminate());
+}
+
 TEST_F(SessionAttach, ASignedInDevicePublishesItsTmuxSessionUntilItEnds) {
   TestSshServer sshd;
   signedIn.set(true);

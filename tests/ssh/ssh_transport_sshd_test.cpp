@@ -147,8 +147,9 @@ TEST_F(SshTransportOnSshd, DestroyCutsTheConnectionAtOnce) {
 
 TEST_F(SshTransportOnSshd, AConnectionTheServerDropsEndsWithAnError) {
   QSignalSpy ended(transport_.get(), &SshTransport::ended);
-  // Ends this connection's sshd process (the session's parent), not the listener.
-  exec("kill -9 $PPID", std::nullopt, 2s);
+  // Ends this connection's sshd process (the session's parent), not the listener. The command
+  // it cut off has no answer to give: its exec fails with the connection.
+  EXPECT_THROW(exec("kill -9 $PPID", std::nullopt, 2s), SshChannelException);
   ASSERT_TRUE(waitUntil([&] { return transport_->isClosed(); }, 10s));
   EXPECT_EQ(ended.count(), 1);
   EXPECT_THROW(runTask(transport_->done(), 5s), SshChannelException);
@@ -210,7 +211,7 @@ TEST_F(SshTransportOnSshd, SftpBrowsersCloseOnRequestAndWithTheirConnection) {
   }
   EXPECT_EQ(exec("echo up").stdout, "up\n");
 
-  exec("kill -9 $PPID", std::nullopt, 2s);  // the connection's sshd process
+  EXPECT_THROW(exec("kill -9 $PPID", std::nullopt, 2s), SshChannelException);  // the connection's sshd process
   ASSERT_TRUE(waitUntil([&] { return transport_->isClosed(); }, 10s));
   EXPECT_TRUE(second->isClosed());
   EXPECT_THROW(runTask(homeThrough(second), 10s), SshChannelException);
