@@ -9,7 +9,7 @@
 #include "ssh/reconnect_backoff.h"
 #include "ssh/remote_command_runner.h"
 #include "ssh/session_environment.h"
-#include "ssh/session_spec.h"
+#include "ssh/session_target.h"
 #include "ssh/ssh_credentials.h"
 #include "ssh/ssh_transport.h"
 #include "ssh/terminal_output_batcher.h"

@@ -4,7 +4,7 @@
 #include "core/connection_log.h"
 #include "core/network_monitor.h"
 #include "ssh/device_key_keeper.h"
-#include "ssh/host_session_specs.h"
+#include "ssh/host_session_targets.h"
 #include "ssh/kept_sessions.h"
 #include "ssh/link_manager.h"
 #include "ssh/one_shot_commands.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/host_session_specs.h"
+#include "ssh/host_session_targets.h"
 #include "ssh/link_hosts.h"
 #include "ssh/vault_host_key_store.h"
 

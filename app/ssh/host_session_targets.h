@@ -6,7 +6,7 @@
 
 #include "ssh/device_key_keeper.h"
 #include "ssh/one_shot_connection.h"
-#include "ssh/session_spec.h"
+#include "ssh/session_target.h"
 #include "ssh/ssh_credentials.h"
 #include "vault/host_item.h"
 #include "vault/local_vault.h"

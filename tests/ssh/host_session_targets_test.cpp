@@ -1,5 +1,5 @@
 // What an SSH session to a vault host connects to and logs in with, read from a real vault.
-#include "ssh/host_session_specs.h"
+#include "ssh/host_session_targets.h"
 #include "session_vault_fixture.h"
 #include "vault/device_presence_item.h"
 #include "vault/group_item.h"

@@ -1,4 +1,4 @@
-#include "ssh/host_session_specs.h"
+#include "ssh/host_session_targets.h"
 
 #include "vault/device_presence_item.h"
 #include "vault/identity_item.h"

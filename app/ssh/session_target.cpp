@@ -1,4 +1,4 @@
-#include "ssh/session_spec.h"
+#include "ssh/session_target.h"
 
 namespace quorindal {
 
