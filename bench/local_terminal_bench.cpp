@@ -2,8 +2,8 @@
 // batcher and the terminal model, as a local terminal tab takes it in; and the same without
 // the model, to tell the emulator's share from the transport's.
 #include "bench_support.h"
-#include "ssh/local_terminal.h"
-#include "ssh/system_pty_spawner.h"
+#include "ssh/local/local_terminal.h"
+#include "ssh/local/system_pty_spawner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

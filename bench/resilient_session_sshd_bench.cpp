@@ -5,9 +5,9 @@
 // been echoed back through it.
 #include "bench_support.h"
 #include "core/connection_log_impl.h"
-#include "ssh/host_key_store.h"
-#include "ssh/resilient_session.h"
-#include "ssh/terminal_model.h"
+#include "ssh/session/host_key_store.h"
+#include "ssh/session/resilient_session.h"
+#include "ssh/terminal/terminal_model.h"
 #include "support/fake_network_monitor.h"
 #include "support/fault_proxy.h"
 #include "support/fixture_key.h"

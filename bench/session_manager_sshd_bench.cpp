@@ -2,8 +2,8 @@
 // time until every one is connected, and the memory each costs.
 #include "bench_support.h"
 #include "core/connection_log_impl.h"
-#include "ssh/session_manager_impl.h"
-#include "ssh/ssh_connector.h"
+#include "ssh/manager/session_manager_impl.h"
+#include "ssh/transport/ssh_connector.h"
 #include "support/fake_network_monitor.h"
 #include "support/fake_quick_unlock_store.h"
 #include "support/fixture_key.h"

@@ -1,7 +1,7 @@
 // Connect-to-ready-shell time beside the system ssh client, output throughput, and the
 // round trip of small messages through a local forward, on the loopback sshd fixture.
 #include "bench_support.h"
-#include "ssh/ssh_connector.h"
+#include "ssh/transport/ssh_connector.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
 

@@ -1,7 +1,7 @@
 // The terminal model's own cost: about 100 MiB of typical shell output (listings, coloured
 // logs, compiler-like lines, some wide characters) written in the batcher's 256 Ki pieces
 // into an 80×24 terminal with its 10,000-line scrollback, and into a 200×50 one.
-#include "ssh/terminal_model.h"
+#include "ssh/terminal/terminal_model.h"
 
 #include <benchmark/benchmark.h>
 

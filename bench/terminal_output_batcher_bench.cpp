@@ -1,6 +1,6 @@
 // Decoding and batching of shell output: what the batcher itself costs per MiB, with the
 // timer never firing so every write comes from the size limit.
-#include "ssh/terminal_output_batcher.h"
+#include "ssh/terminal/terminal_output_batcher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "vault/device_key_lines.h"
 
-#include "ssh/authorized_keys.h"
+#include "vault/keys/authorized_key_lines.h"
 #include "vault/vault_ids.h"
 
 #include <QRegularExpression>
@@ -27,18 +27,18 @@ QString DeviceKeyLines::comment(const QString& deviceName, const QString& device
 }
 
 QString DeviceKeyLines::line(const QString& publicKey, const QString& comment) {
-  const QString key = AuthorizedKeys::normalizePublicKey(publicKey);
+  const QString key = AuthorizedKeyLines::normalizePublicKey(publicKey);
   // A line break would start a second, unrestricted line in authorized_keys.
   for (const QChar c : comment) {
     if (c.unicode() < 0x20 || c == QChar(0x7f) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
       throw std::invalid_argument("comment must be a single line");
     }
   }
-  return kRestrictions + QLatin1Char(' ') + AuthorizedKeys::matchPrefix(key) + QLatin1Char(' ') + comment;
+  return kRestrictions + QLatin1Char(' ') + AuthorizedKeyLines::matchPrefix(key) + QLatin1Char(' ') + comment;
 }
 
 std::optional<QString> DeviceKeyLines::deviceIdOfLine(const QString& line) {
-  const std::optional<QString> comment = AuthorizedKeys::commentOfLine(line);
+  const std::optional<QString> comment = AuthorizedKeyLines::commentOfLine(line);
   if (!comment || !comment->startsWith(kMarker)) return std::nullopt;
   static const QRegularExpression whitespace(QStringLiteral("\\s+"));
   const QString last = comment->split(whitespace, Qt::SkipEmptyParts).last();

@@ -4,7 +4,7 @@
 #include "core/crypto/bytes.h"
 #include "core/crypto/recovery_key.h"
 #include "core/crypto/seal.h"
-#include "ssh/ssh_keychain.h"
+#include "vault/keys/ssh_keychain.h"
 #include "vault/local_vault.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"

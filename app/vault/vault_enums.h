@@ -2,6 +2,8 @@
 
 // The enumerations that vault records use, with the value names under which they are stored.
 
+#include "core/group_color.h"
+
 #include <QString>
 
 #include <array>
@@ -13,7 +15,6 @@ namespace quorindal {
 enum class SessionPersistence { auto_, tmux, screen, none };
 enum class SshKeyAlgorithm { ed25519, rsa, ecdsa };
 enum class PortForwardKind { local, remote, dynamic };
-enum class GroupColor { slate, blue, teal, violet, rose, orange, brown, graphite };
 enum class DbEngine { mysql, mariadb, postgres };
 enum class QuickUnlockMode { off, authenticator, automatic };
 

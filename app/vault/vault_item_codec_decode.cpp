@@ -2,7 +2,7 @@
 
 #include "vault/vault_item_codec.h"
 
-#include "ssh/remote_persistence.h"
+#include "vault/session_ids.h"
 #include "vault/host_path_rules.h"
 #include "vault/lenient_json.h"
 #include "vault/vault_exception.h"
@@ -171,7 +171,7 @@ VaultItemPtr settings(const QString& id, Timestamp updatedAt, const Reader& r) {
 
 VaultItemPtr liveSession(const QString& id, Timestamp updatedAt, const Reader& r) {
   const QString sessionId = r.text("session_id");
-  if (!RemotePersistence::isValidSessionId(sessionId)) {
+  if (!SessionIds::isValid(sessionId)) {
     throw VaultException(QStringLiteral("corrupted"), QStringLiteral("invalid session id"));
   }
   return std::make_shared<const LiveSessionItem>(

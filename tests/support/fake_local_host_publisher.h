@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/single_flight.h"
-#include "ssh/local_host_publisher.h"
-#include "ssh/local_multiplexer_commands.h"
-#include "ssh/system_local_programs.h"
+#include "ssh/links/local_host_publisher.h"
+#include "ssh/local/local_multiplexer_commands.h"
+#include "ssh/local/system_local_programs.h"
 
 namespace quorindal::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/ssh_credentials.h"
+#include "ssh/transport/ssh_credentials.h"
 #include "support/test_ssh_server.h"
 
 namespace quorindal::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/pty.h"
+#include "ssh/local/pty.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/system_pty_spawner.h"
+#include "ssh/local/system_pty_spawner.h"
 
 namespace quorindal::test {
 

@@ -1,6 +1,6 @@
 #include "ui/app/app_boot.h"
 
-#include "ssh/session_manager.h"
+#include "ssh/manager/session_manager.h"
 #include "ui/app/notification_sources.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"

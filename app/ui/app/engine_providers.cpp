@@ -1,6 +1,6 @@
 #include "core/connection_log.h"
-#include "core/key_installer.h"
-#include "ssh/session_manager.h"
+#include "ssh/keys/key_installer.h"
+#include "ssh/manager/session_manager.h"
 #include "ui/app/listenable_notifier.h"
 #include "ui/app/providers.h"
 #include "ui/util/open_external_url.h"

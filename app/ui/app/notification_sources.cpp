@@ -1,6 +1,6 @@
 #include "ui/app/notification_sources.h"
 
-#include "ssh/terminal_session.h"
+#include "ssh/session/terminal_session.h"
 #include "vault/device_key_item.h"
 #include "vault/vault_repository.h"
 

@@ -6,7 +6,7 @@
 // objects this build does not have are left out; the bundle's `absent` list says why.
 
 #include "core/clock.h"
-#include "core/engine_services.h"
+#include "core/engine/engine_services.h"
 #include "core/notifier.h"
 #include "ui/app/gate_states.h"
 #include "ui/app/provider_container.h"

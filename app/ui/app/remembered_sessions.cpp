@@ -1,6 +1,6 @@
 #include "ui/app/remembered_sessions.h"
 
-#include "ssh/local_terminal_session.h"
+#include "ssh/local/local_terminal_session.h"
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
 

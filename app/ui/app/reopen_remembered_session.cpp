@@ -1,8 +1,8 @@
 #include "ui/app/reopen_remembered_session.h"
 
 #include "core/coded_exception.h"
-#include "ssh/local_terminal_session.h"
-#include "ssh/session_manager.h"
+#include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/session_manager.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/remembered_sessions.h"
 #include "vault/live_session_item.h"

@@ -1,6 +1,6 @@
 #include "api/account_service.h"
 #include "core/ignoring_failure.h"
-#include "ssh/session_manager.h"
+#include "ssh/manager/session_manager.h"
 #include "ui/app/desktop_settings.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "files/file_kind.h"
+#include "core/file_kind.h"
 #include "ui/theme/file_glyphs.h"
 #include "ui/theme/vo_colors.h"
-#include "vault/vault_enums.h"
+#include "core/group_color.h"
 
 #include <QWidget>
 

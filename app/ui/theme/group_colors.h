@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/theme/vo_colors.h"
-#include "vault/vault_enums.h"
+#include "core/group_color.h"
 
 #include <QColor>
 #include <QString>

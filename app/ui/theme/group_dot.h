@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/vault_enums.h"
+#include "core/group_color.h"
 
 #include <QWidget>
 

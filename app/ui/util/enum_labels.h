@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/parc_section.h"
-#include "ssh/active_persistence.h"
+#include "ssh/session/active_persistence.h"
 #include "vault/vault_enums.h"
 
 #include <QString>

@@ -15,8 +15,8 @@ constexpr int kMarchMs = 900;
 constexpr int kArrivalMs = 240;
 }  // namespace
 
-SignalLine::SignalLine(const LinkStatus& status, int thickness, QWidget* parent)
-    : QWidget(parent), thickness_(thickness), state_(status.state), animation_(new QVariantAnimation(this)) {
+SignalLine::SignalLine(LinkState state, int thickness, QWidget* parent)
+    : QWidget(parent), thickness_(thickness), state_(state), animation_(new QVariantAnimation(this)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(thickness);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -43,9 +43,8 @@ bool SignalLine::animating() const { return animation_->state() == QAbstractAnim
 int SignalLine::animationDuration() const { return animation_->duration(); }
 double SignalLine::animationValue() const { return animation_->currentValue().toDouble(); }
 
-void SignalLine::setStatus(const LinkStatus& status) {
+void SignalLine::setState(LinkState next) {
   const LinkState previous = state_;
-  const LinkState next = status.state;
   state_ = next;
   const bool fromWaiting = previous == LinkState::reconnecting || previous == LinkState::offline ||
                            previous == LinkState::connecting;
@@ -58,8 +57,8 @@ void SignalLine::setStatus(const LinkStatus& status) {
   update();
 }
 
-void SignalLine::rebind(const LinkStatus& status) {
-  state_ = status.state;
+void SignalLine::rebind(LinkState state) {
+  state_ = state;
   syncTicker(state_);
   update();
 }

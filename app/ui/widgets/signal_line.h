@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/link_status.h"
+#include "core/link_state.h"
 
 #include <QWidget>
 
@@ -14,20 +14,20 @@ namespace quorindal {
 class SignalLine : public QWidget {
   Q_OBJECT
  public:
-  explicit SignalLine(const LinkStatus& status, int thickness = 2, QWidget* parent = nullptr);
+  explicit SignalLine(LinkState state, int thickness = 2, QWidget* parent = nullptr);
 
-  // A new status of the same session's link.
-  void setStatus(const LinkStatus& status);
+  // A new state of the same session's link.
+  void setState(LinkState state);
   // The line now shows another session's link: no arrival, only the animation adjusted.
-  void rebind(const LinkStatus& status);
+  void rebind(LinkState state);
 
-  // Follows an observable link (value() giving a LinkStatus, a changed() signal), e.g. a
+  // Follows an observable link (value() giving a status with a `state`, a changed() signal), e.g. a
   // Notifier<LinkStatus>; a later call moves the subscription to the new link.
   template <class Observable>
   void follow(Observable* link) {
     QObject::disconnect(follow_);
-    rebind(link->value());
-    follow_ = QObject::connect(link, &Observable::changed, this, [this, link] { setStatus(link->value()); });
+    rebind(link->value().state);
+    follow_ = QObject::connect(link, &Observable::changed, this, [this, link] { setState(link->value().state); });
   }
 
   LinkState state() const { return state_; }

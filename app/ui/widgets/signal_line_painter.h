@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ssh/link_status.h"
+#include "core/link_state.h"
 
 #include <QLineF>
 #include <QList>

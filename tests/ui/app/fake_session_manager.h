@@ -5,7 +5,7 @@
 
 #include "core/coded_exception.h"
 #include "fake_terminal_session.h"
-#include "ssh/session_manager.h"
+#include "ssh/manager/session_manager.h"
 
 #include <QStringList>
 

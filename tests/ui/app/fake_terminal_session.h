@@ -3,7 +3,7 @@
 // Terminal sessions without a connection: the test sets their link state and custom name, and
 // they tell their observers as real ones do.
 
-#include "ssh/local_terminal_session.h"
+#include "ssh/local/local_terminal_session.h"
 
 #include <stdexcept>
 

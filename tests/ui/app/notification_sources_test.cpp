@@ -1,6 +1,6 @@
 #include "app_state_fixture.h"
 
-#include "ssh/terminal_session.h"
+#include "ssh/session/terminal_session.h"
 #include "ui/app/notification_sources.h"
 #include "vault/device_key_item.h"
 

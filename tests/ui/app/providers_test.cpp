@@ -1,7 +1,7 @@
 #include "ui/app/providers.h"
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
-#include "core/engine_services.h"
+#include "core/engine/engine_services.h"
 #include "fake_session_manager.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"

@@ -73,7 +73,6 @@ TEST(SignalMarkTest, SegmentsAndSize) {
   EXPECT_EQ(mark.size(), QSize(60, 2));
 }
 
-LinkStatus status(LinkState state) { return LinkStatus{state}; }
 
 class SignalLineTest : public ::testing::Test {
  protected:
@@ -94,7 +93,7 @@ TEST_F(SignalLineTest, ClosedLineKeepsItsHeight) {
   QWidget root;
   auto* layout = new QVBoxLayout(&root);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* line = new SignalLine(status(LinkState::closed));
+  auto* line = new SignalLine(LinkState::closed);
   layout->addWidget(line);
   root.resize(300, 40);
   root.show();
@@ -105,50 +104,50 @@ TEST_F(SignalLineTest, ClosedLineKeepsItsHeight) {
 }
 
 TEST_F(SignalLineTest, SweepMarchArriveAndSettle) {
-  SignalLine line(status(LinkState::connecting));
+  SignalLine line(LinkState::connecting);
   EXPECT_TRUE(line.animating());
   EXPECT_EQ(line.animationDuration(), 1200);
 
   // Connecting to reconnecting: the new period applies, the run is not restarted.
   ASSERT_TRUE(test::waitUntil([&] { return line.animationValue() > 0.05; }, std::chrono::seconds(2)));
-  line.setStatus(status(LinkState::reconnecting));
+  line.setState(LinkState::reconnecting);
   EXPECT_TRUE(line.animating());
   EXPECT_EQ(line.animationDuration(), 900);
   EXPECT_GT(line.animationValue(), 0.0);
 
-  line.setStatus(status(LinkState::connected));
+  line.setState(LinkState::connected);
   EXPECT_TRUE(line.arriving());
   EXPECT_EQ(line.animationDuration(), 240);
   ASSERT_TRUE(test::waitUntil([&] { return !line.arriving(); }, std::chrono::seconds(2)));
   EXPECT_FALSE(line.animating());
 
-  line.setStatus(status(LinkState::offline));
+  line.setState(LinkState::offline);
   EXPECT_FALSE(line.animating());
-  line.setStatus(status(LinkState::connected));  // back from offline: arrival again
+  line.setState(LinkState::connected);  // back from offline: arrival again
   EXPECT_TRUE(line.arriving());
 }
 
 TEST_F(SignalLineTest, NoArrivalFromFailedOrWithReducedMotion) {
-  SignalLine fromFailed(status(LinkState::failed));
-  fromFailed.setStatus(status(LinkState::connected));
+  SignalLine fromFailed(LinkState::failed);
+  fromFailed.setState(LinkState::connected);
   EXPECT_FALSE(fromFailed.arriving());
   EXPECT_FALSE(fromFailed.animating());
 
   QWidget root;
   reduceMotion(&root, true);
-  auto* still = new SignalLine(status(LinkState::connecting), 2, &root);
+  auto* still = new SignalLine(LinkState::connecting, 2, &root);
   EXPECT_FALSE(still->animating());
-  still->setStatus(status(LinkState::reconnecting));
+  still->setState(LinkState::reconnecting);
   EXPECT_FALSE(still->animating());
-  still->setStatus(status(LinkState::connected));
+  still->setState(LinkState::connected);
   EXPECT_FALSE(still->arriving());
 }
 
 TEST_F(SignalLineTest, LossRightAfterArrivalMarchesAgain) {
-  SignalLine line(status(LinkState::reconnecting));
-  line.setStatus(status(LinkState::connected));
+  SignalLine line(LinkState::reconnecting);
+  line.setState(LinkState::connected);
   ASSERT_TRUE(line.arriving());
-  line.setStatus(status(LinkState::reconnecting));
+  line.setState(LinkState::reconnecting);
   EXPECT_FALSE(line.arriving());
   EXPECT_TRUE(line.animating());
   EXPECT_EQ(line.animationDuration(), 900);
@@ -159,14 +158,14 @@ TEST_F(SignalLineTest, LossRightAfterArrivalMarchesAgain) {
 
 TEST_F(SignalLineTest, ReducedMotionStopsARunningLine) {
   QWidget root;
-  auto* line = new SignalLine(status(LinkState::connecting), 2, &root);
+  auto* line = new SignalLine(LinkState::connecting, 2, &root);
   root.resize(200, 10);
   line->resize(200, 2);
   root.show();
   ASSERT_TRUE(line->animating());
   reduceMotion(&root, true);
   ASSERT_TRUE(test::waitUntil([&] { return !line->animating(); }, std::chrono::seconds(2)));
-  line->rebind(status(LinkState::reconnecting));
+  line->rebind(LinkState::reconnecting);
   EXPECT_FALSE(line->animating());
 }
 
@@ -174,8 +173,11 @@ TEST_F(SignalLineTest, ReducedMotionStopsARunningLine) {
 class FakeLink : public QObject {
   Q_OBJECT
  public:
+  struct Status {
+    LinkState state;
+  };
   explicit FakeLink(LinkState state) : value_{state} {}
-  const LinkStatus& value() const { return value_; }
+  const Status& value() const { return value_; }
   void publish(LinkState state) {
     value_.state = state;
     Q_EMIT changed();
@@ -184,13 +186,13 @@ class FakeLink : public QObject {
   void changed();
 
  private:
-  LinkStatus value_;
+  Status value_;
 };
 
 TEST_F(SignalLineTest, FollowsTheLinkItIsGivenAndOnlyThatOne) {
   FakeLink first(LinkState::connecting);
   FakeLink second(LinkState::connected);
-  SignalLine line(status(LinkState::closed));
+  SignalLine line(LinkState::closed);
   line.follow(&first);
   EXPECT_EQ(line.state(), LinkState::connecting);
   EXPECT_TRUE(line.animating());

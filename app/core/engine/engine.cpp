@@ -1,0 +1,182 @@
+#include "core/engine/engine.h"
+
+#include "core/api_base_url.h"
+#include "core/connection_log_impl.h"
+#include "core/connectivity_network_monitor.h"
+#include "core/diagnostics.h"
+#include "core/no_local_authentication.h"
+#include "core/qt_keychain_store.h"
+#include "core/support_folder.h"
+#include "ssh/links/link_manager.h"
+#include "ssh/manager/session_manager_impl.h"
+#include "ssh/transport/ssh_connector.h"
+#include "ssh/local/system_pty_spawner.h"
+#include "vault/file_vault_store.h"
+#include "vault/legacy_data.h"
+#include "vault/local_vault.h"
+#include "vault/secure_quick_unlock_store.h"
+
+#include <QHash>
+
+namespace quorindal {
+
+Engine::Engine(EngineTexts texts, EnginePlatform& platform)
+    : texts_(std::move(texts)),
+      clock_(platform.clock ? *platform.clock : Clock::system()),
+      onCreated_(std::move(platform.onCreated)),
+      resetStepLimit_(platform.resetStepLimit) {}
+
+Engine::~Engine() = default;
+
+const QString& Engine::defaultApiBaseUrl() { return quorindal::defaultApiBaseUrl(); }
+
+void Engine::created(const QString& service) {
+  if (onCreated_) onCreated_(service);
+}
+
+QCoro::Task<std::unique_ptr<Engine>> Engine::bootstrap(EngineTexts texts, EnginePlatform platform) {
+  std::unique_ptr<Engine> engine(new Engine(std::move(texts), platform));
+  co_await engine->start(platform);
+  co_return engine;
+}
+
+QCoro::Task<void> Engine::start(EnginePlatform& platform) {
+  // The support folder, and the data of earlier builds copied into it before anything opens it.
+  const QString dataFolder = platform.dataFolder.value_or(platformDataFolder());
+  supportFolder_ = dataFolder + QStringLiteral("/quorindal");
+  co_await ensureOwnerOnlyFolder(supportFolder_);
+  created(QStringLiteral("support_folder"));
+  co_await LegacyData::migrate(LegacyData::candidates(dataFolder), supportFolder_);
+  created(QStringLiteral("legacy_data"));
+
+  networkMonitor_ =
+      platform.networkMonitor ? std::move(platform.networkMonitor) : std::make_unique<ConnectivityNetworkMonitor>();
+  created(QStringLiteral("network_monitor"));
+
+  connectionLog_ = std::make_unique<ConnectionLogImpl>(supportFolder_ + QStringLiteral("/connection_log.json"), clock_);
+  co_await connectionLog_->init();
+  created(QStringLiteral("connection_log"));
+
+  device_ = DeviceInfo::detect();
+  created(QStringLiteral("device_info"));
+
+  // The vault: its file, the quick-unlock key in the keychain, and the vault itself.
+  vaultStore_ = std::make_unique<FileVaultStore>(supportFolder_, QStringLiteral("vault.json"));
+  created(QStringLiteral("vault_store"));
+  keychain_ = platform.keychain ? std::move(platform.keychain) : std::make_unique<QtKeychainStore>();
+  localAuth_ = platform.localAuth ? std::move(platform.localAuth) : std::make_unique<NoLocalAuthentication>();
+  quickUnlock_ = std::make_unique<SecureQuickUnlockStore>(*keychain_, *localAuth_);
+  created(QStringLiteral("quick_unlock_store"));
+  vault_ = std::make_unique<LocalVault>(device_.name, *quickUnlock_, texts_.unlockPrompt, *vaultStore_, clock_);
+  try {
+    co_await vault_->init();
+  } catch (const std::exception&) {
+    // The application still starts; the file stays as it is for the user to repair or move.
+    diag(QStringLiteral("the vault file ") + vaultStore_->documentPath() + QStringLiteral(" cannot be read (") +
+         vault_->loadFailure().value().value_or(QStringLiteral("unknown failure")) +
+         QStringLiteral("); it is left untouched and no vault is opened"));
+  }
+  vault_->setIdRenameHook([log = connectionLog_.get()](const QMap<QString, QString>& oldToNew) {
+    QHash<QString, QString> newIdByOldId;
+    for (auto it = oldToNew.cbegin(); it != oldToNew.cend(); ++it) newIdByOldId.insert(it.key(), it.value());
+    log->renameHostIds(newIdByOldId);
+  });
+  created(QStringLiteral("local_vault"));
+
+  // Where the account's API client would be built: its address is chosen (and a refused
+  // define reported) here, even while the account service itself is absent.
+  apiBaseUrl_ = platform.apiUrlDefine ? resolveApiBaseUrl(*platform.apiUrlDefine) : defaultApiBaseUrl();
+  created(QStringLiteral("api_base_url"));
+
+  if (platform.channel == StoreChannel::apple) {
+    ptySpawner_ = std::make_unique<NoPty>();
+  } else {
+    ptySpawner_ = std::make_unique<SystemPtySpawner>(clock_);
+  }
+  created(QStringLiteral("pty_spawner"));
+
+  // Without a relay dialler, relay paths fail as unreachable ("relay unavailable").
+  connector_ = std::make_unique<SshClientConnector>(nullptr);
+  created(QStringLiteral("ssh_connector"));
+
+  // Without an account the signed-in flag stays false and this device has no id, so sessions
+  // publish no live records; without device keys, a publisher or session links, the manager
+  // offers no device key, shares nothing and gives sessions no links.
+  SessionManagerImpl::Services services;
+  services.accountSignedIn = &signedIn_;
+  services.connectTimeout = std::chrono::seconds(20);
+  services.connector = connector_.get();
+  services.deviceId = [this] { return deviceId(); };
+  services.deviceName = device_.name;
+  services.localTerminalTitle = texts_.localTerminalTitle;
+  services.log = connectionLog_.get();
+  services.network = networkMonitor_.get();
+  services.ptySpawner = ptySpawner_.get();
+  services.vault = vault_.get();
+  services.clock = &clock_;
+  sessionManager_ = std::make_unique<SessionManagerImpl>(std::move(services));
+  created(QStringLiteral("session_manager"));
+
+  // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
+  deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);
+  if (LinkManager* linkManager = links()) {
+    deviceReset_->add({QStringLiteral("revoke_links"), [linkManager] { return linkManager->revokeEverything(); }});
+  }
+  deviceReset_->add(
+      {QStringLiteral("close_sessions"), [manager = sessionManager_.get()] { return manager->closeAll(); }});
+  deviceReset_->add({QStringLiteral("clear_connection_log"), [log = connectionLog_.get()] { return log->clear(); },
+                     /*onlyWhenWiping=*/true});
+  created(QStringLiteral("device_reset"));
+}
+
+VaultRepository& Engine::vault() { return *vault_; }
+
+SessionManager& Engine::sessions() { return *sessionManager_; }
+
+LinkManager* Engine::links() const { return sessionManager_->links(); }
+
+const Notifier<std::optional<QString>>& Engine::vaultLoadFailure() const { return vault_->loadFailure(); }
+
+void Engine::onAppPaused() {
+  vault_->onAppPaused();
+  sessionManager_->onAppPaused();
+}
+
+void Engine::onAppResumed() {
+  vault_->onAppResumed();
+  sessionManager_->onAppResumed();
+  // The account service's immediate sync joins here once it exists.
+}
+
+QCoro::Task<QStringList> Engine::resetDevice(bool wipe) {
+  QCoro::Task<QStringList> run = deviceReset_->run(wipe);
+  co_return co_await std::move(run);
+}
+
+QCoro::Task<QStringList> Engine::wipeDeviceData() {
+  QCoro::Task<QStringList> reset = resetDevice(true);
+  QStringList failed = co_await std::move(reset);
+  DeviceReset vaultWipe(clock_, resetStepLimit_);
+  vaultWipe.add({QStringLiteral("wipe_local_vault"), [vault = vault_.get()] { return vault->wipeDevice(); }, true});
+  QCoro::Task<QStringList> wiped = vaultWipe.run(true);
+  failed += co_await std::move(wiped);
+  co_return failed;
+}
+
+QList<AbsentService> Engine::absentServices() {
+  const QString account = QStringLiteral(
+      "the account and sync subsystem is not built: no sign-in and no sync; the signed-in flag stays false and "
+      "this device has no account id");
+  const QString remote = QStringLiteral(
+      "the session links and remote access subsystem is not built: relay paths fail as unreachable "
+      "(\"relay unavailable\") and this computer is not shared");
+  return {
+      {QStringLiteral("httpClient, accountStateStore, apiClient, accountService"), account},
+      {QStringLiteral("deepLinks"), QStringLiteral("the application root and its deep-link router are not built")},
+      {QStringLiteral("presenceConfirmer, deviceKeyKeeper, publisher, relayClient, relayListener, relayDialer"),
+       remote},
+      {QStringLiteral("mcpRelay"), QStringLiteral("the MCP connector is not built")},
+  };
+}
+
+}  // namespace quorindal

@@ -1,0 +1,158 @@
+#pragma once
+
+// The owner of every long-lived service of the application library. Engine::bootstrap creates
+// them once, in a fixed order (each one may rely on those before it), and they live until the
+// process ends. Services whose subsystems do not exist yet are absent: their accessors return
+// null and absentServices() says why; nothing stands in for them.
+
+#include "api/device_info.h"
+#include "api/store_channel.h"
+#include "core/clock.h"
+#include "core/device_reset.h"
+#include "core/engine/engine_texts.h"
+#include "core/keychain_store.h"
+#include "core/local_authentication.h"
+#include "core/network_monitor.h"
+#include "core/notifier.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorindal {
+
+class AccountService;
+class ConnectionLogImpl;
+class FileVaultStore;
+class LinkManager;
+class LocalVault;
+class McpRelayActions;
+class PresenceConfirmer;
+class PtySpawner;
+class QuickUnlockStore;
+class RelayListener;
+class SessionManager;
+class SessionManagerImpl;
+class SshClientConnector;
+class VaultRepository;
+
+// A service the engine does not hold, and why.
+struct AbsentService {
+  QString name;
+  QString reason;
+};
+
+// What the platform gives the engine. Tests replace some of it; whatever is left unset is the
+// real thing of this computer.
+struct EnginePlatform {
+  Clock* clock = nullptr;                          // the system clock
+  std::unique_ptr<KeychainStore> keychain;         // the Secret Service
+  std::unique_ptr<LocalAuthentication> localAuth;  // none on Linux
+  std::unique_ptr<NetworkMonitor> networkMonitor;  // the system's connectivity reports
+  std::optional<QString> dataFolder;               // the folder that holds ours (~/.local/share)
+  StoreChannel channel = currentStoreChannel();
+  std::chrono::milliseconds resetStepLimit = DeviceReset::kDefaultStepLimit;
+  // The account server address to judge in place of this build's VO_API_URL.
+  std::optional<QString> apiUrlDefine;
+  // Told the name of each service as it is created, in order.
+  std::function<void(const QString& service)> onCreated;
+};
+
+class Engine : public QObject {
+  Q_OBJECT
+
+ public:
+  // Creates every service, strictly one after the other. A damaged vault file does not stop
+  // it: the vault stays uninitialized, the file is left as it is, and vaultLoadFailure() and
+  // standard error say why. Any other failure reaches the caller.
+  static QCoro::Task<std::unique_ptr<Engine>> bootstrap(EngineTexts texts, EnginePlatform platform = {});
+
+  // The account server's base address of this build (see api_base_url.h).
+  static const QString& defaultApiBaseUrl();
+  // What the engine does not hold in this build, and why.
+  static QList<AbsentService> absentServices();
+  // The account server address this engine's clients use: defaultApiBaseUrl(), or the
+  // platform's own define judged by the same rule.
+  const QString& apiBaseUrl() const { return apiBaseUrl_; }
+
+  ~Engine() override;
+
+  const EngineTexts& texts() const { return texts_; }
+  const QString& supportFolder() const { return supportFolder_; }
+  const DeviceInfo& device() const { return device_; }
+  Clock& clock() const { return clock_; }
+
+  VaultRepository& vault();
+  LocalVault& localVault() { return *vault_; }
+  ConnectionLogImpl& connectionLog() { return *connectionLog_; }
+  NetworkMonitor& networkMonitor() { return *networkMonitor_; }
+  PtySpawner& ptySpawner() { return *ptySpawner_; }
+  SshClientConnector& connector() { return *connector_; }
+  SessionManager& sessions();
+  SessionManagerImpl& sessionManager() { return *sessionManager_; }
+  // The session manager's link manager; null while session links do not exist.
+  LinkManager* links() const;
+
+  // Absent in this build (see absentServices()): always null.
+  AccountService* account() const { return nullptr; }
+  McpRelayActions* mcpRelay() const { return nullptr; }
+  RelayListener* relayListener() const { return nullptr; }
+  PresenceConfirmer* presenceConfirmer() const { return nullptr; }
+
+  // Why the vault file could not be read; none when it could (or there is none).
+  const Notifier<std::optional<QString>>& vaultLoadFailure() const;
+  // Whether an account is signed in on this device: false for as long as there is no account
+  // service. Sessions publish live records and the relay works only while it is true.
+  const Notifier<bool>& signedIn() const { return signedIn_; }
+  // This device's id on the account; none without one.
+  std::optional<QString> deviceId() const { return std::nullopt; }
+
+  // The application went to the background (a minimised or hidden window) and came back:
+  // the vault's auto-lock and the sessions follow.
+  void onAppPaused();
+  void onAppResumed();
+
+  // What signing out runs (the account service runs it when it exists): every step within
+  // its time limit, failures reported and passed over; with `wipe` the connection log is
+  // cleared. Returns the names of the steps that failed or ran out of time.
+  QCoro::Task<QStringList> resetDevice(bool wipe);
+  // Erases this device's data while no account is signed in: the reset with a wipe, then the
+  // local vault (its file and quick-unlock entries), which runs whatever happened before.
+  QCoro::Task<QStringList> wipeDeviceData();
+
+ private:
+  Engine(EngineTexts texts, EnginePlatform& platform);
+  QCoro::Task<void> start(EnginePlatform& platform);
+  void created(const QString& service);
+
+  EngineTexts texts_;
+  Clock& clock_;
+  std::function<void(const QString&)> onCreated_;
+  std::chrono::milliseconds resetStepLimit_;
+  QString supportFolder_;
+  DeviceInfo device_;
+  QString apiBaseUrl_;
+  Notifier<bool> signedIn_{false};
+
+  // Declared in creation order, so they are destroyed in the reverse one.
+  std::unique_ptr<NetworkMonitor> networkMonitor_;
+  std::unique_ptr<ConnectionLogImpl> connectionLog_;
+  std::unique_ptr<FileVaultStore> vaultStore_;
+  std::unique_ptr<KeychainStore> keychain_;
+  std::unique_ptr<LocalAuthentication> localAuth_;
+  std::unique_ptr<QuickUnlockStore> quickUnlock_;
+  std::unique_ptr<LocalVault> vault_;
+  std::unique_ptr<PtySpawner> ptySpawner_;
+  std::unique_ptr<SshClientConnector> connector_;
+  std::unique_ptr<SessionManagerImpl> sessionManager_;
+  std::unique_ptr<DeviceReset> deviceReset_;
+};
+
+}  // namespace quorindal

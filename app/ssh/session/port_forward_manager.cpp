@@ -1,0 +1,104 @@
+#include "ssh/session/port_forward_manager.h"
+
+#include "vault/vault_enums.h"
+
+#include <utility>
+
+namespace quorindal {
+
+namespace {
+
+// A forward without a bind address listens on loopback only, never on every interface.
+QString bindAddressOf(const PortForwardItem& forward) {
+  const QString address = forward.bindAddress().trimmed();
+  return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+}
+
+}  // namespace
+
+PortForwardManager::PortForwardManager(QString endpointText, std::optional<QString> hostId, ConnectionLog& log)
+    : endpointText_(std::move(endpointText)), hostId_(std::move(hostId)), log_(log) {}
+
+PortForwardManager::~PortForwardManager() = default;  // dropped handles close themselves
+
+QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<PortForwardItemPtr> forwards) {
+  // Nobody awaits this run: its session (and this manager) may go while a forward opens.
+  const std::weak_ptr<const int> life = life_;
+  QCoro::Task<void> detaching = detach();
+  co_await std::move(detaching);
+  if (life.expired()) co_return;
+  const quint64 generation = ++generation_;
+  current_ = connection;
+  for (const PortForwardItemPtr& forward : forwards) {
+    if (generation != generation_ || !current_) co_return;
+    std::shared_ptr<ForwardHandle> handle;
+    try {
+      QCoro::Task<std::shared_ptr<ForwardHandle>> opening = open(*connection, *forward);
+      handle = co_await std::move(opening);
+    } catch (const std::exception&) {
+      if (life.expired()) co_return;
+      logFailure(*forward);
+      continue;
+    }
+    if (!life.expired() && generation == generation_ && current_) {
+      open_.insert(forward->id(), std::move(handle));
+      continue;
+    }
+    // Opened for a connection that is no longer the current one, or for a manager that is gone.
+    try {
+      QCoro::Task<void> closing = handle->close();
+      co_await std::move(closing);
+    } catch (const std::exception&) {
+      if (!life.expired()) logFailure(*forward);
+    }
+    if (life.expired()) co_return;
+  }
+}
+
+QCoro::Task<std::shared_ptr<ForwardHandle>> PortForwardManager::open(SshTransport& connection,
+                                                                     const PortForwardItem& forward) {
+  const QString bindAddress = bindAddressOf(forward);
+  const QString destination = forward.destinationAddress().value_or(QStringLiteral("127.0.0.1"));
+  const int destinationPort = forward.destinationPort().value_or(forward.bindPort());
+  switch (forward.kind()) {
+    case PortForwardKind::local:
+      co_return co_await connection.openLocalForward(bindAddress, forward.bindPort(), destination, destinationPort);
+    case PortForwardKind::remote:
+      co_return co_await connection.openRemoteForward(bindAddress, forward.bindPort(), destination, destinationPort);
+    case PortForwardKind::dynamic: {
+      QCoro::Task<std::shared_ptr<ForwardHandle>> opening =
+          connection.openDynamicForward(bindAddress, forward.bindPort());
+      co_return co_await std::move(opening);
+    }
+  }
+  throw std::invalid_argument("unknown forward kind");
+}
+
+QCoro::Task<void> PortForwardManager::detach() {
+  ++generation_;
+  current_ = nullptr;
+  const QHash<QString, std::shared_ptr<ForwardHandle>> handles = std::exchange(open_, {});
+  for (const std::shared_ptr<ForwardHandle>& handle : handles) {
+    try {
+      co_await handle->close();
+    } catch (const std::exception&) {
+      // A forward that cannot be closed went with its connection.
+    }
+  }
+}
+
+std::optional<int> PortForwardManager::boundPort(const QString& forwardId) const {
+  const auto found = open_.constFind(forwardId);
+  if (found == open_.constEnd()) return std::nullopt;
+  return (*found)->boundPort();
+}
+
+void PortForwardManager::logFailure(const PortForwardItem& forward) {
+  log_.add({.endpoint = endpointText_,
+            .event = QStringLiteral("forward_failed"),
+            .hostId = hostId_,
+            .detail = valueName(forward.kind()) + QLatin1Char(' ') + bindAddressOf(forward) + QLatin1Char(':') +
+                      QString::number(forward.bindPort())});
+}
+
+}  // namespace quorindal

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ssh/session/connect_progress.h"
+#include "ssh/transport/forwarded_agent.h"
+#include "ssh/links/relay_dialer.h"
+#include "ssh/transport/ssh_connect_exception.h"
+#include "ssh/transport/ssh_credentials.h"
+#include "ssh/transport/ssh_endpoint.h"
+#include "ssh/transport/ssh_transport.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace quorindal {
+
+// Answers whether the server's host key (algorithm name, "SHA256:" fingerprint) is trusted.
+using HostKeyVerifier = std::function<QCoro::Task<bool>(QString keyType, QString fingerprint)>;
+
+struct SshConnectOptions {
+  std::shared_ptr<ForwardedAgent> agent;         // exposed to the server by agent forwarding
+  std::function<void(ConnectStage)> onStage;     // openingRelay, handshake, authenticating
+};
+
+// The one place the engine opens SSH connections. Every failure leaves as an
+// SshConnectException of one of five kinds (or, while the byte stream opens, an error of
+// another type that passes through).
+class SshClientConnector {
+ public:
+  // The identification the client would send after "SSH-2.0-". libssh 0.10 has no way to set
+  // its client banner (it sends its own, "SSH-2.0-libssh_" and its version), and the banner
+  // enters the key-exchange hash, so it cannot be rewritten on the wire either.
+  static constexpr const char* kClientIdentification = "Quorindal_1.0";
+
+  // `relayDialer` may be null: relay endpoints then fail as unreachable "relay unavailable".
+  explicit SshClientConnector(std::shared_ptr<RelayDialer> relayDialer);
+
+  QCoro::Task<std::unique_ptr<SshTransport>> connect(SshCredentials credentials, SshEndpoint endpoint,
+                                                     std::chrono::milliseconds timeout, HostKeyVerifier verifier,
+                                                     SshConnectOptions options = {});
+
+  // A TCP reachability probe without SSH; relay endpoints complete at once.
+  QCoro::Task<void> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout);
+
+ private:
+  std::shared_ptr<RelayDialer> relayDialer_;
+};
+
+}  // namespace quorindal

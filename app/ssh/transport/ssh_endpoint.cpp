@@ -1,0 +1,7 @@
+#include "ssh/transport/ssh_endpoint.h"
+
+namespace quorindal {
+
+QString SshEndpoint::toString() const { return username + '@' + host + ':' + QString::number(port); }
+
+}  // namespace quorindal

@@ -1,0 +1,186 @@
+#include "ssh/local/system_pty_spawner.h"
+#include "ssh/local/system_pty_process.h"
+
+#include "support/manual_clock.h"
+#include "support/pty_client.h"
+#include "support/run_task.h"
+
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace quorindal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ManualClock;
+using test::PtyClient;
+using test::runTask;
+using test::waitUntil;
+
+LocalShell command(const QString& script) {
+  return LocalShell{"/bin/sh", {"-c", script}, std::nullopt, {{"PATH", "/usr/bin:/bin"}}};
+}
+
+bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariables) {
+  QTemporaryDir home;
+  SystemPtySpawner spawner;
+  const LocalShell shell = LocalShell::resolve({{"SHELL", "/bin/sh"}, {"PATH", "/usr/bin:/bin"}}, home.path());
+  PtyClient run(spawner, shell);
+
+  run.process->write("echo \"sum-$((40+2))\" \"[$TERM|$TERM_PROGRAM|$COLORTERM]\" \"$(pwd)\"\n");
+  ASSERT_TRUE(run.waitFor("sum-42")) << run.seen.toStdString();
+  ASSERT_TRUE(run.waitFor(home.path().toUtf8())) << run.seen.toStdString();
+  EXPECT_TRUE(run.seen.contains("[xterm-256color|Quorindal|truecolor]")) << run.seen.toStdString();
+
+  run.process->write("exit 5\n");
+  EXPECT_EQ(runTask(run.process->exitCode()), 5);
+  EXPECT_TRUE(run.process->hasExited());
+}
+
+TEST(SystemPtySpawner, TerminalSizeFollowsSpawnAndResize) {
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("while read line; do stty size; done"), 100, 30);
+
+  struct Step {
+    int columns, rows;
+    QByteArray expected;
+  };
+  const Step steps[] = {
+      {0, 0, "30 100"},     // no resize: the size given at spawn
+      {120, 40, "40 120"},  //
+      {0, 50, "40 120"},    // a zero or negative size is ignored
+      {90, -1, "40 120"},  {132, 43, "43 132"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.expected.toStdString());
+    if (step.columns || step.rows) run.process->resize(step.columns, step.rows);
+    run.seen.clear();
+    run.process->write("\n");
+    ASSERT_TRUE(run.waitFor(step.expected + "\r\n")) << run.seen.toStdString();
+  }
+}
+
+TEST(SystemPtySpawner, ReportsTheExitCodeAndTheLastOutput) {
+  SystemPtySpawner spawner;
+  struct Case {
+    const char* script;
+    std::optional<int> code;
+    QByteArray lastOutput;
+  };
+  const Case cases[] = {
+      {"printf last-words; exit 3", 3, "last-words"},
+      {"head -c 300000 /dev/zero | tr '\\0' x; echo END", 0, "xEND"},
+      {"kill -TERM $$", 128 + SIGTERM, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    PtyClient run(spawner, command(c.script));
+    EXPECT_EQ(runTask(run.process->exitCode()), c.code);
+    EXPECT_TRUE(run.seen.contains(c.lastOutput)) << run.seen.right(200).toStdString();
+    // After the end, writes and resizes are quietly dropped.
+    run.process->write("ignored\n");
+    run.process->resize(10, 10);
+  }
+}
+
+TEST(SystemPtySpawner, StartFailuresRaisePtyException) {
+  SystemPtySpawner spawner;
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    LocalShell shell;
+    QString inMessage;
+  };
+  const Case cases[] = {
+      {"missing executable", {dir.filePath("nope"), {}, std::nullopt, {}}, dir.filePath("nope")},
+      {"missing working directory", {"/bin/sh", {}, dir.filePath("gone"), {}}, dir.filePath("gone")},
+      {"no executable at all", {}, "no shell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      runTask(spawner.spawn(80, c.shell, 24));
+      ADD_FAILURE() << "spawn succeeded";
+    } catch (const PtyException& error) {
+      EXPECT_TRUE(error.message().contains(c.inMessage)) << error.message().toStdString();
+    }
+  }
+}
+
+TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("ls /proc/$$/fd | tr '\\n' ' '; echo '<'"));
+  ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();
+  ::close(leaked);
+  EXPECT_FALSE(run.seen.split(' ').contains(QByteArray::number(leaked))) << run.seen.toStdString();
+}
+
+TEST(SystemPtySpawner, TerminateEndsWithSighupWhenTheProcessHeedsIt) {
+  ManualClock clock;
+  SystemPtySpawner spawner(clock);
+  PtyClient run(spawner, command("echo ready; exec sleep 30"));
+  ASSERT_TRUE(run.waitFor("ready"));
+  runTask(run.process->terminate(2s));  // the clock never moves: SIGHUP alone ends it
+  EXPECT_EQ(run.process->exitStatus(), 128 + SIGHUP);
+}
+
+TEST(SystemPtySpawner, TerminateKillsAProcessIgnoringSighupAfterTheGrace) {
+  ManualClock clock;
+  SystemPtySpawner spawner(clock);
+  PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+  ASSERT_TRUE(run.waitFor("ready"));
+  const pid_t pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
+
+  auto ending = std::make_shared<QCoro::Task<void>>(run.process->terminate(2s));
+  bool ended = false;
+  QObject::connect(run.process.get(), &PtyProcess::finished, [&] { ended = true; });
+  EXPECT_FALSE(waitUntil([&] { return ended; }, 300ms)) << "ended on SIGHUP";
+
+  clock.advance(1999ms);
+  EXPECT_FALSE(waitUntil([&] { return ended; }, 200ms)) << "killed before the grace passed";
+  clock.advance(1ms);
+  ASSERT_TRUE(waitUntil([&] { return ended; }, 5s));
+  EXPECT_EQ(run.process->exitStatus(), 128 + SIGKILL);
+  EXPECT_FALSE(alive(pid));
+  runTask(std::move(*ending));
+}
+
+TEST(SystemPtySpawner, TerminatingProcessOutlivesItsOwnerUntilTheGracePasses) {
+  ManualClock clock;
+  SystemPtySpawner spawner(clock);
+  pid_t pid = 0;
+  {
+    PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+    ASSERT_TRUE(run.waitFor("ready"));
+    pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
+    auto ending = run.process->terminate(2s);  // dropped at once, like an owner that forgets the process
+  }
+  waitUntil([] { return false; }, 300ms);
+  EXPECT_TRUE(alive(pid)) << "killed before the grace passed";
+  clock.advance(2s);
+  EXPECT_TRUE(waitUntil([&] { return !alive(pid); }, 5s));
+}
+
+TEST(SystemPtySpawner, DroppedProcessIsKilledAndReaped) {
+  SystemPtySpawner spawner;
+  pid_t pid = 0;
+  {
+    PtyClient run(spawner, command("echo ready; exec sleep 30"));
+    ASSERT_TRUE(run.waitFor("ready"));
+    pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
+  }
+  EXPECT_FALSE(alive(pid));  // neither running nor left as a zombie
+}
+
+}  // namespace
+}  // namespace quorindal

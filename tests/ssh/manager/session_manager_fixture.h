@@ -1,0 +1,48 @@
+#pragma once
+
+// A session manager over the real vault of SessionVaultTest, with the engine's real connector
+// and a network monitor and link manager the test drives or reads.
+
+#include "ssh/manager/session_vault_fixture.h"
+#include "ssh/manager/session_manager_impl.h"
+#include "support/fake_network_monitor.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace quorindal::test {
+
+// Records what the session manager asks of the link manager, as "call:session id" lines.
+class RecordingLinkManager : public LinkManager {
+ public:
+  void attachSession(ResilientSession& session) override;
+  void forget(ResilientSession& session) override;
+  QCoro::Task<void> onAttached(ResilientSession& session, bool reconnection) override;
+  QCoro::Task<void> revokeAll(ResilientSession& session) override;
+  QCoro::Task<void> revokeEverything() override;
+
+  QStringList calls;
+  LinkHosts* hosts = nullptr;
+};
+
+class SessionManagerTest : public SessionVaultTest {
+ protected:
+  SessionManagerTest();
+  ~SessionManagerTest() override;
+
+  // A new manager with the fixture's services, changed by `adjust` first.
+  void rebuild(const std::function<void(SessionManagerImpl::Services&)>& adjust = {});
+
+  Notifier<bool> signedIn{false};
+  std::optional<QString> deviceId;
+  SshClientConnector connector{nullptr};
+  FakeNetworkMonitor network;
+  NoPty noPty;
+  PtySpawner* pty = &noPty;
+  RecordingLinkManager* links = nullptr;  // owned by the manager
+  std::unique_ptr<SessionManagerImpl> manager;
+};
+
+}  // namespace quorindal::test

@@ -1,0 +1,220 @@
+// The connector against a real OpenSSH server: every way of logging in, and every way of
+// failing folded into its five kinds.
+#include "ssh/transport/ssh_connect_helpers.h"
+
+#include "ssh/session/connect_progress.h"
+
+#include <QDir>
+
+#include <QCoroTimer>
+
+#include <cstring>
+
+namespace quorindal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TestSshServer;
+
+QString whoAmI(SshTransport& transport) {
+  const SshExecResult result = test::runTask(transport.exec("id -un", std::nullopt, 10s));
+  return result.stdout.trimmed();
+}
+
+// A user who leaves the host-key prompt open.
+QCoro::Task<bool> neverAnswers(QString, QString) {
+  co_await QCoro::sleepFor(std::chrono::hours(1));
+  co_return true;
+}
+
+TEST(SshConnectorOnSshd, PasswordLogsInAndTheVerifierSeesTheServersFingerprint) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  test::RecordingVerifier verifier;
+  std::vector<ConnectStage> stages;
+  SshConnectOptions options;
+  options.onStage = [&stages](ConnectStage stage) { stages.push_back(stage); };
+  auto transport = test::runTask(
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options), 30s);
+
+  EXPECT_EQ(whoAmI(*transport), sshd.user());
+  ASSERT_EQ(verifier.seen.size(), 1u);
+  EXPECT_EQ(verifier.seen[0].keyType, "ssh-ed25519");
+  EXPECT_EQ(verifier.seen[0].fingerprint, sshd.hostKeyFingerprint());
+  EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::handshake, ConnectStage::authenticating}));
+}
+
+TEST(SshConnectorOnSshd, KeyboardInteractiveIsAnsweredWithThePassword) {
+  TestSshServer sshd(TestSshServer::Options{{"PasswordAuthentication no"}});
+  auto transport = test::connectTo(sshd, test::passwordOf(sshd));
+  EXPECT_EQ(whoAmI(*transport), sshd.user());
+  EXPECT_TRUE(sshd.serverLog().contains("keyboard-interactive")) << sshd.serverLog().toStdString();
+}
+
+TEST(SshConnectorOnSshd, VaultKeysLogInAndUndecodableKeysAreSkipped) {
+  TestSshServer sshd(TestSshServer::Options{{"PasswordAuthentication no", "KbdInteractiveAuthentication no"}});
+  QTemporaryDir dir;
+  const SshKeyItemPtr locked = test::makeVaultKey(dir, "locked", QStringLiteral("correct horse"));
+  sshd.authorizeKey(locked->publicKey());
+
+  SshKeyItem::Fields wrongPassphrase = locked->fields();
+  wrongPassphrase.passphrase = QStringLiteral("wrong");
+  SshKeyItem::Fields corrupt = locked->fields();
+  corrupt.privateKey = QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n");
+  const SshKeyItemPtr unusable1 = std::make_shared<const SshKeyItem>("a", Timestamp::now(), wrongPassphrase);
+  const SshKeyItemPtr unusable2 = std::make_shared<const SshKeyItem>("b", Timestamp::now(), corrupt);
+  const SshKeyItemPtr unauthorized = test::makeVaultKey(dir, "stranger");
+
+  auto transport = test::connectTo(sshd, {std::nullopt, {unusable1, unusable2, unauthorized, locked}});
+  EXPECT_EQ(whoAmI(*transport), sshd.user());
+}
+
+TEST(SshConnectorOnSshd, RefusedLoginsAreAuthFailed) {
+  TestSshServer sshd;
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    SshCredentials credentials;
+  } cases[] = {
+      {"wrong password", {QStringLiteral("not-the-password"), {}}},
+      {"nothing to offer", {std::nullopt, {}}},
+      {"a key the server does not know", {std::nullopt, {test::makeVaultKey(dir, "unknown")}}},
+  };
+  SshClientConnector connector(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RecordingVerifier verifier;
+    const SshConnectException failure =
+        test::connectFailure(connector.connect(c.credentials, test::endpointOf(sshd), 10s, verifier.function()));
+    EXPECT_EQ(failure.kind(), SshConnectFailure::authFailed);
+    EXPECT_EQ(failure.toString(), "SshConnectException(authFailed)");
+  }
+}
+
+TEST(SshConnectorOnSshd, ARefusedHostKeyFailsBeforeAuthentication) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  test::RecordingVerifier verifier;
+  verifier.answer = false;
+  std::vector<ConnectStage> stages;
+  SshConnectOptions options;
+  options.onStage = [&stages](ConnectStage stage) { stages.push_back(stage); };
+  const SshConnectException failure = test::connectFailure(
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options));
+  EXPECT_EQ(failure.kind(), SshConnectFailure::hostKeyRejected);
+  EXPECT_EQ(verifier.seen.size(), 1u);
+  EXPECT_EQ(stages, std::vector<ConnectStage>{ConnectStage::handshake});
+  EXPECT_FALSE(sshd.serverLog().contains("Accepted password"));
+}
+
+TEST(SshConnectorOnSshd, AVerifierThatNeverAnswersEndsWithTheHandshakeTime) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  HostKeyVerifier never = &neverAnswers;
+  const auto started = std::chrono::steady_clock::now();
+  const SshConnectException failure =
+      test::connectFailure(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 1500ms, never));
+  EXPECT_EQ(failure.kind(), SshConnectFailure::other);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+int openSockets() {
+  int count = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    if (fd.symLinkTarget().contains(QLatin1String("socket:"))) ++count;
+  }
+  return count;
+}
+
+// Each connection must give its socket back as soon as it is over, not when the transport
+// object goes: a socket left behind per connection adds up in a long-running session manager.
+TEST(SshConnectorOnSshd, EveryWayAConnectionEndsLetsGoOfItsSocket) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  enum class End { close, destroy, serverDrops, authRefused, hostKeyRefused };
+  const struct {
+    const char* name;
+    End end;
+  } cases[] = {
+      {"closed", End::close},
+      {"destroyed", End::destroy},
+      {"dropped by the server", End::serverDrops},
+      {"login refused", End::authRefused},
+      {"host key refused", End::hostKeyRefused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SshEndpoint endpoint = test::endpointOf(sshd);
+    const int before = openSockets();
+    test::RecordingVerifier verifier;
+    verifier.answer = c.end != End::hostKeyRefused;
+    const SshCredentials credentials =
+        c.end == End::authRefused ? SshCredentials{QStringLiteral("not-the-password"), {}} : test::passwordOf(sshd);
+    std::unique_ptr<SshTransport> transport;  // kept alive to the end of the case
+    if (c.end == End::authRefused || c.end == End::hostKeyRefused) {
+      test::connectFailure(connector.connect(credentials, endpoint, 10s, verifier.function()));
+    } else {
+      transport = test::runTask(connector.connect(credentials, endpoint, 10s, verifier.function()), 30s);
+      if (c.end == End::close) test::runTask(transport->close(), 10s);
+      if (c.end == End::destroy) transport->destroy();
+      if (c.end == End::serverDrops) {
+        try {  // ends this connection's sshd process; the command may not get to answer
+          test::runTask(transport->exec("kill -9 $PPID", std::nullopt, 2s), 10s);
+        } catch (const std::exception&) {
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return transport->isClosed(); }, 10s));
+      }
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return openSockets() == before; }, 3s)) << openSockets() - before << " left";
+  }
+}
+
+TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
+  SshClientConnector connector(nullptr);
+  test::RecordingVerifier verifier;
+  const quint16 port = test::closedPort();
+  const SshConnectException refused = test::connectFailure(
+      connector.connect({QStringLiteral("pw"), {}}, {"127.0.0.1", port, "nobody"}, 5s, verifier.function()));
+  EXPECT_EQ(refused.kind(), SshConnectFailure::unreachable);
+  EXPECT_EQ(refused.detail(), QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
+
+  test::SilentListener silent;
+  const auto started = std::chrono::steady_clock::now();
+  const SshConnectException silence = test::connectFailure(
+      connector.connect({QStringLiteral("pw"), {}}, {"127.0.0.1", silent.port(), "nobody"}, 1s, verifier.function()));
+  EXPECT_EQ(silence.kind(), SshConnectFailure::timeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_TRUE(verifier.seen.empty());
+}
+
+TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
+  SshClientConnector connector(nullptr);
+  test::SilentListener listening;
+  EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port(), "x"}, 2s)));
+  EXPECT_NO_THROW(test::runTask(connector.reach({"relay:device-1", 0, "x"}, 2s)));
+
+  const SshConnectException closed = test::connectFailure(connector.reach({"127.0.0.1", test::closedPort(), "x"}, 2s));
+  EXPECT_EQ(closed.kind(), SshConnectFailure::unreachable);
+  EXPECT_FALSE(closed.detail().value_or("").isEmpty());
+
+  const SshConnectException noDevice = test::connectFailure(connector.reach({"relay:", 0, "x"}, 2s));
+  EXPECT_EQ(noDevice.kind(), SshConnectFailure::unreachable);
+  EXPECT_EQ(noDevice.detail(), "relay unavailable");
+  test::RecordingVerifier verifier;
+  const SshConnectException connectNoDevice =
+      test::connectFailure(connector.connect({}, {"relay:", 0, "x"}, 2s, verifier.function()));
+  EXPECT_EQ(connectNoDevice.detail(), "relay unavailable");
+}
+
+TEST(SshConnectValues, TextFormsHideSecrets) {
+  const SshCredentials credentials{QStringLiteral("hunter2"), {nullptr, nullptr}};
+  EXPECT_EQ(credentials.toString(), "SshCredentials(password: yes, keys: 2)");
+  EXPECT_EQ(SshCredentials{}.toString(), "SshCredentials(password: no, keys: 0)");
+  EXPECT_EQ((SshEndpoint{"db.example", 2222, "ops"}.toString()), "ops@db.example:2222");
+  const SshConnectException failure(SshConnectFailure::timeout, QStringLiteral("tcp connect"));
+  EXPECT_STREQ(failure.what(), "SshConnectException(timeout)");
+  EXPECT_EQ(toString(SshConnectFailure::hostKeyRejected), "SshConnectFailure.hostKeyRejected");
+}
+
+}  // namespace
+}  // namespace quorindal
