@@ -1,6 +1,7 @@
 // Headers nearly every file of the library includes; compiled once.
 #pragma once
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <QCoroTask>
 #include <nlohmann/json.hpp>
 
 #include <chrono>

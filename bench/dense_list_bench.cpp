@@ -45,7 +45,8 @@ std::unique_ptr<VoDenseList<Row>> makeList(int rows) {
     // Names out of order so sorting does real work.
     const int scrambled = int((qint64(i) * 7919) % rows);
     data.push_back({QString::number(i), QString("host-%1.example.net").arg(scrambled),
-                    QString("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256), 1024 + (scrambled % 60000)});
+                    QString("10.%1.%2.%3").arg(i / 65536).arg((i / 256) % 256).arg(i % 256),
+                    1024 + (scrambled % 60000)});
   }
   list->setGroups({{"all", "", std::move(data)}});
   list->setIdOf([](const Row& r) { return r.id; });

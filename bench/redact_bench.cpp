@@ -16,8 +16,9 @@ BENCHMARK(BM_RedactLogDetail);
 
 // A command an assistant asks to run, redacted and cut for the journal.
 void BM_RedactAndTruncateCommand(benchmark::State& state) {
-  const QString command = "curl -H 'Authorization: Bearer abcdef0123456789' https://alice:pw@api.example.com/v1 "
-                          "--data '{\"a\":1}'\nGITHUB_TOKEN=ghp_0123456789abcdefghijABCDEFGHIJ git push";
+  const QString command =
+      "curl -H 'Authorization: Bearer abcdef0123456789' https://alice:pw@api.example.com/v1 "
+      "--data '{\"a\":1}'\nGITHUB_TOKEN=ghp_0123456789abcdefghijABCDEFGHIJ git push";
   for (auto _ : state) benchmark::DoNotOptimize(redactAndTruncate(command));
   state.SetItemsProcessed(state.iterations());
 }

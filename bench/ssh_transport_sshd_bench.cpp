@@ -51,8 +51,8 @@ double connectToReadyShellMs() {
   QElapsedTimer timer;
   timer.start();
   SshClientConnector connector(nullptr);
-  auto transport = runTask(
-      connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+  auto transport =
+      runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
   auto shell = runTask(transport->openShell(80, 24, std::nullopt), 30s);
   bool ready = false;
   QObject::connect(shell.get(), &SshShell::output, [&ready](const QByteArray&) { ready = true; });
@@ -67,7 +67,9 @@ double systemSshMs() {
   timer.start();
   QProcess ssh;
   QStringList arguments = sshd().sshArguments();
-  arguments << "-o" << "BatchMode=yes" << "true";
+  arguments << "-o"
+            << "BatchMode=yes"
+            << "true";
   ssh.start("ssh", arguments);
   ssh.waitForFinished(30000);
   return ssh.exitCode() == 0 ? timer.nsecsElapsed() / 1e6 : -1;
@@ -98,13 +100,14 @@ BENCHMARK(BM_ConnectToReadyShellBesideOpenSsh)->UseManualTime()->Iterations(20)-
 void BM_OutputThroughput100MiB(benchmark::State& state) {
   bench::ensureApplication();
   SshClientConnector connector(nullptr);
-  auto transport = runTask(
-      connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+  auto transport =
+      runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
   constexpr qint64 kBytes = 100LL * 1024 * 1024;
   for (auto _ : state) {
     auto process = runTask(transport->openProcess(QStringLiteral("head -c %1 /dev/zero").arg(kBytes)), 30s);
     qint64 received = 0;
-    QObject::connect(process.get(), &SshProcess::stdoutData, [&received](const QByteArray& block) { received += block.size(); });
+    QObject::connect(process.get(), &SshProcess::stdoutData,
+                     [&received](const QByteArray& block) { received += block.size(); });
     runTask(process->exitCode(), 120s);
     if (received != kBytes) {
       state.SkipWithError("short output");

@@ -26,7 +26,7 @@ void BM_BatchShellOutput(benchmark::State& state) {
   qint64 written = 0;
   for (auto _ : state) {
     TerminalOutputBatcher batcher([&](const QString& text) { written += text.size(); }, clock);
-    for (qsizetype at = 0; at < stream.size(); at += chunk) 
+    for (qsizetype at = 0; at < stream.size(); at += chunk)
       batcher.add(QByteArrayView(stream).sliced(at, std::min(chunk, stream.size() - at)));
     batcher.flush();
   }

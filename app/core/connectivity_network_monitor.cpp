@@ -9,14 +9,22 @@ namespace {
 
 const char* wordOf(NetworkKind kind) {
   switch (kind) {
-    case NetworkKind::bluetooth: return "bluetooth";
-    case NetworkKind::wifi: return "wifi";
-    case NetworkKind::ethernet: return "ethernet";
-    case NetworkKind::mobile: return "mobile";
-    case NetworkKind::vpn: return "vpn";
-    case NetworkKind::satellite: return "satellite";
-    case NetworkKind::other: return "other";
-    case NetworkKind::none: return nullptr;
+    case NetworkKind::bluetooth:
+      return "bluetooth";
+    case NetworkKind::wifi:
+      return "wifi";
+    case NetworkKind::ethernet:
+      return "ethernet";
+    case NetworkKind::mobile:
+      return "mobile";
+    case NetworkKind::vpn:
+      return "vpn";
+    case NetworkKind::satellite:
+      return "satellite";
+    case NetworkKind::other:
+      return "other";
+    case NetworkKind::none:
+      return nullptr;
   }
   return nullptr;
 }
@@ -35,7 +43,8 @@ ConnectivityNetworkMonitor::ConnectivityNetworkMonitor(std::unique_ptr<Connectiv
 QString ConnectivityNetworkMonitor::summarize(const NetworkKinds& kinds) {
   QStringList words;
   for (NetworkKind kind : kinds) {
-    if (const char* word = wordOf(kind); word && !words.contains(QLatin1String(word))) words.append(QLatin1String(word));
+    if (const char* word = wordOf(kind); word && !words.contains(QLatin1String(word)))
+      words.append(QLatin1String(word));
   }
   if (words.isEmpty()) return QStringLiteral("none");
   std::sort(words.begin(), words.end());  // QString's operator< compares UTF-16 code units
@@ -44,7 +53,8 @@ QString ConnectivityNetworkMonitor::summarize(const NetworkKinds& kinds) {
 
 void ConnectivityNetworkMonitor::handle(const NetworkKinds& kinds) {
   summary_ = summarize(kinds);
-  const bool online = std::any_of(kinds.begin(), kinds.end(), [](NetworkKind kind) { return kind != NetworkKind::none; });
+  const bool online =
+      std::any_of(kinds.begin(), kinds.end(), [](NetworkKind kind) { return kind != NetworkKind::none; });
   if (online != online_) {
     online_ = online;
     Q_EMIT onlineChanged(online_);

@@ -4,12 +4,18 @@ namespace quorindal {
 
 QString linkStateName(LinkState state) {
   switch (state) {
-    case LinkState::connecting: return QStringLiteral("connecting");
-    case LinkState::connected: return QStringLiteral("connected");
-    case LinkState::reconnecting: return QStringLiteral("reconnecting");
-    case LinkState::offline: return QStringLiteral("offline");
-    case LinkState::failed: return QStringLiteral("failed");
-    case LinkState::closed: return QStringLiteral("closed");
+    case LinkState::connecting:
+      return QStringLiteral("connecting");
+    case LinkState::connected:
+      return QStringLiteral("connected");
+    case LinkState::reconnecting:
+      return QStringLiteral("reconnecting");
+    case LinkState::offline:
+      return QStringLiteral("offline");
+    case LinkState::failed:
+      return QStringLiteral("failed");
+    case LinkState::closed:
+      return QStringLiteral("closed");
   }
   return {};
 }

@@ -17,9 +17,9 @@ const QString kJsSpaceClassBody = QStringLiteral(
 
 bool isJsSpace(QChar c) {
   const char16_t u = c.unicode();
-  return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x20 || u == 0xA0 ||
-         u == 0x1680 || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F ||
-         u == 0x205F || u == 0x3000 || u == 0xFEFF;
+  return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x20 || u == 0xA0 || u == 0x1680 ||
+         (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F || u == 0x3000 ||
+         u == 0xFEFF;
 }
 
 // Rewrites every \s of an ECMAScript pattern into the ECMAScript space set.
@@ -39,8 +39,10 @@ QString withJsSpaces(const QString& pattern) {
       ++i;
       continue;
     }
-    if (c == '[' && !inClass) inClass = true;
-    else if (c == ']' && inClass) inClass = false;
+    if (c == '[' && !inClass)
+      inClass = true;
+    else if (c == ']' && inClass)
+      inClass = false;
     out += c;
   }
   return out;
@@ -70,7 +72,8 @@ qsizetype skipTokenRun(const QString& text, qsizetype start) {
   qsizetype i = start;
   while (i < n) {
     const char16_t u = text[i].unicode();
-    const bool inRun = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+    const bool inRun =
+        (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
     if (!inRun) break;
     ++i;
   }
@@ -98,17 +101,30 @@ const std::vector<Rule>& rules() {
     std::vector<Rule> r;
     // PEM private-key block, to its END line or to the end of the text ("$" without
     // multi-line mode; PCRE's "$" would also stop before a final line feed, hence \z).
-    r.push_back({compile(R"(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|\z))"), {}, nullptr});
+    r.push_back(
+        {compile(R"(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|\z))"), {}, nullptr});
     // -p directly followed by its value.
     r.push_back({compile(R"((\s-p))" + value), {}, nullptr});
     // Password-like long or short options.
-    r.push_back({compile(R"((--?(?:password|passwd|pass|pwd|secret|token|api[-_]?key|access[-_]?key|private[-_]?key|client[-_]?secret)(?:=|\s+)))" + value, true), {}, nullptr});
+    r.push_back(
+        {compile(
+             R"((--?(?:password|passwd|pass|pwd|secret|token|api[-_]?key|access[-_]?key|private[-_]?key|client[-_]?secret)(?:=|\s+)))" +
+                 value,
+             true),
+         {},
+         nullptr});
     // Upper-case environment assignments naming a secret. Same matches as
     // \b[A-Z0-9_]*(?:WORD)[A-Z0-9_]*= (the name must run unbroken up to "="), written so that a
     // long name without "=" is scanned once rather than once per split.
-    r.push_back({compile(R"(\b(?=[A-Z0-9_]*?(?:PASSWORD|PASSWD|PASS|SECRET|TOKEN|API_KEY|APIKEY|ACCESS_KEY|PRIVATE_KEY))([A-Z0-9_]*+=))" + value), {}, nullptr});
+    r.push_back(
+        {compile(
+             R"(\b(?=[A-Z0-9_]*?(?:PASSWORD|PASSWD|PASS|SECRET|TOKEN|API_KEY|APIKEY|ACCESS_KEY|PRIVATE_KEY))([A-Z0-9_]*+=))" +
+             value),
+         {},
+         nullptr});
     // Authorisation headers; the word Bearer goes with the value.
-    r.push_back({compile(R"(((?:Authorization|X-Api-Key|X-Auth-Token)\s*:\s*)(?:Bearer\s+)?[^\s'"]+)", true), {}, nullptr});
+    r.push_back(
+        {compile(R"(((?:Authorization|X-Api-Key|X-Auth-Token)\s*:\s*)(?:Bearer\s+)?[^\s'"]+)", true), {}, nullptr});
     r.push_back({compile(R"((\bBearer\s+)[^\s'"]+)"), {}, nullptr});
     // URL password; the "@" stays.
     r.push_back({compile(R"((://[^/\s:@]+:)[^@\s]+(?=@))"), compile("://"), &skipUrlPassword});
@@ -116,7 +132,8 @@ const std::vector<Rule>& rules() {
     r.push_back({compile(R"(\b(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{20,})"), {}, nullptr});
     r.push_back({compile(R"(\bAKIA[0-9A-Z]{16}\b)"), {}, nullptr});
     r.push_back({compile(R"(\bxox[abpr]-[A-Za-z0-9-]{10,})"), {}, nullptr});
-    r.push_back({compile(R"(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{5,})"), compile(R"(\beyJ)"), &skipTokenRun});
+    r.push_back({compile(R"(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{5,})"), compile(R"(\beyJ)"),
+                 &skipTokenRun});
     return r;
   }();
   return all;
@@ -162,7 +179,8 @@ QString applyRule(const Rule& rule, const QString& text) {
 }
 
 // PCRE2 refuses subjects with unpaired surrogates (it would match nothing, so nothing would be
-// masked) and must not be given them unchecked. Such code units cannot survive the UTF-8 the text is stored or shown in anyway.
+// masked) and must not be given them unchecked. Such code units cannot survive the UTF-8 the text is stored or shown in
+// anyway.
 QString withoutLoneSurrogates(const QString& text) {
   QString fixed = text;  // shares the data until a lone surrogate is written over
   const qsizetype n = text.size();

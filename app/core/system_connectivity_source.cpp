@@ -9,7 +9,8 @@ namespace quorindal {
 namespace {
 
 bool startsWithAny(const QString& name, std::initializer_list<const char*> prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* prefix) { return name.startsWith(QLatin1String(prefix)); });
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [&](const char* prefix) { return name.startsWith(QLatin1String(prefix)); });
 }
 
 bool reachesBeyondTheLink(const QNetworkInterface& interface) {
@@ -22,11 +23,16 @@ bool reachesBeyondTheLink(const QNetworkInterface& interface) {
 
 NetworkKind fromTransportMedium(QNetworkInformation::TransportMedium medium) {
   switch (medium) {
-    case QNetworkInformation::TransportMedium::Ethernet: return NetworkKind::ethernet;
-    case QNetworkInformation::TransportMedium::Cellular: return NetworkKind::mobile;
-    case QNetworkInformation::TransportMedium::WiFi: return NetworkKind::wifi;
-    case QNetworkInformation::TransportMedium::Bluetooth: return NetworkKind::bluetooth;
-    default: return NetworkKind::other;
+    case QNetworkInformation::TransportMedium::Ethernet:
+      return NetworkKind::ethernet;
+    case QNetworkInformation::TransportMedium::Cellular:
+      return NetworkKind::mobile;
+    case QNetworkInformation::TransportMedium::WiFi:
+      return NetworkKind::wifi;
+    case QNetworkInformation::TransportMedium::Bluetooth:
+      return NetworkKind::bluetooth;
+    default:
+      return NetworkKind::other;
   }
 }
 
@@ -36,11 +42,12 @@ std::optional<NetworkKind> classifyInterface(const QString& rawName, QNetworkInt
   const QString name = rawName.toLower();
   if (type == QNetworkInterface::Loopback || name == QLatin1String("lo")) return std::nullopt;
   // Bridges and peers of containers and virtual machines are up whenever those run, network or not.
-  if (startsWithAny(name, {"docker", "br-", "veth", "virbr", "vnet", "lxc", "lxdbr", "cni", "flannel", "cali",
-                           "vmnet", "vboxnet", "podman", "kube", "dummy", "ifb", "sit", "ip6tnl", "gre"})) {
+  if (startsWithAny(name, {"docker", "br-", "veth", "virbr", "vnet", "lxc", "lxdbr", "cni", "flannel", "cali", "vmnet",
+                           "vboxnet", "podman", "kube", "dummy", "ifb", "sit", "ip6tnl", "gre"})) {
     return std::nullopt;
   }
-  if (startsWithAny(name, {"tun", "tap", "wg", "ppp", "tailscale", "zt", "utun", "ipsec", "vpn", "nordlynx", "proton"})) {
+  if (startsWithAny(name,
+                    {"tun", "tap", "wg", "ppp", "tailscale", "zt", "utun", "ipsec", "vpn", "nordlynx", "proton"})) {
     return NetworkKind::vpn;
   }
   if (startsWithAny(name, {"wl", "wifi", "ath"})) return NetworkKind::wifi;
@@ -48,13 +55,19 @@ std::optional<NetworkKind> classifyInterface(const QString& rawName, QNetworkInt
   if (startsWithAny(name, {"bnep", "bt-pan"})) return NetworkKind::bluetooth;
   if (startsWithAny(name, {"eth", "en", "em"})) return NetworkKind::ethernet;
   switch (type) {
-    case QNetworkInterface::Wifi: return NetworkKind::wifi;
-    case QNetworkInterface::Ethernet: return NetworkKind::ethernet;
-    case QNetworkInterface::Ppp: return NetworkKind::vpn;
+    case QNetworkInterface::Wifi:
+      return NetworkKind::wifi;
+    case QNetworkInterface::Ethernet:
+      return NetworkKind::ethernet;
+    case QNetworkInterface::Ppp:
+      return NetworkKind::vpn;
     case QNetworkInterface::Ieee80216:
-    case QNetworkInterface::Phonet: return NetworkKind::mobile;
-    case QNetworkInterface::Virtual: return std::nullopt;
-    default: return NetworkKind::other;
+    case QNetworkInterface::Phonet:
+      return NetworkKind::mobile;
+    case QNetworkInterface::Virtual:
+      return std::nullopt;
+    default:
+      return NetworkKind::other;
   }
 }
 

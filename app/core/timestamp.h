@@ -19,7 +19,7 @@ class Timestamp {
   static Timestamp now();
 
   constexpr qint64 micros() const { return micros_; }
-  qint64 millis() const;  // toward minus infinity
+  qint64 millis() const;         // toward minus infinity
   QDateTime toDateTime() const;  // UTC, microseconds cut to milliseconds
 
   Timestamp addMicros(qint64 us) const { return Timestamp(micros_ + us); }

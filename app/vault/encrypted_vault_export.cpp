@@ -17,7 +17,9 @@ namespace quorindal {
 
 namespace {
 
-VaultException notAnExport() { return VaultException(QStringLiteral("corrupted"), QStringLiteral("not a quorindal export")); }
+VaultException notAnExport() {
+  return VaultException(QStringLiteral("corrupted"), QStringLiteral("not a quorindal export"));
+}
 
 VaultException corrupted(const QString& message = {}) { return VaultException(QStringLiteral("corrupted"), message); }
 
@@ -119,8 +121,8 @@ EncryptedVaultExport::Derivation EncryptedVaultExport::readDerivation(const Json
   const Json& saltText = lenient::entry(kdf, "salt");
   if (!saltText.is_string()) throw corrupted(QStringLiteral("export salt missing"));
   const std::string& raw = saltText.get_ref<const std::string&>();
-  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(raw),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(QByteArray::fromStdString(raw), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != kSaltLength) throw corrupted(QStringLiteral("export salt is not 16 bytes"));
   return {params, decoded.decoded};
 }

@@ -81,8 +81,7 @@ QStringList LegacyData::candidates(const QString& supportFolder, const QString& 
   const QString& s = supportFolder;
   QStringList result;
 
-  if (!home.isEmpty() && !s.contains(QStringLiteral("/Library/Containers/")) &&
-      s.startsWith(home + QLatin1Char('/'))) {
+  if (!home.isEmpty() && !s.contains(QStringLiteral("/Library/Containers/")) && s.startsWith(home + QLatin1Char('/'))) {
     const QString rest = s.mid(home.size());
     const QString last = rest.section(QLatin1Char('/'), -1);
     for (const QString& word : {kCurrent, QStringLiteral("mirabelt"), QStringLiteral("pellacor")}) {

@@ -100,9 +100,7 @@ void LocalVault::callSyncHook() {
   if (syncHook_) syncHook_(false);
 }
 
-QCoro::Task<void> LocalVault::save() {
-  co_await store_.save(requireDocument());
-}
+QCoro::Task<void> LocalVault::save() { co_await store_.save(requireDocument()); }
 
 // --- create, unlock, lock
 
@@ -172,7 +170,8 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
   } catch (...) {
     if (keys) keys->dispose();
     zeroBytes(key);
-    if (status_.value() == VaultStatus::unlocking) setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
+    if (status_.value() == VaultStatus::unlocking)
+      setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
     throw;
   }
 }
@@ -381,7 +380,8 @@ QCoro::Task<KeyUnlockOutcome> LocalVault::unlockWithKeyFrom(KeyReader readKey) {
   try {
     key = co_await readKey();
   } catch (...) {
-    if (status_.value() == VaultStatus::unlocking) setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
+    if (status_.value() == VaultStatus::unlocking)
+      setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
     throw;
   }
   if (!key) {

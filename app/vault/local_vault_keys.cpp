@@ -86,7 +86,8 @@ QCoro::Task<void> LocalVault::unlockWithRecoveryKey(QString recoveryKey) {
     zeroBytes(recovery);
     zeroBytes(recoveryWrap);
     zeroBytes(key);
-    if (status_.value() == VaultStatus::unlocking) setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
+    if (status_.value() == VaultStatus::unlocking)
+      setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
     throw;
   }
 }

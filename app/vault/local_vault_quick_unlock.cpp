@@ -45,8 +45,8 @@ QCoro::Task<bool> LocalVault::setQuickUnlockMode(QuickUnlockMode mode) {
   } catch (const std::exception& error) {
     diag(QStringLiteral("quick unlock: the stored key cannot be read back: ") + QString::fromUtf8(error.what()));
   }
-  const bool tookEffect = readBack && readBack->size() == kVaultKeyLength && isUnlocked() &&
-                          constantTimeEquals(*readBack, vaultKey_);
+  const bool tookEffect =
+      readBack && readBack->size() == kVaultKeyLength && isUnlocked() && constantTimeEquals(*readBack, vaultKey_);
   if (readBack) zeroBytes(*readBack);
   if (tookEffect) co_return true;
   if (isUnlocked()) {
@@ -108,8 +108,7 @@ QCoro::Task<void> LocalVault::forgetQuickUnlock() {
   try {
     co_await quickUnlock_.disable();
   } catch (const std::exception& error) {
-    diag(QStringLiteral("quick unlock: the keychain entries could not be removed: ") +
-         QString::fromUtf8(error.what()));
+    diag(QStringLiteral("quick unlock: the keychain entries could not be removed: ") + QString::fromUtf8(error.what()));
   }
 }
 

@@ -145,7 +145,8 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
 
 QCoro::Task<void> LocalVault::bindAccount(QString accountId, std::optional<QString> email) {
   if (!document_) co_return;
-  if (document_->boundToOther(accountId)) throw VaultException("other_account", "this vault belongs to another account");
+  if (document_->boundToOther(accountId))
+    throw VaultException("other_account", "this vault belongs to another account");
   if (document_->accountId == accountId && (!email || email == document_->accountEmail)) co_return;
   document_->accountId = accountId;
   if (email) document_->accountEmail = email;

@@ -48,8 +48,7 @@ bool writable(const HostItem& host, const std::optional<QString>& user, const QL
 }  // namespace
 
 bool SshConfigCodec::isWritable(const QString& value) {
-  return std::none_of(value.begin(), value.end(),
-                      [](QChar c) { return c.category() == QChar::Other_Control; });
+  return std::none_of(value.begin(), value.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 SshConfigExport SshConfigCodec::exportHosts(const QList<HostItemPtr>& hosts, const IdentityLookup& identityOf) {

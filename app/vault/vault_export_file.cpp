@@ -71,9 +71,11 @@ QByteArray VaultExportFile::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw FileException(QStringLiteral("read"), path, file.errorString());
   // The size decides before anything is read, so a huge file costs nothing.
-  if (file.size() > kMaxBytes) throw VaultException(QStringLiteral("corrupted"), QStringLiteral("export file too large"));
+  if (file.size() > kMaxBytes)
+    throw VaultException(QStringLiteral("corrupted"), QStringLiteral("export file too large"));
   QByteArray bytes = file.read(kMaxBytes + 1);
-  if (bytes.size() > kMaxBytes) throw VaultException(QStringLiteral("corrupted"), QStringLiteral("export file too large"));
+  if (bytes.size() > kMaxBytes)
+    throw VaultException(QStringLiteral("corrupted"), QStringLiteral("export file too large"));
   if (file.error() != QFileDevice::NoError) throw FileException(QStringLiteral("read"), path, file.errorString());
   return bytes;
 }

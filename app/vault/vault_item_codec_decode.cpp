@@ -2,9 +2,9 @@
 
 #include "vault/vault_item_codec.h"
 
-#include "vault/session_ids.h"
 #include "vault/host_path_rules.h"
 #include "vault/lenient_json.h"
+#include "vault/session_ids.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_items.h"
 

@@ -4,10 +4,14 @@ namespace quorindal {
 
 QString toString(VaultStatus status) {
   switch (status) {
-    case VaultStatus::uninitialized: return QStringLiteral("uninitialized");
-    case VaultStatus::locked: return QStringLiteral("locked");
-    case VaultStatus::unlocking: return QStringLiteral("unlocking");
-    case VaultStatus::unlocked: return QStringLiteral("unlocked");
+    case VaultStatus::uninitialized:
+      return QStringLiteral("uninitialized");
+    case VaultStatus::locked:
+      return QStringLiteral("locked");
+    case VaultStatus::unlocking:
+      return QStringLiteral("unlocking");
+    case VaultStatus::unlocked:
+      return QStringLiteral("unlocked");
   }
   return {};
 }

@@ -66,9 +66,10 @@ TEST_F(ConnectionLogTest, WritesOwnerOnlyCompactJsonOneSecondAfterAChange) {
   EXPECT_FALSE(QFile::exists(nested));
   clock_.advance(1ms);
   ASSERT_TRUE(waitUntil([&] { return QFile::exists(nested); }, 5s));
-  EXPECT_EQ(readAll(nested).toStdString(),
-            R"([{"at":"2026-01-01T12:00:00.000Z","endpoint":"root@db:22","event":"connected","host_id":"h1","detail":"tmux"},)"
-            R"({"at":"2026-01-01T12:00:00.250Z","endpoint":"local","event":"failed","host_id":null,"detail":""}])");
+  EXPECT_EQ(
+      readAll(nested).toStdString(),
+      R"([{"at":"2026-01-01T12:00:00.000Z","endpoint":"root@db:22","event":"connected","host_id":"h1","detail":"tmux"},)"
+      R"({"at":"2026-01-01T12:00:00.250Z","endpoint":"local","event":"failed","host_id":null,"detail":""}])");
   EXPECT_EQ(modeOf(nested), 0600);
   EXPECT_EQ(modeOf(dir_.root() + "/fresh"), 0700);
   EXPECT_EQ(modeOf(dir_.root() + "/fresh/quorindal"), 0700);
@@ -133,7 +134,8 @@ TEST_F(ConnectionLogTest, ReloadsWhatItWrote) {
 }
 
 TEST_F(ConnectionLogTest, KeepsMicrosecondsAndNullsOfAnOlderFile) {
-  writeAll(path_, R"([{"at":"2026-03-01T10:00:00.000123Z","endpoint":"e","event":"resumed","host_id":null,"detail":null}])");
+  writeAll(path_,
+           R"([{"at":"2026-03-01T10:00:00.000123Z","endpoint":"e","event":"resumed","host_id":null,"detail":null}])");
   ConnectionLogImpl log(path_, clock_);
   runTask(log.init());
   ASSERT_EQ(log.recent().size(), 1);
@@ -171,15 +173,19 @@ TEST_P(ConnectionLogDamagedFileTest, LoadsAsEmptyAndLeavesTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ConnectionLogDamagedFileTest,
     ::testing::Values(
-        DamagedFile{"second_lacks_at",
-                    R"([{"at":"2026-01-01T00:00:00.000Z","endpoint":"e","event":"connected","host_id":null,"detail":"x"},)"
-                    R"({"endpoint":"e","event":"connected","host_id":null,"detail":"-phunter2"}])"},
+        DamagedFile{
+            "second_lacks_at",
+            R"([{"at":"2026-01-01T00:00:00.000Z","endpoint":"e","event":"connected","host_id":null,"detail":"x"},)"
+            R"({"endpoint":"e","event":"connected","host_id":null,"detail":"-phunter2"}])"},
         DamagedFile{"not_an_array", R"({"at":"2026-01-01T00:00:00.000Z"})"},
         DamagedFile{"truncated_json", R"([{"at":"2026-01-01T00:00:00.000Z","endpoint")"},
         DamagedFile{"element_not_an_object", R"([1])"},
-        DamagedFile{"time_not_parsable", R"([{"at":"yesterday","endpoint":"e","event":"connected","host_id":null,"detail":null}])"},
-        DamagedFile{"host_id_a_number", R"([{"at":"2026-01-01T00:00:00Z","endpoint":"e","event":"connected","host_id":7,"detail":null}])"},
-        DamagedFile{"detail_an_object", R"([{"at":"2026-01-01T00:00:00Z","endpoint":"e","event":"x","host_id":null,"detail":{}}])"},
+        DamagedFile{"time_not_parsable",
+                    R"([{"at":"yesterday","endpoint":"e","event":"connected","host_id":null,"detail":null}])"},
+        DamagedFile{"host_id_a_number",
+                    R"([{"at":"2026-01-01T00:00:00Z","endpoint":"e","event":"connected","host_id":7,"detail":null}])"},
+        DamagedFile{"detail_an_object",
+                    R"([{"at":"2026-01-01T00:00:00Z","endpoint":"e","event":"x","host_id":null,"detail":{}}])"},
         DamagedFile{"invalid_utf8", "[{\"at\":\"2026-01-01T00:00:00Z\",\"endpoint\":\"\xff\",\"event\":\"x\"}]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -192,7 +198,9 @@ TEST_F(ConnectionLogTest, DetailsAreRedactedBeforeTheyAreKept) {
 }
 
 TEST_F(ConnectionLogTest, AnUnredactedFileIsRewrittenRedactedAboutASecondAfterStart) {
-  writeAll(path_, R"([{"at":"2026-01-01T00:00:00.000Z","endpoint":"e","event":"failed","host_id":"h","detail":"psql -phunter2"}])");
+  writeAll(
+      path_,
+      R"([{"at":"2026-01-01T00:00:00.000Z","endpoint":"e","event":"failed","host_id":"h","detail":"psql -phunter2"}])");
   ConnectionLogImpl log(path_, clock_);
   runTask(log.init());
   EXPECT_EQ(log.recent()[0].detail, "psql -p[secret]");

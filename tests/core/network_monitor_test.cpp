@@ -107,7 +107,8 @@ TEST(SystemConnectivitySourceTest, ClassifiesInterfaces) {
 TEST(SystemConnectivitySourceTest, PollsAndReportsOnlyChanges) {
   test::ManualClock clock;
   NetworkKinds now = {K::wifi};
-  SystemConnectivitySource source(clock, [&] { return now; }, false);
+  SystemConnectivitySource source(
+      clock, [&] { return now; }, false);
   QSignalSpy reports(&source, &ConnectivitySource::kindsChanged);
   EXPECT_EQ(source.current(), NetworkKinds{K::wifi});
 

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"assignment_value_ends_at_unicode_space", QString("PASS=a") + QChar(0x3000) + "rest",
                    QString("PASS=[secret]") + QChar(0x3000) + "rest"},
         RedactCase{"authorization_bearer_masked_together", "Authorization: Bearer abc.def", "Authorization: [secret]"},
-        RedactCase{"api_key_header_any_case", "x-api-key:abc X-AUTH-TOKEN:  def", "x-api-key:[secret] X-AUTH-TOKEN:  [secret]"},
+        RedactCase{"api_key_header_any_case", "x-api-key:abc X-AUTH-TOKEN:  def",
+                   "x-api-key:[secret] X-AUTH-TOKEN:  [secret]"},
         RedactCase{"bare_bearer", "curl -H 'Bearer abcdef'", "curl -H 'Bearer [secret]'"},
         RedactCase{"url_password", "git clone https://alice:hunter2@example.com/r.git",
                    "git clone https://alice:[secret]@example.com/r.git"},
@@ -118,10 +119,14 @@ TEST_P(RedactDifferentialTest, AgreesWithThePlainPattern) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, RedactDifferentialTest,
     ::testing::Values(
-        DifferentialCase{"assignment", R"((\b[A-Z0-9_]*(?:PASSWORD|PASSWD|PASS|SECRET|TOKEN)[A-Z0-9_]*=)(?:'[^']*'|"[^"]*"|[^\s'"]+))",
-                         {"PASS", "WORD", "TOKEN", "SECRET", "_", "A1", "=", "=", "x", "a", " ", "'", "\""}},
-        DifferentialCase{"url_password", R"((://[^/\s:@]+:)[^@\s]+(?=@))", {"://", "://", "a", ":", ":", "@", " ", "/", "b"}},
-        DifferentialCase{"jwt", R"(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{5,})",
+        DifferentialCase{
+            "assignment",
+            R"((\b[A-Z0-9_]*(?:PASSWORD|PASSWD|PASS|SECRET|TOKEN)[A-Z0-9_]*=)(?:'[^']*'|"[^"]*"|[^\s'"]+))",
+            {"PASS", "WORD", "TOKEN", "SECRET", "_", "A1", "=", "=", "x", "a", " ", "'", "\""}},
+        DifferentialCase{
+            "url_password", R"((://[^/\s:@]+:)[^@\s]+(?=@))", {"://", "://", "a", ":", ":", "@", " ", "/", "b"}},
+        DifferentialCase{"jwt",
+                         R"(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{5,})",
                          {"eyJ", "eyJ", "aaaaa", "bbbbbbbbbbbb", "-", ".", ".", "_", " ", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,16 +154,16 @@ TEST_P(RedactHostileInputTest, OneMegabyteIsFastAndStillMasked) {
   EXPECT_FALSE(result.contains("hunter2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, RedactHostileInputTest,
-    ::testing::Values(HostileCase{"url_starts_in_one_run", "://a:"},
-                      HostileCase{"jwt_starts_in_one_run", "eyJaaaaaaaaaaaa-"},
-                      HostileCase{"secret_name_without_equals", "PASSWORD"},
-                      HostileCase{"pem_header_never_closed", "-----BEGIN A B C PRIVATE KEY PRIVATE "},
-                      HostileCase{"unclosed_quotes", " -p' --password=\" X_TOKEN='"},
-                      HostileCase{"header_then_spaces", "Authorization:   Bearer    "},
-                      HostileCase{"key_shapes", "sk-ghp_xoxb-AKIA eyJ."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, RedactHostileInputTest,
+                         ::testing::Values(HostileCase{"url_starts_in_one_run", "://a:"},
+                                           HostileCase{"jwt_starts_in_one_run", "eyJaaaaaaaaaaaa-"},
+                                           HostileCase{"secret_name_without_equals", "PASSWORD"},
+                                           HostileCase{"pem_header_never_closed",
+                                                       "-----BEGIN A B C PRIVATE KEY PRIVATE "},
+                                           HostileCase{"unclosed_quotes", " -p' --password=\" X_TOKEN='"},
+                                           HostileCase{"header_then_spaces", "Authorization:   Bearer    "},
+                                           HostileCase{"key_shapes", "sk-ghp_xoxb-AKIA eyJ."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedactSecretsTest, UnclosedPrivateKeyBlockSwallowsAMegabyteQuickly) {
   QString text = "-----BEGIN PRIVATE KEY-----\n" + QString(1 << 20, 'A') + " DB_PASSWORD=hunter2";

@@ -8,8 +8,8 @@ namespace quorindal {
 namespace {
 
 QStringList menuTexts(const AppLocalizations& l) {
-  return {l.trayShowApp(), l.trayQuitApp(), l.actionLocalTerminal(), l.actionNewConnection(), l.editorSessionPrefix(),
-          l.trayNoSession()};
+  return {l.trayShowApp(),         l.trayQuitApp(),         l.actionLocalTerminal(),
+          l.actionNewConnection(), l.editorSessionPrefix(), l.trayNoSession()};
 }
 
 TEST(AppLocalizationsTest, MenuTextsInTheMenuLanguage) {
@@ -48,17 +48,12 @@ struct LanguageCase {
 
 TEST(AppLocalizationsTest, ResolvesTheLanguageInEffect) {
   const std::vector<LanguageCase> cases = {
-      {"", {"de-DE"}, "en"},
-      {"", {"fr-CA"}, "fr"},
-      {"en", {"fr-FR"}, "en"},
-      {"", {"de-DE", "fr-FR"}, "fr"},
-      {"de", {"fr-FR"}, "fr"},
-      {"", {"en-GB", "fr-FR"}, "en"},
-      {"", {}, "en"},
+      {"", {"de-DE"}, "en"},   {"", {"fr-CA"}, "fr"},          {"en", {"fr-FR"}, "en"}, {"", {"de-DE", "fr-FR"}, "fr"},
+      {"de", {"fr-FR"}, "fr"}, {"", {"en-GB", "fr-FR"}, "en"}, {"", {}, "en"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(resolveAppLanguage(c.chosen, c.platform), c.expected) << c.chosen.toStdString() << " / "
-                                                                       << c.platform.join(',').toStdString();
+    EXPECT_EQ(resolveAppLanguage(c.chosen, c.platform), c.expected)
+        << c.chosen.toStdString() << " / " << c.platform.join(',').toStdString();
   }
 }
 
@@ -73,18 +68,12 @@ struct PluralCase {
 
 TEST(PluralRulesTest, ChoosesTheFormOfTheCount) {
   const std::vector<PluralCase> cases = {
-      {"en", 0, true, true, false, "zero"},
-      {"en", 0, false, true, false, "other"},
-      {"fr", 0, false, true, false, "one"},
-      {"fr", 0, true, true, false, "zero"},
-      {"fr", 0, false, false, false, "other"},
-      {"en", 1, false, true, false, "one"},
-      {"en", 1, false, false, false, "other"},
-      {"fr", 1, true, true, false, "one"},
-      {"en", 2, true, true, true, "other"},
-      {"fr", 2, true, true, true, "other"},
-      {"fr", 1000000, false, true, true, "many"},
-      {"fr", 2000000, false, true, false, "other"},
+      {"en", 0, true, true, false, "zero"},        {"en", 0, false, true, false, "other"},
+      {"fr", 0, false, true, false, "one"},        {"fr", 0, true, true, false, "zero"},
+      {"fr", 0, false, false, false, "other"},     {"en", 1, false, true, false, "one"},
+      {"en", 1, false, false, false, "other"},     {"fr", 1, true, true, false, "one"},
+      {"en", 2, true, true, true, "other"},        {"fr", 2, true, true, true, "other"},
+      {"fr", 1000000, false, true, true, "many"},  {"fr", 2000000, false, true, false, "other"},
       {"en", 1000000, false, true, true, "other"},
   };
   for (const auto& c : cases) {

@@ -97,7 +97,9 @@ class FaultProxy::Worker {
   }
 
   Mode mode() const { return mode_; }
-  void dropConnections() { onThread([this] { resetAll(); }); }
+  void dropConnections() {
+    onThread([this] { resetAll(); });
+  }
   int openConnections() const { return open_; }
   int acceptedConnections() const { return accepted_; }
 

@@ -62,14 +62,17 @@ ChildRun runInPrivateSession(const TempSupportDir& dir, bool keyring, const QPro
 
   QStringList args;
   if (!keyring) args << "--config-file=" + writeBareBusConfig(dir.root());
-  args << "--" << "sh" << "-c";
+  args << "--"
+       << "sh"
+       << "-c";
   if (keyring) {
     // The keyring is created and unlocked with a fresh password on the private bus.
     args << "printf %s \"$1\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 97\n"
             "shift; exec \"$@\""
          << "sh" << QUuid::createUuid().toString(QUuid::WithoutBraces);
   } else {
-    args << "exec \"$@\"" << "sh";
+    args << "exec \"$@\""
+         << "sh";
   }
   args << QCoreApplication::applicationFilePath() << currentTestFilter();
 

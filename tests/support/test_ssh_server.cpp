@@ -70,8 +70,9 @@ QString fingerprintOf(const QString& publicKeyLine) {
   const QStringList fields = publicKeyLine.split(' ', Qt::SkipEmptyParts);
   if (fields.size() < 2) fail("malformed public key " + publicKeyLine);
   const QByteArray blob = QByteArray::fromBase64(fields[1].toLatin1());
-  return "SHA256:" + QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256)
-                                             .toBase64(QByteArray::OmitTrailingEquals));
+  return "SHA256:" +
+         QString::fromLatin1(
+             QCryptographicHash::hash(blob, QCryptographicHash::Sha256).toBase64(QByteArray::OmitTrailingEquals));
 }
 
 quint16 freeLoopbackPort() {
@@ -116,7 +117,8 @@ std::vector<pid_t> processesOf(uid_t uid) {
     std::string line;
     bool gone = false;  // zombies wait for their parent, killing them again changes nothing
     while (std::getline(status, line)) {
-      if (line.rfind("State:", 0) == 0) gone = line.find('Z') != std::string::npos || line.find('X') != std::string::npos;
+      if (line.rfind("State:", 0) == 0)
+        gone = line.find('Z') != std::string::npos || line.find('X') != std::string::npos;
       if (line.rfind("Uid:", 0) != 0) continue;
       unsigned long real = 0, effective = 0;
       if (!gone && std::sscanf(line.c_str(), "Uid: %lu %lu", &real, &effective) == 2 &&
@@ -232,9 +234,8 @@ bool TestSshServer::tryStart(const Options& options, QString* whyNot) {
   const QString log = dir_.filePath("sshd.log");
   // sshd keeps the first value it reads for a keyword, so the test's own lines go first.
   QStringList lines = options.extraConfig;
-  lines << QStringLiteral("ListenAddress 127.0.0.1:%1").arg(port_)
-        << "HostKey " + dir_.filePath("host_ed25519") << "PidFile " + dir_.filePath("sshd.pid")
-        << "UsePAM yes"
+  lines << QStringLiteral("ListenAddress 127.0.0.1:%1").arg(port_) << "HostKey " + dir_.filePath("host_ed25519")
+        << "PidFile " + dir_.filePath("sshd.pid") << "UsePAM yes"
         << "PasswordAuthentication yes"
         << "KbdInteractiveAuthentication yes"
         << "PubkeyAuthentication yes"
@@ -402,10 +403,12 @@ SshRunResult TestSshServer::runAsUser(const QString& command, const QByteArray& 
   return result;
 }
 
-QByteArray TestSshServer::readHomeFile(const QString& relativePath) const { return readFile(home_ + "/" + relativePath); }
+QByteArray TestSshServer::readHomeFile(const QString& relativePath) const {
+  return readFile(home_ + "/" + relativePath);
+}
 
 int TestSshServer::homeFileMode(const QString& relativePath) const {
-  struct stat info{};
+  struct stat info {};
   if (::lstat((home_ + "/" + relativePath).toLocal8Bit().constData(), &info) != 0) return -1;
   return static_cast<int>(info.st_mode & 07777);
 }

@@ -23,7 +23,9 @@ TEST(DeviceKeyLinesComment, FoldsTheNameIntoOneWord) {
       {"   ", "device"},
       {"", "device"},
       {"--Work--PC--", "Work--PC"},
-      {"a\tb\x01" "c\x1f", "a-b-c"},
+      {"a\tb\x01"
+       "c\x1f",
+       "a-b-c"},
       {QString::fromUtf8("Éric’s\u00a0MacBook\u2003Pro"), QString::fromUtf8("Éric’s-MacBook-Pro")},
       {"- -", "device"},
   };
@@ -34,8 +36,9 @@ TEST(DeviceKeyLinesComment, FoldsTheNameIntoOneWord) {
 }
 
 TEST(DeviceKeyLinesLine, RestrictsTheKeyAndDropsItsOwnComment) {
-  EXPECT_EQ(DeviceKeyLines::line("  " + kKey + " someone@old-laptop\n", DeviceKeyLines::comment("My Mac", kId)),
-            "no-agent-forwarding,no-port-forwarding,no-X11-forwarding,no-user-rc " + kKey + " @quorindal My-Mac " + kId);
+  EXPECT_EQ(
+      DeviceKeyLines::line("  " + kKey + " someone@old-laptop\n", DeviceKeyLines::comment("My Mac", kId)),
+      "no-agent-forwarding,no-port-forwarding,no-X11-forwarding,no-user-rc " + kKey + " @quorindal My-Mac " + kId);
 
   struct Case {
     QString key;
@@ -93,13 +96,27 @@ TEST(DeviceKeyLinesOnSshd, TheLineLogsInWithoutForwarding) {
   ASSERT_TRUE(keygen.waitForFinished(10000));
   QFile pub(keyPath + ".pub");
   ASSERT_TRUE(pub.open(QIODevice::ReadOnly));
-  sshd.authorizeKey(DeviceKeyLines::line(QString::fromLatin1(pub.readAll()), DeviceKeyLines::comment("Other Mac", kId)));
+  sshd.authorizeKey(
+      DeviceKeyLines::line(QString::fromLatin1(pub.readAll()), DeviceKeyLines::comment("Other Mac", kId)));
 
-  const QStringList login = {"-F", "/dev/null", "-i", keyPath, "-o", "IdentitiesOnly=yes", "-o",
-                             "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes",
-                             "-p", QString::number(sshd.port()), sshd.user() + "@" + sshd.host()};
+  const QStringList login = {"-F",
+                             "/dev/null",
+                             "-i",
+                             keyPath,
+                             "-o",
+                             "IdentitiesOnly=yes",
+                             "-o",
+                             "StrictHostKeyChecking=no",
+                             "-o",
+                             "UserKnownHostsFile=/dev/null",
+                             "-o",
+                             "BatchMode=yes",
+                             "-p",
+                             QString::number(sshd.port()),
+                             sshd.user() + "@" + sshd.host()};
   QProcess shell;
-  shell.start("ssh", QStringList(login) << "--" << "echo in");
+  shell.start("ssh", QStringList(login) << "--"
+                                        << "echo in");
   ASSERT_TRUE(shell.waitForFinished(20000));
   EXPECT_EQ(shell.readAllStandardOutput(), "in\n") << shell.readAllStandardError().toStdString();
 

@@ -1,9 +1,9 @@
+#include "vault/encrypted_vault_export.h"
 #include "core/crypto/bytes.h"
 #include "core/crypto/kdf.h"
 #include "core/crypto/seal.h"
 #include "crafted_export.h"
 #include "support/run_task.h"
-#include "vault/encrypted_vault_export.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
 #include "vault/vault_item_codec.h"
@@ -41,9 +41,9 @@ QList<VaultItemPtr> sampleItems() {
                                                         .lastConnectedAt = kWhen}),
       std::make_shared<const GroupItem>(VaultIds::random(), kWhen.addSecs(-5),
                                         GroupItem::Fields{.label = "Production", .color = GroupColor::rose}),
-      std::make_shared<const SettingsItem>(VaultIds::kSettingsId, kWhen,
-                                           SettingsItem::Fields{.autoLockMinutes = 5,
-                                                                .quickUnlockMode = QuickUnlockMode::automatic}),
+      std::make_shared<const SettingsItem>(
+          VaultIds::kSettingsId, kWhen,
+          SettingsItem::Fields{.autoLockMinutes = 5, .quickUnlockMode = QuickUnlockMode::automatic}),
       std::make_shared<const SshKeyItem>(
           VaultIds::random(), kWhen,
           SshKeyItem::Fields{.label = "deploy", .privateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret-body"}),
@@ -88,8 +88,8 @@ TEST(EncryptedVaultExport, RefusesFilesBeforeDerivingAnyKey) {
   const QByteArray salt = QByteArray(16, 'x').toBase64();
   // Parameters that no test machine could derive: reaching the derivation shows up as a
   // KdfException or a hang, never as the expected VaultException.
-  const Json impossibleKdf = {{"algo", "argon2id"}, {"m", 4294967295LL}, {"t", 4294967295LL}, {"p", 1},
-                              {"salt", salt.toStdString()}};
+  const Json impossibleKdf = {
+      {"algo", "argon2id"}, {"m", 4294967295LL}, {"t", 4294967295LL}, {"p", 1}, {"salt", salt.toStdString()}};
   const auto file = [&](Json format, Json version, Json kdf, Json payload = "AAAA") {
     Json map = Json::object();
     if (!format.is_null()) map["format"] = format;
@@ -184,21 +184,27 @@ TEST(EncryptedVaultExport, PayloadsThatOpenButDoNotDecodeAreCorrupted) {
 }
 
 TEST(EncryptedVaultExport, ReadsEarlierFilesAndGivesRecordsUuidIds) {
-  const Json payload = {
-      {"items",
-       Json::array({
-           {{"id", "legacy-host"},
-            {"type", "host"},
-            {"data", {{"label", "web"}, {"address", "web.example"}, {"group_id", "legacy-group"},
-                      {"last_connected_at", "2026-01-01T00:00:00.000Z"}}},
-            {"updated_at", "2026-02-01T10:00:00.000Z"}},
-           {{"id", "legacy-group"}, {"type", "group"}, {"data", {{"label", "Web"}}},
-            {"updated_at", "2026-02-01T10:00:00.000Z"}},
-           {{"type", "snippet"}, {"data", {{"label", "uptime"}, {"script", "uptime"}}},
-            {"updated_at", "2026-02-01T10:00:00.000Z"}},
-           {{"id", nullptr}, {"type", "snippet"}, {"data", {{"label", "df"}, {"script", "df -h"}}},
-            {"updated_at", "2026-02-01T10:00:00.000Z"}},
-       })}};
+  const Json payload = {{"items", Json::array({
+                                      {{"id", "legacy-host"},
+                                       {"type", "host"},
+                                       {"data",
+                                        {{"label", "web"},
+                                         {"address", "web.example"},
+                                         {"group_id", "legacy-group"},
+                                         {"last_connected_at", "2026-01-01T00:00:00.000Z"}}},
+                                       {"updated_at", "2026-02-01T10:00:00.000Z"}},
+                                      {{"id", "legacy-group"},
+                                       {"type", "group"},
+                                       {"data", {{"label", "Web"}}},
+                                       {"updated_at", "2026-02-01T10:00:00.000Z"}},
+                                      {{"type", "snippet"},
+                                       {"data", {{"label", "uptime"}, {"script", "uptime"}}},
+                                       {"updated_at", "2026-02-01T10:00:00.000Z"}},
+                                      {{"id", nullptr},
+                                       {"type", "snippet"},
+                                       {"data", {{"label", "df"}, {"script", "df -h"}}},
+                                       {"updated_at", "2026-02-01T10:00:00.000Z"}},
+                                  })}};
   for (const char* format : {"pellacor-export", "mirabelt-export"}) {
     const QByteArray bytes = craftedExport(payload, "pw", format);
     const QList<VaultItemPtr> first = runTask(EncryptedVaultExport::read(bytes, "pw"));

@@ -13,7 +13,8 @@ class GroupOpsTest : public LocalVaultTest {
   GroupOpsTest() { runTask(vault->create(kPassword)); }
 
   GroupItemPtr putGroup(const QString& label, std::optional<int> sortOrder = std::nullopt,
-                        std::optional<GroupColor> color = std::nullopt, std::optional<QString> parentId = std::nullopt) {
+                        std::optional<GroupColor> color = std::nullopt,
+                        std::optional<QString> parentId = std::nullopt) {
     auto group = std::make_shared<const GroupItem>(vault->newId(), Timestamp::epoch(),
                                                    GroupItem::Fields{label, parentId, color, sortOrder});
     runTask(vault->upsert(group));

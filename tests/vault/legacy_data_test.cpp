@@ -49,9 +49,7 @@ class OpenUmask {
 
 class LegacyDataMigration : public ::testing::Test {
  protected:
-  LegacyDataReport migrate(const QStringList& candidates) {
-    return runTask(LegacyData::migrate(candidates, data));
-  }
+  LegacyDataReport migrate(const QStringList& candidates) { return runTask(LegacyData::migrate(candidates, data)); }
   QString earlier(const QString& name) const { return tmp.root() + "/earlier/" + name; }
 
   TempSupportDir tmp;
@@ -85,10 +83,14 @@ TEST(LegacyDataCandidates, LeavesOutFormsThatDoNotApply) {
     QStringList expected;
   };
   const Case cases[] = {
-      {"no home", "/data/quorindal-app", "",
+      {"no home",
+       "/data/quorindal-app",
+       "",
        {"/data/quorindal-app/mirabelt", "/data/quorindal-app/pellacor", "/data/mirabelt-app/mirabelt",
         "/data/mirabelt-app/quorindal", "/data/pellacor-app/pellacor", "/data/pellacor-app/quorindal"}},
-      {"already in a container", "/h/Library/Containers/x.quorindal/Data/quorindal", "/h",
+      {"already in a container",
+       "/h/Library/Containers/x.quorindal/Data/quorindal",
+       "/h",
        {"/h/Library/Containers/x.quorindal/Data/quorindal/mirabelt",
         "/h/Library/Containers/x.quorindal/Data/quorindal/pellacor",
         "/h/Library/Containers/x.mirabelt/Data/mirabelt/mirabelt",
@@ -97,7 +99,9 @@ TEST(LegacyDataCandidates, LeavesOutFormsThatDoNotApply) {
         "/h/Library/Containers/x.pellacor/Data/pellacor/quorindal"}},
       {"outside home", "/srv/Quorindal", "/h", {"/srv/Quorindal/mirabelt", "/srv/Quorindal/pellacor"}},
       {"home is only a prefix of the name", "/home2/app", "/home", {"/home2/app/mirabelt", "/home2/app/pellacor"}},
-      {"no product name in the folder", "/h/.local/share/App", "/h",
+      {"no product name in the folder",
+       "/h/.local/share/App",
+       "/h",
        {"/h/Library/Containers/App/Data/.local/share/App/quorindal",
         "/h/Library/Containers/App/Data/.local/share/App/mirabelt",
         "/h/Library/Containers/App/Data/.local/share/App/pellacor", "/h/.local/share/App/mirabelt",

@@ -62,9 +62,9 @@ class VaultExportTest : public ::testing::Test {
   VaultExportTest() : source(dir.path() + "/source", clock), target(dir.path() + "/target", clock) {}
 
   HostItemPtr host(const QString& label) {
-    return std::make_shared<const HostItem>(source.vault.newId(), Timestamp::epoch(),
-                                            HostItem::Fields{.label = label, .address = label + ".example",
-                                                             .password = "pw-" + label});
+    return std::make_shared<const HostItem>(
+        source.vault.newId(), Timestamp::epoch(),
+        HostItem::Fields{.label = label, .address = label + ".example", .password = "pw-" + label});
   }
 
   // The stored maps of every record, by id, for comparing two vaults.
@@ -157,9 +157,10 @@ TEST_F(VaultExportTest, FailedImportsLeaveTheVaultAsItWas) {
   const qint64 revision = target.vault.revision().value();
 
   EXPECT_EQ(errorOf(target.vault.importEncrypted(file, "not the passphrase")), "export_wrong_passphrase|");
-  const Json unknownType = {{"items", Json::array({{{"id", VaultIds::random().toStdString()}, {"type", "group"},
-                                                    {"data", {{"label", "fine"}}}},
-                                                   {{"type", "spaceship"}, {"data", Json::object()}}})}};
+  const Json unknownType = {
+      {"items",
+       Json::array({{{"id", VaultIds::random().toStdString()}, {"type", "group"}, {"data", {{"label", "fine"}}}},
+                    {{"type", "spaceship"}, {"data", Json::object()}}})}};
   EXPECT_EQ(errorOf(target.vault.importEncrypted(craftedExport(unknownType, "pw"), "pw")),
             "corrupted|unknown item type");
   EXPECT_EQ(errorOf(target.vault.importEncrypted("{}", "pw")), "corrupted|not a quorindal export");
@@ -175,7 +176,9 @@ TEST_F(VaultExportTest, AnEarlierProductsFileImports) {
   const QString groupId = VaultIds::random();
   const Json payload = {
       {"items", Json::array({
-                    {{"id", groupId.toStdString()}, {"type", "group"}, {"data", {{"label", "Legacy"}}},
+                    {{"id", groupId.toStdString()},
+                     {"type", "group"},
+                     {"data", {{"label", "Legacy"}}},
                      {"updated_at", "2025-06-01T08:00:00.000Z"}},
                     {{"id", "host-1"},
                      {"type", "host"},

@@ -20,8 +20,8 @@ void LocalVaultTest::restart() {
 
 QByteArray LocalVaultTest::vaultKey(const QString& password) {
   const VaultDocument document = readDocument();
-  MasterKeys keys = runTask(
-      deriveMasterKeys(QByteArray::fromBase64(document.kdfSalt.toLatin1()), password, document.kdf));
+  MasterKeys keys =
+      runTask(deriveMasterKeys(QByteArray::fromBase64(document.kdfSalt.toLatin1()), password, document.kdf));
   return open(keys.wrapKey(), document.wrappedVaultKey, SealAad::vaultKey());
 }
 

@@ -9,8 +9,8 @@
 #include "support/temp_support_dir.h"
 #include "vault/file_vault_store.h"
 #include "vault/local_vault.h"
-#include "vault/vault_ids.h"
 #include "vault/vault_exception.h"
+#include "vault/vault_ids.h"
 #include "vault/vault_items.h"
 
 #include <gtest/gtest.h>

@@ -125,7 +125,8 @@ TEST_F(LocalVaultTest, RecoveryKeyFailures) {
   runTask(vault->create(kPassword));
   runTask(vault->lock());
   QList<VaultStatus> seen;
-  QObject::connect(&vault->status(), &NotifierSignals::changed, [this, &seen] { seen.append(vault->status().value()); });
+  QObject::connect(&vault->status(), &NotifierSignals::changed,
+                   [this, &seen] { seen.append(vault->status().value()); });
 
   EXPECT_THROW(runTask(vault->unlockWithRecoveryKey(QString(51, 'A'))), RecoveryKeyFormatException);
   EXPECT_TRUE(seen.isEmpty());
@@ -262,11 +263,11 @@ TEST_F(LocalVaultTest, ConfigImportSkipsHostsAlreadyInTheVault) {
 
   const QString text =
       "Host *\n    User nobody\n"
-      "Host web\n    HostName web.example\n    User deploy\n"        // already there
+      "Host web\n    HostName web.example\n    User deploy\n"  // already there
       "Host web-alt\n    HostName web.example\n    Port 2222\n    User deploy\n"
-      "Host web-nouser\n    HostName web.example\n"                 // no user against "deploy"
+      "Host web-nouser\n    HostName web.example\n"  // no user against "deploy"
       "Host db\n    HostName db.example\n"
-      "Host db\n    HostName db.example\n";                         // repeated: both taken
+      "Host db\n    HostName db.example\n";  // repeated: both taken
   EXPECT_EQ(runTask(vault->importSshConfig(text)), 4);
   EXPECT_EQ(vault->revision().value(), revision + 1);
   EXPECT_EQ(syncCalls, 1);

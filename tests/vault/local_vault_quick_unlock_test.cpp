@@ -41,7 +41,8 @@ std::string errorOf(QCoro::Task<T> task) {
 }
 
 QList<VaultStatus>& recordStatuses(const LocalVault& vault, QList<VaultStatus>& seen) {
-  QObject::connect(&vault.status(), &NotifierSignals::changed, [&vault, &seen] { seen.append(vault.status().value()); });
+  QObject::connect(&vault.status(), &NotifierSignals::changed,
+                   [&vault, &seen] { seen.append(vault.status().value()); });
   return seen;
 }
 
@@ -65,8 +66,8 @@ class QuickUnlockVaultTest : public ::testing::Test {
   void createWithMode(QuickUnlockMode mode) {
     runTask(vault->create(kMasterPassword));
     webId = vault->newId();
-    runTask(vault->upsert(std::make_shared<const HostItem>(
-        webId, Timestamp::epoch(), HostItem::Fields{.label = "web", .address = "10.0.0.5"})));
+    runTask(vault->upsert(std::make_shared<const HostItem>(webId, Timestamp::epoch(),
+                                                           HostItem::Fields{.label = "web", .address = "10.0.0.5"})));
     ASSERT_TRUE(runTask(vault->setQuickUnlockMode(mode)));
     runTask(vault->lock());
   }
@@ -211,8 +212,7 @@ TEST_F(QuickUnlockVaultTest, AStaleKeyIsRefusedRemovedAndTheVaultStaysLocked) {
     EXPECT_EQ(vault->revision().value(), revision);
     EXPECT_TRUE(seen.isEmpty() || seen.last() == VaultStatus::locked);
     EXPECT_EQ(keychain.entries(), Entries{}) << "the stale key was removed";
-    EXPECT_EQ(errorOf(vault->upsert(std::make_shared<const GroupItem>(vault->newId(), Timestamp::epoch()))),
-              "locked|");
+    EXPECT_EQ(errorOf(vault->upsert(std::make_shared<const GroupItem>(vault->newId(), Timestamp::epoch()))), "locked|");
 
     // Nothing was sealed under the stale key: the password still opens every record.
     runTask(vault->unlock(kMasterPassword));

@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 namespace {
 
 void statusesSeen(const LocalVault& vault, QList<VaultStatus>& seen) {
-  QObject::connect(&vault.status(), &NotifierSignals::changed, [&vault, &seen] { seen.append(vault.status().value()); });
+  QObject::connect(&vault.status(), &NotifierSignals::changed,
+                   [&vault, &seen] { seen.append(vault.status().value()); });
 }
 
 QCoro::Task<std::optional<QByteArray>> readKey(std::optional<QByteArray> key) { co_return key; }
@@ -206,14 +207,12 @@ TEST_F(LocalVaultTest, DamagedRowsAreSkippedAndKeptWhileTheRestLoads) {
          seal(randomBytes(32), "{}", SealAad::item("00000000-0000-4000-8000-000000000002"))},
         {"00000000-0000-4000-8000-000000000003",
          seal(key, "[1,2,3]", SealAad::item("00000000-0000-4000-8000-000000000003"))},
-        {"00000000-0000-4000-8000-000000000004",
-         sealJson(key, Json{{"type", "spaceship"}, {"data", Json::object()}},
-                  SealAad::item("00000000-0000-4000-8000-000000000004"))},
+        {"00000000-0000-4000-8000-000000000004", sealJson(key, Json{{"type", "spaceship"}, {"data", Json::object()}},
+                                                          SealAad::item("00000000-0000-4000-8000-000000000004"))},
         {"00000000-0000-4000-8000-000000000005",
          seal(key, "{\"type\":", SealAad::item("00000000-0000-4000-8000-000000000005"))},
-        {"00000000-0000-4000-8000-000000000006",
-         sealJson(key, Json{{"type", "host"}, {"data", Json::object()}},
-                  SealAad::item("00000000-0000-4000-8000-000000000099"))},
+        {"00000000-0000-4000-8000-000000000006", sealJson(key, Json{{"type", "host"}, {"data", Json::object()}},
+                                                          SealAad::item("00000000-0000-4000-8000-000000000099"))},
     };
     for (const Damage& damage : damages) document.items.insert(damage.id, StoredItem::local(damage.id, damage.blob));
     writeDocument(document);
@@ -281,10 +280,8 @@ TEST_F(LocalVaultTest, AutoLockAfterTheConfiguredMinutesAway) {
     bool locked;
   };
   const Case cases[] = {
-      {"back just before the delay", 5, 4min + 59s, true, false},
-      {"back exactly at the delay", 5, 5min, true, true},
-      {"still away when the timer fires", 5, 5min, false, true},
-      {"zero minutes never locks", 0, 600min, true, false},
+      {"back just before the delay", 5, 4min + 59s, true, false}, {"back exactly at the delay", 5, 5min, true, true},
+      {"still away when the timer fires", 5, 5min, false, true},  {"zero minutes never locks", 0, 600min, true, false},
       {"zero minutes, still away", 0, 600min, false, false},
   };
   runTask(vault->create(kPassword));
@@ -354,8 +351,8 @@ TEST_F(LocalVaultTest, KeyFromAReaderIsVerifiedWhileTheStatusShowsUnlocking) {
     const auto connection = QObject::connect(&vault->status(), &NotifierSignals::changed,
                                              [this, &seen] { seen.append(vault->status().value()); });
     const std::optional<QByteArray> given = c.key ? std::optional(deepCopy(*c.key)) : std::nullopt;
-    const KeyUnlockOutcome outcome = runTask(vault->unlockWithKeyFrom(
-        [given]() -> QCoro::Task<std::optional<QByteArray>> { return readKey(given); }));
+    const KeyUnlockOutcome outcome = runTask(
+        vault->unlockWithKeyFrom([given]() -> QCoro::Task<std::optional<QByteArray>> { return readKey(given); }));
     QObject::disconnect(connection);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(seen.value(0), VaultStatus::unlocking);
@@ -369,8 +366,8 @@ TEST_F(LocalVaultTest, UnlockMovesLegacyIdsAndEverythingThatPointsAtThem) {
   const QByteArray key = vaultKey();
   VaultDocument document = readDocument();
   const auto store = [&document, &key](const VaultItem& item) {
-    document.items.insert(item.id(), StoredItem::local(item.id(), sealJson(key, VaultItemCodec::encode(item),
-                                                                             SealAad::item(item.id()))));
+    document.items.insert(
+        item.id(), StoredItem::local(item.id(), sealJson(key, VaultItemCodec::encode(item), SealAad::item(item.id()))));
   };
   const QString forwardId = "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee";
   store(HostItem("h1", Timestamp::epoch(), {.label = "legacy", .address = "10.0.0.9"}));

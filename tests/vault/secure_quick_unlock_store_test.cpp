@@ -1,9 +1,9 @@
+#include "vault/secure_quick_unlock_store.h"
 #include "core/crypto/bytes.h"
 #include "support/fake_keychain.h"
 #include "support/fake_local_auth.h"
 #include "support/run_task.h"
 #include "vault/quick_unlock_info.h"
-#include "vault/secure_quick_unlock_store.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,9 @@ TEST_F(SecureQuickUnlockStoreTest, MovesTheEntriesOfOneEarlierNameOnce) {
        {{kKey, "b3Vy"}, {kMode, "automatic"}, {"mirabelt.vault_key.quick_unlock", "bWly"}},
        QuickUnlockMode::automatic,
        {{kKey, "b3Vy"}, {kMode, "automatic"}, {"mirabelt.vault_key.quick_unlock", "bWly"}}},
-      {"an earlier mode without its key", {{"mirabelt.vault_key.quick_unlock.mode", "automatic"}}, QuickUnlockMode::off,
+      {"an earlier mode without its key",
+       {{"mirabelt.vault_key.quick_unlock.mode", "automatic"}},
+       QuickUnlockMode::off,
        {{"mirabelt.vault_key.quick_unlock.mode", "automatic"}}},
   };
   for (const auto& c : cases) {
@@ -250,8 +252,7 @@ TEST_F(SecureQuickUnlockStoreTest, InfoReportsTheAuthenticatorAndTheKeychain) {
   localAuth.setQueriesFail(false);
 
   keychain.failAll();
-  EXPECT_EQ(runTask(store.info()),
-            QuickUnlockInfo(true, QuickUnlockKind::touchId, false, QuickUnlockMode::off));
+  EXPECT_EQ(runTask(store.info()), QuickUnlockInfo(true, QuickUnlockKind::touchId, false, QuickUnlockMode::off));
 }
 
 TEST(QuickUnlockInfo, ValueSemanticsAndTextForm) {

@@ -43,8 +43,8 @@ TEST(SshConfigExport, WritesEveryHostInTheFixedLayout) {
 
   auto office = at("db", "10.0.0.8");
   office.username = "admin";
-  office.paths = {HostPath("", "10.0.0.8"), HostPath("Office VPN", "192.168.1.8", 2022),
-                  HostPath("", "relay:dev-1", 0), HostPath("", "db.internal")};
+  office.paths = {HostPath("", "10.0.0.8"), HostPath("Office VPN", "192.168.1.8", 2022), HostPath("", "relay:dev-1", 0),
+                  HostPath("", "db.internal")};
 
   auto relayOnly = at("nas", "relay:dev-2");
   auto afterRelay = at("nas", "nas.lan");
@@ -208,8 +208,9 @@ TEST(SshConfigImport, WildcardOnlyAndEmptyTextsYieldNothing) {
 }
 
 TEST(SshConfigImport, ParsedHostsBecomeNewHostRecords) {
-  const auto hosts = SshConfigCodec::import("Host web\n  HostName 10.1.1.1\n  User alice\n  Port 2200\n"
-                                            "  IdentityFile \"~/.ssh/a b\"\nHost bare\n");
+  const auto hosts = SshConfigCodec::import(
+      "Host web\n  HostName 10.1.1.1\n  User alice\n  Port 2200\n"
+      "  IdentityFile \"~/.ssh/a b\"\nHost bare\n");
   ASSERT_EQ(hosts.size(), 2);
   const auto web = hosts[0].toHostItem("id-1", kT);
   EXPECT_EQ(web->id(), "id-1");

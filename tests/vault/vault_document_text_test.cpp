@@ -22,8 +22,9 @@ TEST(VaultDocumentText, MatchesTheJsonDumpForEveryKindOfValue) {
   pulled.revision = 9'007'199'254'740'993;
   pulled.baseRevision = -1;
   pulled.dirty = false;
-  const QString odd[] = {"quote\"id", "back\\slash", QStringLiteral("tab\tand\nline"), QStringLiteral("caf\u00e9 \U0001F511"),
-                         QString(QChar(0x7f)), "\"items\":[]"};
+  const QString odd[] = {
+      "quote\"id",          "back\\slash", QStringLiteral("tab\tand\nline"), QStringLiteral("caf\u00e9 \U0001F511"),
+      QString(QChar(0x7f)), "\"items\":[]"};
   document.items.insert(plain.id, plain);
   document.items.insert(pulled.id, pulled);
   for (const QString& id : odd) {

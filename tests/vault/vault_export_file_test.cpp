@@ -1,7 +1,7 @@
-#include "support/temp_support_dir.h"
-#include "core/file_exception.h"
-#include "vault/vault_exception.h"
 #include "vault/vault_export_file.h"
+#include "core/file_exception.h"
+#include "support/temp_support_dir.h"
+#include "vault/vault_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +49,14 @@ TEST(VaultExportFile, NamesAndExtensions) {
   EXPECT_EQ(VaultExportFile::normalizeExtension("pellacor"), "qd");
 
   const std::pair<const char*, const char*> extensions[] = {
-      {"archive", ""},         {".qd", ""},
-      {"name.", ""},           {"dir.v2/file", ""},
-      {"/home/a/backup.QD", "qd"}, {R"(C:\Users\a\backup.qd)", "qd"},
-      {"a.tar.quorindal", "quorindal"}, {R"(dir\.qd)", ""},
+      {"archive", ""},
+      {".qd", ""},
+      {"name.", ""},
+      {"dir.v2/file", ""},
+      {"/home/a/backup.QD", "qd"},
+      {R"(C:\Users\a\backup.qd)", "qd"},
+      {"a.tar.quorindal", "quorindal"},
+      {R"(dir\.qd)", ""},
   };
   for (const auto& [path, expected] : extensions) EXPECT_EQ(VaultExportFile::extensionOf(path), expected) << path;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ssh/local/local_multiplexer.h"
 #include "ssh/links/local_share_info.h"
+#include "ssh/local/local_multiplexer.h"
 #include "ssh/session/remote_session_info.h"
 
 #include <QCoroTask>

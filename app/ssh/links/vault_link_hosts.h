@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ssh/manager/host_session_targets.h"
 #include "ssh/links/link_hosts.h"
+#include "ssh/manager/host_session_targets.h"
 #include "ssh/session/vault_host_key_store.h"
 
 namespace quorindal {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ssh/session/active_persistence.h"
 #include "ssh/local/local_programs.h"
 #include "ssh/local/pty.h"
+#include "ssh/session/active_persistence.h"
 #include "ssh/session/remote_session_info.h"
 
 #include <QCoroTask>

@@ -5,8 +5,7 @@
 
 namespace quorindal {
 
-PtyException::PtyException(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
+PtyException::PtyException(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 UnsupportedOperation::UnsupportedOperation(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}

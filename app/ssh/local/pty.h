@@ -56,9 +56,9 @@ class PtyProcess : public QObject {
  public:
   using QObject::QObject;
 
-  virtual void write(const QByteArray& bytes) = 0;   // ignored after exit
-  virtual void resize(int columns, int rows) = 0;    // ignored after exit or for sizes <= 0
-  virtual void kill(int signal) = 0;                 // errors ignored
+  virtual void write(const QByteArray& bytes) = 0;  // ignored after exit
+  virtual void resize(int columns, int rows) = 0;   // ignored after exit or for sizes <= 0
+  virtual void kill(int signal) = 0;                // errors ignored
   // SIGHUP, then SIGKILL when the process has not ended within `grace`.
   virtual QCoro::Task<void> terminate(std::chrono::milliseconds grace) = 0;
   virtual bool hasExited() const = 0;

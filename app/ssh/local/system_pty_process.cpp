@@ -43,7 +43,8 @@ class ExitOrTimeout {
     auto resume = [handle, resumed] {
       if (*resumed) return;
       *resumed = true;
-      QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     };
     connection_ = QObject::connect(&process_, &PtyProcess::finished, resume);
     call_ = clock_.schedule(grace_, resume);

@@ -88,7 +88,7 @@ LocalShell SystemPtySpawner::shell() {
 }
 
 QCoro::Task<std::shared_ptr<PtyProcess>> SystemPtySpawner::spawn(int columns, std::optional<LocalShell> shell,
-                                                                  int rows) {
+                                                                 int rows) {
   co_return start(columns, shell ? *shell : this->shell(), rows);
 }
 

@@ -3,11 +3,11 @@
 // The registry of every open terminal of the process, as screens and other services see it.
 
 #include "core/notifier.h"
-#include "ssh/manager/command_result.h"
-#include "ssh/session/host_key_prompt.h"
-#include "ssh/manager/kept_terminate_outcome.h"
 #include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/command_result.h"
+#include "ssh/manager/kept_terminate_outcome.h"
 #include "ssh/manager/local_tunnel.h"
+#include "ssh/session/host_key_prompt.h"
 #include "ssh/session/terminal_session.h"
 #include "vault/host_path.h"
 

@@ -1,6 +1,6 @@
 #include "core/ignoring_failure.h"
-#include "ssh/session/resilient_session.h"
 #include "ssh/manager/session_manager_impl.h"
+#include "ssh/session/resilient_session.h"
 
 namespace quorindal {
 namespace {

@@ -1,7 +1,7 @@
 #include "ssh/links/local_host_publisher.h"
 #include "ssh/local/local_terminal_session.h"
-#include "ssh/session/resilient_session.h"
 #include "ssh/manager/session_manager_impl.h"
+#include "ssh/session/resilient_session.h"
 
 namespace quorindal {
 

@@ -1,8 +1,8 @@
 #include "core/invalid_argument_error.h"
 #include "ssh/links/local_host_publisher.h"
 #include "ssh/local/local_terminal_session.h"
-#include "ssh/session/resilient_session.h"
 #include "ssh/manager/session_manager_impl.h"
+#include "ssh/session/resilient_session.h"
 #include "vault/vault_exception.h"
 
 namespace quorindal {

@@ -4,10 +4,14 @@ namespace quorindal {
 
 QString activePersistenceName(ActivePersistence persistence) {
   switch (persistence) {
-    case ActivePersistence::unknown: return QStringLiteral("unknown");
-    case ActivePersistence::tmux: return QStringLiteral("tmux");
-    case ActivePersistence::screen: return QStringLiteral("screen");
-    case ActivePersistence::none: return QStringLiteral("none");
+    case ActivePersistence::unknown:
+      return QStringLiteral("unknown");
+    case ActivePersistence::tmux:
+      return QStringLiteral("tmux");
+    case ActivePersistence::screen:
+      return QStringLiteral("screen");
+    case ActivePersistence::none:
+      return QStringLiteral("none");
   }
   return {};
 }

@@ -4,13 +4,20 @@ namespace quorindal {
 
 QString connectStageName(ConnectStage stage) {
   switch (stage) {
-    case ConnectStage::idle: return QStringLiteral("idle");
-    case ConnectStage::probing: return QStringLiteral("probing");
-    case ConnectStage::openingRelay: return QStringLiteral("openingRelay");
-    case ConnectStage::handshake: return QStringLiteral("handshake");
-    case ConnectStage::authenticating: return QStringLiteral("authenticating");
-    case ConnectStage::openingShell: return QStringLiteral("openingShell");
-    case ConnectStage::connected: return QStringLiteral("connected");
+    case ConnectStage::idle:
+      return QStringLiteral("idle");
+    case ConnectStage::probing:
+      return QStringLiteral("probing");
+    case ConnectStage::openingRelay:
+      return QStringLiteral("openingRelay");
+    case ConnectStage::handshake:
+      return QStringLiteral("handshake");
+    case ConnectStage::authenticating:
+      return QStringLiteral("authenticating");
+    case ConnectStage::openingShell:
+      return QStringLiteral("openingShell");
+    case ConnectStage::connected:
+      return QStringLiteral("connected");
   }
   return {};
 }
@@ -19,11 +26,16 @@ QString toString(ConnectStage stage) { return QStringLiteral("ConnectStage.") + 
 
 QString pathProbeStateName(PathProbeState state) {
   switch (state) {
-    case PathProbeState::waiting: return QStringLiteral("waiting");
-    case PathProbeState::trying: return QStringLiteral("trying");
-    case PathProbeState::reached: return QStringLiteral("reached");
-    case PathProbeState::failed: return QStringLiteral("failed");
-    case PathProbeState::skipped: return QStringLiteral("skipped");
+    case PathProbeState::waiting:
+      return QStringLiteral("waiting");
+    case PathProbeState::trying:
+      return QStringLiteral("trying");
+    case PathProbeState::reached:
+      return QStringLiteral("reached");
+    case PathProbeState::failed:
+      return QStringLiteral("failed");
+    case PathProbeState::skipped:
+      return QStringLiteral("skipped");
   }
   return {};
 }

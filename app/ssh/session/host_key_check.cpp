@@ -84,23 +84,22 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
       note(*state, target, QStringLiteral("host_key_blocked"), keyText(key) + QStringLiteral(" (unpinned)"));
       co_return false;
     }
-    QCoro::Task<bool> question = ask(state, {.address = target.address,
-                                             .port = target.port,
-                                             .keyType = key.keyType,
-                                             .fingerprint = key.fingerprint});
+    QCoro::Task<bool> question =
+        ask(state,
+            {.address = target.address, .port = target.port, .keyType = key.keyType, .fingerprint = key.fingerprint});
     const bool yes = co_await std::move(question);
     if (!yes) {
       state->reason = reasons::hostKeyRejected;
       note(*state, target, QStringLiteral("host_key_blocked"), keyText(key) + QStringLiteral(" (rejected)"));
       co_return false;
     }
-    QCoro::Task<void> write = writePin(state, std::make_shared<const KnownHostItem>(
-                                                  state->store.newId(), now,
-                                                  KnownHostItem::Fields{.address = target.address,
-                                                                        .port = target.port,
-                                                                        .keyType = key.keyType,
-                                                                        .fingerprintSha256 = key.fingerprint,
-                                                                        .firstSeenAt = now}));
+    QCoro::Task<void> write = writePin(
+        state, std::make_shared<const KnownHostItem>(state->store.newId(), now,
+                                                     KnownHostItem::Fields{.address = target.address,
+                                                                           .port = target.port,
+                                                                           .keyType = key.keyType,
+                                                                           .fingerprintSha256 = key.fingerprint,
+                                                                           .firstSeenAt = now}));
     co_await std::move(write);
     note(*state, target, QStringLiteral("host_key_added"), keyText(key));
     state->accepted = key;
@@ -123,16 +122,15 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
     const bool yes = co_await std::move(question);
     if (yes) {
       // Replaced in place, even when the pin belongs to another path of the host.
-      QCoro::Task<void> write = writePin(state, std::make_shared<const KnownHostItem>(
-                                                    pin->id(), now,
-                                                    KnownHostItem::Fields{.address = pin->address(),
-                                                                          .port = pin->port(),
-                                                                          .keyType = key.keyType,
-                                                                          .fingerprintSha256 = key.fingerprint,
-                                                                          .firstSeenAt = now}));
+      QCoro::Task<void> write = writePin(
+          state, std::make_shared<const KnownHostItem>(pin->id(), now,
+                                                       KnownHostItem::Fields{.address = pin->address(),
+                                                                             .port = pin->port(),
+                                                                             .keyType = key.keyType,
+                                                                             .fingerprintSha256 = key.fingerprint,
+                                                                             .firstSeenAt = now}));
       co_await std::move(write);
-      note(*state, target, QStringLiteral("host_key_added"),
-           keyText(key) + QStringLiteral(" (replaced ") + was + ')');
+      note(*state, target, QStringLiteral("host_key_added"), keyText(key) + QStringLiteral(" (replaced ") + was + ')');
       state->accepted = key;
       co_return true;
     }

@@ -4,7 +4,6 @@
 
 namespace quorindal {
 
-
 LinkStatus LinkStatus::copyWith(const std::optional<HostPath>& path) const {
   LinkStatus copy = *this;
   if (path) copy.forcedPath = path;
@@ -12,11 +11,10 @@ LinkStatus LinkStatus::copyWith(const std::optional<HostPath>& path) const {
 }
 
 ReasonEffect reasonEffect(const QString& reason) {
-  static const QSet<QString> fatal = {reasons::authFailed,         reasons::deviceKeyRefused,
-                                      reasons::hostKeyChanged,     reasons::hostKeyRejected,
-                                      reasons::relayTotpRequired,  reasons::relayNotConfirmed,
-                                      reasons::relayPresenceError, reasons::relaySessionExpired,
-                                      reasons::localShellFailed,   reasons::hostRemoved};
+  static const QSet<QString> fatal = {
+      reasons::authFailed,        reasons::deviceKeyRefused,  reasons::hostKeyChanged,     reasons::hostKeyRejected,
+      reasons::relayTotpRequired, reasons::relayNotConfirmed, reasons::relayPresenceError, reasons::relaySessionExpired,
+      reasons::localShellFailed,  reasons::hostRemoved};
   if (fatal.contains(reason)) return ReasonEffect::fail;
   if (reason == reasons::shellExited) return ReasonEffect::close;
   if (reason == reasons::pathSwitch || reason == reasons::suspended) return ReasonEffect::attemptNow;

@@ -63,11 +63,11 @@ inline const QString notOnLan = QStringLiteral("not_on_lan");
 
 // What a session does after a failure with a given reason code.
 enum class ReasonEffect {
-  fail,              // the failed state, until the user acts
-  close,             // the closed state
-  retry,             // the next attempt after the backoff
-  attemptNow,        // a new attempt at once
-  waitForVault,      // connecting or reconnecting until the vault is unlocked
+  fail,          // the failed state, until the user acts
+  close,         // the closed state
+  retry,         // the next attempt after the backoff
+  attemptNow,    // a new attempt at once
+  waitForVault,  // connecting or reconnecting until the vault is unlocked
 };
 
 // Unknown codes retry, as an unexpected error does.

@@ -104,19 +104,18 @@ void LiveSessionPublisher::keep() {
     const std::optional<QString> customName = session_.customName();
     write(std::make_shared<const LiveSessionItem>(
         taken.value_or(store_.newId()), now,
-        LiveSessionItem::Fields{
-            .hostId = *session_.hostId,
-            .sessionId = session_.sessionId,
-            .persistence = persistence == ActivePersistence::screen ? SessionPersistence::screen
-                                                                    : SessionPersistence::tmux,
-            .deviceId = store_.keptDeviceId(),
-            .deviceName = store_.name(),
-            .title = customName.value_or(session_.label),
-            .startedAt = existing ? existing->startedAt() : startedAt_.value_or(now),
-            .lastSeenAt = existing ? existing->lastSeenAt() : now,
-            .links = {},
-            .address = existing ? existing->address() : std::nullopt,
-            .detachedAt = now}));
+        LiveSessionItem::Fields{.hostId = *session_.hostId,
+                                .sessionId = session_.sessionId,
+                                .persistence = persistence == ActivePersistence::screen ? SessionPersistence::screen
+                                                                                        : SessionPersistence::tmux,
+                                .deviceId = store_.keptDeviceId(),
+                                .deviceName = store_.name(),
+                                .title = customName.value_or(session_.label),
+                                .startedAt = existing ? existing->startedAt() : startedAt_.value_or(now),
+                                .lastSeenAt = existing ? existing->lastSeenAt() : now,
+                                .links = {},
+                                .address = existing ? existing->address() : std::nullopt,
+                                .detachedAt = now}));
     return;
   }
   // Another device still shows the session, or nothing can be kept: this device's record goes.

@@ -27,7 +27,9 @@ bool isShellSafe(const QString& text) {
 QString quotedName(const QString& id) { return RemotePersistence::shellWord(RemotePersistence::sessionName(id)); }
 
 // "=" makes tmux match the name exactly instead of as a prefix; always quoted.
-QString exactTarget(const QString& id) { return GitClone::quote(QLatin1Char('=') + RemotePersistence::sessionName(id)); }
+QString exactTarget(const QString& id) {
+  return GitClone::quote(QLatin1Char('=') + RemotePersistence::sessionName(id));
+}
 
 // A pane command resolves a bare "=name" as a window or pane name and finds nothing; the
 // colon makes it the session's active pane.
@@ -110,7 +112,8 @@ QString RemotePersistence::tmuxHasSession(const QString& id, const QString& sock
 QString RemotePersistence::tmuxListSessions(const QString& socket) {
   return tmuxBaseFor(socket) +
          QStringLiteral(" list-sessions -F '#{session_name}\t#{session_created}\t#{session_attached}' 2>/dev/null; ") +
-         tmuxBaseFor(socket) + QStringLiteral(" list-windows -a -F 'w\t#{session_name}\t#{window_name}' 2>/dev/null; true");
+         tmuxBaseFor(socket) +
+         QStringLiteral(" list-windows -a -F 'w\t#{session_name}\t#{window_name}' 2>/dev/null; true");
 }
 
 QString RemotePersistence::tmuxListClients(const QString& id, const QString& socket) {
@@ -131,7 +134,9 @@ QString RemotePersistence::tmuxSetWindowSizeLatest(const QString& socket) {
 
 QString RemotePersistence::screenAttach(const QString& id) { return QStringLiteral("screen -xRR ") + quotedName(id); }
 
-QString RemotePersistence::screenAttachShared(const QString& id) { return QStringLiteral("screen -x ") + quotedName(id); }
+QString RemotePersistence::screenAttachShared(const QString& id) {
+  return QStringLiteral("screen -x ") + quotedName(id);
+}
 
 QString RemotePersistence::screenKill(const QString& id) {
   return QStringLiteral("screen -S ") + quotedName(id) + QStringLiteral(" -X quit");
@@ -152,8 +157,9 @@ std::optional<QString> RemotePersistence::probeScript(SessionPersistence choice)
   switch (choice) {
     case SessionPersistence::auto_:
       return searchPathExtension() +
-             QStringLiteral("; tmux -V >/dev/null 2>&1 && echo tmux || { command -v screen >/dev/null 2>&1 && echo screen "
-                            "|| echo none; }");
+             QStringLiteral(
+                 "; tmux -V >/dev/null 2>&1 && echo tmux || { command -v screen >/dev/null 2>&1 && echo screen "
+                 "|| echo none; }");
     case SessionPersistence::tmux:
       return searchPathExtension() + QStringLiteral("; tmux -V >/dev/null 2>&1 && echo tmux || echo none");
     case SessionPersistence::screen:

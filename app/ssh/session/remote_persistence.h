@@ -48,8 +48,8 @@ class RemotePersistence {
   static QString screenAttachShared(const QString& id);
   static QString screenKill(const QString& id);
   static QString screenHasOtherClients(const QString& id);
-  static QString screenList();                          // "screen -ls 2>/dev/null; true"
-  static QString screenHasSession(const QString& id);   // exit status 0 when present
+  static QString screenList();                         // "screen -ls 2>/dev/null; true"
+  static QString screenHasSession(const QString& id);  // exit status 0 when present
 
   // The script that finds out which multiplexer a host offers for the host's choice;
   // none for `none`, whose answer is `ActivePersistence::none` at once.

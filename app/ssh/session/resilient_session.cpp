@@ -2,9 +2,9 @@
 
 #include "core/invalid_argument_error.h"
 #include "ssh/links/link_agent.h"
+#include "ssh/links/session_link.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/seconds_text.h"
-#include "ssh/links/session_link.h"
 #include "ssh/terminal/terminal_model.h"
 #include "ssh/terminal/terminal_word_separators.h"
 #include "vault/vault_status.h"

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "core/clock.h"
-#include "ssh/session/host_key_check.h"
 #include "ssh/keys/install_key_result.h"
+#include "ssh/manager/remote_command_runner.h"
+#include "ssh/manager/session_target.h"
+#include "ssh/session/host_key_check.h"
 #include "ssh/session/keep_alive.h"
 #include "ssh/session/live_session_publisher.h"
 #include "ssh/session/port_forward_manager.h"
 #include "ssh/session/reconnect_backoff.h"
-#include "ssh/manager/remote_command_runner.h"
 #include "ssh/session/session_environment.h"
-#include "ssh/manager/session_target.h"
+#include "ssh/session/terminal_session.h"
+#include "ssh/terminal/terminal_output_batcher.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "ssh/transport/ssh_transport.h"
-#include "ssh/terminal/terminal_output_batcher.h"
-#include "ssh/session/terminal_session.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -3,9 +3,9 @@
 #include "core/ignoring_failure.h"
 #include "core/task_within.h"
 #include "ssh/links/link_agent.h"
+#include "ssh/links/session_link.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
-#include "ssh/links/session_link.h"
 
 namespace quorindal {
 namespace {

@@ -2,11 +2,11 @@
 // its live connection.
 #include "core/ignoring_failure.h"
 #include "core/task_within.h"
-#include "ssh/links/link_agent.h"
+#include "ssh/files/sftp_browser.h"
 #include "ssh/keys/public_key_install.h"
+#include "ssh/links/link_agent.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
-#include "ssh/files/sftp_browser.h"
 
 #include <stdexcept>
 

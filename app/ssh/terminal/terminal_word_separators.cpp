@@ -4,7 +4,7 @@ namespace quorindal {
 
 const QSet<char16_t>& terminalWordSeparators() {
   static const QSet<char16_t> separators{u' ', u'\t', u'"', u'\'', u'`', u'(', u')', u'[', u']', u'{',
-                                         u'}', u'<', u'>', u',', u';', u'|', u'&', u'=', u'\0'};
+                                         u'}', u'<',  u'>', u',',  u';', u'|', u'&', u'=', u'\0'};
   return separators;
 }
 

@@ -76,7 +76,8 @@ bool ChannelSink::closedPushed() const {
 void ChannelSink::scheduleLocked() {
   if (scheduled_ || paused_) return;
   scheduled_ = true;
-  QMetaObject::invokeMethod(target_, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      target_, [self = shared_from_this()] { self->deliver(); }, Qt::QueuedConnection);
 }
 
 void ChannelSink::deliver() {

@@ -2,8 +2,8 @@
 
 #include "core/task_within.h"
 #include "core/timeout_exception.h"
-#include "ssh/transport/ssh_channel_exception.h"
 #include "ssh/files/ssh_client_sftp_browser.h"
+#include "ssh/transport/ssh_channel_exception.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -105,22 +105,21 @@ class SshClientProcess final : public SshProcess, public SshClientChannel {
  public:
   SshClientProcess(std::shared_ptr<SshIoThread> io, std::weak_ptr<SshConnectionCore> core)
       : SshClientChannel(std::move(io), std::move(core)) {
-    sink_ = std::make_shared<ChannelSink>(
-        this, ChannelSink::Handlers{[this](const QByteArray& block, bool isStderr) {
-                                      if (isStderr) {
-                                        Q_EMIT stderrData(block);
-                                      } else {
-                                        Q_EMIT stdoutData(block);
-                                      }
-                                    },
-                                    [this](bool isStderr) { endStream(isStderr); },
-                                    [this](std::optional<int> status) {
-                                      status_ = status;
-                                      endStream(false);
-                                      endStream(true);
-                                      done_ = true;
-                                      Q_EMIT finished();
-                                    }});
+    sink_ = std::make_shared<ChannelSink>(this, ChannelSink::Handlers{[this](const QByteArray& block, bool isStderr) {
+                                                                        if (isStderr) {
+                                                                          Q_EMIT stderrData(block);
+                                                                        } else {
+                                                                          Q_EMIT stdoutData(block);
+                                                                        }
+                                                                      },
+                                                                      [this](bool isStderr) { endStream(isStderr); },
+                                                                      [this](std::optional<int> status) {
+                                                                        status_ = status;
+                                                                        endStream(false);
+                                                                        endStream(true);
+                                                                        done_ = true;
+                                                                        Q_EMIT finished();
+                                                                      }});
   }
   ~SshClientProcess() override { release(); }
 
@@ -155,12 +154,12 @@ class SshClientProcess final : public SshProcess, public SshClientChannel {
 
 class SshClientForward final : public ForwardHandle {
  public:
-  SshClientForward(std::shared_ptr<SshIoThread> io, std::weak_ptr<SshConnectionCore> core, int forwardId,
-                   int boundPort)
+  SshClientForward(std::shared_ptr<SshIoThread> io, std::weak_ptr<SshConnectionCore> core, int forwardId, int boundPort)
       : io_(std::move(io)), core_(std::move(core)), forwardId_(forwardId), boundPort_(boundPort) {}
   // A handle that goes without close() still stops listening.
   ~SshClientForward() override {
-    if (!closed_) io_->post([core = core_, id = forwardId_] {
+    if (!closed_)
+      io_->post([core = core_, id = forwardId_] {
         if (auto locked = core.lock()) locked->closeForward(id);
       });
   }
@@ -197,7 +196,8 @@ SshClientTransport::~SshClientTransport() {
 SshConnectionCore::Callbacks SshClientTransport::coreCallbacks() {
   SshConnectionCore::Callbacks callbacks;
   callbacks.ended = [this](bool withError, QString message) { markEnded(withError, message); };
-  if (agent_) callbacks.agentRequest = [this](int channelId, QByteArray message) { onAgentRequest(channelId, message); };
+  if (agent_)
+    callbacks.agentRequest = [this](int channelId, QByteArray message) { onAgentRequest(channelId, message); };
   return callbacks;
 }
 
@@ -260,7 +260,8 @@ QCoro::Task<std::shared_ptr<SshShell>> SshClientTransport::openShell(int columns
   QFuture<int> opened = onCore<int>(
       [sink = shell->sink_, pty, command](SshConnectionCore& core) { return core.openSession(sink, pty, command); });
   shell->channelId_ = co_await opened;
-  QMetaObject::invokeMethod(shell.get(), [sink = shell->sink_] { sink->resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      shell.get(), [sink = shell->sink_] { sink->resume(); }, Qt::QueuedConnection);
   co_return shell;
 }
 
@@ -270,7 +271,8 @@ QCoro::Task<std::shared_ptr<SshProcess>> SshClientTransport::openProcess(QString
     return core.openSession(sink, std::nullopt, command);
   });
   process->channelId_ = co_await opened;
-  QMetaObject::invokeMethod(process.get(), [sink = process->sink_] { sink->resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      process.get(), [sink = process->sink_] { sink->resume(); }, Qt::QueuedConnection);
   co_return process;
 }
 
@@ -316,8 +318,7 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForwar
   co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
 }
 
-QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForward(QString bindAddress,
-                                                                                   int bindPort) {
+QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForward(QString bindAddress, int bindPort) {
   if (bindAddress.trimmed().isEmpty()) bindAddress = QStringLiteral("127.0.0.1");
   QFuture<std::pair<int, int>> pending = onCore<std::pair<int, int>>([=](SshConnectionCore& core) {
     int bound = 0;
@@ -336,7 +337,8 @@ QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {
     core.ping(timeout);
     return true;
   });
-  QCoro::Task<std::optional<bool>> waiting = completesWithin(Clock::system(), pinged, timeout + std::chrono::milliseconds(250));
+  QCoro::Task<std::optional<bool>> waiting =
+      completesWithin(Clock::system(), pinged, timeout + std::chrono::milliseconds(250));
   const auto answered = co_await std::move(waiting);
   if (!answered) throw TimeoutException("ping");
 }

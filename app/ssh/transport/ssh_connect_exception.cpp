@@ -4,11 +4,16 @@ namespace quorindal {
 
 QString sshConnectFailureName(SshConnectFailure kind) {
   switch (kind) {
-    case SshConnectFailure::authFailed: return QStringLiteral("authFailed");
-    case SshConnectFailure::hostKeyRejected: return QStringLiteral("hostKeyRejected");
-    case SshConnectFailure::unreachable: return QStringLiteral("unreachable");
-    case SshConnectFailure::timeout: return QStringLiteral("timeout");
-    case SshConnectFailure::other: return QStringLiteral("other");
+    case SshConnectFailure::authFailed:
+      return QStringLiteral("authFailed");
+    case SshConnectFailure::hostKeyRejected:
+      return QStringLiteral("hostKeyRejected");
+    case SshConnectFailure::unreachable:
+      return QStringLiteral("unreachable");
+    case SshConnectFailure::timeout:
+      return QStringLiteral("timeout");
+    case SshConnectFailure::other:
+      return QStringLiteral("other");
   }
   return {};
 }

@@ -11,7 +11,7 @@ namespace quorindal {
 enum class SshConnectFailure { authFailed, hostKeyRejected, unreachable, timeout, other };
 
 QString sshConnectFailureName(SshConnectFailure kind);  // "authFailed"
-QString toString(SshConnectFailure kind);                // "SshConnectFailure.authFailed"
+QString toString(SshConnectFailure kind);               // "SshConnectFailure.authFailed"
 
 // Every way opening an SSH connection can fail, folded into five kinds. The detail is a
 // short technical text for logs and probes; it is not part of what() and holds no secret.

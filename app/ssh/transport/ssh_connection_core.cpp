@@ -154,7 +154,10 @@ struct SshConnectionCore::SocksClient {
 
 SshConnectionCore::SshConnectionCore(SshIoThread& io, ssh_session session, std::chrono::milliseconds baseTimeout,
                                      std::shared_ptr<UiPoster> poster, Callbacks callbacks)
-    : io_(io), session_(session), baseTimeout_(baseTimeout), poster_(std::move(poster)),
+    : io_(io),
+      session_(session),
+      baseTimeout_(baseTimeout),
+      poster_(std::move(poster)),
       callbacks_(std::move(callbacks)) {
   ssh_callbacks_init(&sessionCallbacks_);
   sessionCallbacks_.userdata = this;
@@ -218,7 +221,8 @@ int SshConnectionCore::openSession(std::shared_ptr<ChannelSink> sink, std::optio
   // Best effort: a server that refuses agent forwarding still gives the shell.
   if (callbacks_.agentRequest) ssh_channel_request_auth_agent(raw);
   if (pty && ssh_channel_request_pty_size(raw, kTerminalType, pty->columns, pty->rows) != SSH_OK) fail();
-  const int rc = command ? ssh_channel_request_exec(raw, command->toUtf8().constData()) : ssh_channel_request_shell(raw);
+  const int rc =
+      command ? ssh_channel_request_exec(raw, command->toUtf8().constData()) : ssh_channel_request_shell(raw);
   if (rc != SSH_OK) fail();
   return channel.id;
 }
@@ -235,7 +239,8 @@ void SshConnectionCore::closeInput(int channelId) {
 
 void SshConnectionCore::resize(int channelId, int columns, int rows) {
   auto it = channels_.find(channelId);
-  if (it != channels_.end() && !it->second->remoteClosed) ssh_channel_change_pty_size(it->second->channel, columns, rows);
+  if (it != channels_.end() && !it->second->remoteClosed)
+    ssh_channel_change_pty_size(it->second->channel, columns, rows);
 }
 
 void SshConnectionCore::closeChannel(int channelId) {
@@ -603,8 +608,8 @@ bool SshConnectionCore::acceptLocal(Forward& forward) {
   Channel& channel = addChannel(raw);
   channel.socketFd = client;
   channel.forwardId = forward.id;
-  if (ssh_channel_open_forward(raw, forward.destinationHost.toUtf8().constData(), forward.destinationPort,
-                               "127.0.0.1", forward.boundPort) != SSH_OK) {
+  if (ssh_channel_open_forward(raw, forward.destinationHost.toUtf8().constData(), forward.destinationPort, "127.0.0.1",
+                               forward.boundPort) != SSH_OK) {
     releaseChannel(channel);
   }
   return true;
@@ -742,7 +747,8 @@ int SshConnectionCore::onData(ssh_session, ssh_channel, void* data, uint32_t len
       QByteArray message = channel->agentInbox.mid(4, size);
       channel->agentInbox.remove(0, 4 + size);
       SshConnectionCore* core = channel->core;
-      core->poster_->post([request = core->callbacks_.agentRequest, id = channel->id, message] { request(id, message); });
+      core->poster_->post(
+          [request = core->callbacks_.agentRequest, id = channel->id, message] { request(id, message); });
     }
     return static_cast<int>(length);
   }

@@ -70,8 +70,8 @@ class SshConnectionCore {
   int openLocalForward(const QString& bindAddress, int bindPort, const QString& destinationHost, int destinationPort,
                        int* boundPort);
   // Throws std::logic_error when the server refuses.
-  int openRemoteForward(const QString& bindAddress, int bindPort, const QString& destinationHost,
-                        int destinationPort, int* boundPort);
+  int openRemoteForward(const QString& bindAddress, int bindPort, const QString& destinationHost, int destinationPort,
+                        int* boundPort);
   // A SOCKS5 proxy (no authentication, CONNECT only) whose connections leave from the host.
   int openDynamicForward(const QString& bindAddress, int bindPort, int* boundPort);
   void closeForward(int forwardId);

@@ -1,8 +1,8 @@
 #include "ssh/transport/ssh_connector.h"
 
 #include "core/task_within.h"
-#include "ssh/transport/relay_bridge.h"
 #include "ssh/links/relay_paths.h"
+#include "ssh/transport/relay_bridge.h"
 #include "ssh/transport/ssh_client_transport.h"
 #include "ssh/transport/ssh_connection_core.h"
 #include "ssh/transport/ssh_io_thread.h"
@@ -144,7 +144,8 @@ HostKeyInfo exchangeKeys(Handshake& state, int fd, const QString& username, std:
   state.socketGiven = true;
   if (ssh_connect(session) != SSH_OK) {
     const QString message = sessionError(session);
-    if (message.toLower().contains(QStringLiteral("timeout"))) throw SshConnectException(SshConnectFailure::timeout, message);
+    if (message.toLower().contains(QStringLiteral("timeout")))
+      throw SshConnectException(SshConnectFailure::timeout, message);
     throw SshConnectException(SshConnectFailure::other, message);
   }
   ssh_key key = nullptr;
@@ -275,11 +276,10 @@ QCoro::Task<void> rethrowWithRelayCode(RelaySocket& relay, std::exception_ptr fa
 SshClientConnector::SshClientConnector(std::shared_ptr<RelayDialer> relayDialer)
     : relayDialer_(std::move(relayDialer)) {}
 
-QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCredentials credentials,
-                                                                      SshEndpoint endpoint,
-                                                                      std::chrono::milliseconds timeout,
-                                                                      HostKeyVerifier verifier,
-                                                                      SshConnectOptions options) {
+QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCredentials credentials, SshEndpoint endpoint,
+                                                                       std::chrono::milliseconds timeout,
+                                                                       HostKeyVerifier verifier,
+                                                                       SshConnectOptions options) {
   auto io = std::make_shared<SshIoThread>();
   auto state = std::make_shared<Handshake>();
   ReleaseOnIo release{io, state};
@@ -338,7 +338,8 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     settle(verifier, hostKey, promise);
-    QCoro::Task<std::optional<bool>> answer = completesWithin(Clock::system(), promise->future(), remainingUntil(handshakeStart + timeout));
+    QCoro::Task<std::optional<bool>> answer =
+        completesWithin(Clock::system(), promise->future(), remainingUntil(handshakeStart + timeout));
     const std::optional<bool> accepted = co_await std::move(answer);
     if (!accepted) {
       throw SshConnectException(SshConnectFailure::other, QStringLiteral("host key not accepted in time"));
@@ -352,8 +353,8 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
     auto callbacks = transport->coreCallbacks();
     auto poster = transport->poster();
     SshIoThread* thread = io.get();
-    QFuture<bool> authenticated =
-        io->run<bool>([state, password = std::move(password), hasPassword, timeout, callbacks, poster, thread]() mutable {
+    QFuture<bool> authenticated = io->run<bool>(
+        [state, password = std::move(password), hasPassword, timeout, callbacks, poster, thread]() mutable {
           authenticate(*state, password, hasPassword, timeout);
           state->core = std::make_shared<SshConnectionCore>(*thread, state->session, timeout, poster, callbacks);
           state->session = nullptr;  // the core owns it now

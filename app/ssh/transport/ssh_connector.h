@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ssh/links/relay_dialer.h"
 #include "ssh/session/connect_progress.h"
 #include "ssh/transport/forwarded_agent.h"
-#include "ssh/links/relay_dialer.h"
 #include "ssh/transport/ssh_connect_exception.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "ssh/transport/ssh_endpoint.h"
@@ -21,8 +21,8 @@ namespace quorindal {
 using HostKeyVerifier = std::function<QCoro::Task<bool>(QString keyType, QString fingerprint)>;
 
 struct SshConnectOptions {
-  std::shared_ptr<ForwardedAgent> agent;         // exposed to the server by agent forwarding
-  std::function<void(ConnectStage)> onStage;     // openingRelay, handshake, authenticating
+  std::shared_ptr<ForwardedAgent> agent;      // exposed to the server by agent forwarding
+  std::function<void(ConnectStage)> onStage;  // openingRelay, handshake, authenticating
 };
 
 // The one place the engine opens SSH connections. Every failure leaves as an

@@ -112,8 +112,8 @@ QString fontSizeNumber(const QString& decimalSeparator, double size) {
 }
 
 const QStringList& defaultKeyBarIds() {
-  static const QStringList kIds{"esc", "tab", "enter", "ctrl", "alt", "left", "up",
-                                "down", "right", "pipe", "slash", "tilde", "minus"};
+  static const QStringList kIds{"esc",  "tab",   "enter", "ctrl",  "alt",   "left", "up",
+                                "down", "right", "pipe",  "slash", "tilde", "minus"};
   return kIds;
 }
 
@@ -186,7 +186,7 @@ QCoro::Task<void> DeviceSettingsController::apply(DeviceSettingsChange change) {
 QCoro::Task<bool> DeviceSettingsController::setFontSize(double size) {
   QCoro::Task<void> stored = apply({.terminalFontSize = snapFontSize(size)});
   co_await std::move(stored);
-  co_return size < 8.0 || size > 28.0;
+  co_return size<8.0 || size> 28.0;
 }
 
 QCoro::Task<void> DeviceSettingsController::resetFontSize() { return apply({.clearFontSize = true}); }
@@ -212,9 +212,7 @@ QCoro::Task<void> DeviceSettingsController::setKeyBarKeys(QStringList ids) {
 
 QCoro::Task<void> DeviceSettingsController::resetKeyBarKeys() { return apply({.clearKeyBar = true}); }
 
-QCoro::Task<void> DeviceSettingsController::setShowEditorShortcut(bool on) {
-  return apply({.showEditorShortcut = on});
-}
+QCoro::Task<void> DeviceSettingsController::setShowEditorShortcut(bool on) { return apply({.showEditorShortcut = on}); }
 
 QCoro::Task<void> DeviceSettingsController::setAnswerClaude(bool on) { return apply({.answerClaude = on}); }
 
@@ -251,6 +249,8 @@ QCoro::Task<void> DeviceSettingsController::setShortcut(QString actionId, std::o
   });
 }
 
-QCoro::Task<void> DeviceSettingsController::resetShortcuts() { return apply({.shortcutOverrides = ShortcutOverrides{}}); }
+QCoro::Task<void> DeviceSettingsController::resetShortcuts() {
+  return apply({.shortcutOverrides = ShortcutOverrides{}});
+}
 
 }  // namespace quorindal

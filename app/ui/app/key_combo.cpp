@@ -104,7 +104,8 @@ std::optional<KeyCombo> KeyCombo::decode(const QString& text) {
     bool ok = false;
     const LogicalKey id = token.mid(1).toULongLong(&ok, 16);
     // Hexadecimal only: no sign, prefix or spaces that toULongLong would let through.
-    const bool plainHex = std::all_of(token.begin() + 1, token.end(), [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0; });
+    const bool plainHex = std::all_of(token.begin() + 1, token.end(),
+                                      [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()) != 0; });
     if (!ok || !plainHex || !isKnownLogicalKey(id)) return std::nullopt;
     combo.key_ = id;
     return combo;

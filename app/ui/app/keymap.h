@@ -5,9 +5,9 @@
 
 #include "ui/app/app_action.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -51,7 +51,8 @@ class Keymap {
   // activator passes through forFocusedTerminal, and one so moved never takes a chord that an
   // action holds itself.
   template <class V>
-  std::vector<std::pair<ShortcutActivator, V>> resolveForTerminal(const std::vector<std::pair<AppAction, V>>& table) const;
+  std::vector<std::pair<ShortcutActivator, V>> resolveForTerminal(
+      const std::vector<std::pair<AppAction, V>>& table) const;
 
  private:
   Keymap(std::vector<std::optional<KeyCombo>> combos, std::vector<bool> overridden)

@@ -60,9 +60,18 @@ constexpr LabelRow kLabels[] = {
 // clang-format on
 
 VoColors fromRow(const ThemeRow& r) {
-  return VoColors{QString::fromLatin1(r.id), r.brightness, voHex(r.background), voHex(r.surface),
-                  voHex(r.raised),           voHex(r.line), voHex(r.ink),          voHex(r.inkMuted),
-                  voHex(r.accent),           voHex(r.onAccent), voHex(r.success),  voHex(r.warning),
+  return VoColors{QString::fromLatin1(r.id),
+                  r.brightness,
+                  voHex(r.background),
+                  voHex(r.surface),
+                  voHex(r.raised),
+                  voHex(r.line),
+                  voHex(r.ink),
+                  voHex(r.inkMuted),
+                  voHex(r.accent),
+                  voHex(r.onAccent),
+                  voHex(r.success),
+                  voHex(r.warning),
                   voHex(r.danger)};
 }
 

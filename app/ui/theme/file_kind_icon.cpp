@@ -12,21 +12,32 @@ namespace quorindal {
 
 std::optional<GroupColor> fileKindMarker(FileKind kind) {
   switch (kind) {
-    case FileKind::folder: return GroupColor::blue;
-    case FileKind::code: return GroupColor::violet;
-    case FileKind::script: return GroupColor::teal;
-    case FileKind::data: return GroupColor::slate;
-    case FileKind::markup: return GroupColor::brown;
-    case FileKind::style: return GroupColor::rose;
+    case FileKind::folder:
+      return GroupColor::blue;
+    case FileKind::code:
+      return GroupColor::violet;
+    case FileKind::script:
+      return GroupColor::teal;
+    case FileKind::data:
+      return GroupColor::slate;
+    case FileKind::markup:
+      return GroupColor::brown;
+    case FileKind::style:
+      return GroupColor::rose;
     case FileKind::image:
     case FileKind::audio:
-    case FileKind::video: return GroupColor::orange;
-    case FileKind::archive: return GroupColor::graphite;
-    case FileKind::document: return GroupColor::brown;
-    case FileKind::executable: return GroupColor::graphite;
+    case FileKind::video:
+      return GroupColor::orange;
+    case FileKind::archive:
+      return GroupColor::graphite;
+    case FileKind::document:
+      return GroupColor::brown;
+    case FileKind::executable:
+      return GroupColor::graphite;
     case FileKind::symlink:
     case FileKind::text:
-    case FileKind::other: return std::nullopt;
+    case FileKind::other:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -42,28 +53,42 @@ FileGlyph fileKindGlyph(FileKind kind, bool expanded, bool rounded) {
     case FileKind::folder:
       if (expanded) return rounded ? FileGlyph::folderOpenRounded : FileGlyph::folderOpenOutlined;
       return rounded ? FileGlyph::folderRounded : FileGlyph::folderOutlined;
-    case FileKind::symlink: return FileGlyph::link;
-    case FileKind::code: return FileGlyph::code;
-    case FileKind::script: return FileGlyph::terminal;
-    case FileKind::data: return FileGlyph::dataObject;
-    case FileKind::markup: return FileGlyph::article;
-    case FileKind::style: return FileGlyph::brush;
-    case FileKind::image: return FileGlyph::image;
-    case FileKind::audio: return FileGlyph::musicNote;
-    case FileKind::video: return FileGlyph::movie;
-    case FileKind::archive: return FileGlyph::folderZip;
-    case FileKind::document: return FileGlyph::description;
-    case FileKind::executable: return FileGlyph::memory;
-    case FileKind::text: return FileGlyph::notes;
-    case FileKind::other: return FileGlyph::blankFile;
+    case FileKind::symlink:
+      return FileGlyph::link;
+    case FileKind::code:
+      return FileGlyph::code;
+    case FileKind::script:
+      return FileGlyph::terminal;
+    case FileKind::data:
+      return FileGlyph::dataObject;
+    case FileKind::markup:
+      return FileGlyph::article;
+    case FileKind::style:
+      return FileGlyph::brush;
+    case FileKind::image:
+      return FileGlyph::image;
+    case FileKind::audio:
+      return FileGlyph::musicNote;
+    case FileKind::video:
+      return FileGlyph::movie;
+    case FileKind::archive:
+      return FileGlyph::folderZip;
+    case FileKind::document:
+      return FileGlyph::description;
+    case FileKind::executable:
+      return FileGlyph::memory;
+    case FileKind::text:
+      return FileGlyph::notes;
+    case FileKind::other:
+      return FileGlyph::blankFile;
   }
   return FileGlyph::blankFile;
 }
 
 QString fileKindId(FileKind kind) {
-  static const char* const kIds[] = {"folder", "symlink", "code",     "script",     "data",
-                                     "markup", "style",   "image",    "audio",      "video",
-                                     "archive", "document", "executable", "text", "other"};
+  static const char* const kIds[] = {"folder",  "symlink",  "code",       "script", "data",
+                                     "markup",  "style",    "image",      "audio",  "video",
+                                     "archive", "document", "executable", "text",   "other"};
   return QString::fromLatin1(kIds[int(kind)]);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/file_kind.h"
+#include "core/group_color.h"
 #include "ui/theme/file_glyphs.h"
 #include "ui/theme/vo_colors.h"
-#include "core/group_color.h"
 
 #include <QWidget>
 

@@ -15,14 +15,22 @@ struct MarkerRow {
 
 MarkerRow rowOf(GroupColor marker) {
   switch (marker) {
-    case GroupColor::slate: return {0x94A3B8, 0x64748B, "Slate", "Ardoise"};
-    case GroupColor::blue: return {0x7FA6D6, 0x4F7CAC, "Blue", "Bleu"};
-    case GroupColor::teal: return {0x6FBFB9, 0x3F8F8A, "Teal", "Sarcelle"};
-    case GroupColor::violet: return {0xA794D9, 0x7D6BB0, "Violet", "Violet"};
-    case GroupColor::rose: return {0xD69AB3, 0xB0708A, "Rose", "Rose"};
-    case GroupColor::orange: return {0xE0A97F, 0xC08457, "Orange", "Orange"};
-    case GroupColor::brown: return {0xB39478, 0x8C6E54, "Brown", "Brun"};
-    case GroupColor::graphite: return {0x9E9E9E, 0x6B6B6B, "Graphite", "Graphite"};
+    case GroupColor::slate:
+      return {0x94A3B8, 0x64748B, "Slate", "Ardoise"};
+    case GroupColor::blue:
+      return {0x7FA6D6, 0x4F7CAC, "Blue", "Bleu"};
+    case GroupColor::teal:
+      return {0x6FBFB9, 0x3F8F8A, "Teal", "Sarcelle"};
+    case GroupColor::violet:
+      return {0xA794D9, 0x7D6BB0, "Violet", "Violet"};
+    case GroupColor::rose:
+      return {0xD69AB3, 0xB0708A, "Rose", "Rose"};
+    case GroupColor::orange:
+      return {0xE0A97F, 0xC08457, "Orange", "Orange"};
+    case GroupColor::brown:
+      return {0xB39478, 0x8C6E54, "Brown", "Brun"};
+    case GroupColor::graphite:
+      return {0x9E9E9E, 0x6B6B6B, "Graphite", "Graphite"};
   }
   return {0x9E9E9E, 0x6B6B6B, "Graphite", "Graphite"};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/theme/vo_colors.h"
 #include "core/group_color.h"
+#include "ui/theme/vo_colors.h"
 
 #include <QColor>
 #include <QString>

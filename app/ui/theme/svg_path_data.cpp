@@ -7,19 +7,16 @@
 namespace quorindal {
 
 SvgPathFormatError::SvgPathFormatError(const QString& message, const QString& data, std::optional<int> position)
-    : std::runtime_error(
-          (position ? QStringLiteral("%1 at %2 in \"%3\"").arg(message).arg(*position).arg(data)
-                    : QStringLiteral("%1 in \"%2\"").arg(message, data))
-              .toStdString()),
+    : std::runtime_error((position ? QStringLiteral("%1 at %2 in \"%3\"").arg(message).arg(*position).arg(data)
+                                   : QStringLiteral("%1 in \"%2\"").arg(message, data))
+                             .toStdString()),
       message_(message),
       data_(data),
       position_(position) {}
 
 namespace {
 
-bool isSeparator(QChar c) {
-  return c == u' ' || c == u',' || c == u'\n' || c == u'\t' || c == u'\r';
-}
+bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'\n' || c == u'\t' || c == u'\r'; }
 
 bool isCommand(QChar c) { return QStringLiteral("MmLlHhVvCcSsQqTtAaZz").contains(c); }
 

@@ -73,8 +73,8 @@ const std::pair<const char*, const char*> kPairs[] = {
 };
 // clang-format on
 
-TerminalColorTheme themeOf(const std::array<quint32, 16>& ansi, quint32 background, quint32 cursor,
-                           quint32 foreground, quint32 selection) {
+TerminalColorTheme themeOf(const std::array<quint32, 16>& ansi, quint32 background, quint32 cursor, quint32 foreground,
+                           quint32 selection) {
   TerminalColorTheme t;
   t.cursor = voHex(cursor);
   t.selection = voWithAlpha(voHex(selection), 0.6);

@@ -4,9 +4,7 @@
 
 namespace quorindal {
 
-QColor voHex(quint32 rgb) {
-  return QColor::fromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
-}
+QColor voHex(quint32 rgb) { return QColor::fromRgb(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
 
 QColor voWithAlpha(const QColor& color, double alpha) {
   QColor out = color.toRgb();

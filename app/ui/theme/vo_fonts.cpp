@@ -14,7 +14,7 @@ const QList<VoFont>& uiFonts() {
 
 const QList<VoFont>& monoFonts() {
   static const QList<VoFont> fonts{
-      {"JetBrains Mono", true, true, true}, {"Fira Code", true, true, true},  {"Source Code Pro", true, false, true},
+      {"JetBrains Mono", true, true, true}, {"Fira Code", true, true, true}, {"Source Code Pro", true, false, true},
       {"IBM Plex Mono", true, false, true}, {"Hack", true, false, true},
   };
   return fonts;
@@ -22,9 +22,8 @@ const QList<VoFont>& monoFonts() {
 
 const QList<VoFont>& systemMonoFonts() {
   static const QList<VoFont> fonts{
-      {"Menlo", true, false, false},         {"SF Mono", true, false, false},
-      {"Consolas", true, false, false},      {"Cascadia Mono", true, false, false},
-      {"DejaVu Sans Mono", true, false, false},
+      {"Menlo", true, false, false},         {"SF Mono", true, false, false},          {"Consolas", true, false, false},
+      {"Cascadia Mono", true, false, false}, {"DejaVu Sans Mono", true, false, false},
   };
   return fonts;
 }

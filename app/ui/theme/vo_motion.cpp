@@ -4,8 +4,6 @@
 
 namespace quorindal {
 
-VoMotion VoMotion::lerp(const VoMotion* other, double t) const {
-  return other && voTakesOther(t) ? *other : *this;
-}
+VoMotion VoMotion::lerp(const VoMotion* other, double t) const { return other && voTakesOther(t) ? *other : *this; }
 
 }  // namespace quorindal

@@ -4,8 +4,6 @@
 
 namespace quorindal {
 
-VoSpace VoSpace::lerp(const VoSpace* other, double t) const {
-  return other && voTakesOther(t) ? *other : *this;
-}
+VoSpace VoSpace::lerp(const VoSpace* other, double t) const { return other && voTakesOther(t) ? *other : *this; }
 
 }  // namespace quorindal

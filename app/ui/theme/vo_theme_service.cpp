@@ -21,8 +21,8 @@ VoThemeService& VoThemeService::instance() {
 
 VoThemeService::VoThemeService(QObject* parent)
     : QObject(parent),
-      from_(buildAppTheme(colorsForThemeId(QStringLiteral("graphite"), VoBrightness::dark), VoDensity::desktop,
-                          true, false, QStringLiteral("Geist"))),
+      from_(buildAppTheme(colorsForThemeId(QStringLiteral("graphite"), VoBrightness::dark), VoDensity::desktop, true,
+                          false, QStringLiteral("Geist"))),
       target_(from_),
       shown_(from_),
       animation_(new QVariantAnimation(this)),

@@ -42,31 +42,44 @@ QString logEventLabel(UiLanguage language, const QString& code) {
 
 QString sectionLabel(UiLanguage language, ParcSection section) {
   switch (section) {
-    case ParcSection::hosts: return pick(language, {"Hosts", "Hôtes"});
-    case ParcSection::keychain: return pick(language, {"Keychain", "Trousseau"});
-    case ParcSection::forwards: return pick(language, {"Forwards", "Redirections"});
-    case ParcSection::snippets: return pick(language, {"Snippets", "Snippets"});
-    case ParcSection::knownHosts: return pick(language, {"Known hosts", "Hôtes connus"});
-    case ParcSection::logs: return pick(language, {"Logs", "Journaux"});
+    case ParcSection::hosts:
+      return pick(language, {"Hosts", "Hôtes"});
+    case ParcSection::keychain:
+      return pick(language, {"Keychain", "Trousseau"});
+    case ParcSection::forwards:
+      return pick(language, {"Forwards", "Redirections"});
+    case ParcSection::snippets:
+      return pick(language, {"Snippets", "Snippets"});
+    case ParcSection::knownHosts:
+      return pick(language, {"Known hosts", "Hôtes connus"});
+    case ParcSection::logs:
+      return pick(language, {"Logs", "Journaux"});
   }
   return {};
 }
 
 QString forwardKindLabel(UiLanguage language, PortForwardKind kind) {
   switch (kind) {
-    case PortForwardKind::local: return pick(language, {"Local", "Locale"});
-    case PortForwardKind::remote: return pick(language, {"Remote", "Distante"});
-    case PortForwardKind::dynamic: return pick(language, {"Dynamic (SOCKS)", "Dynamique (SOCKS)"});
+    case PortForwardKind::local:
+      return pick(language, {"Local", "Locale"});
+    case PortForwardKind::remote:
+      return pick(language, {"Remote", "Distante"});
+    case PortForwardKind::dynamic:
+      return pick(language, {"Dynamic (SOCKS)", "Dynamique (SOCKS)"});
   }
   return {};
 }
 
 QString activePersistenceLabel(UiLanguage language, ActivePersistence persistence) {
   switch (persistence) {
-    case ActivePersistence::tmux: return QStringLiteral("tmux");
-    case ActivePersistence::screen: return QStringLiteral("screen");
-    case ActivePersistence::none: return pick(language, {"no persistence", "sans persistance"});
-    case ActivePersistence::unknown: return pick(language, {"persistence unknown", "persistance inconnue"});
+    case ActivePersistence::tmux:
+      return QStringLiteral("tmux");
+    case ActivePersistence::screen:
+      return QStringLiteral("screen");
+    case ActivePersistence::none:
+      return pick(language, {"no persistence", "sans persistance"});
+    case ActivePersistence::unknown:
+      return pick(language, {"persistence unknown", "persistance inconnue"});
   }
   return {};
 }

@@ -16,7 +16,7 @@ bool hasRunOfThree(const QString& text) {
 }
 
 bool hasCommonSequence(const QString& text) {
-  static const QStringList sequences = {"0123", "1234", "2345", "3456", "4567", "5678",
+  static const QStringList sequences = {"0123", "1234", "2345", "3456", "4567",     "5678",
                                         "6789", "abcd", "qwer", "azer", "password", "motdepasse"};
   for (const QString& sequence : sequences) {
     if (text.contains(sequence, Qt::CaseInsensitive)) return true;
@@ -31,10 +31,14 @@ double strengthBits(const QString& password) {
   bool lower = false, upper = false, digit = false, other = false;
   for (const QChar c : password) {
     const char16_t u = c.unicode();
-    if (u >= 'a' && u <= 'z') lower = true;
-    else if (u >= 'A' && u <= 'Z') upper = true;
-    else if (u >= '0' && u <= '9') digit = true;
-    else other = true;
+    if (u >= 'a' && u <= 'z')
+      lower = true;
+    else if (u >= 'A' && u <= 'Z')
+      upper = true;
+    else if (u >= '0' && u <= '9')
+      digit = true;
+    else
+      other = true;
   }
   const int classes = int(lower) + int(upper) + int(digit) + int(other);
   static constexpr double pools[] = {0, 26, 36, 62, 90};

@@ -11,8 +11,7 @@ QrMatrix QrMatrix::encode(const QString& data) {
   const QByteArray bytes = data.toUtf8();
   // Version 0 lets the encoder pick the smallest version that holds the data.
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                        QR_ECLEVEL_M),
+      QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_M),
       &QRcode_free);
   if (!code) return matrix;
   matrix.size_ = code->width;

@@ -21,8 +21,10 @@ QString recoveryKeySymbolsOf(const QString& text) {
   const QString upper = text.toUpper();
   for (QChar c : upper) {
     if (symbols.size() == kRecoveryKeySymbols) break;
-    if (c == u'O') c = u'0';
-    else if (c == u'I' || c == u'L') c = u'1';
+    if (c == u'O')
+      c = u'0';
+    else if (c == u'I' || c == u'L')
+      c = u'1';
     if (isCrockfordSymbol(c)) symbols.append(c);
   }
   return symbols;
@@ -40,9 +42,7 @@ QString formatRecoveryKeyInput(const QString& text) {
 
 int recoveryKeyGroupsEntered(const QString& text) { return int(recoveryKeySymbolsOf(text).size() / 4); }
 
-bool isCompleteRecoveryKey(const QString& text) {
-  return recoveryKeySymbolsOf(text).size() == kRecoveryKeySymbols;
-}
+bool isCompleteRecoveryKey(const QString& text) { return recoveryKeySymbolsOf(text).size() == kRecoveryKeySymbols; }
 
 TextEditValue RecoveryKeyInputFormatter::formatEditUpdate(const TextEditValue& /*oldValue*/,
                                                           const TextEditValue& newValue) const {

@@ -46,8 +46,8 @@ double SignalLine::animationValue() const { return animation_->currentValue().to
 void SignalLine::setState(LinkState next) {
   const LinkState previous = state_;
   state_ = next;
-  const bool fromWaiting = previous == LinkState::reconnecting || previous == LinkState::offline ||
-                           previous == LinkState::connecting;
+  const bool fromWaiting =
+      previous == LinkState::reconnecting || previous == LinkState::offline || previous == LinkState::connecting;
   if (next == LinkState::connected && fromWaiting && !reducedMotion()) {
     playArrival();
   } else {
@@ -111,10 +111,18 @@ void SignalLine::paintEvent(QPaintEvent*) {
   for (const auto& stroke : strokes) {
     QColor color;
     switch (stroke.tone) {
-      case SignalTone::muted: color = vo.colors.inkMuted; break;
-      case SignalTone::success: color = vo.colors.success; break;
-      case SignalTone::warning: color = vo.colors.warning; break;
-      case SignalTone::danger: color = vo.colors.danger; break;
+      case SignalTone::muted:
+        color = vo.colors.inkMuted;
+        break;
+      case SignalTone::success:
+        color = vo.colors.success;
+        break;
+      case SignalTone::warning:
+        color = vo.colors.warning;
+        break;
+      case SignalTone::danger:
+        color = vo.colors.danger;
+        break;
     }
     painter.setPen(QPen(color, thickness_, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(stroke.line);

@@ -41,7 +41,8 @@ class BannerAction : public VoInteractive {
 VoBanner::VoBanner(const QString& message, const VoIcon& icon, const std::optional<QString>& actionLabel,
                    std::function<void()> onAction, VoBannerTone tone, QWidget* parent)
     : QWidget(parent), icon_(icon), tone_(tone) {
-  message_ = new VoText(message, [](const Vo& v) { return v.type.ui(v.type.sizeSm()); }, this);
+  message_ = new VoText(
+      message, [](const Vo& v) { return v.type.ui(v.type.sizeSm()); }, this);
   message_->setMaxLines(2);
   if (actionLabel) {
     actionLabel_ = *actionLabel;

@@ -36,7 +36,9 @@ class VoDenseList : public VoDenseListBase {
     invalidate();
   }
   void setOnOpen(std::function<void(const T&)> onOpen) { onOpen_ = std::move(onOpen); }
-  void setOnContextMenu(std::function<void(const T&, QPoint)> onContextMenu) { onContextMenu_ = std::move(onContextMenu); }
+  void setOnContextMenu(std::function<void(const T&, QPoint)> onContextMenu) {
+    onContextMenu_ = std::move(onContextMenu);
+  }
   void setOnLongPress(std::function<void(const T&, QPoint)> onLongPress) { onLongPress_ = std::move(onLongPress); }
   void setLeading(PaintLeading leading) {
     leading_ = std::move(leading);

@@ -88,7 +88,8 @@ VoDenseListBase::VoDenseListBase(QWidget* parent) : QAbstractScrollArea(parent) 
     longPressFired_ = true;
     const VoListEntry entry = list[std::size_t(pressIndex_)];
     if (hasLongPress()) {
-      if (!selected_.contains(entry.id)) report(voListSelect(cursor_, list, entry.id, selected_, multiSelect_, false, false));
+      if (!selected_.contains(entry.id))
+        report(voListSelect(cursor_, list, entry.id, selected_, multiSelect_, false, false));
       longPressEntry(entry, pressGlobal_);
     } else if (multiSelect_ && Vo::of(this).touch()) {
       report(voListSelect(cursor_, list, entry.id, selected_, true, false, true));

@@ -47,9 +47,8 @@ struct VoListGroup {
 template <typename T>
 std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups,
                                        const std::vector<VoColumn<T>>& columns,
-                                       const std::function<QString(const T&)>& idOf,
-                                       const QSet<QString>& collapsed, const std::optional<QString>& sortColumn,
-                                       bool ascending) {
+                                       const std::function<QString(const T&)>& idOf, const QSet<QString>& collapsed,
+                                       const std::optional<QString>& sortColumn, bool ascending) {
   std::vector<VoListEntry> entries;
   const bool flat = groups.size() == 1 && groups.front().title.isEmpty();
   const VoColumn<T>* sortBy = nullptr;

@@ -63,9 +63,10 @@ QWidget* confirmContent(VoModalRoute& route, const QString& cancelLabel, const Q
   column->addSpacing(24);
   auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
   VoModalRoute* r = &route;
-  auto* cancel = new VoButton(cancelLabel, [r] { r->pop(false); }, VoButtonVariant::ghost);
-  auto* confirm = new VoButton(confirmLabel, [r] { r->pop(true); },
-                               danger ? VoButtonVariant::danger : VoButtonVariant::primary);
+  auto* cancel = new VoButton(
+      cancelLabel, [r] { r->pop(false); }, VoButtonVariant::ghost);
+  auto* confirm = new VoButton(
+      confirmLabel, [r] { r->pop(true); }, danger ? VoButtonVariant::danger : VoButtonVariant::primary);
   cancel->setObjectName("confirm-cancel");
   confirm->setObjectName("confirm-ok");
   confirm->setAutofocus(true);
@@ -82,8 +83,8 @@ QCoro::Task<bool> confirmVo(QWidget* context, QString cancelLabel, QString confi
   VoDialogOptions options;
   options.maxWidth = 420;
   VoModalRoute* route = openVoDialog(
-      context,
-      [&](VoModalRoute& r) { return confirmContent(r, cancelLabel, confirmLabel, title, body, danger); }, options);
+      context, [&](VoModalRoute& r) { return confirmContent(r, cancelLabel, confirmLabel, title, body, danger); },
+      options);
   const std::optional<bool> answer = co_await voTypedRouteResult<bool>(route);
   co_return answer.value_or(false);
 }

@@ -56,10 +56,10 @@ VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(pa
   QVBoxLayout* column = centredColumn(this);
   column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }));
   column->addSpacing(16);
-  auto* title = wrapped(options.title, options.compact ? VoText::StyleOf([](const Vo& v) { return v.type.bodyStrong(); })
-                                                       : VoText::StyleOf([](const Vo& v) {
-                                                           return v.type.ui(17, std::nullopt, 600, 1.25);
-                                                         }));
+  auto* title =
+      wrapped(options.title, options.compact
+                                 ? VoText::StyleOf([](const Vo& v) { return v.type.bodyStrong(); })
+                                 : VoText::StyleOf([](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
   title->setObjectName("empty-title");
   column->addWidget(title);
   if (options.body) {

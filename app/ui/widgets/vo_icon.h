@@ -34,7 +34,7 @@ enum class VoGlyph {
 class VoIcon {
  public:
   VoIcon() = default;
-  VoIcon(VoGlyph glyph) : glyph_(glyph) {}  // NOLINT: glyphs read as icons
+  VoIcon(VoGlyph glyph) : glyph_(glyph) {}        // NOLINT: glyphs read as icons
   VoIcon(QIcon icon) : icon_(std::move(icon)) {}  // NOLINT
 
   bool isNull() const { return !glyph_ && icon_.isNull(); }

@@ -6,8 +6,7 @@
 
 namespace quorindal {
 
-VoIconButton::VoIconButton(const VoIcon& icon, const QString& tooltip, std::function<void()> onPressed,
-                           QWidget* parent)
+VoIconButton::VoIconButton(const VoIcon& icon, const QString& tooltip, std::function<void()> onPressed, QWidget* parent)
     : VoInteractive(parent), icon_(icon) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   voWatch(this, [this] { updateGeometry(); });

@@ -53,7 +53,8 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
   titles->addStretch();
   titles->addWidget(new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); }));
   if (subtitle) {
-    titles->addWidget(new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
+    titles->addWidget(
+        new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
   }
   titles->addStretch();
   row->addLayout(titles, 1);
@@ -189,9 +190,7 @@ VoActionRow::VoActionRow(QWidget* leading, const QList<QWidget*>& actions, int b
 namespace {
 // The size a layout would give the widget (its hint bounded by its minimum and maximum).
 QSize hintOf(QWidget* w) { return QWidgetItem(w).sizeHint(); }
-int heightAt(QWidget* w, int width) {
-  return w->hasHeightForWidth() ? w->heightForWidth(width) : hintOf(w).height();
-}
+int heightAt(QWidget* w, int width) { return w->hasHeightForWidth() ? w->heightForWidth(width) : hintOf(w).height(); }
 }  // namespace
 
 void VoActionRow::arrange(int width, bool apply, int* height) const {

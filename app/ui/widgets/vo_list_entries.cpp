@@ -71,8 +71,8 @@ VoListKeyOutcome voListKey(VoListCursor& cursor, const VoListKeyContext& context
     // Lower bound last so an empty list can never produce a negative index.
     position = std::max(0, std::min(position, last));
     const int entry = rows[std::size_t(position)];
-    outcome.report = voListSelect(cursor, context.entries, context.entries[std::size_t(entry)].id,
-                                  context.selected, context.multiSelect, shift, false);
+    outcome.report = voListSelect(cursor, context.entries, context.entries[std::size_t(entry)].id, context.selected,
+                                  context.multiSelect, shift, false);
     outcome.revealEntry = entry;
     outcome.handled = true;
   };

@@ -28,8 +28,7 @@ struct VoListEntry {
 // first when descending (the whole comparison is reversed).
 template <typename T>
 std::vector<int> voSortedRowOrder(const std::vector<T>& rows,
-                                  const std::function<std::optional<VoSortKey>(const T&)>& sortKey,
-                                  bool ascending) {
+                                  const std::function<std::optional<VoSortKey>(const T&)>& sortKey, bool ascending) {
   std::vector<std::pair<std::optional<VoSortKey>, int>> keyed;
   keyed.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) keyed.emplace_back(sortKey(rows[i]), int(i));

@@ -58,7 +58,8 @@ QCoro::Task<std::optional<T>> showVoMenu(QWidget* context, VoMenuEntries<T> item
   rows.reserve(items.size());
   for (const auto& item : items) rows.push_back(voMenuRowOf(item));
   const std::optional<int> index = co_await voTypedRouteResult<int>(openVoMenu(context, std::move(rows), globalPos));
-  if (!index || *index < 0 || std::size_t(*index) >= items.size() || !items[std::size_t(*index)]) co_return std::nullopt;
+  if (!index || *index < 0 || std::size_t(*index) >= items.size() || !items[std::size_t(*index)])
+    co_return std::nullopt;
   co_return items[std::size_t(*index)]->value;
 }
 

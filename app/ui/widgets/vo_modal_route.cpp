@@ -42,7 +42,8 @@ void VoModalRoute::open() {
     animation_->setEndValue(1.0);
     animation_->setDuration(options_.durationMs);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyProgress(v.toDouble()); });
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { applyProgress(v.toDouble()); });
     connect(animation_, &QVariantAnimation::finished, this, [this] {
       if (closing_) finish();
     });

@@ -22,9 +22,9 @@ class VoModalRoute : public QWidget {
   enum class Transition { fadeScale, slideRight, slideUp, fade };
 
   struct Options {
-    QColor barrier;               // may be fully transparent (menus)
-    bool dismissible = true;      // a barrier click or Escape closes the route
-    int durationMs = 0;           // 0: no animation
+    QColor barrier;           // may be fully transparent (menus)
+    bool dismissible = true;  // a barrier click or Escape closes the route
+    int durationMs = 0;       // 0: no animation
     Transition transition = Transition::fade;
     // Where the page goes, from the window's size and the page's wish for a width.
     std::function<QRect(QSize window, QWidget* page)> place;

@@ -1,7 +1,7 @@
 #include "ui/widgets/vo_paint.h"
 
-#include <QFontMetricsF>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -66,8 +66,8 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
 
 }  // namespace
 
-qreal voDrawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const VoTextStyle& style,
-                    int maxLines, Qt::Alignment horizontal) {
+qreal voDrawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const VoTextStyle& style, int maxLines,
+                    Qt::Alignment horizontal) {
   const QFont font = style.font();
   const QStringList lines = wrapLines(text, font, rect.width(), maxLines);
   const qreal lineHeight = voLineHeight(style);
@@ -125,8 +125,9 @@ QString cssColor(const QColor& color) {
 
 void voStyleStockText(QWidget* widget, const VoTextStyle& style, const VoColors& colors) {
   widget->setFont(style.font());
-  const QString sheet = QStringLiteral("background: transparent; border: none; color: %1;"
-                                       " selection-background-color: %2; selection-color: %1;")
+  const QString sheet = QStringLiteral(
+                            "background: transparent; border: none; color: %1;"
+                            " selection-background-color: %2; selection-color: %1;")
                             .arg(cssColor(style.color), cssColor(voWithAlpha(colors.accent, 0.25)));
   // Re-polishing is costly and this runs on every focus and hover change.
   if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
@@ -160,9 +161,9 @@ void voBindStockText(QWidget* widget, std::function<VoTextStyle(const Vo&)> styl
 }
 
 void voClearScrollBackground(QWidget* scrollArea) {
-  scrollArea->setStyleSheet(QStringLiteral(
-      "QAbstractScrollArea, QAbstractScrollArea > QWidget, QAbstractScrollArea > QWidget > QWidget"
-      " { background: transparent; border: none; }"));
+  scrollArea->setStyleSheet(
+      QStringLiteral("QAbstractScrollArea, QAbstractScrollArea > QWidget, QAbstractScrollArea > QWidget > QWidget"
+                     " { background: transparent; border: none; }"));
 }
 
 QString voEscapeMnemonic(const QString& text) {

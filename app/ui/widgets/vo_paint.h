@@ -32,8 +32,8 @@ qreal voDrawWrapped(QPainter* painter, const QRectF& rect, const QString& text, 
 qreal voWrappedHeight(const QString& text, const VoTextStyle& style, qreal width, int maxLines = 0);
 
 // A rounded box with an optional fill and a border drawn inside its edge.
-void voDrawBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
-               const QColor& border = QColor(), qreal borderWidth = 1);
+void voDrawBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border = QColor(),
+               qreal borderWidth = 1);
 
 // The keyboard focus ring: a 2-pixel accent border inside the rect.
 void voDrawFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& accent);

@@ -6,7 +6,7 @@ namespace quorindal {
 
 QString primaryModifierLabelFor(const QString& platform) {
   return platform == QLatin1String("macos") || platform == QLatin1String("ios") ? QStringLiteral("Cmd")
-                                                                                 : QStringLiteral("Ctrl");
+                                                                                : QStringLiteral("Ctrl");
 }
 
 bool isApplePlatform(const QWidget*) {

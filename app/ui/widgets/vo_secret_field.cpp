@@ -17,7 +17,11 @@ namespace quorindal {
 
 VoSecretField::VoSecretField(const QString& label, const std::optional<QString>& value, bool canReveal, bool mono,
                              bool multiline, const std::optional<QString>& revealNote, QWidget* parent)
-    : QWidget(parent), value_(value), canReveal_(canReveal), mono_(mono), multiline_(multiline),
+    : QWidget(parent),
+      value_(value),
+      canReveal_(canReveal),
+      mono_(mono),
+      multiline_(multiline),
       revealNote_(revealNote) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 12);
@@ -58,7 +62,8 @@ VoSecretField::VoSecretField(const QString& label, const std::optional<QString>&
   inside->addWidget(shown_);
   box_ = box;
   column->addWidget(box);
-  note_ = new VoText(revealNote_.value_or(QString()), [](const Vo& v) { return v.type.ui(v.type.sizeSm(), v.colors.warning); });
+  note_ = new VoText(revealNote_.value_or(QString()),
+                     [](const Vo& v) { return v.type.ui(v.type.sizeSm(), v.colors.warning); });
   note_->setMaxLines(0);
   column->addSpacing(6);
   column->addWidget(note_);
@@ -103,8 +108,8 @@ void VoSecretField::refresh() {
   reveal_->setLabel(shown ? voText("Hide", "Masquer") : voText("Reveal", "Révéler"));
   reveal_->setOnPressed(isActive() ? [this] { toggleReveal(); } : std::function<void()>());
   copy_->setOnPressed(isActive() ? [this] { copy(); } : std::function<void()>());
-  const QString why = canReveal_ ? QString() : voText("Revealing requires an unlocked vault",
-                                                      "Révéler exige le coffre déverrouillé");
+  const QString why =
+      canReveal_ ? QString() : voText("Revealing requires an unlocked vault", "Révéler exige le coffre déverrouillé");
   reveal_->setTooltip(why);
   copy_->setTooltip(why);
   masked_->setVisible(!shown);

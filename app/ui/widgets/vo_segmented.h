@@ -46,7 +46,9 @@ class VoSegmented : public VoSegmentedBase {
  public:
   VoSegmented(std::vector<T> values, T value, QStringList labels, std::function<void(const T&)> onChanged = {},
               QWidget* parent = nullptr)
-      : VoSegmentedBase(std::move(labels), parent), values_(std::move(values)), value_(std::move(value)),
+      : VoSegmentedBase(std::move(labels), parent),
+        values_(std::move(values)),
+        value_(std::move(value)),
         onChanged_(std::move(onChanged)) {
     refresh();
   }

@@ -70,7 +70,8 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
   titleText->setObjectName("sheet-title");
   titles->addWidget(titleText);
   if (subtitle) {
-    titles->addWidget(new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
+    titles->addWidget(
+        new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
   }
   titles->addStretch();
   row->addLayout(titles, 1);

@@ -14,9 +14,7 @@ constexpr int kWordBox = 52;
 constexpr int kGap = 4;
 }  // namespace
 
-int strengthSegments(const QString& password) {
-  return password.isEmpty() ? 0 : int(estimateStrength(password)) + 1;
-}
+int strengthSegments(const QString& password) { return password.isEmpty() ? 0 : int(estimateStrength(password)) + 1; }
 
 QString strengthWord(PasswordStrength strength) {
   switch (strength) {
@@ -50,9 +48,7 @@ QString VoStrengthMeter::word() const {
   return password_.isEmpty() ? QString() : strengthWord(estimateStrength(password_));
 }
 
-QSize VoStrengthMeter::sizeHint() const {
-  return {240, int(voLineHeight(Vo::of(this).type.smallMuted()))};
-}
+QSize VoStrengthMeter::sizeHint() const { return {240, int(voLineHeight(Vo::of(this).type.smallMuted()))}; }
 
 void VoStrengthMeter::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);

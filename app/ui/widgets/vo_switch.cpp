@@ -52,11 +52,13 @@ VoSwitch::VoSwitch(bool value, std::function<void(bool)> onChanged, const QStrin
   track_->setObjectName("switch-track");
   track_->setSemanticLabel(label);
   track_->setSelected(value);
-  label_ = new VoText(label, [](const Vo& v) { return v.type.ui(v.type.sizeBase()); }, this);
+  label_ = new VoText(
+      label, [](const Vo& v) { return v.type.ui(v.type.sizeBase()); }, this);
   label_->setMaxLines(0);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (description) {
-    description_ = new VoText(*description, [](const Vo& v) { return v.type.smallMuted(); }, this);
+    description_ = new VoText(
+        *description, [](const Vo& v) { return v.type.smallMuted(); }, this);
     description_->setMaxLines(0);
     description_->setAttribute(Qt::WA_TransparentForMouseEvents);
   }

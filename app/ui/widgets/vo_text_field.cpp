@@ -116,9 +116,9 @@ void VoTextField::build() {
     paste_ = makeButton(VoGlyph::paste, "field-paste");
   }
   voBindStockText(editor(), [this](const Vo& v) { return editorStyle(v, options_.mono, options_.enabled); });
-  hint_ = new VoText(options_.hint.value_or(QString()),
-                     [this](const Vo& v) { return editorStyle(v, options_.mono, true).withColor(v.colors.inkMuted); },
-                     box_);
+  hint_ = new VoText(
+      options_.hint.value_or(QString()),
+      [this](const Vo& v) { return editorStyle(v, options_.mono, true).withColor(v.colors.inkMuted); }, box_);
   hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(box_);
   below_ = new VoText(QString(), [](const Vo& v) { return v.type.smallMuted(); });

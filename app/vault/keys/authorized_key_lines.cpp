@@ -8,7 +8,8 @@ namespace quorindal {
 namespace {
 
 const QRegularExpression& keyTypePattern() {
-  static const QRegularExpression pattern(QStringLiteral(R"(^(sk-)?(ssh-[a-z0-9]+|ecdsa-sha2-[a-z0-9]+)(@[a-z0-9.\-]+)?$)"));
+  static const QRegularExpression pattern(
+      QStringLiteral(R"(^(sk-)?(ssh-[a-z0-9]+|ecdsa-sha2-[a-z0-9]+)(@[a-z0-9.\-]+)?$)"));
   return pattern;
 }
 

@@ -43,20 +43,19 @@ const Cipher* findCipher(const QByteArray& name) {
   return nullptr;
 }
 
-[[noreturn]] void invalid(const QString& detail) {
-  throw SshKeyImportException(QStringLiteral("invalid_key"), detail);
-}
+[[noreturn]] void invalid(const QString& detail) { throw SshKeyImportException(QStringLiteral("invalid_key"), detail); }
 
 QByteArray transform(const Cipher& cipher, const QByteArray& keyAndIv, const QByteArray& input, bool encrypt) {
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   const auto* key = reinterpret_cast<const unsigned char*>(keyAndIv.constData());
   QByteArray output(input.size(), '\0');
   int written = 0;
-  const bool ok = ctx && EVP_CipherInit_ex(ctx.get(), cipher.evp(), nullptr, key, key + cipher.keyLength, encrypt ? 1 : 0) == 1 &&
-                  EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
-                  EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(output.data()), &written,
-                                   reinterpret_cast<const unsigned char*>(input.constData()), int(input.size())) == 1 &&
-                  written == input.size();
+  const bool ok =
+      ctx && EVP_CipherInit_ex(ctx.get(), cipher.evp(), nullptr, key, key + cipher.keyLength, encrypt ? 1 : 0) == 1 &&
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
+      EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(output.data()), &written,
+                       reinterpret_cast<const unsigned char*>(input.constData()), int(input.size())) == 1 &&
+      written == input.size();
   if (!ok) {
     wipe(output);
     invalid(QStringLiteral("cannot decrypt the private section"));
@@ -91,7 +90,8 @@ bool ed25519FieldsConsistent(const QByteArray& fields) {
   SshWireReader reader(fields);
   const QByteArrayView publicKey = reader.stringView();
   const QByteArrayView secretKey = reader.stringView();
-  if (!reader.ok() || publicKey.size() != crypto_sign_PUBLICKEYBYTES || secretKey.size() != crypto_sign_SECRETKEYBYTES) {
+  if (!reader.ok() || publicKey.size() != crypto_sign_PUBLICKEYBYTES ||
+      secretKey.size() != crypto_sign_SECRETKEYBYTES) {
     return false;
   }
   if (sodium_init() < 0) return false;
@@ -162,11 +162,13 @@ OpenSshKeyFile::Envelope OpenSshKeyFile::parse(const QString& text) {
     SshWireReader options(kdfOptions);
     envelope.salt = options.string();
     envelope.rounds = options.u32();
-    if (!options.ok() || !options.atEnd() || envelope.rounds == 0) invalid(QStringLiteral("bad key derivation options"));
+    if (!options.ok() || !options.atEnd() || envelope.rounds == 0)
+      invalid(QStringLiteral("bad key derivation options"));
     // Opening runs where the user waits; a file asking for more work than any real key
     // would (ssh-keygen uses 16 by default) must not freeze the application.
     if (envelope.rounds > kMaxImportRounds) {
-      throw SshKeyImportException(QStringLiteral("unsupported_format"), QStringLiteral("too many key derivation rounds"));
+      throw SshKeyImportException(QStringLiteral("unsupported_format"),
+                                  QStringLiteral("too many key derivation rounds"));
     }
   } else if (envelope.kdfName != "none") {
     invalid(QStringLiteral("key derivation without a cipher"));
@@ -177,7 +179,8 @@ OpenSshKeyFile::Envelope OpenSshKeyFile::parse(const QString& text) {
 
 OpenSshKeyPair OpenSshKeyFile::openFirst(const Envelope& envelope, const QByteArray& passphrase) {
   const Cipher* cipher = findCipher(envelope.cipherName);
-  if (!cipher) throw SshKeyImportException(QStringLiteral("unsupported_format"), QString::fromUtf8(envelope.cipherName));
+  if (!cipher)
+    throw SshKeyImportException(QStringLiteral("unsupported_format"), QString::fromUtf8(envelope.cipherName));
   QByteArray section;
   if (envelope.encrypted()) {
     QByteArray keyAndIv = deriveKeyAndIv(*cipher, passphrase, envelope.salt, envelope.rounds);

@@ -7,7 +7,7 @@ QString SshKeyMaterial::toString() const {
 }
 
 SshKeyItemPtr SshKeyMaterial::toItem(QString id, Timestamp updatedAt, QString label,
-                                  std::optional<QString> createdOnDevice) const {
+                                     std::optional<QString> createdOnDevice) const {
   SshKeyItem::Fields fields;
   fields.label = std::move(label);
   fields.algorithm = algorithm_;

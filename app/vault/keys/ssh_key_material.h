@@ -38,7 +38,7 @@ class SshKeyMaterial {
 
   // The vault record holding this key pair.
   SshKeyItemPtr toItem(QString id, Timestamp updatedAt, QString label,
-                    std::optional<QString> createdOnDevice = std::nullopt) const;
+                       std::optional<QString> createdOnDevice = std::nullopt) const;
 
  private:
   SshKeyAlgorithm algorithm_;

@@ -134,7 +134,8 @@ QCoro::Task<QString> generateRsaOnWorker(QString comment) {
     } catch (...) {
       job->error = std::current_exception();
     }
-    QMetaObject::invokeMethod(&job->receiver, [job] { finishRsaJob(job); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &job->receiver, [job] { finishRsaJob(job); }, Qt::QueuedConnection);
   }));
   job->thread->setObjectName(QString::fromLatin1(SshKeychain::kRsaWorkerName));
   job->thread->start();

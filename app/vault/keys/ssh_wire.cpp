@@ -1,7 +1,7 @@
 #include "vault/keys/ssh_wire.h"
 
-#include <QtEndian>
 #include <sodium.h>
+#include <QtEndian>
 
 namespace quorindal {
 

@@ -26,11 +26,11 @@ TEST(AuthorizedKeysParseLine, FindsTheKeyAfterOptionalOptions) {
       {"   \t ", std::nullopt},
       {"# ssh-ed25519 " + kEd, std::nullopt},
       {"  #ssh-ed25519 " + kEd, std::nullopt},
-      {"ssh-ed25519", std::nullopt},                    // no key after the type
-      {"no-pty ssh-ed25519", std::nullopt},             // nor after options
-      {"SSH-ED25519 " + kEd, std::nullopt},             // types are lower case
-      {"a b ssh-ed25519 " + kEd, std::nullopt},         // only the first two fields are looked at
-      {"ssh-ed25519@Example.com " + kEd, std::nullopt}, // nor upper-case domains
+      {"ssh-ed25519", std::nullopt},                     // no key after the type
+      {"no-pty ssh-ed25519", std::nullopt},              // nor after options
+      {"SSH-ED25519 " + kEd, std::nullopt},              // types are lower case
+      {"a b ssh-ed25519 " + kEd, std::nullopt},          // only the first two fields are looked at
+      {"ssh-ed25519@Example.com " + kEd, std::nullopt},  // nor upper-case domains
       {"hello world", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -103,15 +103,20 @@ TEST(AuthorizedKeysParseInstallResult, ReadsTheFirstMarkerOrExplainsItsAbsence) 
   const Case cases[] = {
       {"installed", {"quorindal:installed\n", "", 0}, {InstallKeyOutcome::installed, std::nullopt}},
       {"present", {"quorindal:present\n", "", 0}, {InstallKeyOutcome::alreadyPresent, std::nullopt}},
-      {"greeting first", {"Welcome to host!\r\n  quorindal:present  \r\n", "", 0},
+      {"greeting first",
+       {"Welcome to host!\r\n  quorindal:present  \r\n", "", 0},
        {InstallKeyOutcome::alreadyPresent, std::nullopt}},
-      {"error reason", {"quorindal:error:  cannot write /h/.ssh/authorized_keys \n", "", 2},
+      {"error reason",
+       {"quorindal:error:  cannot write /h/.ssh/authorized_keys \n", "", 2},
        {InstallKeyOutcome::failed, "cannot write /h/.ssh/authorized_keys"}},
-      {"first marker wins", {"quorindal:error:cannot prepare /h/.ssh\nquorindal:installed\n", "", 2},
+      {"first marker wins",
+       {"quorindal:error:cannot prepare /h/.ssh\nquorindal:installed\n", "", 2},
        {InstallKeyOutcome::failed, "cannot prepare /h/.ssh"}},
-      {"marker must be the whole line", {"xquorindal:installed\nquorindal:installed!\n", "", 0},
+      {"marker must be the whole line",
+       {"xquorindal:installed\nquorindal:installed!\n", "", 0},
        {InstallKeyOutcome::failed, "exit 0"}},
-      {"stderr first line", {"", "\n  sh: 1: umask: not found  \nsecond line\n", 127},
+      {"stderr first line",
+       {"", "\n  sh: 1: umask: not found  \nsecond line\n", 127},
        {InstallKeyOutcome::failed, "sh: 1: umask: not found"}},
       {"long stderr cut", {"", longLine, 1}, {InstallKeyOutcome::failed, exact + "..."}},
       {"160 characters kept whole", {"", exact, 1}, {InstallKeyOutcome::failed, exact}},

@@ -35,16 +35,15 @@ KeyPair newKeyPair(const QTemporaryDir& dir, const QString& name, const QString&
 
 InstallKeyResult runInstallScript(const TestSshServer& sshd, const QString& keyLine) {
   const SshRunResult run = sshd.runAsUser(AuthorizedKeys::installScript(keyLine));
-  return AuthorizedKeys::parseInstallResult(
-      {QString::fromUtf8(run.out), QString::fromUtf8(run.err),
-       run.exitCode >= 0 ? std::optional<int>(run.exitCode) : std::nullopt});
+  return AuthorizedKeys::parseInstallResult({QString::fromUtf8(run.out), QString::fromUtf8(run.err),
+                                             run.exitCode >= 0 ? std::optional<int>(run.exitCode) : std::nullopt});
 }
 
 bool canLogIn(const TestSshServer& sshd, const QString& privateKey) {
   QProcess ssh;
-  ssh.start("ssh", {"-F", "/dev/null", "-i", privateKey, "-o", "IdentitiesOnly=yes", "-o",
-                    "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-p",
-                    QString::number(sshd.port()), sshd.user() + "@" + sshd.host(), "--", "true"});
+  ssh.start("ssh", {"-F", "/dev/null", "-i", privateKey, "-o", "IdentitiesOnly=yes", "-o", "StrictHostKeyChecking=no",
+                    "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-p", QString::number(sshd.port()),
+                    sshd.user() + "@" + sshd.host(), "--", "true"});
   return ssh.waitForFinished(20000) && ssh.exitStatus() == QProcess::NormalExit && ssh.exitCode() == 0;
 }
 
@@ -69,9 +68,8 @@ TEST(InstallScriptOnSshd, AppendsOnceWithOwnerOnlyModesAndKeepsExistingLines) {
   const Case cases[] = {
       {"fresh home", QByteArray(), 0, 0, InstallKeyOutcome::installed, k},
       {"other keys, loose modes", otherLines, 0755, 0644, InstallKeyOutcome::installed, otherLines + k},
-      {"same key with options and another comment",
-       "restrict,command=\"uptime\" " + prefix.toUtf8() + " old name\n", 0700, 0600, InstallKeyOutcome::alreadyPresent,
-       "restrict,command=\"uptime\" " + prefix.toUtf8() + " old name\n"},
+      {"same key with options and another comment", "restrict,command=\"uptime\" " + prefix.toUtf8() + " old name\n",
+       0700, 0600, InstallKeyOutcome::alreadyPresent, "restrict,command=\"uptime\" " + prefix.toUtf8() + " old name\n"},
       {"last line without line feed", other.publicLine.toUtf8(), 0700, 0600, InstallKeyOutcome::installed,
        other.publicLine.toUtf8() + "\n" + k},
       {"same key commented out", "# " + k, 0700, 0600, InstallKeyOutcome::installed, "# " + k + k},
@@ -89,7 +87,8 @@ TEST(InstallScriptOnSshd, AppendsOnceWithOwnerOnlyModesAndKeepsExistingLines) {
     EXPECT_EQ(sshd.homeFileMode(".ssh/authorized_keys"), 0600);
     EXPECT_TRUE(canLogIn(sshd, key.privatePath)) << sshd.serverLog().toStdString();
     if (c.outcome == InstallKeyOutcome::installed) {
-      EXPECT_EQ(runInstallScript(sshd, key.publicLine), (InstallKeyResult{InstallKeyOutcome::alreadyPresent, std::nullopt}));
+      EXPECT_EQ(runInstallScript(sshd, key.publicLine),
+                (InstallKeyResult{InstallKeyOutcome::alreadyPresent, std::nullopt}));
       EXPECT_EQ(sshd.readHomeFile(".ssh/authorized_keys"), c.after);
     }
   }

@@ -1,7 +1,7 @@
+#include "ssh/keys/public_key_install.h"
 #include "core/engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
 #include "ssh/keys/authorized_keys.h"
-#include "ssh/keys/public_key_install.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>
@@ -13,7 +13,8 @@ namespace {
 
 using test::runTask;
 
-const QString kKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGq3vTQ1n8Hh0fN6yFzq5m4S1o6s0Tq3f3x0m0p9yZ2a me");
+const QString kKey =
+    QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGq3vTQ1n8Hh0fN6yFzq5m4S1o6s0Tq3f3x0m0p9yZ2a me");
 
 // A session that answers each exec with a canned result or error and remembers the call.
 class FakeCommandRunner : public RemoteCommandRunner {
@@ -96,8 +97,8 @@ TEST(EngineKeyInstaller, InstallsTheKeysPublicHalfAndCarriesTheAnswerOver) {
     SCOPED_TRACE(c.stdoutText.toStdString());
     FakeCommandRunner session;
     session.answer = {c.stdoutText, "", 0};
-    auto key = std::make_unique<SshKeyItem>("k1", Timestamp::now(),
-                                            SshKeyItem::Fields{.label = "laptop", .privateKey = "secret", .publicKey = kKey});
+    auto key = std::make_unique<SshKeyItem>(
+        "k1", Timestamp::now(), SshKeyItem::Fields{.label = "laptop", .privateKey = "secret", .publicKey = kKey});
     auto task = installer.install(*key, session);
     key.reset();  // the installer must not hold on to the caller's record
     EXPECT_EQ(runTask(std::move(task)), c.expected);

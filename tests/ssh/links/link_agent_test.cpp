@@ -1,10 +1,10 @@
 #include "ssh/links/link_agent.h"
 
-#include "vault/keys/ssh_wire.h"
 #include "ssh/transport/ssh_connect_helpers.h"
-#include "support/ssh_key_tools.h"
 #include "support/run_task.h"
+#include "support/ssh_key_tools.h"
 #include "support/test_ssh_server.h"
+#include "vault/keys/ssh_wire.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // The local multiplexer on this computer's real tmux and screen, in a private socket folder.
 #include "ssh/local/local_multiplexer.h"
 #include "ssh/local/local_multiplexer_commands.h"
-#include "ssh/session/remote_persistence.h"
 #include "ssh/local/system_local_programs.h"
+#include "ssh/session/remote_persistence.h"
 
 #include "support/private_multiplexer.h"
 #include "support/pty_client.h"

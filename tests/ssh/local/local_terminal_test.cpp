@@ -3,8 +3,8 @@
 #include "ssh/local/local_terminal.h"
 #include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/remote_persistence.h"
-#include "ssh/terminal/terminal_model.h"
 #include "ssh/session/vault_live_session_store.h"
+#include "ssh/terminal/terminal_model.h"
 
 #include "support/fake_local_host_publisher.h"
 #include "support/manual_clock.h"

@@ -1,7 +1,7 @@
 // Kept sessions on a real host: listing the engine's tmux and screen sessions across sockets,
 // and ending a kept session there with each outcome.
-#include "ssh/transport/ssh_connect_helpers.h"
 #include "ssh/manager/sshd_vault_fixture.h"
+#include "ssh/transport/ssh_connect_helpers.h"
 
 #include "ssh/manager/kept_sessions.h"
 #include "ssh/session/remote_persistence.h"

@@ -1,7 +1,7 @@
 // Commands and tunnels over connections of their own to a real sshd: output caps, exit
 // codes, time-outs, the pinned-key rule and how each connection failure is reported.
-#include "ssh/transport/ssh_connect_helpers.h"
 #include "ssh/manager/sshd_vault_fixture.h"
+#include "ssh/transport/ssh_connect_helpers.h"
 #include "ssh/transport/tcp_echo.h"
 
 #include "ssh/manager/one_shot_commands.h"

@@ -3,8 +3,8 @@
 // A session manager over the real vault of SessionVaultTest, with the engine's real connector
 // and a network monitor and link manager the test drives or reads.
 
-#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/manager/session_manager_impl.h"
+#include "ssh/manager/session_vault_fixture.h"
 #include "support/fake_network_monitor.h"
 
 #include <QStringList>

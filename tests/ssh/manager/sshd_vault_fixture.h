@@ -3,8 +3,8 @@
 // The unlocked vault of SessionVaultTest beside a real sshd, with the helpers the tests of
 // connections without a terminal share: pinning the server's key and a target on the server.
 
-#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/manager/one_shot_connection.h"
+#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/vault_host_key_store.h"
 #include "support/test_ssh_server.h"
 

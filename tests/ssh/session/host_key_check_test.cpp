@@ -1,5 +1,5 @@
-#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/host_key_check.h"
+#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/vault_host_key_store.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
@@ -143,14 +143,23 @@ TEST_F(HostKeyCheckTest, APinOfAnyPathCoversTheHostAndTheMostFittingOneIsCompare
   };
   const Case cases[] = {
       {"own pin", {{kHome, kEd25519, kKeyA}}, kHome, {kEd25519, kKeyA}, std::nullopt},
-      {"pinned through the office, reached from home", {{kOffice, kEd25519, kKeyA}}, kHome, {kEd25519, kKeyA},
+      {"pinned through the office, reached from home",
+       {{kOffice, kEd25519, kKeyA}},
+       kHome,
+       {kEd25519, kKeyA},
        std::nullopt},
       {"own pin of another type, another path's pin of this type",
-       {{kHome, kEcdsa, kKeyB}, {kOffice, kEd25519, kKeyA}}, kHome, {kEd25519, kKeyA}, std::nullopt},
+       {{kHome, kEcdsa, kKeyB}, {kOffice, kEd25519, kKeyA}},
+       kHome,
+       {kEd25519, kKeyA},
+       std::nullopt},
       {"own pin of another type only", {{kHome, kEcdsa, kKeyB}}, kHome, {kEd25519, kKeyA}, kKeyB},
       {"another path's pin of another type", {{kOffice, kEd25519, kKeyA}}, kHome, {kEcdsa, kKeyC}, kKeyA},
       {"same type, other fingerprint on own path beats another path's match",
-       {{kHome, kEd25519, kKeyB}, {kOffice, kEd25519, kKeyA}}, kHome, {kEd25519, kKeyA}, kKeyB},
+       {{kHome, kEd25519, kKeyB}, {kOffice, kEd25519, kKeyA}},
+       kHome,
+       {kEd25519, kKeyA},
+       kKeyB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,11 +281,8 @@ TEST_F(HostKeyCheckTest, OneShotConnectionsAcceptOnlyAKeyPinnedForOneOfTheHostsP
     bool accepted;
   };
   const Case cases[] = {
-      {{kEd25519, kKeyA}, paths, true},
-      {{kEd25519, kKeyB}, paths, false},  // pinned only for another port
-      {{kEcdsa, kKeyA}, paths, false},
-      {{kEd25519, kKeyC}, paths, false},
-      {{kEd25519, kKeyA}, {kHome}, false},
+      {{kEd25519, kKeyA}, paths, true}, {{kEd25519, kKeyB}, paths, false},  // pinned only for another port
+      {{kEcdsa, kKeyA}, paths, false},  {{kEd25519, kKeyC}, paths, false}, {{kEd25519, kKeyA}, {kHome}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostKeyCheck::pinnedMatches(hostKeys, c.paths, c.key), c.accepted) << c.key.fingerprint.toStdString();

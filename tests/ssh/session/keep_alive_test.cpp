@@ -1,5 +1,5 @@
-#include "core/timeout_exception.h"
 #include "ssh/session/keep_alive.h"
+#include "core/timeout_exception.h"
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ struct LinkCase {
   const char* name;
   QList<Reply> replies;
   std::optional<std::chrono::milliseconds> deadAt;  // since start(); none: still alive at 5 min
-  int pingsIn5Min = 0;                               // for a link that stays alive
+  int pingsIn5Min = 0;                              // for a link that stays alive
 };
 
 TEST_F(KeepAliveTest, DeclaresTheLinkDeadAfterTwoMissedPingsAndOnlyThen) {
@@ -95,7 +95,8 @@ TEST_F(KeepAliveTest, DeclaresTheLinkDeadAfterTwoMissedPingsAndOnlyThen) {
     FakeFarEnd end(caseClock, c.replies);
     alive.start(end.ping(), end.onDead());
     caseClock.advance(5min);
-    const auto diedAt = end.diedAt ? std::optional(std::chrono::milliseconds(start.msecsTo(*end.diedAt))) : std::nullopt;
+    const auto diedAt =
+        end.diedAt ? std::optional(std::chrono::milliseconds(start.msecsTo(*end.diedAt))) : std::nullopt;
     EXPECT_EQ(diedAt, c.deadAt);
     EXPECT_EQ(end.deaths.size(), c.deadAt ? 1 : 0);
     if (c.deadAt) {

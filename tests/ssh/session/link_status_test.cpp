@@ -1,5 +1,5 @@
-#include "ssh/session/connect_progress.h"
 #include "ssh/session/link_status.h"
+#include "ssh/session/connect_progress.h"
 #include "ssh/session/terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,11 @@ TEST(ReasonEffect, EveryCodeLeadsToItsState) {
       {"relay_totp_required", ReasonEffect::fail},  {"relay_not_confirmed", ReasonEffect::fail},
       {"relay_presence_error", ReasonEffect::fail}, {"relay_session_expired", ReasonEffect::fail},
       {"local_shell_failed", ReasonEffect::fail},   {"host_removed", ReasonEffect::fail},
-      {"shell_exited", ReasonEffect::close},
-      {"path_switch", ReasonEffect::attemptNow},    {"suspended", ReasonEffect::attemptNow},
-      {"vault_locked", ReasonEffect::waitForVault}, {"unreachable", ReasonEffect::retry},
-      {"timeout", ReasonEffect::retry},             {"closed_by_host", ReasonEffect::retry},
-      {"relay_no_answer", ReasonEffect::retry},     {"relay_network", ReasonEffect::retry},
-      {"something_new", ReasonEffect::retry},
+      {"shell_exited", ReasonEffect::close},        {"path_switch", ReasonEffect::attemptNow},
+      {"suspended", ReasonEffect::attemptNow},      {"vault_locked", ReasonEffect::waitForVault},
+      {"unreachable", ReasonEffect::retry},         {"timeout", ReasonEffect::retry},
+      {"closed_by_host", ReasonEffect::retry},      {"relay_no_answer", ReasonEffect::retry},
+      {"relay_network", ReasonEffect::retry},       {"something_new", ReasonEffect::retry},
   };
   for (const auto& c : cases) EXPECT_EQ(reasonEffect(QString::fromLatin1(c.code)), c.effect) << c.code;
 }

@@ -1,5 +1,5 @@
-#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/live_session_publisher.h"
+#include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/vault_live_session_store.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
@@ -56,8 +56,8 @@ class LiveSessionPublisherTest : public SessionVaultTest {
   }
 
   // Another device's record of the same session.
-  LiveSessionItemPtr elsewhere(const QString& deviceId, const QString& name, qint64 secondsAgo,
-                               bool kept = false, const QString& sessionId = kSessionId) {
+  LiveSessionItemPtr elsewhere(const QString& deviceId, const QString& name, qint64 secondsAgo, bool kept = false,
+                               const QString& sessionId = kSessionId) {
     const Timestamp now = Timestamp::fromDateTime(clock.now());
     auto item = std::make_shared<const LiveSessionItem>(
         VaultIds::random(), now,

@@ -104,10 +104,9 @@ TEST_F(PortForwardsOnSshd, EveryKindCarriesBytesBothWaysAndAFailedBindSparesTheO
 TEST_F(PortForwardsOnSshd, WithoutABindAddressEveryKindListensOnLoopbackOnly) {
   PortForwardManager manager("user@127.0.0.1:22", QString("host-1"), log_);
   const int local = freePort(), remote = freePort(), socks = freePort();
-  runTask(manager.attach(transport_.get(),
-                         {forward("local", PortForwardKind::local, "", local, echo_.port()),
-                          forward("remote", PortForwardKind::remote, "", remote, echo_.port()),
-                          forward("socks", PortForwardKind::dynamic, "  ", socks)}),
+  runTask(manager.attach(transport_.get(), {forward("local", PortForwardKind::local, "", local, echo_.port()),
+                                            forward("remote", PortForwardKind::remote, "", remote, echo_.port()),
+                                            forward("socks", PortForwardKind::dynamic, "  ", socks)}),
           30s);
   EXPECT_TRUE(failures().isEmpty());
   for (int port : {local, remote, socks}) {
@@ -128,7 +127,8 @@ TEST_F(PortForwardsOnSshd, ALocalForwardWithoutDestinationReachesTheSamePortOnTh
 TEST_F(PortForwardsOnSshd, ASecondAttachClosesTheForwardsOfTheFirst) {
   PortForwardManager manager("user@127.0.0.1:22", QString("host-1"), log_);
   const int port = freePort();
-  runTask(manager.attach(transport_.get(), {forward("a", PortForwardKind::local, "127.0.0.1", port, echo_.port())}), 30s);
+  runTask(manager.attach(transport_.get(), {forward("a", PortForwardKind::local, "127.0.0.1", port, echo_.port())}),
+          30s);
   auto second = test::connectTo(*sshd_, test::passwordOf(*sshd_));
   // Same port again: only free once the first connection's forward is closed.
   runTask(manager.attach(second.get(), {forward("a", PortForwardKind::local, "127.0.0.1", port, echo_.port())}), 30s);

@@ -1,6 +1,6 @@
 // The manager's order of events when connections change while forwards are still opening.
-#include "core/connection_log_impl.h"
 #include "ssh/session/port_forward_manager.h"
+#include "core/connection_log_impl.h"
 
 #include "support/manual_clock.h"
 #include "support/run_task.h"

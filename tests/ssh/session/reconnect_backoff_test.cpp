@@ -66,7 +66,7 @@ TEST(ReconnectBackoff, RealGeneratorStaysInsideEveryAttemptsRange) {
   QRandomGenerator random(20261214);
   const ReconnectBackoff backoff(random);
   const std::pair<std::chrono::milliseconds, std::chrono::milliseconds> ranges[] = {
-      {500ms, 625ms},   {750ms, 1250ms},   {1500ms, 2500ms},  {3000ms, 5000ms},
+      {500ms, 625ms},    {750ms, 1250ms},    {1500ms, 2500ms},  {3000ms, 5000ms},
       {6000ms, 10000ms}, {11250ms, 15000ms}, {11250ms, 15000ms}};
   for (int attempt = 1; attempt <= 7; ++attempt) {
     std::chrono::milliseconds low = 1h, high = 0ms;
@@ -85,7 +85,7 @@ TEST(ReconnectBackoff, RealGeneratorStaysInsideEveryAttemptsRange) {
 
 TEST(SecondsText, OneDecimalUnderTenSecondsAndWholeSecondsFromThere) {
   const std::pair<std::chrono::milliseconds, const char*> cases[] = {
-      {0ms, "0.0"},   {400ms, "0.4"},   {1500ms, "1.5"},   {9940ms, "9.9"},
+      {0ms, "0.0"},     {400ms, "0.4"},  {1500ms, "1.5"}, {9940ms, "9.9"},
       {9960ms, "10.0"}, {10000ms, "10"}, {12300ms, "12"}, {125600ms, "126"},
   };
   for (const auto& [duration, text] : cases) EXPECT_EQ(secondsText(duration), text) << duration.count();

@@ -38,9 +38,7 @@ class Host {
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
   }
 
-  bool eventually(const std::function<bool()>& condition) const {
-    return test::waitUntil(condition, 15s);
-  }
+  bool eventually(const std::function<bool()>& condition) const { return test::waitUntil(condition, 15s); }
 
   QList<RemoteSessionInfo> tmuxSessions(const QString& socket = RP::socket()) const {
     return RP::parseTmuxList(output(RP::tmuxListSessions(socket)));
@@ -76,8 +74,9 @@ TEST(RemotePersistenceOnTmux, CreatesListsCapturesAndKillsWithTheEnginesOwnOptio
   const SshRunResult created = host.run(RP::tmuxCreate(id, 100, 30));
   ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
   EXPECT_EQ(host.status(RP::tmuxHasSession(id)), 0);
-  EXPECT_EQ(host.output(base + " show -gv status \\; show -gv mouse \\; show -gv history-limit \\; show -gv escape-time"),
-            "off\non\n50000\n0\n");
+  EXPECT_EQ(
+      host.output(base + " show -gv status \\; show -gv mouse \\; show -gv history-limit \\; show -gv escape-time"),
+      "off\non\n50000\n0\n");
   EXPECT_EQ(host.output(base + " list-windows -t " + target + " -F '#{window_width}x#{window_height}'"), "100x30\n");
 
   const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -149,7 +148,8 @@ TEST(RemotePersistenceOnTmux, SessionsOnEarlierSocketsAreFoundAndAttachedThere) 
 
 TEST(RemotePersistenceOnTmux, ProbeFindsAMultiplexerOnlyInTheExtendedSearchPath) {
   Host host;
-  host.output("mkdir -p ~/.local/opt/quorindal/bundle/bin && ln -s \"$(command -v tmux)\" ~/.local/opt/quorindal/bundle/bin/");
+  host.output(
+      "mkdir -p ~/.local/opt/quorindal/bundle/bin && ln -s \"$(command -v tmux)\" ~/.local/opt/quorindal/bundle/bin/");
   const QString bareShell = "PATH=/nowhere; ";
   EXPECT_EQ(RP::parseDetect(host.output(bareShell + *RP::probeScript(SessionPersistence::auto_))),
             ActivePersistence::tmux);

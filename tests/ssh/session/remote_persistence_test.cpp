@@ -39,10 +39,11 @@ TEST(RemotePersistenceIds, OnlyTwelveCharactersOfTheAlphabetAreAnId) {
     bool valid;
   };
   const Case cases[] = {
-      {"abcdefgh2345", true}, {"zzzzzzzzzzzz", true},  {"777777777777", true},  {"abcdefgh234", false},
-      {"abcdefgh23456", false}, {"", false},            {"Abcdefgh2345", false}, {"abcdefgh2340", false},
-      {"abcdefgh2341", false}, {"abcdefgh2348", false}, {"abcdefgh2349", false}, {"abcdefgh234-", false},
-      {"vo-abcdefgh2", false},  {" abcdefgh234", false}, {"abcdefgh234é", false},
+      {"abcdefgh2345", true},  {"zzzzzzzzzzzz", true},   {"777777777777", true},
+      {"abcdefgh234", false},  {"abcdefgh23456", false}, {"", false},
+      {"Abcdefgh2345", false}, {"abcdefgh2340", false},  {"abcdefgh2341", false},
+      {"abcdefgh2348", false}, {"abcdefgh2349", false},  {"abcdefgh234-", false},
+      {"vo-abcdefgh2", false}, {" abcdefgh234", false},  {"abcdefgh234é", false},
   };
   for (const Case& c : cases) EXPECT_EQ(RP::isValidSessionId(c.text), c.valid) << c.text.toStdString();
 }
@@ -92,8 +93,8 @@ TEST(RemotePersistenceCommands, TextsAreExactlyWhatTheMultiplexersAreSent) {
            " list-windows -a -F 'w\t#{session_name}\t#{window_name}' 2>/dev/null; true"},
       {RP::tmuxListClients(id), base + " list-clients -t '=vo-abcdefgh2345'"},
       {RP::tmuxKill(id), base + " kill-session -t '=vo-abcdefgh2345'"},
-      {RP::tmuxCapturePane(id, "pellacor"),
-       QString(kBase).replace("-L quorindal", "-L pellacor") + " capture-pane -p -e -J -S -2000 -t '=vo-abcdefgh2345:'"},
+      {RP::tmuxCapturePane(id, "pellacor"), QString(kBase).replace("-L quorindal", "-L pellacor") +
+                                                " capture-pane -p -e -J -S -2000 -t '=vo-abcdefgh2345:'"},
       {RP::tmuxSetWindowSizeLatest("quorindal"), base + " set -g window-size latest"},
       {RP::screenAttach(id), "screen -xRR vo-abcdefgh2345"},
       {RP::screenAttachShared(id), "screen -x vo-abcdefgh2345"},
@@ -125,8 +126,9 @@ TEST(RemotePersistenceProbe, ScriptsPerHostChoiceAndTheirAnswers) {
       "PATH=\"$PATH:/opt/homebrew/bin:/usr/local/bin:/home/linuxbrew/.linuxbrew/bin:/snap/bin:"
       "$HOME/.local/opt/quorindal/bundle/bin:/Applications/Quorindal.app/Contents/MacOS\"";
   EXPECT_EQ(RP::probeScript(SessionPersistence::auto_),
-            path + "; tmux -V >/dev/null 2>&1 && echo tmux || { command -v screen >/dev/null 2>&1 && echo screen || "
-                   "echo none; }");
+            path +
+                "; tmux -V >/dev/null 2>&1 && echo tmux || { command -v screen >/dev/null 2>&1 && echo screen || "
+                "echo none; }");
   EXPECT_EQ(RP::probeScript(SessionPersistence::tmux), path + "; tmux -V >/dev/null 2>&1 && echo tmux || echo none");
   EXPECT_EQ(RP::probeScript(SessionPersistence::screen),
             path + "; command -v screen >/dev/null 2>&1 && echo screen || echo none");
@@ -150,11 +152,11 @@ TEST(RemotePersistenceProbe, ScriptsPerHostChoiceAndTheirAnswers) {
 TEST(RemotePersistenceListing, TmuxListingKeepsOnlyEngineSessionsWithTheirFirstWindow) {
   const QString output =
       "vo-abcdefgh2345\t1767268800\t2\n"
-      "vo-zzzzzzzzzzzz\t0\n"                 // no creation time, no attached field
-      "vo-ABCDEFGH2345\t1767268800\t1\n"     // upper case: not ours
-      "work\t1767268800\t1\n"                // no prefix: not ours
-      "vo-short\t1767268800\t1\n"            // not a valid id
-      "vo-qqqqqqqqqqqq\tlater\tmany  \n"     // unreadable numbers
+      "vo-zzzzzzzzzzzz\t0\n"              // no creation time, no attached field
+      "vo-ABCDEFGH2345\t1767268800\t1\n"  // upper case: not ours
+      "work\t1767268800\t1\n"             // no prefix: not ours
+      "vo-short\t1767268800\t1\n"         // not a valid id
+      "vo-qqqqqqqqqqqq\tlater\tmany  \n"  // unreadable numbers
       "\n"
       "w\tvo-abcdefgh2345\t htop \n"
       "w\tvo-abcdefgh2345\tsecond window\n"  // the first window wins
@@ -162,7 +164,7 @@ TEST(RemotePersistenceListing, TmuxListingKeepsOnlyEngineSessionsWithTheirFirstW
       "w\tvo-qqqqqqqqqqqq\tname\twith tab\n"
       "w\twork\tvim\n"
       "w\tvo-ABCDEFGH2345\tvim\n"
-      "vo-zzzzzzzzzzzz\t-5\t1\n";             // a later line replaces, keeping the first place
+      "vo-zzzzzzzzzzzz\t-5\t1\n";  // a later line replaces, keeping the first place
   const QList<RemoteSessionInfo> sessions = RP::parseTmuxList(output);
   const QList<RemoteSessionInfo> expected{
       {.sessionId = "abcdefgh2345",
@@ -201,7 +203,8 @@ TEST(RemotePersistenceListing, TmuxListingFromAClientWithoutUtf8LocaleReadsTheSa
 }
 
 TEST(RemotePersistenceListing, ShellNamesAreNoTitle) {
-  for (const char* shell : {"zsh", "bash", "sh", "fish", "dash", "ksh", "tcsh", "csh", "login", "-zsh", "-bash", "  "}) {
+  for (const char* shell :
+       {"zsh", "bash", "sh", "fish", "dash", "ksh", "tcsh", "csh", "login", "-zsh", "-bash", "  "}) {
     const auto sessions = RP::parseTmuxList(QString("vo-abcdefgh2345\t1\t0\nw\tvo-abcdefgh2345\t%1\n").arg(shell));
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions[0].title, std::nullopt) << shell;
@@ -233,7 +236,8 @@ TEST(RemotePersistenceListing, ScreenListingReadsAttachedState) {
     EXPECT_EQ(s.createdAt, std::nullopt);
     EXPECT_EQ(s.title, std::nullopt);
   }
-  EXPECT_EQ(ids, (QStringList{"abcdefgh2345", "bbbbbbbbbbbb", "cccccccccccc", "dddddddddddd", "gggggggggggg", "eeeeeeeeeeee"}));
+  EXPECT_EQ(ids, (QStringList{"abcdefgh2345", "bbbbbbbbbbbb", "cccccccccccc", "dddddddddddd", "gggggggggggg",
+                              "eeeeeeeeeeee"}));
   EXPECT_EQ(clients, (QList<int>{0, 1, 1, 0, 1, 0}));
 }
 

@@ -3,8 +3,8 @@
 #include "ssh/session/resilient_session_fixture.h"
 #include "ssh/transport/ssh_connect_helpers.h"
 
-#include "ssh/session/remote_persistence.h"
 #include "ssh/links/session_link.h"
+#include "ssh/session/remote_persistence.h"
 #include "support/fault_proxy.h"
 #include "vault/live_session_item.h"
 

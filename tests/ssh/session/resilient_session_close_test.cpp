@@ -5,8 +5,8 @@
 
 #include "core/invalid_argument_error.h"
 #include "ssh/editor/git_clone.h"
-#include "ssh/session/remote_persistence.h"
 #include "ssh/files/sftp_browser.h"
+#include "ssh/session/remote_persistence.h"
 #include "ssh/terminal/terminal_model.h"
 #include "support/fault_proxy.h"
 #include "vault/live_session_item.h"

@@ -4,11 +4,11 @@
 // a test vault, a network monitor the test drives, a relay dialler of the tests' own, and a
 // host-key decider that answers as the test says and remembers what it was asked.
 
-#include "ssh/transport/fake_relay_dialer.h"
 #include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/resilient_session.h"
 #include "ssh/session/vault_host_key_store.h"
 #include "ssh/session/vault_live_session_store.h"
+#include "ssh/transport/fake_relay_dialer.h"
 #include "support/fake_network_monitor.h"
 #include "support/test_ssh_server.h"
 

@@ -45,12 +45,15 @@ TEST(TerminalOutputBatcher, CompletesCharactersSplitAcrossChunks) {
 
 TEST(TerminalOutputBatcher, MalformedBytesBecomeReplacementCharactersAndTheStreamGoesOn) {
   Batch b;
-  b.batcher.add("a\xFF" "b");
+  b.batcher.add(
+      "a\xFF"
+      "b");
   b.batcher.add("\xC3(c");  // a lead byte followed by no continuation
   b.batcher.add("d");
   b.clock.advance(8ms);
   ASSERT_EQ(b.writes.size(), 1);
-  EXPECT_EQ(b.writes[0], QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD(cd"));
+  EXPECT_EQ(b.writes[0], QString::fromUtf8("a\xEF\xBF\xBD"
+                                           "b\xEF\xBF\xBD(cd"));
 }
 
 TEST(TerminalOutputBatcher, WritesAtMostOncePerIntervalUnlessTheLimitIsReached) {

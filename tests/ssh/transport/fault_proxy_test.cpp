@@ -42,7 +42,8 @@ SshRun ssh(const QStringList& arguments, const QString& command, int timeoutMs =
   process.start("ssh", QStringList(arguments) << "--" << command);
   process.closeWriteChannel();
   SshRun run;
-  if (process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+  if (process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit)
+    run.exitCode = process.exitCode();
   if (process.state() != QProcess::NotRunning) {
     process.kill();
     process.waitForFinished(2000);
@@ -56,7 +57,8 @@ SshRun ssh(const QStringList& arguments, const QString& command, int timeoutMs =
 // An ssh session left running: started, logged in and waiting for input.
 std::unique_ptr<QProcess> openSession(const QStringList& arguments) {
   auto process = std::make_unique<QProcess>();
-  process->start("ssh", QStringList(arguments) << "--" << "echo logged-in; exec cat");
+  process->start("ssh", QStringList(arguments) << "--"
+                                               << "echo logged-in; exec cat");
   EXPECT_TRUE(process->waitForReadyRead(20000)) << process->readAllStandardError().toStdString();
   EXPECT_EQ(process->readAllStandardOutput(), "logged-in\n");
   return process;
@@ -84,7 +86,8 @@ TEST(FaultProxy, PassCarriesASessionBothWays) {
   QByteArray input;
   for (int i = 0; i < 20000; ++i) input += QByteArray::number(i) + '\n';
   QProcess process;
-  process.start("ssh", throughProxy(sshd, proxy) << "--" << "cat");
+  process.start("ssh", throughProxy(sshd, proxy) << "--"
+                                                 << "cat");
   process.write(input);
   process.closeWriteChannel();
   ASSERT_TRUE(process.waitForFinished(30000));
@@ -127,8 +130,8 @@ TEST(FaultProxy, ResetCutsOpenConnectionsAndRefusesNewOnesUntilPassAgain) {
 TEST(FaultProxy, BlackHoleSilencesOpenAndNewConnections) {
   TestSshServer sshd;
   FaultProxy proxy(sshd.host(), sshd.port());
-  auto session = openSession(throughProxy(
-      sshd, proxy, {"-o", "LogLevel=INFO", "-o", "ServerAliveInterval=1", "-o", "ServerAliveCountMax=2"}));
+  auto session = openSession(
+      throughProxy(sshd, proxy, {"-o", "LogLevel=INFO", "-o", "ServerAliveInterval=1", "-o", "ServerAliveCountMax=2"}));
 
   proxy.blackHole();
   session->write("swallowed\n");
@@ -155,7 +158,8 @@ QCoro::Task<std::pair<QByteArray, qint64>> readBanner(quint16 port) {
   QTcpSocket socket;
   QElapsedTimer clock;
   clock.start();
-  const bool connected = co_await qCoro(socket).connectToHost(QHostAddress(QHostAddress::LocalHost), port, QIODevice::ReadWrite, 5s);
+  const bool connected =
+      co_await qCoro(socket).connectToHost(QHostAddress(QHostAddress::LocalHost), port, QIODevice::ReadWrite, 5s);
   if (!connected) co_return std::make_pair(QByteArray(), clock.elapsed());
   QByteArray line;
   while (!line.contains('\n') && socket.state() == QAbstractSocket::ConnectedState) {

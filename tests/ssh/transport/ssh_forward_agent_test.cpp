@@ -33,7 +33,8 @@ class EchoServer {
     EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->write("echo:" + socket->readAll()); });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [socket] { socket->write("echo:" + socket->readAll()); });
       }
     });
   }
@@ -49,10 +50,12 @@ QByteArray roundTrip(quint16 port, const QByteArray& message) {
   if (!socket.waitForConnected(5000)) return "no connection";
   socket.write(message);
   QByteArray answer;
-  waitUntil([&] {
-    answer += socket.readAll();
-    return answer.size() >= message.size() + 5;
-  }, 5s);
+  waitUntil(
+      [&] {
+        answer += socket.readAll();
+        return answer.size() >= message.size() + 5;
+      },
+      5s);
   return answer;
 }
 
@@ -127,11 +130,13 @@ TEST_F(SshForwardsOnSshd, ALocalForwardOnATakenPortFailsToBind) {
 TEST_F(SshForwardsOnSshd, ARemoteForwardBringsTheHostsConnectionsBackHere) {
   const auto forward = runTask(transport_->openRemoteForward("127.0.0.1", 0, "127.0.0.1", echo_.port()), 10s);
   ASSERT_GT(forward->boundPort(), 0);
-  const QString script = QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; printf hello >&3; head -c 10 <&3").arg(forward->boundPort());
+  const QString script =
+      QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; printf hello >&3; head -c 10 <&3").arg(forward->boundPort());
   EXPECT_EQ(runTask(transport_->exec("bash -c '" + script + "'", std::nullopt, 10s)).stdout, "echo:hello");
 
   runTask(forward->close(), 10s);
-  const QString probe = QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && echo open || echo refused").arg(forward->boundPort());
+  const QString probe =
+      QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1 && echo open || echo refused").arg(forward->boundPort());
   EXPECT_EQ(runTask(transport_->exec("bash -c '" + probe + "' 2>/dev/null", std::nullopt, 10s)).stdout, "refused\n");
 }
 
@@ -153,18 +158,22 @@ std::pair<int, QByteArray> throughSocks(quint16 port, const QByteArray& request,
   if (!socket.waitForConnected(5000)) return {-1, {}};
   socket.write(QByteArray::fromHex("050100"));
   QByteArray in;
-  waitUntil([&] {
-    in += socket.readAll();
-    return in.size() >= 2;
-  }, 5s);
+  waitUntil(
+      [&] {
+        in += socket.readAll();
+        return in.size() >= 2;
+      },
+      5s);
   if (in != QByteArray::fromHex("0500")) return {-2, in};
   socket.write(request + message);
   in.clear();
-  waitUntil([&] {
-    in += socket.readAll();
-    return in.size() >= 10 + (in.size() >= 2 && in[1] == 0 ? message.size() + 5 : 0) ||
-           socket.state() != QAbstractSocket::ConnectedState;
-  }, 5s);
+  waitUntil(
+      [&] {
+        in += socket.readAll();
+        return in.size() >= 10 + (in.size() >= 2 && in[1] == 0 ? message.size() + 5 : 0) ||
+               socket.state() != QAbstractSocket::ConnectedState;
+      },
+      5s);
   if (in.size() < 2) return {-3, in};
   return {in[1], in.mid(10)};
 }
@@ -184,8 +193,9 @@ TEST_F(SshForwardsOnSshd, ADynamicForwardIsASocks5ProxyThroughTheHost) {
   // By IPv4 address, and by name; the bytes sent with the request are not lost.
   EXPECT_EQ(throughSocks(proxy, connectRequest(echo_.port(), QByteArray::fromHex("017F000001")), "ipv4"),
             (std::pair<int, QByteArray>{0, "echo:ipv4"}));
-  EXPECT_EQ(throughSocks(proxy, connectRequest(echo_.port(), QByteArray::fromHex("03") + char(9) + "localhost"), "name"),
-            (std::pair<int, QByteArray>{0, "echo:name"}));
+  EXPECT_EQ(
+      throughSocks(proxy, connectRequest(echo_.port(), QByteArray::fromHex("03") + char(9) + "localhost"), "name"),
+      (std::pair<int, QByteArray>{0, "echo:name"}));
 
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
@@ -348,8 +358,8 @@ TEST(SshAgentForwarding, TheHostsAgentClientsReachTheForwardedAgent) {
   test::RecordingVerifier verifier;
   SshConnectOptions options;
   options.agent = agent;
-  auto transport =
-      runTask(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options), 30s);
+  auto transport = runTask(
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options), 30s);
   const SshExecResult listed = runTask(transport->exec("ssh-add -l; echo rc=$?", std::nullopt, 10s));
   EXPECT_TRUE(listed.stdout.contains("no identities")) << listed.stdout.toStdString() << listed.stderr.toStdString();
   EXPECT_TRUE(listed.stdout.contains("rc=1"));

@@ -3,9 +3,9 @@
 #include "ssh/transport/ssh_connect_helpers.h"
 
 #include "core/timeout_exception.h"
+#include "ssh/files/ssh_client_sftp_browser.h"
 #include "ssh/transport/ssh_channel_exception.h"
 #include "ssh/transport/ssh_channel_sink.h"
-#include "ssh/files/ssh_client_sftp_browser.h"
 #include "ssh/transport/ssh_transport.h"
 
 #include <QCoroFuture>
@@ -80,7 +80,8 @@ TEST_F(SshTransportOnSshd, AShellOnAPtyEchoesTypedTextAndReportsItsExit) {
   QByteArray screen;
   QObject::connect(shell.get(), &SshShell::output, [&screen](const QByteArray& block) { screen += block; });
   shell->write("echo \"cols=$(tput cols) rows=$(tput lines) term=$TERM\"\n");
-  EXPECT_TRUE(waitUntil([&] { return screen.contains("cols=100 rows=30 term=xterm-256color"); }, 10s)) << screen.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return screen.contains("cols=100 rows=30 term=xterm-256color"); }, 10s))
+      << screen.toStdString();
 
   shell->resize(120, 40);
   shell->write("stty size\n");
@@ -119,7 +120,8 @@ TEST_F(SshTransportOnSshd, AProcessKeepsItsStreamsApartAndTakesInputUntilClosed)
 TEST_F(SshTransportOnSshd, PingsAnswerAndManyChannelsRunAtOnce) {
   runTask(transport_->ping(5s), 10s);
   std::vector<QCoro::Task<SshExecResult>> running;
-  for (int i = 0; i < 5; ++i) running.push_back(transport_->exec("sleep 0.3; echo " + QString::number(i), std::nullopt, 10s));
+  for (int i = 0; i < 5; ++i)
+    running.push_back(transport_->exec("sleep 0.3; echo " + QString::number(i), std::nullopt, 10s));
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(runTask(std::move(running[i]), 10s).stdout, QString::number(i) + "\n");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);  // together, not one after another

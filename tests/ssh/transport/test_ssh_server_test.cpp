@@ -10,7 +10,7 @@ namespace quorindal::test {
 namespace {
 
 SshRunResult runProgram(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess process;
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
@@ -36,9 +36,23 @@ QString publicKeyOf(const QString& privateKeyPath) {
 
 // System ssh arguments that log in with `key` only (the fixture's own key left out).
 QStringList loginWithKey(const TestSshServer& sshd, const QString& key) {
-  return {"-F", "/dev/null", "-i", key, "-o", "IdentitiesOnly=yes", "-o", "StrictHostKeyChecking=no",
-          "-o", "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes", "-o", "PreferredAuthentications=publickey",
-          "-p", QString::number(sshd.port()), sshd.user() + "@" + sshd.host()};
+  return {"-F",
+          "/dev/null",
+          "-i",
+          key,
+          "-o",
+          "IdentitiesOnly=yes",
+          "-o",
+          "StrictHostKeyChecking=no",
+          "-o",
+          "UserKnownHostsFile=/dev/null",
+          "-o",
+          "BatchMode=yes",
+          "-o",
+          "PreferredAuthentications=publickey",
+          "-p",
+          QString::number(sshd.port()),
+          sshd.user() + "@" + sshd.host()};
 }
 
 TEST(TestSshServer, KeyLoginWorksOnlyWithAnAuthorizedKey) {
@@ -48,11 +62,13 @@ TEST(TestSshServer, KeyLoginWorksOnlyWithAnAuthorizedKey) {
   const QString other = newKeyPair(keys, "other");
   sshd.authorizeKey(publicKeyOf(good));
 
-  const SshRunResult accepted = runProgram("ssh", loginWithKey(sshd, good) << "--" << "id -un; pwd");
+  const SshRunResult accepted = runProgram("ssh", loginWithKey(sshd, good) << "--"
+                                                                           << "id -un; pwd");
   EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString() << sshd.serverLog().toStdString();
   EXPECT_EQ(accepted.out, (sshd.user() + "\n" + sshd.home() + "\n").toUtf8());
 
-  const SshRunResult refused = runProgram("ssh", loginWithKey(sshd, other) << "--" << "true");
+  const SshRunResult refused = runProgram("ssh", loginWithKey(sshd, other) << "--"
+                                                                           << "true");
   EXPECT_EQ(refused.exitCode, 255);
   EXPECT_TRUE(refused.err.contains("Permission denied")) << refused.err.toStdString();
 }
@@ -86,12 +102,13 @@ TEST(TestSshServer, PasswordMethodsCheckThePassword) {
     environment.insert("SSH_ASKPASS", askpass);
     environment.insert("SSH_ASKPASS_REQUIRE", "force");
     environment.insert("QD_ASKPASS_ANSWER", c.password);
-    const SshRunResult run = runProgram("ssh",
-                               {"-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o",
-                                "UserKnownHostsFile=/dev/null", "-o", QString("PreferredAuthentications=") + c.method,
-                                "-o", "PubkeyAuthentication=no", "-o", "NumberOfPasswordPrompts=1", "-p",
-                                QString::number(sshd.port()), sshd.user() + "@" + sshd.host(), "--", "id -un"},
-                               environment);
+    const SshRunResult run =
+        runProgram("ssh",
+                   {"-F", "/dev/null", "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
+                    QString("PreferredAuthentications=") + c.method, "-o", "PubkeyAuthentication=no", "-o",
+                    "NumberOfPasswordPrompts=1", "-p", QString::number(sshd.port()), sshd.user() + "@" + sshd.host(),
+                    "--", "id -un"},
+                   environment);
     if (c.accepted) {
       EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
       EXPECT_EQ(run.out, (sshd.user() + "\n").toUtf8());
@@ -128,7 +145,8 @@ TEST(TestSshServer, RunsCommandsWithInputAndShowsTheirFiles) {
 // a direct-tcpip channel through the server back to its own port reads its banner.
 TEST(TestSshServer, PresentsItsHostKeyAndForwardsTcp) {
   TestSshServer sshd;
-  const SshRunResult scan = runProgram("ssh-keyscan", {"-t", "ed25519", "-p", QString::number(sshd.port()), sshd.host()});
+  const SshRunResult scan =
+      runProgram("ssh-keyscan", {"-t", "ed25519", "-p", QString::number(sshd.port()), sshd.host()});
   ASSERT_EQ(scan.exitCode, 0) << scan.err.toStdString();
   const QStringList fields = QString::fromLatin1(scan.out).trimmed().split(' ');
   ASSERT_EQ(fields.size(), 3);

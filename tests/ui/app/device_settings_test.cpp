@@ -33,9 +33,9 @@ TEST_F(DeviceSettingsTest, FontSizeIsSnappedClampedAndZoomTapsAtTheLimits) {
     int taps;
   };
   const Case cases[] = {
-      {0, "set", 30, 28.0, true, 0},      {0, "set", 12.74, 12.5, false, 0}, {0, "set", 12.75, 13.0, false, 0},
-      {0, "set", 7, 8.0, true, 0},        {28, "in", 0, 28.0, false, 1},     {8, "out", 0, 8.0, false, 1},
-      {27.5, "in", 0, 28.0, false, 0},    {0, "in", 0, 13.5, false, 0},      {0, "out", 0, 12.5, false, 0},
+      {0, "set", 30, 28.0, true, 0},   {0, "set", 12.74, 12.5, false, 0}, {0, "set", 12.75, 13.0, false, 0},
+      {0, "set", 7, 8.0, true, 0},     {28, "in", 0, 28.0, false, 1},     {8, "out", 0, 8.0, false, 1},
+      {27.5, "in", 0, 28.0, false, 0}, {0, "in", 0, 13.5, false, 0},      {0, "out", 0, 12.5, false, 0},
   };
   for (const Case& c : cases) {
     store.values.clear();
@@ -98,10 +98,11 @@ TEST_F(DeviceSettingsTest, FlagsThatDefaultToOnAreStoredOnlyWhenOff) {
   runTask(controller->setGrantAutoRun("g1", false));
   runTask(controller->setShortcut("palette", QString()));
   runTask(controller->setShortcut("split", QStringLiteral("primary+shift+k3b")));
-  EXPECT_EQ(store.values, (QMap<QString, QVariant>{{"vo.appLockMinutes", QStringLiteral("10")},
-                                                   {"vo.terminalInputMode", QStringLiteral("composition")},
-                                                   {"vo.mcpAutoRunGrants", QStringLiteral("g2")},
-                                                   {"vo.shortcuts", QStringLiteral("palette=;split=primary+shift+k3b")}}));
+  EXPECT_EQ(store.values,
+            (QMap<QString, QVariant>{{"vo.appLockMinutes", QStringLiteral("10")},
+                                     {"vo.terminalInputMode", QStringLiteral("composition")},
+                                     {"vo.mcpAutoRunGrants", QStringLiteral("g2")},
+                                     {"vo.shortcuts", QStringLiteral("palette=;split=primary+shift+k3b")}}));
 
   auto reloaded = makeController();
   EXPECT_EQ(reloaded->settings(), controller->settings());

@@ -33,7 +33,8 @@ TEST(LocalPrefsTest, ValuesUnderVoKeysSurviveARestartAndEmptyTextRemoves) {
 
 TEST(LocalPrefsTest, ReadGivesOnlyKnownNamesAndNothingWhenAValueIsNotText) {
   FakePreferenceStore store;
-  store.values = {{"vo.localeCode", QStringLiteral("fr")}, {"vo.somethingElse", QStringLiteral("x")},
+  store.values = {{"vo.localeCode", QStringLiteral("fr")},
+                  {"vo.somethingElse", QStringLiteral("x")},
                   {"localeCode", QStringLiteral("de")}};
   LocalPrefs prefs(store);
   EXPECT_EQ(runTask(prefs.read()), (QMap<QString, QString>{{"localeCode", "fr"}}));

@@ -1,5 +1,5 @@
-#include "app_state_fixture.h"
 #include "ui/app/settings_controller.h"
+#include "app_state_fixture.h"
 #include "vault/vault_ids.h"
 #include "vault/vault_items.h"
 
@@ -110,12 +110,14 @@ TEST_F(SettingsControllerTest, ARevisionThatLeavesTheRecordUnchangedDoesNotNotif
   runTask(controller->setTheme("nord"));
   QSignalSpy spy(&controller->state(), &NotifierSignals::changed);
 
-  runTask(vault.vault->upsert(std::make_shared<const HostItem>(vault.vault->newId(), Timestamp::epoch(),
-                                                               HostItem::Fields{.label = "web", .address = "10.0.0.1"})));
+  runTask(vault.vault->upsert(std::make_shared<const HostItem>(
+      vault.vault->newId(), Timestamp::epoch(), HostItem::Fields{.label = "web", .address = "10.0.0.1"})));
   EXPECT_EQ(spy.count(), 0);
 
-  runTask(vault.vault->upsert(controller->settings().copyWith({.uiFontFamily = "Inter"}).toItem(
-      VaultIds::kSettingsId, Timestamp::epoch())));  // as when a sync brings another device's change
+  runTask(vault.vault->upsert(
+      controller->settings()
+          .copyWith({.uiFontFamily = "Inter"})
+          .toItem(VaultIds::kSettingsId, Timestamp::epoch())));  // as when a sync brings another device's change
   EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(controller->settings().uiFontFamily, "Inter");
 }

@@ -14,7 +14,7 @@ namespace quorindal {
 namespace {
 
 QList<QColor> colorsOf(const VoColors& c) {
-  return {c.background, c.surface, c.raised, c.line, c.ink, c.inkMuted,
+  return {c.background, c.surface,  c.raised,  c.line,    c.ink,   c.inkMuted,
           c.accent,     c.onAccent, c.success, c.warning, c.danger};
 }
 
@@ -88,11 +88,11 @@ TEST(AppThemesTest, ThemeLabelsInBothLanguages) {
     const char* english;
     const char* french;
   };
-  for (const Case c : {Case{"sable", "Sand", "Sable"}, Case{"orchidee", "Orchidée", "Orchidée"},
-                       Case{"sepia", "Sepia", "Sépia"}, Case{"foret", "Forest", "Forêt"}, Case{"encre", "Ink", "Encre"},
-                       Case{"system", "Follow system", "Suivre le système"},
-                       Case{"", "Follow system", "Suivre le système"},
-                       Case{"Graphite", "Follow system", "Suivre le système"}}) {
+  for (const Case c :
+       {Case{"sable", "Sand", "Sable"}, Case{"orchidee", "Orchidée", "Orchidée"}, Case{"sepia", "Sepia", "Sépia"},
+        Case{"foret", "Forest", "Forêt"}, Case{"encre", "Ink", "Encre"},
+        Case{"system", "Follow system", "Suivre le système"}, Case{"", "Follow system", "Suivre le système"},
+        Case{"Graphite", "Follow system", "Suivre le système"}}) {
     EXPECT_EQ(themeLabel(UiLanguage::english, c.id), QString::fromUtf8(c.english)) << c.id;
     EXPECT_EQ(themeLabel(UiLanguage::french, c.id), QString::fromUtf8(c.french)) << c.id;
   }
@@ -109,9 +109,8 @@ TEST(VoFontsTest, CataloguesAndLookups) {
     QString given;
     const char* resolved;
   };
-  for (const UiCase& c : {UiCase{"Inter", "Inter"}, UiCase{"Source Sans 3", "Source Sans 3"},
-                         UiCase{"Menlo", "Geist"}, UiCase{"JetBrains Mono", "Geist"}, UiCase{QString(), "Geist"},
-                         UiCase{"inter", "Geist"}}) {
+  for (const UiCase& c : {UiCase{"Inter", "Inter"}, UiCase{"Source Sans 3", "Source Sans 3"}, UiCase{"Menlo", "Geist"},
+                          UiCase{"JetBrains Mono", "Geist"}, UiCase{QString(), "Geist"}, UiCase{"inter", "Geist"}}) {
     EXPECT_EQ(resolveUiFamily(c.given), c.resolved) << c.given.toStdString();
   }
   struct LigCase {

@@ -1,6 +1,6 @@
+#include "ui/theme/group_colors.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/file_kind_icon.h"
-#include "ui/theme/group_colors.h"
 #include "ui/theme/group_dot.h"
 #include "ui/theme/vo.h"
 #include "ui/util/ui_language.h"
@@ -81,13 +81,20 @@ TEST(FileKindIconTest, MarkersAndColoursByKind) {
     const char* id;
   };
   const Case cases[] = {
-      {FileKind::folder, GroupColor::blue, "folder"},       {FileKind::symlink, std::nullopt, "symlink"},
-      {FileKind::code, GroupColor::violet, "code"},         {FileKind::script, GroupColor::teal, "script"},
-      {FileKind::data, GroupColor::slate, "data"},          {FileKind::markup, GroupColor::brown, "markup"},
-      {FileKind::style, GroupColor::rose, "style"},         {FileKind::image, GroupColor::orange, "image"},
-      {FileKind::audio, GroupColor::orange, "audio"},       {FileKind::video, GroupColor::orange, "video"},
-      {FileKind::archive, GroupColor::graphite, "archive"}, {FileKind::document, GroupColor::brown, "document"},
-      {FileKind::executable, GroupColor::graphite, "executable"}, {FileKind::text, std::nullopt, "text"},
+      {FileKind::folder, GroupColor::blue, "folder"},
+      {FileKind::symlink, std::nullopt, "symlink"},
+      {FileKind::code, GroupColor::violet, "code"},
+      {FileKind::script, GroupColor::teal, "script"},
+      {FileKind::data, GroupColor::slate, "data"},
+      {FileKind::markup, GroupColor::brown, "markup"},
+      {FileKind::style, GroupColor::rose, "style"},
+      {FileKind::image, GroupColor::orange, "image"},
+      {FileKind::audio, GroupColor::orange, "audio"},
+      {FileKind::video, GroupColor::orange, "video"},
+      {FileKind::archive, GroupColor::graphite, "archive"},
+      {FileKind::document, GroupColor::brown, "document"},
+      {FileKind::executable, GroupColor::graphite, "executable"},
+      {FileKind::text, std::nullopt, "text"},
       {FileKind::other, std::nullopt, "other"},
   };
   for (const auto& c : cases) {

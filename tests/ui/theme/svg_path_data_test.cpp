@@ -1,6 +1,6 @@
+#include "ui/theme/svg_path_data.h"
 #include "ui/theme/brand_mark.h"
 #include "ui/theme/brand_mark_icon.h"
-#include "ui/theme/svg_path_data.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -47,11 +47,12 @@ TEST(SvgPathDataTest, LinesMovesAndImplicitRepetition) {
   expectElements("M0 0L10 0L10 10Z", triangle);
   expectElements("M0 0 10 0 10 10z", triangle);
   expectElements("m1 1 2 2", {{Move, 1, 1}, {Line, 3, 3}});
-  expectElements("M1,1 h4 v-2 H0 V9 l1 1", {{Move, 1, 1}, {Line, 5, 1}, {Line, 5, -1}, {Line, 0, -1},
-                                           {Line, 0, 9}, {Line, 1, 10}});
+  expectElements("M1,1 h4 v-2 H0 V9 l1 1",
+                 {{Move, 1, 1}, {Line, 5, 1}, {Line, 5, -1}, {Line, 0, -1}, {Line, 0, 9}, {Line, 1, 10}});
   // After Z the pen is back at the subpath start, and a relative move is taken from there.
-  expectElements("M2 2l4 0l0 4zl1 0m1 1l1 0", {{Move, 2, 2}, {Line, 6, 2}, {Line, 6, 6}, {Line, 2, 2},
-                                               {Move, 2, 2}, {Line, 3, 2}, {Move, 4, 3}, {Line, 5, 3}});
+  expectElements(
+      "M2 2l4 0l0 4zl1 0m1 1l1 0",
+      {{Move, 2, 2}, {Line, 6, 2}, {Line, 6, 6}, {Line, 2, 2}, {Move, 2, 2}, {Line, 3, 2}, {Move, 4, 3}, {Line, 5, 3}});
 }
 
 TEST(SvgPathDataTest, NumberSyntax) {
@@ -61,19 +62,20 @@ TEST(SvgPathDataTest, NumberSyntax) {
 }
 
 TEST(SvgPathDataTest, SmoothCurvesReflectTheRememberedControlPoint) {
-  expectElements("M0 0C0 5 5 5 5 0S10 -5 10 0", {{Move, 0, 0},
-                                                 {Curve, 0, 5},
-                                                 {Data, 5, 5},
-                                                 {Data, 5, 0},
-                                                 {Curve, 5, -5},
-                                                 {Data, 10, -5},
-                                                 {Data, 10, 0}});
+  expectElements(
+      "M0 0C0 5 5 5 5 0S10 -5 10 0",
+      {{Move, 0, 0}, {Curve, 0, 5}, {Data, 5, 5}, {Data, 5, 0}, {Curve, 5, -5}, {Data, 10, -5}, {Data, 10, 0}});
   // Without a preceding cubic the first control point is the current point.
   expectElements("M1 1S2 2 3 1", {{Move, 1, 1}, {Curve, 1, 1}, {Data, 2, 2}, {Data, 3, 1}});
   // A line in between forgets the control point.
-  expectElements("M0 0C0 5 5 5 5 0L6 0S7 1 8 0",
-                 {{Move, 0, 0}, {Curve, 0, 5}, {Data, 5, 5}, {Data, 5, 0}, {Line, 6, 0},
-                  {Curve, 6, 0}, {Data, 7, 1}, {Data, 8, 0}});
+  expectElements("M0 0C0 5 5 5 5 0L6 0S7 1 8 0", {{Move, 0, 0},
+                                                  {Curve, 0, 5},
+                                                  {Data, 5, 5},
+                                                  {Data, 5, 0},
+                                                  {Line, 6, 0},
+                                                  {Curve, 6, 0},
+                                                  {Data, 7, 1},
+                                                  {Data, 8, 0}});
 
   // Qt stores quadratics as cubics: c1 = p0 + 2/3 (c - p0), c2 = p + 2/3 (c - p).
   auto quad = [](QPointF p0, QPointF c, QPointF p) {

@@ -1,5 +1,5 @@
-#include "ui/theme/app_themes.h"
 #include "ui/theme/terminal_palettes.h"
+#include "ui/theme/app_themes.h"
 
 #include <QSet>
 
@@ -28,10 +28,10 @@ TEST(TerminalPalettesTest, SixteenCompleteDistinctPalettesInOrder) {
     EXPECT_EQ(p.dark, t.background.lightnessF() < t.foreground.lightnessF());
     EXPECT_FALSE(p.name.isEmpty());
   }
-  EXPECT_EQ(ids, (QStringList{"quorindal_dark", "quorindal_light", "solarized_dark", "solarized_light", "dracula",
-                              "nord", "gruvbox_dark", "gruvbox_light", "one_dark", "tokyo_night", "monokai",
-                              "catppuccin_mocha", "catppuccin_latte", "rose_pine", "everforest_dark",
-                              "kanagawa_wave"}));
+  EXPECT_EQ(ids,
+            (QStringList{"quorindal_dark", "quorindal_light", "solarized_dark", "solarized_light", "dracula", "nord",
+                         "gruvbox_dark", "gruvbox_light", "one_dark", "tokyo_night", "monokai", "catppuccin_mocha",
+                         "catppuccin_latte", "rose_pine", "everforest_dark", "kanagawa_wave"}));
   EXPECT_EQ(looks.size(), 16);
   EXPECT_EQ(terminalPalettes().at(13).name, QString::fromUtf8("Rosé Pine"));
 }
@@ -51,8 +51,7 @@ TEST(TerminalPalettesTest, DerivedColoursOfATheme) {
   EXPECT_EQ(oneDark.cursor, voHex(0x528BFF));
   EXPECT_EQ(oneDark.selection.rgb(), voHex(0x3E4451).rgb());
   EXPECT_EQ(oneDark.ansi[11], voHex(0xD19A66));
-  EXPECT_EQ(resolveTerminalPalette(QStringLiteral("kanagawa_wave"), theme("graphite")).theme.ansi[9],
-            voHex(0xE82424));
+  EXPECT_EQ(resolveTerminalPalette(QStringLiteral("kanagawa_wave"), theme("graphite")).theme.ansi[9], voHex(0xE82424));
 }
 
 TEST(TerminalPalettesTest, OwnPalettesFollowTheirAppThemes) {

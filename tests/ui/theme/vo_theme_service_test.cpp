@@ -1,7 +1,7 @@
+#include "ui/theme/vo_theme_service.h"
 #include "support/run_task.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
-#include "ui/theme/vo_theme_service.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -68,8 +68,8 @@ TEST_F(VoThemeServiceTest, ReducedMotionSwitchesAtOnce) {
 
 TEST_F(VoThemeServiceTest, RetargetingMidAnimationStartsFromWhatIsShown) {
   service().setTheme(themeOf("papier"));
-  ASSERT_TRUE(test::waitUntil(
-      [] { return VoThemeService::instance().vo().colors.background != voHex(0x131413); }, std::chrono::seconds(2)));
+  ASSERT_TRUE(test::waitUntil([] { return VoThemeService::instance().vo().colors.background != voHex(0x131413); },
+                              std::chrono::seconds(2)));
   const QColor shownBefore = service().vo().colors.background;
   QList<QColor> backgrounds;
   QObject listener;

@@ -89,8 +89,8 @@ TEST(VoSpaceTest, DensityPicksDesktopOrTouchValues) {
   EXPECT_EQ((std::array{desktop.control(), desktop.controlSmall(), desktop.topBar(), desktop.sessionHeader(),
                         desktop.railWidth(), desktop.railCollapsed()}),
             (std::array{30, 24, 44, 36, 232, 56}));
-  EXPECT_EQ((std::array{touch.control(), touch.controlSmall(), touch.topBar(), touch.sessionHeader(),
-                        touch.railWidth(), touch.railCollapsed()}),
+  EXPECT_EQ((std::array{touch.control(), touch.controlSmall(), touch.topBar(), touch.sessionHeader(), touch.railWidth(),
+                        touch.railCollapsed()}),
             (std::array{44, 36, 52, 48, 232, 56}));
   const VoType touchType{VoDensity::touch};
   EXPECT_EQ((std::array{touchType.sizeSm(), touchType.sizeBase(), touchType.sizeMd()}), (std::array{13, 15, 17}));
@@ -193,10 +193,10 @@ TEST(AppThemeTest, TouchOnlyWhenBuiltWithTouchDensity) {
 }
 
 TEST(AppThemeTest, DarkAndLightFromTheSameSettingsDifferOnlyInColours) {
-  const AppTheme dark = buildAppTheme(colorsForThemeId("system", VoBrightness::dark), VoDensity::desktop, false,
-                                      true, QStringLiteral("IBM Plex Sans"));
-  const AppTheme light = buildAppTheme(colorsForThemeId("system", VoBrightness::light), VoDensity::desktop, false,
-                                       true, QStringLiteral("IBM Plex Sans"));
+  const AppTheme dark = buildAppTheme(colorsForThemeId("system", VoBrightness::dark), VoDensity::desktop, false, true,
+                                      QStringLiteral("IBM Plex Sans"));
+  const AppTheme light = buildAppTheme(colorsForThemeId("system", VoBrightness::light), VoDensity::desktop, false, true,
+                                       QStringLiteral("IBM Plex Sans"));
   EXPECT_NE(dark.vo.colors, light.vo.colors);
   EXPECT_EQ(dark.vo.space, light.vo.space);
   EXPECT_EQ(dark.vo.motion, light.vo.motion);

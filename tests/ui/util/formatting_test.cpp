@@ -45,15 +45,11 @@ TEST(RelativeTimeTest, AgesInBothLanguages) {
     const char* french;
   };
   const Case cases[] = {
-      {0, "just now", "à l'instant"},
-      {59, "just now", "à l'instant"},
+      {0, "just now", "à l'instant"},       {59, "just now", "à l'instant"},
       {-3600, "just now", "à l'instant"},  // in the future
-      {60, "1 min ago", "il y a 1 min"},
-      {59 * 60 + 59, "59 min ago", "il y a 59 min"},
-      {61 * 60, "1 h ago", "il y a 1 h"},
-      {23 * 3600 + 59 * 60, "23 h ago", "il y a 23 h"},
-      {24 * 3600, "1 d ago", "il y a 1 j"},
-      {48 * 3600, "2 d ago", "il y a 2 j"},
+      {60, "1 min ago", "il y a 1 min"},    {59 * 60 + 59, "59 min ago", "il y a 59 min"},
+      {61 * 60, "1 h ago", "il y a 1 h"},   {23 * 3600 + 59 * 60, "23 h ago", "il y a 23 h"},
+      {24 * 3600, "1 d ago", "il y a 1 j"}, {48 * 3600, "2 d ago", "il y a 2 j"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.secondsAgo);
@@ -78,7 +74,7 @@ TEST(DateFormatTest, FieldsAreUsedWithoutZoneConversion) {
 
 TEST(InitialsTest, PartsSplitAtSeparatorRuns) {
   const std::pair<const char*, const char*> cases[] = {
-      {"web-prod-01", "wp"}, {"db.01", "d0"}, {"db", "db"},        {"x", "x"},
+      {"web-prod-01", "wp"}, {"db.01", "d0"}, {"db", "db"},           {"x", "x"},
       {"--", "?"},           {"", "?"},       {"Ada Lovelace", "al"}, {"__Mail__Relay", "mr"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(initials(name), expected) << name;
@@ -151,10 +147,10 @@ TEST(FuzzyScoreTest, SubstringsRunsAndMisses) {
     std::optional<int> score;
   };
   const Case cases[] = {
-      {"ssh", "ssh-prod", 995},          // 1000 + 3 - 0 - 8
-      {"SSH", "ssh-PROD", 995},          // case-insensitive
+      {"ssh", "ssh-prod", 995},  // 1000 + 3 - 0 - 8
+      {"SSH", "ssh-PROD", 995},  // case-insensitive
       {"prod", "ssh-prod", 1000 + 4 - 8 - 8},
-      {"sp", "ssh-prod", 4},             // 3 + 3 - 8/4
+      {"sp", "ssh-prod", 4},               // 3 + 3 - 8/4
       {"shp", "ssh-prod", 3 + 3 + 3 - 2},  // s at 0, h at 2: not adjacent, the first s is taken
       {"sro", "ssh-prod", 3 + 3 + 8 - 2},  // r at 5, o right after it
       {"spd", "ssh-prod", 3 + 3 + 3 - 2},

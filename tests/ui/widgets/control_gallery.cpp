@@ -91,7 +91,8 @@ QWidget* buildControlGallery() {
                                                           {VoButtonVariant::danger, "Danger"}};
   for (const auto& [variant, name] : variants) {
     QHBoxLayout* row = line(buttons);
-    for (const char* state : {"idle", "hovered", "pressed", "disabled", "busy"}) row->addWidget(button(name, variant, state));
+    for (const char* state : {"idle", "hovered", "pressed", "disabled", "busy"})
+      row->addWidget(button(name, variant, state));
     row->addStretch();
   }
   QHBoxLayout* extra = line(buttons);
@@ -132,21 +133,25 @@ QWidget* buildControlGallery() {
   chipRow->addWidget(new VoBadge("primary"));
   chipRow->addWidget(new VoBadge("12", true));
   chipRow->addStretch();
-  add(chips, new VoSwitch(true, [](bool) {}, "Reconnect automatically", QString("Retry with backoff after a drop")));
-  add(chips, new VoSwitch(false, [](bool) {}, "Keep sessions"));
+  add(chips, new VoSwitch(
+                 true, [](bool) {}, "Reconnect automatically", QString("Retry with backoff after a drop")));
+  add(chips, new VoSwitch(
+                 false, [](bool) {}, "Keep sessions"));
   add(chips, new VoSwitch(true, {}, "Locked on (disabled)"));
   add(chips, new VoSwitch(false, {}, "Locked off (disabled)"));
   QHBoxLayout* checks = line(chips);
-  checks->addWidget(new VoCheckbox(true, [](bool) {}, QString("Remember this device")));
-  checks->addWidget(new VoCheckbox(false, [](bool) {}, QString("Unchecked")));
+  checks->addWidget(new VoCheckbox(
+      true, [](bool) {}, QString("Remember this device")));
+  checks->addWidget(new VoCheckbox(
+      false, [](bool) {}, QString("Unchecked")));
   checks->addWidget(new VoCheckbox(true, [](bool) {}));
   checks->addWidget(new VoCheckbox(false, {}));
   checks->addStretch();
 
   // Banners.
   QWidget* banners = section(grid, 1, 0, "Banners");
-  add(banners, new VoBanner("Sessions from your other device are kept for 24 hours.", VoGlyph::info,
-                            QString("Show"), noop, VoBannerTone::neutral));
+  add(banners, new VoBanner("Sessions from your other device are kept for 24 hours.", VoGlyph::info, QString("Show"),
+                            noop, VoBannerTone::neutral));
   add(banners, new VoBanner("The vault locks in 1 minute.", VoGlyph::warning, std::nullopt, {}, VoBannerTone::warn));
   add(banners, new VoBanner(QString("Connection lost: the host did not answer the keep-alive. ").repeated(3),
                             VoGlyph::error, QString("Retry"), noop, VoBannerTone::bad));
@@ -155,11 +160,12 @@ QWidget* buildControlGallery() {
   QWidget* switching = section(grid, 1, 1, "Tabs, segmented, select");
   QHBoxLayout* tabRow = line(switching);
   tabRow->addWidget(new VoTabs({{"Hosts"}, {"Identities"}, {"Keys"}, {"Logs"}}, 1, [](int) {}));
-  tabRow->addWidget(new VoTabs({{"Data"}, {"Structure"}, {"Query"}}, 0, [](int) {}, true));
+  tabRow->addWidget(new VoTabs(
+      {{"Data"}, {"Structure"}, {"Query"}}, 0, [](int) {}, true));
   tabRow->addStretch();
   QHBoxLayout* segRow = line(switching);
-  auto* engines = new VoSegmented<QString>({"pg", "my", "maria"}, "pg", {"PostgreSQL", "MySQL", "MariaDB"},
-                                           [](const QString&) {});
+  auto* engines =
+      new VoSegmented<QString>({"pg", "my", "maria"}, "pg", {"PostgreSQL", "MySQL", "MariaDB"}, [](const QString&) {});
   engines->setSegmentsEnabled(QList<bool>{true, true, false});
   segRow->addWidget(engines);
   segRow->addWidget(new VoSegmented<int>({0, 1}, 1, {"Light", "Dark"}));
@@ -192,13 +198,11 @@ QWidget* buildControlGallery() {
   menu->setRadius(VoRadius::surface);
   auto* menuLayout = new QVBoxLayout(menu);
   menuLayout->setContentsMargins(1, 1, 1, 1);
-  auto* panel = new VoMenuPanel({VoMenuRow{false, "Open in new tab", VoGlyph::plus, std::nullopt, false, std::nullopt,
-                                           QString("↵")},
-                                 VoMenuRow{false, "Copy ssh command", VoGlyph::copy, std::nullopt, false,
-                                           QString("ssh ada@10.0.0.4")},
-                                 VoMenuRow{true},
-                                 VoMenuRow{false, "Move to Production", VoGlyph::dot, QColor(0xE5, 0x48, 0x4D)},
-                                 VoMenuRow{false, "Delete host", VoGlyph::close, std::nullopt, true}});
+  auto* panel = new VoMenuPanel(
+      {VoMenuRow{false, "Open in new tab", VoGlyph::plus, std::nullopt, false, std::nullopt, QString("↵")},
+       VoMenuRow{false, "Copy ssh command", VoGlyph::copy, std::nullopt, false, QString("ssh ada@10.0.0.4")},
+       VoMenuRow{true}, VoMenuRow{false, "Move to Production", VoGlyph::dot, QColor(0xE5, 0x48, 0x4D)},
+       VoMenuRow{false, "Delete host", VoGlyph::close, std::nullopt, true}});
   menuLayout->addWidget(panel);
   menu->setFixedSize(panel->sizeHint() + QSize(2, 2));
   add(switching, menu);
@@ -250,15 +254,19 @@ QWidget* buildControlGallery() {
   // Secrets, strength, QR.
   QWidget* secrets = section(grid, 2, 1, "Secrets, strength, QR code");
   add(secrets, new VoSecretField("Password", QString("hunter2"), true));
-  auto* revealed = new VoSecretField("Private key", QString("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----"),
-                                     true, true, true, QString("Anyone who sees this key can sign in as you."));
+  auto* revealed = new VoSecretField(
+      "Private key",
+      QString("-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----"), true,
+      true, true, QString("Anyone who sees this key can sign in as you."));
   revealed->toggleReveal();
   add(secrets, revealed);
   add(secrets, new VoSecretField("Locked vault", QString("secret"), false));
   add(secrets, new VoSecretField("No value", std::nullopt, true));
-  for (const char* p : {"", "hgkwmzpt", "aB3$kQ9!", "aB3$kQ9!mZ7#", "aB3$kQ9!mZ7#x"}) add(secrets, new VoStrengthMeter(p));
+  for (const char* p : {"", "hgkwmzpt", "aB3$kQ9!", "aB3$kQ9!mZ7#", "aB3$kQ9!mZ7#x"})
+    add(secrets, new VoStrengthMeter(p));
   QHBoxLayout* qrRow = line(secrets);
-  qrRow->addWidget(new VoQrCode("otpauth://totp/Quorindal:ada@example.net?secret=JBSWY3DPEHPK3PXP", 168, "Authenticator"));
+  qrRow->addWidget(
+      new VoQrCode("otpauth://totp/Quorindal:ada@example.net?secret=JBSWY3DPEHPK3PXP", 168, "Authenticator"));
   qrRow->addWidget(new VoQrCode(QString(8000, 'x'), 96, "Too long"));
   qrRow->addStretch();
 
@@ -277,7 +285,9 @@ QWidget* buildControlGallery() {
   list->setLeading([](QPainter& p, const QRectF& r, const Host&, const Vo& vo) {
     voDrawGlyph(p, VoGlyph::dot, QRectF(r.left() + 8, r.center().y() - 4, 8, 8), vo.colors.success);
   });
-  list->setGroups({{"prod", "Production", {{"a", "web-1", "10.0.0.4", "prod", 22}, {"b", "db & cache", "10.0.0.9", "prod", 5432}},
+  list->setGroups({{"prod",
+                    "Production",
+                    {{"a", "web-1", "10.0.0.4", "prod", 22}, {"b", "db & cache", "10.0.0.9", "prod", 5432}},
                     QColor(0xE5, 0x48, 0x4D)},
                    {"lab", "Lab", {{"c", "pi", "192.168.1.20", "lab", 2222}, {"d", "nas", "192.168.1.30", "lab", 22}}},
                    {"old", "Archive", {{"e", "legacy", "172.16.0.2", "old", 22}}}});
@@ -296,8 +306,10 @@ QWidget* buildControlGallery() {
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   bodyLayout->addWidget(new VoSectionTitle("Connection"));
   bodyLayout->addWidget(new VoKeyValue("Address", "10.0.0.4:22", true));
-  bodyLayout->addWidget(new VoKeyValue("Fingerprint", "SHA256:2f1e0c9b8a7d6e5f4c3b2a1908f7e6d5c4b3a2918f7e6d5c4", true, true));
-  bodyLayout->addWidget(new VoField("User", new VoTextField(VoTextFieldOptions{}), QString("Leave empty for your local user")));
+  bodyLayout->addWidget(
+      new VoKeyValue("Fingerprint", "SHA256:2f1e0c9b8a7d6e5f4c3b2a1908f7e6d5c4b3a2918f7e6d5c4", true, true));
+  bodyLayout->addWidget(
+      new VoField("User", new VoTextField(VoTextFieldOptions{}), QString("Leave empty for your local user")));
   auto* actionRow = new VoActionRow(new VoText("Two-factor sign-in", [](const Vo& v) { return v.type.body(); }),
                                     {new VoButton("Enable", noop, VoButtonVariant::secondary)});
   bodyLayout->addWidget(actionRow);

@@ -48,7 +48,8 @@ TEST(ControlGallery, RendersEveryControlInEveryTheme) {
     const QImage image = grab(gallery.get());
     const QString path = shotsDir() + "/" + colors.id + ".png";
     ASSERT_TRUE(image.save(path)) << path.toStdString();
-    EXPECT_EQ(image.pixelColor(2, 2), colors.background) << colors.id.toStdString() << ": drawn with the theme's tokens";
+    EXPECT_EQ(image.pixelColor(2, 2), colors.background)
+        << colors.id.toStdString() << ": drawn with the theme's tokens";
   }
 }
 

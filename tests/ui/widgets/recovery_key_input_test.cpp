@@ -48,7 +48,8 @@ TEST(RecoveryKeyInputFormatter, KeepsTheCaretNextToTheSameSymbol) {
   const Case cases[] = {
       {"fifth symbol after a full group", {"ABCDE", 5, 5}, {"ABCD-E", 6, 6}},
       {"canonical text keeps its own selection", {"ABCD-EF", 1, 3}, {"ABCD-EF", 1, 3}},
-      {"whole key pasted in lower case with spaces", {pasted, int(pasted.size()), int(pasted.size())},
+      {"whole key pasted in lower case with spaces",
+       {pasted, int(pasted.size()), int(pasted.size())},
        {kKey, int(kKey.size()), int(kKey.size())}},
       {"insert in the middle shifts the groups", {"ABXCD-EFGH", 3, 3}, {"ABXC-DEFG-H", 3, 3}},
       {"delete a hyphen keeps the caret after D", {"ABCDEFGH", 4, 4}, {"ABCD-EFGH", 4, 4}},

@@ -1,8 +1,8 @@
+#include "ui/widgets/signal_line.h"
 #include "support/run_task.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/theme/vo_theme_service.h"
-#include "ui/widgets/signal_line.h"
 #include "ui/widgets/signal_line_painter.h"
 #include "ui/widgets/signal_mark.h"
 
@@ -73,13 +73,12 @@ TEST(SignalMarkTest, SegmentsAndSize) {
   EXPECT_EQ(mark.size(), QSize(60, 2));
 }
 
-
 class SignalLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Motion allowed, settled before the case starts.
-    VoThemeService::instance().setTheme(buildAppTheme(colorsForThemeId("graphite", VoBrightness::dark),
-                                                      VoDensity::desktop, true, false, "Geist"));
+    VoThemeService::instance().setTheme(
+        buildAppTheme(colorsForThemeId("graphite", VoBrightness::dark), VoDensity::desktop, true, false, "Geist"));
     ASSERT_TRUE(test::waitUntil([] { return !VoThemeService::instance().animating(); }, std::chrono::seconds(2)));
   }
   void reduceMotion(QWidget* root, bool reduced) {

@@ -64,7 +64,8 @@ TEST(VoInteractive, KeyHandlerAnswersBeforeActivation) {
   VoInteractive control;
   int taps = 0;
   control.setOnTap([&] { ++taps; });
-  control.setOnKey([](QKeyEvent* e) { return e->key() == Qt::Key_Return ? VoKeyResult::handled : VoKeyResult::ignored; });
+  control.setOnKey(
+      [](QKeyEvent* e) { return e->key() == Qt::Key_Return ? VoKeyResult::handled : VoKeyResult::ignored; });
   stroke(&control, Qt::Key_Return);
   EXPECT_EQ(taps, 0);
   stroke(&control, Qt::Key_Space);
@@ -93,7 +94,8 @@ TEST(VoInteractive, LeavingWhileHeldClearsHoverAndPress) {
 }
 
 TEST(VoButton, BusyPrimaryIsDisabledAndDimmed) {
-  VoButton button("Save", [] {}, VoButtonVariant::primary);
+  VoButton button(
+      "Save", [] {}, VoButtonVariant::primary);
   int taps = 0;
   button.setOnPressed([&] { ++taps; });
   button.setBusy(true);
@@ -151,10 +153,12 @@ TEST(VoButton, SizesFollowDensity) {
     QWidget host;
     VoThemeScope::install(&host, voWithDensity(&host, density));
     const bool touch = density == VoDensity::touch;
-    auto* icon = new VoIconButton(VoGlyph::close, "Close", [] {}, &host);
+    auto* icon = new VoIconButton(
+        VoGlyph::close, "Close", [] {}, &host);
     EXPECT_EQ(icon->sizeHint(), touch ? QSize(44, 44) : QSize(30, 30));
     EXPECT_EQ(icon->glyphSize(), touch ? 20 : 17);
-    auto* small = new VoButton("A", [] {}, VoButtonVariant::ghost, &host);
+    auto* small = new VoButton(
+        "A", [] {}, VoButtonVariant::ghost, &host);
     small->setSmall(true);
     EXPECT_EQ(small->sizeHint().height(), touch ? 36 : 24);
     EXPECT_GE(small->sizeHint().width(), small->sizeHint().height()) << "never narrower than tall";

@@ -15,8 +15,8 @@ namespace {
 TEST(VoSwitch, RowAndTrackToggleThroughTheOwner) {
   TestWindow window;
   std::vector<bool> wishes;
-  auto* row = new VoSwitch(false, [&](bool v) { wishes.push_back(v); }, "Reconnect automatically",
-                           QString("Retries with backoff"), &window);
+  auto* row = new VoSwitch(
+      false, [&](bool v) { wishes.push_back(v); }, "Reconnect automatically", QString("Retries with backoff"), &window);
   row->setGeometry(0, 0, 400, row->heightForWidth(400));
   row->show();
   QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 12));  // on the label text
@@ -42,11 +42,13 @@ TEST(VoSwitch, ReducedMotionSwitchesAtOnce) {
   Vo vo = Vo::of(&host);
   vo.motion.reduced = true;
   VoThemeScope::install(&host, vo);
-  auto* row = new VoSwitch(false, [](bool) {}, "Fast", std::nullopt, &host);
+  auto* row = new VoSwitch(
+      false, [](bool) {}, "Fast", std::nullopt, &host);
   row->setValue(true);
   EXPECT_EQ(row->knobPosition(), 1.0);
 
-  VoSwitch animated(false, [](bool) {}, "Slow");
+  VoSwitch animated(
+      false, [](bool) {}, "Slow");
   animated.setValue(true);
   EXPECT_LT(animated.knobPosition(), 1.0) << "animates over 120 ms";
   EXPECT_TRUE(QTest::qWaitFor([&] { return animated.knobPosition() == 1.0; }, 1000));
@@ -54,7 +56,8 @@ TEST(VoSwitch, ReducedMotionSwitchesAtOnce) {
 
 TEST(VoCheckbox, ReportsNegationAndPadsOnlyWithALabel) {
   std::vector<bool> wishes;
-  VoCheckbox labelled(true, [&](bool v) { wishes.push_back(v); }, QString("Remember me"));
+  VoCheckbox labelled(
+      true, [&](bool v) { wishes.push_back(v); }, QString("Remember me"));
   stroke(&labelled, Qt::Key_Space);
   EXPECT_EQ(wishes, std::vector<bool>{false});
   EXPECT_EQ(labelled.verticalPadding(), 4);
@@ -67,7 +70,8 @@ TEST(VoCheckbox, ReportsNegationAndPadsOnlyWithALabel) {
 
 TEST(VoBanner, ActionOnlyWithItsLabelAndMessageCutAfterTwoLines) {
   int actions = 0;
-  VoBanner withAction("Connection lost", VoGlyph::warning, QString("Retry"), [&] { ++actions; }, VoBannerTone::bad);
+  VoBanner withAction(
+      "Connection lost", VoGlyph::warning, QString("Retry"), [&] { ++actions; }, VoBannerTone::bad);
   ASSERT_NE(withAction.action(), nullptr);
   QTest::mouseClick(withAction.action(), Qt::LeftButton);
   EXPECT_EQ(actions, 1);

@@ -1,6 +1,6 @@
+#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_empty_state.h"
-#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_text.h"
 
 #include "widget_test_support.h"
@@ -28,9 +28,7 @@ TEST(VoActionRow, StacksBelowTheBreakpoint) {
     int height;
   };
   const Case cases[] = {
-      {439, 2, true, 40 + 8 + 30},
-      {440, 2, false, 40},
-      {300, 0, true, 40},  // no actions: no gap either
+      {439, 2, true, 40 + 8 + 30}, {440, 2, false, 40}, {300, 0, true, 40},  // no actions: no gap either
   };
   for (const Case& c : cases) {
     QList<QWidget*> actions;
@@ -87,7 +85,8 @@ TEST(VoInspector, BodyScrollsWhileHeaderAndFooterStay) {
   auto* footer = new QWidget;
   footer->setFixedHeight(30);
   int closes = 0;
-  auto* inspector = new VoInspector("web-1", QString("10.0.0.4"), block(300, 2000), [&] { ++closes; }, {}, footer, &window);
+  auto* inspector = new VoInspector(
+      "web-1", QString("10.0.0.4"), block(300, 2000), [&] { ++closes; }, {}, footer, &window);
   inspector->setGeometry(440, 0, 360, 400);
   inspector->show();
   QApplication::processEvents();

@@ -24,8 +24,8 @@ struct MenuWindow : TestWindow {
 };
 
 VoMenuEntries<QString> threeWithDivider() {
-  return {VoMenuItem<QString>{"open", "Open"}, std::nullopt, VoMenuItem<QString>{"rm", "Delete & purge", VoGlyph::close,
-                                                                                  std::nullopt, true}};
+  return {VoMenuItem<QString>{"open", "Open"}, std::nullopt,
+          VoMenuItem<QString>{"rm", "Delete & purge", VoGlyph::close, std::nullopt, true}};
 }
 
 TEST(VoMenu, ClickChoosesAnItemDividersCannotBeChosen) {

@@ -118,9 +118,10 @@ TEST(ConfirmVo, AnswersTrueOnlyForTheConfirmButton) {
     bool expected;
   };
   const Case cases[] = {
-      {"confirm", [](StillWindow& w) { QTest::mouseClick(w.route()->findChild<VoButton*>("confirm-ok"), Qt::LeftButton); },
-       true},
-      {"cancel", [](StillWindow& w) { QTest::mouseClick(w.route()->findChild<VoButton*>("confirm-cancel"), Qt::LeftButton); },
+      {"confirm",
+       [](StillWindow& w) { QTest::mouseClick(w.route()->findChild<VoButton*>("confirm-ok"), Qt::LeftButton); }, true},
+      {"cancel",
+       [](StillWindow& w) { QTest::mouseClick(w.route()->findChild<VoButton*>("confirm-cancel"), Qt::LeftButton); },
        false},
       {"barrier", [](StillWindow& w) { w.clickBarrier(); }, false},
       {"enter on the focused confirm", [](StillWindow&) { stroke(QApplication::focusWidget(), Qt::Key_Return); }, true},
@@ -163,8 +164,8 @@ TEST(VoSheet, RightSheetWidthNeverCrossesItsBounds) {
 
 TEST(VoSheet, BottomSheetCoversAtMost92Percent) {
   StillWindow window({600, 500});
-  auto task = showVoSheet<QString>(&window, [](VoModalRoute& r) { return formContent(r, 3000); },
-                                   {VoSheetSide::bottom, 400});
+  auto task =
+      showVoSheet<QString>(&window, [](VoModalRoute& r) { return formContent(r, 3000); }, {VoSheetSide::bottom, 400});
   EXPECT_EQ(window.route()->page()->geometry(), QRect(0, 40, 600, 460));
   QTest::mouseClick(window.route()->findChild<VoButton*>("done"), Qt::LeftButton);
   EXPECT_EQ(runTask(std::move(task), 2s), std::optional<QString>("done"));

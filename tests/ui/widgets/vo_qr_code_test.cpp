@@ -1,5 +1,5 @@
-#include "ui/theme/app_themes.h"
 #include "ui/widgets/vo_qr_code.h"
+#include "ui/theme/app_themes.h"
 
 #include "widget_test_support.h"
 

@@ -1,5 +1,5 @@
-#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_secret_field.h"
+#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_strength_meter.h"
 #include "ui/widgets/vo_toasts.h"
 

@@ -1,5 +1,5 @@
-#include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_tabs.h"
+#include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_view_switcher.h"
 
 #include "widget_test_support.h"
@@ -12,7 +12,8 @@ namespace {
 TEST(VoTabs, ArrowsMoveTheSelectionButNotPastTheEnds) {
   TestWindow window;
   QList<int> selected;
-  auto* tabs = new VoTabs({{"Hosts"}, {"Keys"}, {"Logs"}}, 0, [&](int i) { selected << i; }, false, &window);
+  auto* tabs = new VoTabs(
+      {{"Hosts"}, {"Keys"}, {"Logs"}}, 0, [&](int i) { selected << i; }, false, &window);
   tabs->show();
   tabs->tab(0)->setFocus();
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, {});

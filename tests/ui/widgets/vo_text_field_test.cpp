@@ -1,6 +1,6 @@
+#include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_text.h"
-#include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/vo_toasts.h"
 
 #include "support/manual_clock.h"
@@ -64,8 +64,10 @@ TEST(VoTextField, BorderFollowsFocusHoverAndError) {
     EXPECT_EQ(f.field->borderColor(), k.color) << k.what;
     EXPECT_EQ(f.field->borderWidth(), k.width) << k.what;
     const auto texts = f.field->findChildren<VoText*>();
-    const bool showsError = std::any_of(texts.begin(), texts.end(), [](VoText* t) { return t->text() == "Bad port" && t->isVisible(); });
-    const bool showsHelp = std::any_of(texts.begin(), texts.end(), [](VoText* t) { return t->text() == "Help" && t->isVisible(); });
+    const bool showsError =
+        std::any_of(texts.begin(), texts.end(), [](VoText* t) { return t->text() == "Bad port" && t->isVisible(); });
+    const bool showsHelp =
+        std::any_of(texts.begin(), texts.end(), [](VoText* t) { return t->text() == "Help" && t->isVisible(); });
     EXPECT_EQ(showsError, k.error) << k.what;
     EXPECT_EQ(showsHelp, !k.error) << k.what << ": the error line replaces the help line";
   }

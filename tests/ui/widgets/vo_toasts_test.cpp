@@ -1,5 +1,5 @@
-#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_toasts.h"
+#include "ui/widgets/vo_button.h"
 
 #include "support/manual_clock.h"
 #include "widget_test_support.h"
@@ -67,7 +67,8 @@ TEST_F(VoToastsTest, LongMessageWrapsInside520PixelsAtTheBottom) {
 
 TEST_F(VoToastsTest, ClicksPassThroughToTheControlUnderneath) {
   int taps = 0;
-  auto* button = new VoButton("Under", [&] { ++taps; }, VoButtonVariant::primary, &window);
+  auto* button = new VoButton(
+      "Under", [&] { ++taps; }, VoButtonVariant::primary, &window);
   button->setGeometry(350, 540, 100, 30);
   button->show();
   VoToasts::show(&window, "Over the button");

@@ -1,9 +1,9 @@
-#include "vault/keys/bcrypt_pbkdf.h"
 #include "vault/keys/openssh_key_file.h"
-#include "vault/keys/ssh_key_import_exception.h"
-#include "support/ssh_key_tools.h"
-#include "vault/keys/ssh_keychain.h"
 #include "support/run_task.h"
+#include "support/ssh_key_tools.h"
+#include "vault/keys/bcrypt_pbkdf.h"
+#include "vault/keys/ssh_key_import_exception.h"
+#include "vault/keys/ssh_keychain.h"
 
 #include <libssh/libssh.h>
 
@@ -12,8 +12,7 @@ using namespace quorindal::test;
 
 TEST(BcryptPbkdf, MatchesPublishedVector) {
   // password "password", salt "salt", 4 rounds, 32 bytes.
-  const QByteArray expected = QByteArray::fromHex(
-      "5bbf0cc293587f1c3635555c27796598d47e579071bf427e9d8fbe842aba34d9");
+  const QByteArray expected = QByteArray::fromHex("5bbf0cc293587f1c3635555c27796598d47e579071bf427e9d8fbe842aba34d9");
   EXPECT_EQ(bcryptPbkdf("password", "salt", 4, 32).toHex(), expected.toHex());
   EXPECT_NE(bcryptPbkdf("password", "salt", 5, 32), expected);
   EXPECT_EQ(bcryptPbkdf("password", "salt", 4, 48).size(), 48);

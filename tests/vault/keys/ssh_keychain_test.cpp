@@ -1,8 +1,8 @@
-#include "vault/keys/openssh_key_file.h"
 #include "vault/keys/ssh_keychain.h"
-#include "support/ssh_key_tools.h"
 #include "support/run_task.h"
+#include "support/ssh_key_tools.h"
 #include "support/test_ssh_server.h"
+#include "vault/keys/openssh_key_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
