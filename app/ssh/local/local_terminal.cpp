@@ -4,8 +4,6 @@
 #include "ssh/terminal/terminal_model.h"
 #include "ssh/terminal/terminal_word_separators.h"
 
-#include <QPointer>
-
 namespace quorindal {
 
 LocalTerminalSessionImpl::LocalTerminalSessionImpl(Options options, QObject* parent)
@@ -35,6 +33,7 @@ LocalTerminalSessionImpl::LocalTerminalSessionImpl(Options options, QObject* par
 }
 
 LocalTerminalSessionImpl::~LocalTerminalSessionImpl() {
+  life_.end();
   detachProcess();
   terminal_->clearHandlers();
 }
@@ -57,7 +56,7 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   std::optional<LocalShell> shell;
   if (multiplexer_) shell = multiplexer_->attachCommand(sessionId_, columns_, rows_, spawner_.shell());
 
-  QPointer<LocalTerminalSessionImpl> self(this);
+  const LifetimeGuard life = life_.guard();
   std::shared_ptr<PtyProcess> process;
   std::optional<QString> failure;
   try {
@@ -70,9 +69,9 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!self || closed_) {
+  if (life.gone() || closed_) {
     // Closed (or gone) while the shell was starting: it must not outlive the terminal.
-    if (self) starting_ = false;
+    if (!life.gone()) starting_ = false;
     if (process) {
       auto ending = process->terminate(kTerminateGrace);
       co_await std::move(ending);
@@ -188,18 +187,18 @@ QCoro::Task<void> LocalTerminalSessionImpl::close() {
 QCoro::Task<void> LocalTerminalSessionImpl::terminate() {
   if (closed_) co_return;
   if (multiplexer_) {
-    QPointer<LocalTerminalSessionImpl> self(this);
+    const LifetimeGuard life = life_.guard();
     bool others = false;
     if (hasOtherLocalClients_) {
       auto asking = hasOtherLocalClients_(sessionId_);
       others = co_await std::move(asking);
     }
-    if (!self) co_return;
+    if (life.gone()) co_return;
     if (!others && killLocalSession_) {
       auto killing = killLocalSession_(sessionId_);
       co_await std::move(killing);
     }
-    if (!self || closed_) co_return;
+    if (life.gone() || closed_) co_return;
   }
   auto ending = end(false);
   co_await std::move(ending);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "ssh/local/local_live_record.h"
 #include "ssh/local/local_multiplexer.h"
 #include "ssh/local/local_terminal_session.h"
@@ -118,6 +119,7 @@ class LocalTerminalSessionImpl final : public LocalTerminalSession {
   bool closed_ = false;
   bool starting_ = false;
   LocalLiveRecord live_;
+  Lifetime life_;
 };
 
 }  // namespace quorindal

@@ -23,24 +23,25 @@ PortForwardManager::~PortForwardManager() = default;  // dropped handles close t
 
 QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<PortForwardItemPtr> forwards) {
   // Nobody awaits this run: its session (and this manager) may go while a forward opens.
-  const std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   QCoro::Task<void> detaching = detach();
   co_await std::move(detaching);
-  if (life.expired()) co_return;
-  const quint64 generation = ++generation_;
+  if (life.gone()) co_return;
+  // A new attach or a detach makes this one stale.
+  const LifetimeGuard run = life_.renew();
   current_ = connection;
   for (const PortForwardItemPtr& forward : forwards) {
-    if (generation != generation_ || !current_) co_return;
+    if (run.stale() || !current_) co_return;
     std::shared_ptr<ForwardHandle> handle;
     try {
       QCoro::Task<std::shared_ptr<ForwardHandle>> opening = open(*connection, *forward);
       handle = co_await std::move(opening);
     } catch (const std::exception&) {
-      if (life.expired()) co_return;
+      if (run.gone()) co_return;
       logFailure(*forward);
       continue;
     }
-    if (!life.expired() && generation == generation_ && current_) {
+    if (!run.stale() && current_) {
       open_.insert(forward->id(), std::move(handle));
       continue;
     }
@@ -49,9 +50,9 @@ QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<Por
       QCoro::Task<void> closing = handle->close();
       co_await std::move(closing);
     } catch (const std::exception&) {
-      if (!life.expired()) logFailure(*forward);
+      if (!run.gone()) logFailure(*forward);
     }
-    if (life.expired()) co_return;
+    if (run.gone()) co_return;
   }
 }
 
@@ -75,7 +76,7 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> PortForwardManager::open(SshTranspor
 }
 
 QCoro::Task<void> PortForwardManager::detach() {
-  ++generation_;
+  life_.renew();
   current_ = nullptr;
   const QHash<QString, std::shared_ptr<ForwardHandle>> handles = std::exchange(open_, {});
   for (const std::shared_ptr<ForwardHandle>& handle : handles) {

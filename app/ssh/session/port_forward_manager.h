@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/connection_log.h"
+#include "core/lifetime.h"
 #include "ssh/transport/ssh_transport.h"
 #include "vault/port_forward_item.h"
 
@@ -42,8 +43,7 @@ class PortForwardManager {
   ConnectionLog& log_;
   QHash<QString, std::shared_ptr<ForwardHandle>> open_;
   QPointer<SshTransport> current_;
-  quint64 generation_ = 0;  // a new attach or a detach makes an attach in progress stale
-  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);  // expires with the manager
+  Lifetime life_;  // renewed by each attach and detach
 };
 
 }  // namespace quorindal

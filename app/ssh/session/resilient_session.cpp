@@ -91,8 +91,8 @@ ResilientSession::ResilientSession(CredentialsProvider credentials, SessionEnvir
 
 ResilientSession::~ResilientSession() {
   // Continuations that resume while the members go see the session as gone.
-  life_.reset();
-  ++generation_;
+  life_.end();
+  life_.renew();
   cancelRetry();
   if (shellExitTimer_) shellExitTimer_->cancel();
   for (const QMetaObject::Connection& connection : listeners_) disconnect(connection);
@@ -169,7 +169,7 @@ void ResilientSession::setProgress(ConnectProgress progress) {
 }
 
 void ResilientSession::setStage(quint64 generation, ConnectStage stage) {
-  if (generation != generation_) return;
+  if (generation != life_.generation()) return;
   setProgress(progress_.copyWith(stage));
 }
 
@@ -238,8 +238,8 @@ void ResilientSession::onNetworkChanged() {
         restartNow();  // the backoff wait is skipped
         return;
       }
-      const bool stuck =
-          attemptInFlight_ == generation_ && attemptStartedAt_ && attemptStartedAt_->msecsTo(clock().now()) >= 2000;
+      const bool stuck = attemptInFlight_ == life_.generation() && attemptStartedAt_ &&
+                         attemptStartedAt_->msecsTo(clock().now()) >= 2000;
       if (stuck) restartNow();
       return;
     }
@@ -282,7 +282,7 @@ void ResilientSession::onAppResumed() {
                                        linkStateName(link_.state) + QStringLiteral(" · ") + action +
                                        QStringLiteral(" · net ") + env_.network->summary());
     if (assumedLost && link_.state == LinkState::connected) {
-      declareDead(generation_, reasons::suspended, true);
+      declareDead(life_.generation(), reasons::suspended, true);
       return;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "ssh/keys/install_key_result.h"
 #include "ssh/manager/remote_command_runner.h"
 #include "ssh/manager/session_target.h"
@@ -120,22 +121,9 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
 
  private:
   struct Race;
-  // A continuation's right to act: the session still exists and its generation is current.
-  class Guard {
-   public:
-    Guard(const ResilientSession& session, quint64 generation)
-        : life_(session.life_), session_(&session), generation_(generation) {}
-    bool gone() const { return life_.expired(); }
-    bool stale() const { return gone() || session_->generation_ != generation_; }
-    quint64 generation() const { return generation_; }
-
-   private:
-    std::weak_ptr<const int> life_;
-    const ResilientSession* session_;
-    quint64 generation_;
-  };
-  Guard guardFor(quint64 generation) const { return Guard(*this, generation); }
-  quint64 nextGeneration() { return ++generation_; }
+  // A continuation's right to act: the session still exists and the generation of its attempt
+  // is the current one (a newer attempt, a loss or a close renews the lifetime).
+  quint64 nextGeneration() { return life_.renew().generation(); }
 
   Clock& clock() const { return *env_.clock; }
   bool isMultiPath() const { return paths().size() >= 2; }
@@ -207,7 +195,7 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   void forgetConnection();  // the shell and the transport of the connection that went
   void stopListening();
 
-  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+  Lifetime life_;  // ended first by the destructor
   CredentialsProvider credentials_;
   SessionEnvironment env_;
   SessionSpec spec_;
@@ -218,7 +206,6 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   std::optional<HostPath> forcedPath_;
   std::optional<HostPath> lastConnectedPath_;
   std::optional<QDateTime> lastRelayFailure_;
-  quint64 generation_ = 0;
   int retryCounter_ = 0;
   int columns_ = 80;
   int rows_ = 24;

@@ -22,7 +22,7 @@ QCoro::Task<int> exitStatusOf(SshTransport* transport, QString command) {
 }  // namespace
 
 QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 generation) {
-  const Guard guard = guardFor(generation);
+  const LifetimeGuard guard = life_.guardOf(generation);
   const bool reconnection = hasConnected_;
 
   // 1. Persistence is found once per session.
@@ -78,7 +78,7 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
 
 QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTransport* transport, quint64 generation,
                                                                         bool reconnection) {
-  const Guard guard = guardFor(generation);
+  const LifetimeGuard guard = life_.guardOf(generation);
   // 2.1
   QCoro::Task<int> asking = exitStatusOf(transport, RemotePersistence::tmuxHasSession(id_, tmuxSocket_));
   bool found = co_await std::move(asking) == 0;
@@ -163,11 +163,11 @@ void ResilientSession::afterAttach(SshTransport* transport, quint64 generation, 
 }
 
 void ResilientSession::shellExit(quint64 generation, std::optional<int> status) {
-  if (generation != generation_ || closed_) return;
+  if (generation != life_.generation() || closed_) return;
   if (shellExitTimer_) shellExitTimer_->cancel();
-  std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   shellExitTimer_ = clock().schedule(env_.shellExitGrace, [this, life, generation, status] {
-    if (life.expired() || generation != generation_ || closed_ || !transport_) return;
+    if (life.gone() || generation != life_.generation() || closed_ || !transport_) return;
     // A connection that went is a loss, handled as such.
     if (transport_->isClosed()) return;
     endAfterShellExit(status);
@@ -178,13 +178,13 @@ QCoro::Task<void> ResilientSession::endAfterShellExit(std::optional<int> status)
   // 1.
   nextGeneration();
   keepAlive_->stop();
-  const std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   // 2. Links point into the shell's host; they go first.
   const bool liveLinks = std::any_of(links_.begin(), links_.end(), [](const auto& link) { return link->isLive(); });
   if (liveLinks) {
     QCoro::Task<void> revoking = revokeLinksBounded();
     co_await std::move(revoking);
-    if (life.expired()) co_return;
+    if (life.gone()) co_return;
   }
   // 3.
   if (closed_) co_return;

@@ -22,8 +22,8 @@ bool isFatalRelayReason(const QString& reason) {
 
 QCoro::Task<void> ResilientSession::runAttempt(quint64 generation) {
   // 1. Only the current generation of an open session runs.
-  if (closed_ || generation != generation_) co_return;
-  const Guard guard = guardFor(generation);
+  if (closed_ || generation != life_.generation()) co_return;
+  const LifetimeGuard guard = life_.guardOf(generation);
   attemptInFlight_ = generation;
   attemptStartedAt_ = clock().now();
   const QDateTime startedAt = *attemptStartedAt_;
@@ -46,7 +46,7 @@ QCoro::Task<void> ResilientSession::runAttempt(quint64 generation) {
 }
 
 QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
-  const Guard guard = guardFor(generation);
+  const LifetimeGuard guard = life_.guardOf(generation);
 
   // 2. Without a network the session waits for it.
   if (!env_.network->online()) {
@@ -123,7 +123,7 @@ QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
 }
 
 QCoro::Task<void> ResilientSession::watchTransport(SshTransport* transport, quint64 generation) {
-  const Guard guard = guardFor(generation);
+  const LifetimeGuard guard = life_.guardOf(generation);
   QString reason = reasons::closedByHost;
   try {
     QCoro::Task<void> ending = transport->done();
@@ -143,9 +143,9 @@ HostKeyVerifier ResilientSession::verifierFor(bool interactive) {
                                     .endpoint = endpoint(),
                                     .hostId = spec_.hostId};
   HostKeyCheck* check = hostKeyCheck_.get();
-  std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   return [check, life, target, interactive](QString keyType, QString fingerprint) -> QCoro::Task<bool> {
-    if (life.expired()) return answer(false);
+    if (life.gone()) return answer(false);
     return check->verify(target, PresentedHostKey{std::move(keyType), std::move(fingerprint)}, interactive);
   };
 }

@@ -34,9 +34,9 @@ void ResilientSession::scheduleReconnect(const QString& reason) {
                        .reason = reason,
                        .nextRetryAt = Timestamp::fromDateTime(clock().now().addMSecs(delay.count()))});
   cancelRetry();
-  std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   retryTimer_ = clock().schedule(delay, [this, life] {
-    if (life.expired()) return;
+    if (life.gone()) return;
     retryTimer_.reset();
     runAttempt(nextGeneration());
   });
@@ -53,9 +53,9 @@ void ResilientSession::startKeepAlive(quint64 generation) {
     if (!transport) throw std::logic_error("no transport");
     return transport->ping(limit);
   };
-  std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   keepAlive_->start(std::move(ping), [this, life, generation](const QString& reason) {
-    if (!life.expired()) declareDead(generation, reason);
+    if (!life.gone()) declareDead(generation, reason);
   });
 }
 
@@ -66,7 +66,7 @@ void ResilientSession::livenessProbe() {
 
 void ResilientSession::declareDead(quint64 generation, const QString& reason, bool immediate) {
   // 1.
-  if (generation != generation_) return;
+  if (generation != life_.generation()) return;
   // 2. The running connection's continuations become stale before it goes.
   nextGeneration();
   if (transport_) transport_->destroy();
@@ -75,7 +75,7 @@ void ResilientSession::declareDead(quint64 generation, const QString& reason, bo
 }
 
 void ResilientSession::transportLost(quint64 generation, const QString& reason) {
-  if (generation != generation_) return;
+  if (generation != life_.generation()) return;
   nextGeneration();
   handleLost(reason);
 }

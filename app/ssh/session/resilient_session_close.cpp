@@ -52,13 +52,13 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   cancelRetry();
   keepAlive_->stop();
   if (shellExitTimer_) shellExitTimer_->cancel();
-  const std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
 
   // 2.
   if (link_.state == LinkState::connected && shell_) {
     QCoro::Task<void> revoking = revokeLinksBounded();
     co_await std::move(revoking);
-    if (life.expired()) co_return;
+    if (life.gone()) co_return;
   }
 
   // 3.
@@ -68,11 +68,11 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   stopListening();
   QCoro::Task<void> detaching = forwards_->detach();
   co_await std::move(detaching);
-  if (life.expired()) co_return;
+  if (life.gone()) co_return;
   if (std::shared_ptr<SftpBrowser> browser = std::exchange(sftp_, nullptr)) {
     QCoro::Task<void> closingBrowser = closeQuietly(std::move(browser));
     co_await std::move(closingBrowser);
-    if (life.expired()) co_return;
+    if (life.gone()) co_return;
   }
 
   // 4. and 5.
@@ -83,10 +83,10 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   } else {
     QCoro::Task<QString> ending = endRemoteShell(*transport, shell, terminate);
     outcome = co_await std::move(ending);
-    if (life.expired()) co_return;
+    if (life.gone()) co_return;
     QCoro::Task<void> closingTransport = closeTransport(std::move(transport));
     co_await std::move(closingTransport);
-    if (life.expired()) co_return;
+    if (life.gone()) co_return;
   }
 
   // 6.
@@ -108,7 +108,7 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
 
 QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, std::shared_ptr<SshShell> shell,
                                                       bool terminate) {
-  const std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   const bool persistent = isPersistent();
   // 5.1 The clients attached before ours goes.
   std::optional<int> before;
@@ -118,13 +118,13 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
       before = co_await std::move(counting);
     } catch (...) {
     }
-    if (life.expired()) co_return kClosedByUser;
+    if (life.gone()) co_return kClosedByUser;
   }
   // 5.2
   if (shell) {
     QCoro::Task<void> closingShell = closeQuietly(shell);
     co_await std::move(closingShell);
-    if (life.expired()) co_return kClosedByUser;
+    if (life.gone()) co_return kClosedByUser;
   }
   // 5.3
   if (!persistent) co_return kClosedByUser;
@@ -133,7 +133,7 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
   if (persistence_ == ActivePersistence::tmux) {
     QCoro::Task<bool> deciding = tmuxShouldKill(transport, before);
     kill = co_await std::move(deciding);
-    if (life.expired()) co_return kClosedByUser;
+    if (life.gone()) co_return kClosedByUser;
   } else {
     kill = !before || *before < 2;
   }
@@ -165,20 +165,20 @@ QCoro::Task<std::optional<int>> ResilientSession::countClients(SshTransport& tra
 // Our own client leaves the tmux session asynchronously; wait for the count to drop to see
 // whether anyone else is still attached.
 QCoro::Task<bool> ResilientSession::tmuxShouldKill(SshTransport& transport, std::optional<int> before) {
-  const std::weak_ptr<const int> life = life_;
+  const LifetimeGuard life = life_.guard();
   const QDateTime firstPoll = clock().now();
   std::optional<int> count;
   try {
     while (true) {
       QCoro::Task<std::optional<int>> counting = countClients(transport);
       count = co_await std::move(counting);
-      if (life.expired()) co_return false;
+      if (life.gone()) co_return false;
       if (!count || *count == 0) break;
       if (before && *count < *before) break;
       if (firstPoll.msecsTo(clock().now()) >= env_.killWait.count()) break;
       SleepAwaiter pause = sleepFor(clock(), env_.killPollInterval);
       co_await pause;
-      if (life.expired()) co_return false;
+      if (life.gone()) co_return false;
     }
   } catch (...) {
     co_return true;
@@ -233,7 +233,7 @@ QCoro::Task<std::shared_ptr<SshProcess>> ResilientSession::openProcess(QString c
 QCoro::Task<std::shared_ptr<SftpBrowser>> ResilientSession::sftp() {
   if (!isConnected()) notConnected();
   if (sftp_ && !sftp_->isClosed()) co_return sftp_;
-  const Guard guard = guardFor(generation_);
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::shared_ptr<SftpBrowser>> opening = transport_->openSftp();
   std::shared_ptr<SftpBrowser> browser = co_await std::move(opening);
   // A browser opened over a connection that went meanwhile is of no use.

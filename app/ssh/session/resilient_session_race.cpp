@@ -15,9 +15,9 @@ namespace quorindal {
 // One race of the access paths; probes and timers of a race outlive neither its decision nor
 // its generation.
 struct ResilientSession::Race {
-  explicit Race(Guard raceGuard) : guard(raceGuard) {}
+  explicit Race(LifetimeGuard raceGuard) : guard(raceGuard) {}
 
-  Guard guard;
+  LifetimeGuard guard;
   std::chrono::milliseconds limit{};
   QList<HostPath> direct;
   QList<HostPath> relays;
@@ -109,7 +109,7 @@ QList<HostPath> ResilientSession::raceOrder() const {
 }
 
 QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
-  const Guard guard = guardFor(generation);
+  const LifetimeGuard guard = life_.guardOf(generation);
   // 1.
   const QDateTime deadline = clock().now().addMSecs(env_.preflightWindow.count());
   bool waited = false;
@@ -156,7 +156,7 @@ QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
 }
 
 QCoro::Task<std::shared_ptr<ResilientSession::Race>> ResilientSession::race(quint64 generation) {
-  auto race = std::make_shared<Race>(guardFor(generation));
+  auto race = std::make_shared<Race>(life_.guardOf(generation));
   // 1.
   const QList<HostPath> order = raceOrder();
   const bool anyRelay =
@@ -336,7 +336,7 @@ QCoro::Task<void> ResilientSession::usePath(std::optional<HostPath> path) {
         matched->label().isEmpty() ? matched->key() : matched->label() + QStringLiteral(" · ") + matched->key());
     if (link_.state == LinkState::connected) {
       userInitiated_ = true;
-      declareDead(generation_, reasons::pathSwitch, true);
+      declareDead(life_.generation(), reasons::pathSwitch, true);
     } else if (!isClosedState()) {
       restartNow(std::nullopt, true);
     }

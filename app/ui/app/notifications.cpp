@@ -2,8 +2,6 @@
 
 #include "ui/app/local_prefs.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace quorindal {
@@ -32,10 +30,10 @@ Notifications::Notifications(LocalPrefs& prefs, Clock& clock, QObject* parent)
 Timestamp Notifications::now() const { return Timestamp::fromDateTime(clock_.now()); }
 
 QCoro::Task<void> Notifications::load() {
-  QPointer<Notifications> self(this);
+  const LifetimeGuard life = life_.guard();
   auto reading = prefs_.read();
   const QMap<QString, QString> stored = co_await reading;
-  if (!self) co_return;
+  if (life.gone()) co_return;
   const QString text = stored.value(preferenceName());
   loaded_ = true;
   if (!text.isEmpty()) publish(trimmed(list() + parseStored(text)));

@@ -4,6 +4,7 @@
 // id, and saved in the local preference "notifications" so it survives a restart.
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/notifier.h"
 #include "ui/app/vo_notice.h"
 
@@ -63,6 +64,7 @@ class Notifications : public QObject {
   Notifier<NoticeList> notices_;
   Notifier<int> unread_{0};
   bool loaded_ = false;
+  Lifetime life_;
 };
 
 }  // namespace quorindal

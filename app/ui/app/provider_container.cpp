@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace quorindal {
 
 ProviderContainer::ProviderContainer(QList<Override> overrides, QObject* parent) : QObject(parent) {
@@ -38,7 +40,7 @@ void ProviderContainer::watchValue(const ProviderBase& provider, NotifierSignals
   const auto found = entries_.find(&provider);
   if (found == entries_.end()) return;
   found->valueWatch =
-      connect(value, &NotifierSignals::changed, this, [this, &provider] { invalidateDependents(provider); });
+      connect(value, &NotifierSignals::changed, this, [this, &provider] { dropCascade(provider, false); });
 }
 
 void ProviderContainer::addDependent(const ProviderBase& of, const ProviderBase& dependent) {
@@ -50,14 +52,33 @@ void ProviderContainer::invalidateDependents(const ProviderBase& provider) {
   if (found == entries_.constEnd()) return;
   const QSet<const ProviderBase*> dependents = found->dependents;
   entries_[&provider].dependents.clear();
-  for (const ProviderBase* dependent : dependents) invalidate(*dependent);
+  for (const ProviderBase* dependent : dependents) dropCascade(*dependent, true);
 }
 
-void ProviderContainer::invalidate(const ProviderBase& provider) {
+void ProviderContainer::invalidate(const ProviderBase& provider) { dropCascade(provider, true); }
+
+void ProviderContainer::dropCascade(const ProviderBase& provider, bool itself) {
   if (!entries_.contains(&provider)) return;
+  ++cascadeDepth_;
   invalidateDependents(provider);
-  dispose(provider);
-  Q_EMIT invalidated(&provider);
+  if (itself) {
+    dispose(provider);
+    dropped_.append(&provider);
+  }
+  if (--cascadeDepth_ == 0) announce(std::exchange(dropped_, {}));
+}
+
+void ProviderContainer::announce(QList<const ProviderBase*> dropped) {
+  for (const ProviderBase* provider : dropped) {
+    Q_EMIT invalidated(provider);
+    if (ProviderEvents* events = events_.value(provider)) Q_EMIT events->invalidated();
+  }
+}
+
+ProviderEvents& ProviderContainer::eventsOf(const ProviderBase& provider) {
+  ProviderEvents*& events = events_[&provider];
+  if (!events) events = new ProviderEvents(this);
+  return *events;
 }
 
 void ProviderContainer::dispose(const ProviderBase& provider) {

@@ -3,8 +3,11 @@
 // The application's state container: named providers, each building one object on first read
 // (a service, a controller, or an observable Notifier). A provider that watches another is
 // dropped and built again on its next read when the other is rebuilt or, for a Notifier, when
-// its value changes; the container then emits `invalidated` so that screens rebuild. Tests and
-// the demo engine replace providers with overrides. Disposal runs in reverse build order.
+// its value changes; the container then emits `invalidated` once the whole cascade of drops is
+// done, so that whoever shows a value reads it again. Screens do not listen to the container
+// themselves: they reach it through ProviderScope and follow single providers with follow()
+// (ui/app/provider_binding.h). Tests and the demo engine replace providers with overrides.
+// Disposal runs in reverse build order.
 
 #include "core/notifier.h"
 
@@ -77,6 +80,18 @@ class ProviderRef {
   QList<std::function<void()>> cleanups_;
 };
 
+// The drops of one provider, for whoever follows only that one.
+class ProviderEvents : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+
+ Q_SIGNALS:
+  // The provider was dropped (after the whole cascade); its next read builds it again.
+  void invalidated();
+};
+
 class ProviderContainer : public QObject {
   Q_OBJECT
 
@@ -116,8 +131,12 @@ class ProviderContainer : public QObject {
   // Drops every provider, newest first.
   void disposeAll();
 
+  // The drop signal of one provider; lives as long as the container.
+  ProviderEvents& eventsOf(const ProviderBase& provider);
+
  Q_SIGNALS:
-  // `provider` was dropped; whoever showed its value reads it again.
+  // `provider` was dropped; whoever showed its value reads it again. Emitted once every
+  // provider of the cascade is dropped, so a read from the slot builds over fresh values.
   void invalidated(const ProviderBase* provider);
 
  private:
@@ -136,11 +155,16 @@ class ProviderContainer : public QObject {
   // A new value of a Notifier provider drops the providers that watch it.
   void watchValue(const ProviderBase& provider, NotifierSignals* value);
   void invalidateDependents(const ProviderBase& provider);
+  void dropCascade(const ProviderBase& provider, bool itself);
+  void announce(QList<const ProviderBase*> dropped);
 
   QHash<const ProviderBase*, ErasedBuild> overrides_;
   QHash<const ProviderBase*, Entry> entries_;
   QList<const ProviderBase*> buildOrder_;
   QSet<const ProviderBase*> building_;
+  QHash<const ProviderBase*, ProviderEvents*> events_;
+  int cascadeDepth_ = 0;
+  QList<const ProviderBase*> dropped_;  // by the cascade under way, announced at its end
 };
 
 template <class T>

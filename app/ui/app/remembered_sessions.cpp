@@ -4,7 +4,6 @@
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -168,10 +167,10 @@ void RememberedSessions::onLink(const QString& sessionId) {
 QCoro::Task<void> RememberedSessions::load() {
   if (loaded_ || loading_) co_return;
   loading_ = true;
-  QPointer<RememberedSessions> self(this);
+  const LifetimeGuard life = life_.guard();
   QCoro::Task<QMap<QString, QString>> reading = prefs_.read();
   const QMap<QString, QString> stored = co_await std::move(reading);
-  if (!self) co_return;
+  if (life.gone()) co_return;
   const QString text = stored.value(preferenceName());
   if (!text.isEmpty()) {
     try {

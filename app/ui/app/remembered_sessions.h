@@ -6,6 +6,7 @@
 // (sign-out) keeps them, and quitting closes nothing, so the last saved list is the one at quit.
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/notifier.h"
 #include "ui/app/remembered_session.h"
 
@@ -82,6 +83,7 @@ class RememberedSessions : public QObject {
   int counter_ = 0;
   QHash<QString, std::weak_ptr<TerminalSession>> watched_;
   QHash<QString, QList<QMetaObject::Connection>> connections_;
+  Lifetime life_;
 };
 
 }  // namespace quorindal
