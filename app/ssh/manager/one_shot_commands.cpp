@@ -68,7 +68,12 @@ QCoro::Task<CommandResult> execute(SshTransport& transport, QString command, std
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     bool changed = false;
     if (left.count() > 0) {
-      auto waiting = qCoro(static_cast<NotifierSignals*>(&streamsEnded), &NotifierSignals::changed, left);
+      // qCoro resumes through a queued call: when both streams end in one turn, the second call
+      // would run into this wait's awaiter after it went. A relay of this wait alone takes its
+      // pending calls with it when it goes.
+      NotifierSignals relay;
+      QObject::connect(&streamsEnded, &NotifierSignals::changed, &relay, &NotifierSignals::changed);
+      auto waiting = qCoro(&relay, &NotifierSignals::changed, left);
       changed = (co_await std::move(waiting)).has_value();
     }
     if (!changed && streamsEnded.value() < 2) {
