@@ -62,6 +62,19 @@ class FakeSessionManager : public SessionManager {
   }
   bool closingAll() const override { return closingAll_; }
 
+  // Lists a session made elsewhere, as if it had been opened.
+  TerminalSessionPtr add(TerminalSessionPtr session) {
+    sessions_.set(sessions_.value() + TerminalSessions{session});
+    return session;
+  }
+  void removeSession(const QString& id) {
+    TerminalSessions kept;
+    for (const TerminalSessionPtr& session : sessions_.value()) {
+      if (session->id() != id) kept << session;
+    }
+    sessions_.set(kept);
+  }
+
   // The next open call throws CodedException(code).
   std::optional<QString> failWith;
   bool localSupported = true;
@@ -72,10 +85,6 @@ class FakeSessionManager : public SessionManager {
     if (const std::optional<QString> code = std::exchange(failWith, std::nullopt)) throw CodedException(*code);
   }
   QString nextId() { return QStringLiteral("fakesession%1").arg(++counter_); }
-  TerminalSessionPtr add(TerminalSessionPtr session) {
-    sessions_.set(sessions_.value() + TerminalSessions{session});
-    return session;
-  }
 
   Notifier<TerminalSessions> sessions_;
   bool closingAll_ = false;

@@ -1,0 +1,179 @@
+#include "ui/shell/palette_model.h"
+
+#include "l10n/app_localizations.h"
+#include "ssh/terminal/terminal_model.h"
+#include "ui/theme/app_themes.h"
+#include "ui/util/fuzzy_score.h"
+#include "ui/util/ui_language.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace quorindal {
+namespace {
+
+constexpr int kDirectScore = 100000;
+constexpr int kHostBase = 5000;
+constexpr int kSessionBase = 7000;
+constexpr int kTextBase = 6500;
+constexpr int kSnippetBase = 3000;
+constexpr int kThemeBase = 2000;
+constexpr int kActionBase = 1000;
+
+// The fuzzy score in `first`, else in `second`; none when neither matches.
+std::optional<int> scoreIn(const QString& query, const QString& first, const QString& second) {
+  if (const std::optional<int> score = fuzzyScore(query, first)) return score;
+  return fuzzyScore(query, second);
+}
+
+QString directEndpointText(const DirectEndpoint& endpoint) {
+  QString text = endpoint.user + QLatin1Char('@') + endpoint.host;
+  if (endpoint.port != 22) text += QLatin1Char(':') + QString::number(endpoint.port);
+  return text;
+}
+
+void addDirect(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+               const PaletteEffects& effects) {
+  const std::optional<DirectEndpoint> endpoint = parseDirectEndpoint(query);
+  if (!endpoint) return;
+  const QString text = directEndpointText(*endpoint);
+  out.append({PaletteKind::direct,
+              l10n.choose(QStringLiteral("Direct connection to "), QStringLiteral("Connexion directe à ")) + text, text,
+              [open = effects.openDirect, endpoint = *endpoint] { return open(endpoint); }, kDirectScore});
+}
+
+void addHosts(QList<PaletteCommand>& out, const QString& query, const PaletteSources& sources,
+              const PaletteEffects& effects) {
+  QHash<QString, const IdentityItem*> identities;
+  for (const IdentityItemPtr& identity : sources.identities) identities.insert(identity->id(), identity.get());
+  for (const HostItemPtr& host : sources.hosts) {
+    const IdentityItem* identity = host->identityId() ? identities.value(*host->identityId()) : nullptr;
+    const QString endpoint = endpointOf(*host, identity);
+    std::optional<int> part = 1;
+    if (!query.isEmpty()) {
+      QString search = host->label() + QLatin1Char(' ') + endpoint;
+      if (!host->tags().isEmpty()) search += QLatin1Char(' ') + host->tags().join(QLatin1Char(' '));
+      part = scoreIn(query, host->label(), search);
+      if (!part) continue;
+    }
+    const int score = kHostBase + *part + (host->lastConnectedAt() ? 1 : 0);
+    out.append({PaletteKind::host, host->label(), endpoint,
+                [open = effects.openHost, id = host->id()] { return open(id); }, score});
+  }
+}
+
+void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+                 const TerminalSessions& open, const std::optional<QString>& current, const PaletteEffects& effects) {
+  const QString detailPrefix =
+      l10n.choose(QStringLiteral("Open session"), QStringLiteral("Session ouverte")) + QStringLiteral(" · ");
+  for (const TerminalSessionPtr& session : open) {
+    const QString title = session->title();
+    const QString endpoint = session->endpoint();
+    std::optional<int> part = 2;
+    if (!query.isEmpty()) {
+      part = scoreIn(query, title, title + QLatin1Char(' ') + endpoint);
+      if (!part) continue;
+    }
+    const int score = kSessionBase + *part + (session->id() != current ? 1 : 0);
+    out.append({PaletteKind::session, title, detailPrefix + endpoint,
+                [show = effects.showSession, id = session->id()] { return show(id); }, score});
+  }
+}
+
+void addTerminalText(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+                     const TerminalSessions& open, const PaletteEffects& effects) {
+  if (query.size() < 2) return;
+  const QString in = l10n.choose(QStringLiteral("In "), QStringLiteral("Dans "));
+  for (const TerminalSessionPtr& session : open) {
+    for (const TerminalMatch& hit : searchTerminalText(session->terminal(), query)) {
+      const TerminalJump jump{session->id(), hit.line, hit.startColumn, hit.endColumn};
+      out.append({PaletteKind::text, hit.text, in + session->title(),
+                  [jumpTo = effects.jumpTo, jump] { return jumpTo(jump); }, kTextBase - hit.order});
+    }
+  }
+}
+
+void addSnippets(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+                 const PaletteSources& sources, const TerminalSessionPtr& current, const PaletteEffects& effects) {
+  for (const SnippetItemPtr& snippet : sources.snippets) {
+    const std::optional<int> fuzzy = fuzzyScore(query, snippet->label() + QLatin1Char(' ') + snippet->script());
+    if (!fuzzy) continue;
+    PaletteCommand command{PaletteKind::snippet, snippet->label(), QString(), {}, kSnippetBase + *fuzzy};
+    if (current) {
+      command.detail = l10n.choose(QStringLiteral("Run in the current session"),
+                                   QStringLiteral("Exécuter dans la session courante")) +
+                       QStringLiteral(": ") + current->title();
+      command.action = [run = effects.runSnippet, current, id = snippet->id()] { return run(current, id); };
+    } else {
+      command.detail = l10n.choose(QStringLiteral("Open a session on the target host first."),
+                                   QStringLiteral("Ouvrez d'abord une session sur l'hôte cible."));
+      command.enabled = false;
+    }
+    out.append(std::move(command));
+  }
+}
+
+void addThemes(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+               const PaletteEffects& effects) {
+  QStringList ids{QStringLiteral("system")};
+  for (const VoColors& theme : appThemes()) ids << theme.id;
+  const UiLanguage language = uiLanguageOf(l10n.localeName());
+  const QString prefix = l10n.choose(QStringLiteral("Theme "), QStringLiteral("Thème "));
+  for (const QString& id : ids) {
+    const QString title = prefix + themeLabel(language, id);
+    const std::optional<int> fuzzy = fuzzyScore(query, title);
+    if (!fuzzy) continue;
+    out.append({PaletteKind::theme, title, l10n.choose(QStringLiteral("Appearance"), QStringLiteral("Apparence")),
+                [set = effects.setTheme, id] { return set(id); }, kThemeBase + *fuzzy});
+  }
+}
+
+void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+                const PaletteEffects& effects) {
+  const struct {
+    QString label;
+    std::function<QCoro::Task<void>()> run;
+  } actions[] = {
+      {l10n.choose(QStringLiteral("Local terminal"), QStringLiteral("Terminal local")), effects.openLocalTerminal},
+      {l10n.choose(QStringLiteral("Lock vault"), QStringLiteral("Verrouiller le coffre")), effects.lockVault},
+      {l10n.choose(QStringLiteral("Open settings"), QStringLiteral("Ouvrir les réglages")), effects.openSettings},
+  };
+  for (const auto& action : actions) {
+    if (!action.run) continue;
+    const std::optional<int> fuzzy = fuzzyScore(query, action.label);
+    if (!fuzzy) continue;
+    out.append({PaletteKind::action, action.label, QStringLiteral("Actions"), action.run, kActionBase + *fuzzy});
+  }
+}
+
+}  // namespace
+
+QList<PaletteCommand> paletteCommands(const AppLocalizations& l10n, const QString& rawQuery,
+                                      const PaletteSources& sources, const PaletteEffects& effects) {
+  const QString query = rawQuery.trimmed();
+  QList<PaletteCommand> commands;
+  addDirect(commands, l10n, query, effects);
+  addHosts(commands, query, sources, effects);
+
+  TerminalSessionPtr current;
+  TerminalSessions open;
+  for (const TerminalSessionPtr& session : sources.sessions) {
+    if (sources.currentSessionId && session->id() == *sources.currentSessionId && !current) current = session;
+    if (session->state() != LinkState::closed) open.append(session);
+  }
+  addSessions(commands, l10n, query, open, sources.currentSessionId, effects);
+  addTerminalText(commands, l10n, query, open, effects);
+  if (!query.isEmpty()) {
+    addSnippets(commands, l10n, query, sources, current, effects);
+    addThemes(commands, l10n, query, effects);
+    addActions(commands, l10n, query, effects);
+  }
+
+  std::stable_sort(commands.begin(), commands.end(),
+                   [](const PaletteCommand& a, const PaletteCommand& b) { return a.score > b.score; });
+  if (commands.size() > kPaletteMaxRows) commands.resize(kPaletteMaxRows);
+  return commands;
+}
+
+}  // namespace quorindal

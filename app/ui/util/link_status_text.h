@@ -1,0 +1,26 @@
+#pragma once
+
+// The words for a session's link: its state, the reason of a failure and the access path in use.
+
+#include "ssh/session/link_status.h"
+#include "vault/host_path.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorindal {
+
+class AppLocalizations;
+
+// "Connecting", "Connected", "Reconnecting, attempt 2", "Failed: host unreachable" …
+QString linkStatusText(const AppLocalizations& l10n, const LinkStatus& status);
+// The text of a reason code; an unknown code or none reads "unknown cause".
+QString linkReasonText(const AppLocalizations& l10n, const std::optional<QString>& code);
+// "via office" while connected through a forced path, "trying office…" while connecting or
+// reconnecting through it; none otherwise.
+std::optional<QString> linkPathText(const AppLocalizations& l10n, const LinkStatus& status);
+// The trimmed label, or address:port when the label is blank.
+QString pathDisplayName(const HostPath& path);
+
+}  // namespace quorindal

@@ -1,0 +1,168 @@
+#include "ui/shell/palette_model.h"
+
+#include "l10n/app_localizations.h"
+#include "shell_support.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+const AppLocalizationsEn en;
+
+// Effects that write down what they were asked.
+struct Recorder {
+  QStringList calls;
+  PaletteEffects effects() {
+    PaletteEffects e;
+    e.openDirect = [this](DirectEndpoint d) -> QCoro::Task<void> {
+      calls << QString("direct %1@%2:%3").arg(d.user, d.host).arg(d.port);
+      co_return;
+    };
+    e.openHost = [this](QString id) -> QCoro::Task<void> {
+      calls << "host " + id;
+      co_return;
+    };
+    e.showSession = [this](QString id) -> QCoro::Task<void> {
+      calls << "session " + id;
+      co_return;
+    };
+    e.jumpTo = [this](TerminalJump j) -> QCoro::Task<void> {
+      calls << QString("jump %1 %2 %3-%4").arg(j.sessionId).arg(j.line).arg(j.startColumn).arg(j.endColumn);
+      co_return;
+    };
+    e.runSnippet = [this](TerminalSessionPtr s, QString id) -> QCoro::Task<void> {
+      calls << "snippet " + id + " in " + s->id();
+      co_return;
+    };
+    e.setTheme = [this](QString id) -> QCoro::Task<void> {
+      calls << "theme " + id;
+      co_return;
+    };
+    e.lockVault = [this]() -> QCoro::Task<void> {
+      calls << "lock";
+      co_return;
+    };
+    e.openSettings = [this]() -> QCoro::Task<void> {
+      calls << "settings";
+      co_return;
+    };
+    return e;
+  }
+};
+
+QStringList titles(const QList<PaletteCommand>& commands) {
+  QStringList result;
+  for (const PaletteCommand& c : commands) result << c.title;
+  return result;
+}
+
+SnippetItemPtr snippet(const QString& id, const QString& label, const QString& script) {
+  return std::make_shared<const SnippetItem>(id, Timestamp(), SnippetItem::Fields{.label = label, .script = script});
+}
+
+TEST(PaletteModelTest, ATypedEndpointGivesADirectConnectionFirst) {
+  Recorder recorder;
+  const PaletteSources sources{.hosts = {host("h1", {.label = "root box", .address = "10.0.0.5"})}};
+  const struct {
+    QString query;
+    std::optional<QString> title;
+  } cases[] = {
+      {"root@10.0.0.5", "Direct connection to root@10.0.0.5"},
+      {" root@10.0.0.5:22 ", "Direct connection to root@10.0.0.5"},
+      {"root@10.0.0.5:2222", "Direct connection to root@10.0.0.5:2222"},
+      {"root@10.0.0.5:0", std::nullopt},
+      {"root@10.0.0.5:70000", std::nullopt},
+      {"root", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const QList<PaletteCommand> commands = paletteCommands(en, c.query, sources, recorder.effects());
+    const bool direct = !commands.isEmpty() && commands.first().kind == PaletteKind::direct;
+    EXPECT_EQ(direct ? std::optional(commands.first().title) : std::nullopt, c.title) << c.query.toStdString();
+  }
+  const QList<PaletteCommand> commands = paletteCommands(en, "root@10.0.0.5:2222", sources, recorder.effects());
+  EXPECT_EQ(commands.first().detail, "root@10.0.0.5:2222");
+  runTask(commands.first().action());
+  EXPECT_EQ(recorder.calls, QStringList({"direct root@10.0.0.5:2222"}));
+}
+
+TEST(PaletteModelTest, AnEmptyQueryListsSessionsThenHostsAndNothingElse) {
+  Recorder recorder;
+  auto a = session("a", "h1", "alpha");
+  auto b = session("b", std::nullopt, "beta");
+  auto closed = session("c", std::nullopt, "gamma");
+  closed->setState(LinkState::closed);
+  const PaletteSources sources{
+      .hosts = {host("h1", {.label = "web", .address = "10.0.0.5"}),
+                host("h2", {.label = "db", .address = "10.0.0.6", .lastConnectedAt = Timestamp::fromMicros(1)})},
+      .snippets = {snippet("sn", "uptime", "uptime")},
+      .sessions = {a, b, closed},
+      .currentSessionId = "a",
+  };
+  const QList<PaletteCommand> commands = paletteCommands(en, "", sources, recorder.effects());
+  EXPECT_EQ(titles(commands), QStringList({"beta", "alpha", "db", "web"}))
+      << "the session that is not current, then the host connected before";
+  EXPECT_EQ(commands.first().detail, "Open session · root@10.0.0.5:22");
+}
+
+TEST(PaletteModelTest, TwoLettersFindTerminalTextAndJumpToIt) {
+  Recorder recorder;
+  auto a = session("a", std::nullopt, "alpha");
+  a->print({"ok", "disk zz full", "nothing", "zz top", "ZZ again"});
+  const PaletteSources sources{.sessions = {a}};
+  EXPECT_TRUE(paletteCommands(en, "z", sources, recorder.effects()).isEmpty()) << "one letter finds no text";
+
+  QList<PaletteCommand> hits;
+  for (const PaletteCommand& c : paletteCommands(en, "zz", sources, recorder.effects())) {
+    if (c.kind == PaletteKind::text) hits << c;
+  }
+  ASSERT_EQ(titles(hits), QStringList({"ZZ again", "zz top", "disk zz full"}));
+  EXPECT_EQ(hits.first().detail, "In alpha");
+  runTask(hits.last().action());
+  EXPECT_EQ(recorder.calls, QStringList({"jump a 1 5-7"}));
+}
+
+TEST(PaletteModelTest, SnippetsNeedACurrentSession) {
+  Recorder recorder;
+  auto a = session("a", std::nullopt, "alpha");
+  PaletteSources sources{.snippets = {snippet("sn", "Restart nginx", "systemctl restart nginx")}, .sessions = {a}};
+  QList<PaletteCommand> commands = paletteCommands(en, "nginx", sources, recorder.effects());
+  ASSERT_EQ(commands.size(), 1);
+  EXPECT_FALSE(commands.first().enabled);
+  EXPECT_EQ(commands.first().detail, "Open a session on the target host first.");
+
+  sources.currentSessionId = "a";
+  commands = paletteCommands(en, "nginx", sources, recorder.effects());
+  EXPECT_TRUE(commands.first().enabled);
+  EXPECT_EQ(commands.first().detail, "Run in the current session: alpha");
+  runTask(commands.first().action());
+  EXPECT_EQ(recorder.calls, QStringList({"snippet sn in a"}));
+}
+
+TEST(PaletteModelTest, TypedTextAlsoFindsThemesAndActions) {
+  Recorder recorder;
+  const QList<PaletteCommand> themes = paletteCommands(en, "theme", {}, recorder.effects());
+  ASSERT_FALSE(themes.isEmpty());
+  EXPECT_EQ(themes.first().kind, PaletteKind::theme);
+  EXPECT_EQ(themes.first().detail, "Appearance");
+
+  const QList<PaletteCommand> lock = paletteCommands(en, "lock vault", {}, recorder.effects());
+  ASSERT_EQ(titles(lock), QStringList({"Lock vault"}));
+  EXPECT_EQ(lock.first().detail, "Actions");
+  EXPECT_TRUE(paletteCommands(en, "local terminal", {}, recorder.effects()).isEmpty())
+      << "not offered where local terminals are not supported";
+}
+
+TEST(PaletteModelTest, KeepsTheFortyBest) {
+  Recorder recorder;
+  PaletteSources sources;
+  for (int i = 0; i < 60; ++i) {
+    sources.hosts << host(QString("h%1").arg(i), {.label = QString("node-%1").arg(i, 2, 10, QChar('0'))});
+  }
+  const QList<PaletteCommand> commands = paletteCommands(en, "node", sources, recorder.effects());
+  EXPECT_EQ(commands.size(), 40);
+}
+
+}  // namespace
+}  // namespace quorindal::test

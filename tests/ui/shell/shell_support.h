@@ -1,0 +1,58 @@
+#pragma once
+
+// Sessions with a real terminal model, for the shell's tests.
+
+#include "ssh/terminal/terminal_model.h"
+#include "ui/app/fake_terminal_session.h"
+#include "vault/host_item.h"
+
+#include <memory>
+
+namespace quorindal::test {
+
+class SessionWithTerminal : public FakeTerminalSession {
+ public:
+  SessionWithTerminal(QString id, std::optional<QString> hostId, QString title)
+      : FakeTerminalSession(std::move(id), std::move(hostId), std::move(title)) {}
+  TerminalModel& terminal() override { return model; }
+  LinkStatus link() const override { return status; }
+  QCoro::Task<void> reconnectNow() override {
+    calls << "reconnectNow";
+    co_return;
+  }
+  QCoro::Task<void> usePath(std::optional<HostPath> path) override {
+    calls << "usePath " + (path ? path->key() : QStringLiteral("auto"));
+    co_return;
+  }
+  QCoro::Task<void> close() override {
+    calls << "close";
+    status.state = LinkState::closed;
+    Q_EMIT linkChanged();
+    co_return;
+  }
+  void setState(LinkState state) { setStatus(state); }
+  void setStatus(LinkState state, std::optional<Timestamp> nextRetryAt = std::nullopt) {
+    status.state = state;
+    status.nextRetryAt = nextRetryAt;
+    Q_EMIT linkChanged();
+  }
+  // Writes the lines as a host would print them.
+  void print(const QStringList& lines) {
+    for (const QString& line : lines) model.write(line + QStringLiteral("\r\n"));
+  }
+
+  TerminalModel model{terminalWordSeparators(), 80, 24};
+  LinkStatus status;
+  QStringList calls;
+};
+
+inline std::shared_ptr<SessionWithTerminal> session(const QString& id, std::optional<QString> hostId = std::nullopt,
+                                                    const QString& title = {}) {
+  return std::make_shared<SessionWithTerminal>(id, std::move(hostId), title.isEmpty() ? id : title);
+}
+
+inline HostItemPtr host(const QString& id, HostItem::Fields fields) {
+  return std::make_shared<const HostItem>(id, Timestamp::fromMicros(1), std::move(fields));
+}
+
+}  // namespace quorindal::test
