@@ -76,15 +76,21 @@ QPainterPath glyphPath(VoGlyph glyph) {
 }  // namespace
 
 void voDrawGlyph(QPainter& painter, VoGlyph glyph, const QRectF& rect, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (glyph == VoGlyph::dot) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(rect);
-    painter.restore();
+  if (glyph != VoGlyph::dot) {
+    voDrawPath(painter, glyphPath(glyph), rect, color);
     return;
   }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawEllipse(rect);
+  painter.restore();
+}
+
+void voDrawPath(QPainter& painter, const QPainterPath& path, const QRectF& rect, const QColor& color, bool filled) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
   const qreal scale = std::min(rect.width(), rect.height()) / 16.0;
   painter.translate(rect.center() - QPointF(8 * scale, 8 * scale));
   painter.scale(scale, scale);
@@ -92,14 +98,23 @@ void voDrawGlyph(QPainter& painter, VoGlyph glyph, const QRectF& rect, const QCo
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(glyphPath(glyph));
+  painter.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
+  painter.drawPath(path);
   painter.restore();
+}
+
+VoIcon VoIcon::drawing(QPainterPath path, bool filled) {
+  VoIcon icon;
+  icon.path_ = std::move(path);
+  icon.filled_ = filled;
+  return icon;
 }
 
 void VoIcon::paint(QPainter& painter, const QRectF& rect, const QColor& color) const {
   if (glyph_) {
     voDrawGlyph(painter, *glyph_, rect, color);
+  } else if (!path_.isEmpty()) {
+    voDrawPath(painter, path_, rect, color, filled_);
   } else if (!icon_.isNull()) {
     icon_.paint(&painter, rect.toAlignedRect());
   }
