@@ -4,6 +4,7 @@
 #include "vault/vault_document_text.h"
 
 #include <QCoroSignal>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,19 @@ QCoro::Task<void> FileVaultStore::wipe() {
   removeIfPresent(documentPath());
   removeIfPresent(temporaryPath());
   co_return;
+}
+
+QCoro::Task<QString> FileVaultStore::setAside() {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = documentPath() + QStringLiteral(".damaged-") + stamp;
+  for (int n = 2; QFileInfo::exists(target); ++n) {
+    target = documentPath() + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+  }
+  if (::rename(QFile::encodeName(documentPath()).constData(), QFile::encodeName(target).constData()) != 0) {
+    throw FileSystemException(QStringLiteral("cannot move the vault file aside"), documentPath());
+  }
+  removeIfPresent(temporaryPath());
+  co_return target;
 }
 
 }  // namespace quorindal

@@ -28,6 +28,8 @@ class FileVaultStore : public QObject, public VaultStore {
   // Saves run one at a time, in the order they were asked for.
   QCoro::Task<void> save(VaultDocument document) override;
   QCoro::Task<void> wipe() override;
+  // Renames the document to "<file>.damaged-<UTC date and time>" beside it.
+  QCoro::Task<QString> setAside() override;
 
  Q_SIGNALS:
   void saveFinished();

@@ -70,6 +70,15 @@ QCoro::Task<void> LocalVault::init() {
   setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
 }
 
+QCoro::Task<QString> LocalVault::setDamagedFileAside() {
+  if (!loadFailure_.value()) co_return QString();
+  QCoro::Task<QString> moving = store_.setAside();
+  const QString movedTo = co_await std::move(moving);
+  QCoro::Task<void> loading = init();
+  co_await std::move(loading);
+  co_return movedTo;
+}
+
 // --- small helpers
 
 VaultDocument& LocalVault::requireDocument() {

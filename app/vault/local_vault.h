@@ -48,6 +48,9 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<void> init();
   // Why the existing vault file could not be read (never its content); none when it was.
   const Notifier<std::optional<QString>>& loadFailure() const { return loadFailure_; }
+  // Renames the damaged vault file to a name beside it and loads again, so that a new vault can
+  // be made; returns the file's new path. Without a load failure nothing moves (empty path).
+  QCoro::Task<QString> setDamagedFileAside();
 
   // --- VaultRepository
   const Notifier<VaultStatus>& status() const override { return status_; }
@@ -59,6 +62,9 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<void> changeMasterPassword(QString currentPassword, QString newPassword,
                                          PasswordChangeOptions options = {}) override;
   QCoro::Task<QString> rotateRecoveryKey() override;
+  // Throws "locked" without a vault or while locked, and "wrong_password" when `password` does
+  // not open this vault's key; changes nothing.
+  QCoro::Task<void> checkMasterPassword(QString password);
   QCoro::Task<bool> unlockWithBiometrics() override;
   QCoro::Task<bool> unlockAutomatically() override;
   QCoro::Task<QuickUnlockInfo> quickUnlockInfo() override;

@@ -30,12 +30,26 @@ QCoro::Task<void> LocalVault::rewrapUnderPassword(QString newPassword, std::opti
       co_await passwordChangeHook_(material);
     }
     VaultDocument& document = requireDocument();
+    const KdfParams previousKdf = document.kdf;
+    const QString previousSalt = document.kdfSalt;
+    const QString previousWrapped = document.wrappedVaultKey;
     document.kdf = defaultKdf();
     document.kdfSalt = QString::fromLatin1(salt.toBase64());
     document.wrappedVaultKey = wrapped;
     keys->dispose();
     if (currentAuthKey) zeroBytes(*currentAuthKey);
-    co_await save();
+    try {
+      co_await save();
+    } catch (...) {
+      // The file still holds the old wrapping: so must the document, or the next save of any
+      // record would write a password the user was told did not take.
+      if (document_) {
+        document_->kdf = previousKdf;
+        document_->kdfSalt = previousSalt;
+        document_->wrappedVaultKey = previousWrapped;
+      }
+      throw;
+    }
     bumpRevision();
   } catch (...) {
     if (keys) keys->dispose();
@@ -61,6 +75,27 @@ QCoro::Task<void> LocalVault::changeMasterPassword(QString currentPassword, QStr
     QByteArray currentAuthKey = deepCopy(keys->authKey());
     keys->dispose();
     co_await rewrapUnderPassword(std::move(newPassword), std::move(currentAuthKey), std::move(options));
+  } catch (...) {
+    if (keys) keys->dispose();
+    zeroBytes(opened);
+    throw;
+  }
+}
+
+QCoro::Task<void> LocalVault::checkMasterPassword(QString password) {
+  const VaultDocument& document = requireDocument();
+  requireKey();
+  const QByteArray salt = QByteArray::fromBase64(document.kdfSalt.toLatin1());
+  const KdfParams kdf = document.kdf;
+  std::optional<MasterKeys> keys;
+  QByteArray opened;
+  try {
+    keys.emplace(co_await deriveMasterKeys(salt, password, kdf));
+    opened = openWrappedVaultKey(keys->wrapKey(), requireDocument().wrappedVaultKey, SealAad::vaultKey());
+    const bool same = constantTimeEquals(opened, requireKey());
+    zeroBytes(opened);
+    keys->dispose();
+    if (!same) throw VaultException("wrong_password");
   } catch (...) {
     if (keys) keys->dispose();
     zeroBytes(opened);
@@ -104,10 +139,21 @@ QCoro::Task<QString> LocalVault::rotateRecoveryKey() {
   try {
     recoveryWrap = hkdfSha256(recovery, QString::fromLatin1(kHkdfRecoveryWrapLabel));
     const QByteArray recoveryAuth = hkdfSha256(recovery, QString::fromLatin1(kHkdfRecoveryAuthLabel));
+    const std::optional<QString> previousWrapped = document.recoveryWrappedVaultKey;
+    const std::optional<QString> previousAuth = document.recoveryAuthKey;
     document.recoveryWrappedVaultKey = seal(recoveryWrap, key, SealAad::vaultKeyRecovery());
     document.recoveryAuthKey = QString::fromLatin1(recoveryAuth.toBase64());
     zeroBytes(recoveryWrap);
-    co_await save();
+    try {
+      co_await save();
+    } catch (...) {
+      // The old key still opens the file; a later save must not replace it with a key nobody saw.
+      if (document_) {
+        document_->recoveryWrappedVaultKey = previousWrapped;
+        document_->recoveryAuthKey = previousAuth;
+      }
+      throw;
+    }
     bumpRevision();
     const QString printed = formatRecoveryKey(recovery);
     zeroBytes(recovery);

@@ -56,6 +56,8 @@ class VaultFileOpens : public QObject {
   bool add(const QUrl& uri);
   // The pending URI, which is then cleared.
   std::optional<QUrl> take();
+  // The pending URI, left in place.
+  const std::optional<QUrl>& pending() const { return pending_; }
   // After this, accepted URIs are still kept but no longer announced.
   void closeStream() { closed_ = true; }
 

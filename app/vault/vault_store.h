@@ -17,6 +17,8 @@ class VaultStore {
   // Replaces the stored document as a whole; overlapping saves end with the newest on disk.
   virtual QCoro::Task<void> save(VaultDocument document) = 0;
   virtual QCoro::Task<void> wipe() = 0;
+  // Moves the stored document out of the way, kept under another name; returns that name.
+  virtual QCoro::Task<QString> setAside() = 0;
 };
 
 }  // namespace quorindal

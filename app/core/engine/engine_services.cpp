@@ -2,6 +2,7 @@
 
 #include "core/connection_log_impl.h"
 #include "core/engine/engine_key_installer.h"
+#include "core/engine/engine_recovery_actions.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"
 
@@ -10,6 +11,12 @@ namespace quorindal {
 EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   static EngineKeyInstaller keyInstaller;  // stateless: one for every bundle
   Engine* e = engine.get();
+  // The adapters live as long as the bundle, beside the engine they wrap.
+  struct Owner {
+    std::shared_ptr<Engine> engine;
+    EngineRecoveryActions recovery;
+  };
+  auto owner = std::make_shared<Owner>(Owner{engine, EngineRecoveryActions(e->localVault())});
 
   EngineServices services;
   services.vault = &e->vault();
@@ -19,9 +26,11 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   services.onAppPaused = [e] { e->onAppPaused(); };
   services.onAppResumed = [e] { e->onAppResumed(); };
   services.keyInstaller = &keyInstaller;
+  services.recovery = &owner->recovery;
   services.mcpRelay = e->mcpRelay();
   services.presenceConfirmer = e->presenceConfirmer();
   services.vaultLoadFailure = &e->vaultLoadFailure();
+  services.setVaultFileAside = [e] { return e->localVault().setDamagedFileAside(); };
 
   const QString noAccount = QStringLiteral("needs the account service, which is not built");
   services.absent = {
@@ -29,14 +38,13 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
       {QStringLiteral("sessionLinker"), QStringLiteral("needs the link manager, which is not built")},
       {QStringLiteral("sftpFactory"), QStringLiteral("the files subsystem (SFTP browser) is not built")},
       {QStringLiteral("totp"), noAccount},
-      {QStringLiteral("recovery"), noAccount},
       {QStringLiteral("googleSignIn"), noAccount},
       {QStringLiteral("localShare"), QStringLiteral("needs the local-host publisher, which is not built")},
       {QStringLiteral("mcpRelay"), QStringLiteral("the MCP connector is not built")},
       {QStringLiteral("remoteAccess"), QStringLiteral("needs the relay listener and the publisher, not built")},
       {QStringLiteral("presenceConfirmer"), QStringLiteral("the remote-access subsystem is not built")},
   };
-  services.owner = std::move(engine);
+  services.owner = std::move(owner);
   return services;
 }
 

@@ -6,7 +6,9 @@
 #include "core/engine/engine.h"
 #include "core/notifier.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -53,6 +55,9 @@ struct EngineServices {
 
   // Why the vault file could not be read at start; never null in a built bundle.
   const Notifier<std::optional<QString>>* vaultLoadFailure = nullptr;
+  // Renames that unreadable file beside itself so that a new vault can be made; answers its new
+  // path. None in a bundle without a vault file.
+  std::function<QCoro::Task<QString>()> setVaultFileAside;
   // The fields above that are null, and why.
   QList<AbsentService> absent;
   // Keeps the objects behind the pointers alive for as long as the bundle is held.

@@ -1,3 +1,4 @@
+#include "api/recovery_actions.h"
 #include "core/connection_log.h"
 #include "ssh/keys/key_installer.h"
 #include "ssh/manager/session_manager.h"
@@ -45,6 +46,11 @@ const Provider<ConnectionLog> connectionLogProvider("connectionLogProvider", [](
 const Provider<KeyInstaller> keyInstallerProvider("keyInstallerProvider", [](ProviderRef& ref) {
   const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
   return bundle->keyInstaller ? fieldOf(bundle, bundle->keyInstaller) : nullptr;
+});
+
+const Provider<RecoveryActions> recoveryActionsProvider("recoveryActionsProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
+  return bundle->recovery ? fieldOf(bundle, bundle->recovery) : nullptr;
 });
 
 const Provider<SessionManager> sessionManagerProvider("sessionManagerProvider", [](ProviderRef& ref) {

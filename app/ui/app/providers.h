@@ -31,6 +31,7 @@ class KeymapState;
 class LocalPrefs;
 class NavController;
 class NotificationSources;
+class RecoveryActions;
 class Notifications;
 class PreferenceStore;
 class RememberedSessions;
@@ -44,7 +45,8 @@ struct RememberedSession;
 extern const Provider<EngineServices> engineProvider;
 extern const Provider<VaultRepository> vaultProvider;
 extern const Provider<ConnectionLog> connectionLogProvider;
-extern const Provider<KeyInstaller> keyInstallerProvider;  // may be null
+extern const Provider<KeyInstaller> keyInstallerProvider;        // may be null
+extern const Provider<RecoveryActions> recoveryActionsProvider;  // may be null
 // Unavailable while the engine has no session manager.
 extern const Provider<SessionManager> sessionManagerProvider;
 

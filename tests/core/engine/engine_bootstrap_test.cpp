@@ -1,3 +1,4 @@
+#include "api/recovery_actions.h"
 #include "core/connection_log_impl.h"
 #include "core/engine/engine.h"
 #include "core/engine/engine_services.h"
@@ -163,6 +164,12 @@ TEST_F(EngineBootstrapTest, AnExistingVaultStartsLockedAndOpensWithItsPassword) 
   EXPECT_EQ(engine->vault().status().value(), VaultStatus::locked);
   runTask(engine->vault().unlock(kPassword));
   EXPECT_EQ(engine->vault().status().value(), VaultStatus::unlocked);
+
+  // The bundle's recovery works on this vault.
+  const EngineServices services = EngineServices::of(std::shared_ptr<Engine>(engine.get(), [](Engine*) {}));
+  ASSERT_NE(services.recovery, nullptr);
+  EXPECT_TRUE(services.recovery->hasLocalRecovery());
+  EXPECT_EQ(runTask(services.recovery->rotateRecoveryKey(kPassword)).split('-').size(), 13);
 }
 
 TEST_F(EngineBootstrapTest, DataOfAnEarlierBuildIsCopiedBeforeTheVaultLoads) {
@@ -211,6 +218,13 @@ TEST_P(DamagedVaultTest, StartsKeepsTheFileByteForByteAndSaysWhy) {
   const EngineServices services = EngineServices::of(std::shared_ptr<Engine>(engine.get(), [](Engine*) {}));
   ASSERT_NE(services.vaultLoadFailure, nullptr);
   EXPECT_EQ(services.vaultLoadFailure->value(), QString::fromLatin1(c.reason));
+
+  // The way forward: the file moves aside, kept whole, and a new vault can be made.
+  const QString movedTo = runTask(services.setVaultFileAside());
+  EXPECT_EQ(readAll(movedTo), c.content);
+  EXPECT_EQ(services.vaultLoadFailure->value(), std::nullopt);
+  runTask(engine->vault().create(kPassword));
+  EXPECT_EQ(engine->vault().status().value(), VaultStatus::unlocked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
