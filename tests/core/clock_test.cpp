@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 using namespace std::chrono_literals;
 using quorindal::test::ManualClock;
 using quorindal::test::runTask;

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

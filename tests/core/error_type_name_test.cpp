@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

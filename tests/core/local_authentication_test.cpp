@@ -3,6 +3,8 @@
 #include "support/fake_local_auth.h"
 #include "support/run_task.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using quorindal::test::FakeLocalAuth;
 using quorindal::test::runTask;

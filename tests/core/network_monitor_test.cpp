@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 using quorindal::KeychainException;
 using quorindal::QtKeychainStore;
 using quorindal::test::ChildRun;

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "core/timestamp.h"
 
+#include <gtest/gtest.h>
+
 using quorindal::Timestamp;
 
 TEST(Timestamp, WritesMillisecondsAndKeepsMicrosecondsWhenPresent) {

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QWidget>
 
+#include <gmock/gmock.h>
+
 namespace quorindal {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace quorindal {

@@ -2,6 +2,8 @@
 
 #include "vault/group_ops.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

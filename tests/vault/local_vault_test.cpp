@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

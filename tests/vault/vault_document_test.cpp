@@ -1,5 +1,7 @@
 #include "vault/vault_document.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace quorindal {

@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

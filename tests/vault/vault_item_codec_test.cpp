@@ -3,6 +3,8 @@
 #include "vault/vault_item_copies.h"
 #include "vault/vault_items.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

@@ -1,5 +1,7 @@
 #include "vault/vault_items.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

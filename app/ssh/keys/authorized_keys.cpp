@@ -3,6 +3,8 @@
 #include "ssh/editor/git_clone.h"
 #include "vault/keys/authorized_key_lines.h"
 
+#include <QStringList>
+
 namespace quorindal {
 namespace {
 

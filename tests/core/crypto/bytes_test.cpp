@@ -1,5 +1,7 @@
 #include "core/crypto/bytes.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 TEST(Bytes, ConcatKeepsOrderAndLength) {

@@ -9,6 +9,8 @@
 
 #include <sodium.h>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using quorindal::test::runTask;
 

@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

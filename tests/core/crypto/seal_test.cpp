@@ -3,6 +3,8 @@
 
 #include <sodium.h>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

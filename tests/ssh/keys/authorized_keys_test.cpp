@@ -1,7 +1,11 @@
 #include "ssh/keys/authorized_keys.h"
 #include "vault/keys/authorized_key_lines.h"
 
+#include <QStringList>
+
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace quorindal {
 namespace {

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

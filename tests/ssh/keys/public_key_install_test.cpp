@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

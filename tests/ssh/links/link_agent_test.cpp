@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

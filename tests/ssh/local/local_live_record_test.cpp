@@ -3,6 +3,8 @@
 #include "ssh/session/vault_live_session_store.h"
 #include "vault/vault_ids.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -1,6 +1,8 @@
 #include "ssh/manager/command_result.h"
 #include "ssh/transport/capped_buffer.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace quorindal {

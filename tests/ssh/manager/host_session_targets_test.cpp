@@ -7,6 +7,8 @@
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "ssh/manager/one_shot_commands.h"
 #include "support/fault_proxy.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "vault/known_host_item.h"
 #include "vault/vault_ids.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <gmock/gmock.h>
+
 namespace quorindal::test {
 namespace {
 

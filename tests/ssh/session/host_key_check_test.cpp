@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 
 void PrintTo(const PresentedHostKey& key, std::ostream* out) {

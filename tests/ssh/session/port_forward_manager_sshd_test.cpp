@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QtEndian>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

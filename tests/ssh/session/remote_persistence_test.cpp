@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QSet>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

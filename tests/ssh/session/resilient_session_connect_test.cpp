@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

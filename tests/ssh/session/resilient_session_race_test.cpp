@@ -6,6 +6,8 @@
 #include "core/invalid_argument_error.h"
 #include "support/fault_proxy.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "ssh/session/remote_persistence.h"
 #include "support/fault_proxy.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <vterm.h>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 namespace quorindal::test {
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

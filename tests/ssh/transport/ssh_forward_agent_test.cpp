@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

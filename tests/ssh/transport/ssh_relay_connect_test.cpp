@@ -3,6 +3,8 @@
 #include "ssh/transport/fake_relay_dialer.h"
 #include "ssh/transport/ssh_connect_helpers.h"
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

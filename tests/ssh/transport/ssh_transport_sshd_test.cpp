@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <gmock/gmock.h>
+
 namespace quorindal::test {
 namespace {
 

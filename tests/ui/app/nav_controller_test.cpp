@@ -5,6 +5,8 @@
 #include <functional>
 #include <ostream>
 
+#include <gtest/gtest.h>
+
 namespace quorindal {
 
 // Readable failures: the whole state on one line.

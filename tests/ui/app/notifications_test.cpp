@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

@@ -32,6 +32,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <gmock/gmock.h>
+
 namespace quorindal::test {
 
 namespace {

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

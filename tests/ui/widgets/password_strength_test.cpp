@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <gtest/gtest.h>
+
 using quorindal::estimateStrength;
 using quorindal::PasswordStrength;
 using quorindal::strengthBits;

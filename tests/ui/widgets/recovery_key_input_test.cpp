@@ -1,5 +1,7 @@
 #include "ui/widgets/recovery_key_input.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "widget_test_support.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 

@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

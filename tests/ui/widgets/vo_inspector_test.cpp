@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 

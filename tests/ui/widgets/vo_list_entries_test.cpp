@@ -1,5 +1,7 @@
 #include "ui/widgets/vo_dense_list_types.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "support/run_task.h"
 #include "widget_test_support.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

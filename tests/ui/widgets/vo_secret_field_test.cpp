@@ -8,6 +8,8 @@
 
 #include <QClipboard>
 
+#include <gmock/gmock.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

@@ -4,6 +4,8 @@
 
 #include "widget_test_support.h"
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 

@@ -10,6 +10,8 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include <gmock/gmock.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;

@@ -7,6 +7,8 @@
 
 #include <libssh/libssh.h>
 
+#include <gtest/gtest.h>
+
 using namespace quorindal;
 using namespace quorindal::test;
 
