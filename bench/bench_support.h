@@ -2,6 +2,7 @@
 
 #include "support/run_task.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 
@@ -19,6 +20,17 @@ inline void ensureApplication() {
   static char name[] = "quorindal-bench";
   static char* argv[] = {name, nullptr};
   new QCoreApplication(argc, argv);
+}
+
+// The same for benchmarks of widgets: a QApplication, offscreen unless a platform is set. Never
+// destroyed: a static QApplication would die after Qt's own statics at exit and crash there.
+inline QApplication& widgetApplication() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "quorindal-bench";
+  static char* argv[] = {name, nullptr};
+  return *new QApplication(argc, argv);
 }
 
 // Runs one step of a benchmark to its end on a local event loop; a step is never cut short

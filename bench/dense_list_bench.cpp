@@ -1,4 +1,5 @@
 // Dense list of 100,000 rows: drawing one page after a page scroll, and sorting.
+#include "bench_support.h"
 #include "ui/widgets/vo_dense_list.h"
 
 #include <QApplication>
@@ -19,17 +20,8 @@ struct Row {
   qint64 port;
 };
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "dense_list_bench";
-  static char* argv[] = {name, nullptr};
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication application(argc, argv);
-  return application;
-}
-
 std::unique_ptr<VoDenseList<Row>> makeList(int rows) {
-  app();
+  bench::widgetApplication();
   auto list = std::make_unique<VoDenseList<Row>>();
   VoColumn<Row> name{"name", "Name", [](const Row& r) { return VoCellText{r.name}; }};
   name.sortKey = [](const Row& r) -> std::optional<VoSortKey> { return r.name; };

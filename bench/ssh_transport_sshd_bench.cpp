@@ -62,23 +62,39 @@ double connectToReadyShellMs() {
   return ready ? ms : -1;
 }
 
+// The system client doing the same: a pty shell (-tt) until its first output, over the key
+// exchange and cipher libssh 0.10 picks first, so both sides pay for the same handshake.
 double systemSshMs() {
   QElapsedTimer timer;
   timer.start();
   QProcess ssh;
   QStringList arguments = sshd().sshArguments();
-  arguments << "-o"
-            << "BatchMode=yes"
-            << "true";
+  arguments << "-tt"
+            << "-o"
+            << "KexAlgorithms=curve25519-sha256"
+            << "-o"
+            << "Ciphers=chacha20-poly1305@openssh.com";
   ssh.start("ssh", arguments);
-  ssh.waitForFinished(30000);
-  return ssh.exitCode() == 0 ? timer.nsecsElapsed() / 1e6 : -1;
+  const bool ready = ssh.waitForReadyRead(30000);
+  const double ms = timer.nsecsElapsed() / 1e6;
+  ssh.kill();
+  ssh.waitForFinished(5000);
+  return ready ? ms : -1;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Prompt beside prompt: our connect, login and pty shell until its first output, and
+// `ssh -tt` until its first output, alternated; medians, since one slow handshake on a busy
+// machine would move a mean.
 void BM_ConnectToReadyShellBesideOpenSsh(benchmark::State& state) {
   bench::ensureApplication();
-  double ours = 0;
-  double theirs = 0;
+  std::vector<double> ours;
+  std::vector<double> theirs;
   for (auto _ : state) {
     const double one = connectToReadyShellMs();
     const double other = systemSshMs();
@@ -86,16 +102,15 @@ void BM_ConnectToReadyShellBesideOpenSsh(benchmark::State& state) {
       state.SkipWithError("a connection failed");
       return;
     }
-    ours += one;
-    theirs += other;
+    ours.push_back(one);
+    theirs.push_back(other);
     state.SetIterationTime(one / 1000);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n;
-  state.counters["ssh_true_ms"] = theirs / n;
-  state.counters["ratio"] = ours / theirs;
+  state.counters["ours_median_ms"] = median(ours);
+  state.counters["ssh_tt_median_ms"] = median(theirs);
+  state.counters["ratio_of_medians"] = median(ours) / median(theirs);
 }
-BENCHMARK(BM_ConnectToReadyShellBesideOpenSsh)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConnectToReadyShellBesideOpenSsh)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 void BM_OutputThroughput100MiB(benchmark::State& state) {
   bench::ensureApplication();

@@ -1,6 +1,7 @@
 // Switching the app theme of a full window: a few hundred widgets that read the tokens,
 // plus stock widgets that follow the application palette. Reports the cost of each frame
 // of the 200 ms animation (lerp, palette, repaint of the whole window).
+#include "bench_support.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
 
@@ -21,16 +22,6 @@
 using namespace quorindal;
 
 namespace {
-
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "theme_switch_bench";
-  static char* argv[] = {name, nullptr};
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never destroyed: tearing Qt down among other statics at exit is not worth measuring.
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
 
 // A small card that draws itself from the tokens, like every Vo control.
 class TokenCard : public QWidget {
@@ -67,7 +58,7 @@ struct Window {
 };
 
 Window makeWindow(int cards) {
-  app();
+  bench::widgetApplication();
   Window w{std::make_unique<QWidget>()};
   auto* grid = new QGridLayout(w.root.get());
   const int columns = 12;
