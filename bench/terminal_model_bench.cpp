@@ -1,42 +1,196 @@
-// The terminal model's own cost: about 100 MiB of typical shell output (listings, coloured
-// logs, compiler-like lines, some wide characters) written in the batcher's 256 Ki pieces
-// into an 80×24 terminal with its 10,000-line scrollback, and into a 200×50 one.
+// The terminal model's own cost on realistic output, beside a bare libvterm parse of the same
+// bytes in the same run: plain text (this repository's sources, as `cat` prints them), `seq`,
+// an SGR-heavy stream (16, 256 and true colours), CJK and emoji, and full-screen programs'
+// redraws (vim, less, top and tmux, recorded). Each at 80×24 and 200×50, from bytes (decoded
+// as the batcher decodes them, in its 256 Ki pieces) to the model's screens and its
+// 10,000-line scrollback. Also the memory a full scrollback of short lines takes.
 #include "ssh/terminal/terminal_model.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QStringDecoder>
+
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <vterm.h>
 
 namespace {
 
 using namespace quorindal;
 
-// One screenful of mixed output, about 4 KiB.
-QString typicalOutput() {
-  QString text;
-  for (int i = 0; i < 8; ++i) {
-    text += QStringLiteral("drwxr-xr-x  2 user staff  4096 déc. 14 15:26 répertoire-%1\r\n").arg(i);
-    text += QStringLiteral("-rw-r--r--  1 user staff 18211 Dec 14 15:26 \x1b[01;32mbuild.sh\x1b[0m\r\n");
-    text +=
-        QStringLiteral("\x1b[2m2026-12-14T15:26:0%1Z\x1b[0m \x1b[34mINFO\x1b[0m request served in 12 ms\r\n").arg(i);
-    text += QStringLiteral("src/main.cpp:%1:7: \x1b[1;31merror:\x1b[0m expected ';' before '}' token\r\n").arg(i * 10);
-    text += QStringLiteral("    \x1b[38;5;208mwarning\x1b[0m 日本語のログ ✓ ok\r\n");
+constexpr qsizetype kStreamBytes = 8 * 1024 * 1024;
+
+// Repeats `piece` up to the stream size.
+QByteArray repeated(const QByteArray& piece) {
+  QByteArray stream;
+  stream.reserve(kStreamBytes + piece.size());
+  while (stream.size() < kStreamBytes) stream += piece;
+  return stream;
+}
+
+QByteArray plainText() {
+  QByteArray text;
+  QDirIterator files(QStringLiteral(QUORINDAL_SOURCE_DIR "/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                     QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext() && text.size() < kStreamBytes) {
+    QFile file(files.next());
+    if (file.open(QIODevice::ReadOnly)) text += file.readAll();
+  }
+  text.replace("\n", "\r\n");  // the terminal's line discipline adds the CR
+  return repeated(text);
+}
+
+QByteArray seqOutput() {
+  QByteArray text;
+  for (int i = 1; text.size() < kStreamBytes; ++i) text += QByteArray::number(i) + "\r\n";
+  return text;
+}
+
+QByteArray sgrHeavy() {
+  QByteArray text;
+  for (int i = 0; text.size() < kStreamBytes; ++i) {
+    text += "\x1b[0;1;3" + QByteArray::number(i % 8) + "mbold " + QByteArray::number(i) + "\x1b[0m ";
+    text += "\x1b[38;5;" + QByteArray::number(i % 256) + "mcolour-" + QByteArray::number(i % 256) + "\x1b[39m ";
+    for (int c = 0; c < 12; ++c) {
+      text += "\x1b[38;2;" + QByteArray::number((i * 7 + c * 20) % 256) + ';' + QByteArray::number((c * 33) % 256) +
+              ";200;48;2;10;" + QByteArray::number(c * 10) + ";30m" + char('a' + c) + char('a' + c);
+    }
+    text += "\x1b[0m \x1b[4;9;7mdone\x1b[24;29;27m\r\n";
   }
   return text;
 }
 
-void BM_WriteTypicalOutput(benchmark::State& state) {
-  const QString piece = typicalOutput();
-  QString batch;  // what the batcher hands over at its size limit
-  while (batch.size() < 262144) batch += piece;
-  const qint64 batchBytes = batch.toUtf8().size();
-  constexpr qint64 kTarget = 100LL * 1024 * 1024;
-  const qint64 writes = kTarget / batchBytes + 1;
+QByteArray cjkAndEmoji() {
+  const QByteArray line = QString::fromUtf8(
+                              "日本語のログ: 処理が完了しました ✓ 中文输出示例，包含标点。 한국어 문장입니다 "
+                              "😀🚀✅🔥 emoji ok 👍🏽\r\n")
+                              .toUtf8();
+  return repeated(line);
+}
+
+QByteArray recordedRedraws() {
+  QByteArray text;
+  for (const char* name : {"vim-80x24.vt", "less-80x24.vt", "top-100x30.vt", "tmux-80x24.vt"}) {
+    QFile file(QStringLiteral(QUORINDAL_SOURCE_DIR "/tests/ssh/terminal/streams/") + QLatin1String(name));
+    if (file.open(QIODevice::ReadOnly)) text += file.readAll();
+  }
+  return repeated(text);
+}
+
+const QByteArray& stream(int which) {
+  static const QByteArray streams[] = {plainText(), seqOutput(), sgrHeavy(), cjkAndEmoji(), recordedRedraws()};
+  return streams[which];
+}
+
+const char* const kNames[] = {"plain", "seq", "sgr", "cjk_emoji", "redraws"};
+
+// Bytes to screens: decoded as the batcher does, written in its 256 Ki pieces.
+void BM_Model(benchmark::State& state) {
+  const QByteArray& bytes = stream(int(state.range(0)));
+  state.SetLabel(kNames[state.range(0)]);
+  constexpr qsizetype kPiece = 256 * 1024;
   for (auto _ : state) {
-    TerminalModel model(terminalWordSeparators(), int(state.range(0)), int(state.range(1)));
-    for (qint64 i = 0; i < writes; ++i) model.write(batch);
+    TerminalModel model(terminalWordSeparators(), int(state.range(1)), int(state.range(2)));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+      const QString text = decoder.decode(QByteArrayView(bytes).sliced(at, std::min(kPiece, bytes.size() - at)));
+      model.write(text);
+    }
     benchmark::DoNotOptimize(model.lineCount());
   }
-  state.SetBytesProcessed(state.iterations() * writes * batchBytes);
+  state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_WriteTypicalOutput)->Args({80, 24})->Args({200, 50})->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// libvterm gets the bytes as a pseudo-terminal hands them over (its state breaks on one
+// write of several MiB).
+void writeInReads(VTerm* vterm, const QByteArray& bytes) {
+  constexpr qsizetype kRead = 4096;
+  for (qsizetype at = 0; at < bytes.size(); at += kRead) {
+    vterm_input_write(vterm, bytes.constData() + at, size_t(std::min(kRead, bytes.size() - at)));
+  }
+}
+
+// libvterm's parser alone, with parser callbacks that do nothing: it only splits the bytes
+// into text and sequences (the text is not even decoded).
+int text(const char*, size_t, void*) { return 1; }
+int control(unsigned char, void*) { return 1; }
+int escape(const char*, size_t, void*) { return 1; }
+int csi(const char*, const long[], int, const char*, char, void*) { return 1; }
+int osc(const char*, size_t, void*) { return 1; }
+int dcs(const char*, size_t, void*) { return 1; }
+int resize(int, int, void*) { return 1; }
+
+void BM_LibvtermParse(benchmark::State& state) {
+  const QByteArray& bytes = stream(int(state.range(0)));
+  state.SetLabel(kNames[state.range(0)]);
+  static const VTermParserCallbacks callbacks = {&text, &control, &escape, &csi, &osc, &dcs, &resize};
+  for (auto _ : state) {
+    VTerm* vterm = vterm_new(int(state.range(2)), int(state.range(1)));
+    vterm_set_utf8(vterm, 1);
+    vterm_parser_set_callbacks(vterm, &callbacks, nullptr);
+    writeInReads(vterm, bytes);
+    vterm_free(vterm);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// libvterm's parser and state (decoding, character widths, the cursor, modes, the pen), with
+// state callbacks that keep nothing: what an emulator built on libvterm pays before it
+// stores a single cell.
+void BM_LibvtermState(benchmark::State& state) {
+  const QByteArray& bytes = stream(int(state.range(0)));
+  state.SetLabel(kNames[state.range(0)]);
+  static const VTermStateCallbacks callbacks = {
+      [](VTermGlyphInfo*, VTermPos, void*) { return 1; },
+      [](VTermPos, VTermPos, int, void*) { return 1; },
+      [](VTermRect, int, int, void*) { return 1; },
+      [](VTermRect, VTermRect, void*) { return 1; },
+      [](VTermRect, int, void*) { return 1; },
+      [](void*) { return 1; },
+      [](VTermAttr, VTermValue*, void*) { return 1; },
+      [](VTermProp, VTermValue*, void*) { return 1; },
+      [](void*) { return 1; },
+      [](int, int, VTermPos*, void*) { return 1; },
+      [](int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; },
+  };
+  for (auto _ : state) {
+    VTerm* vterm = vterm_new(int(state.range(2)), int(state.range(1)));
+    vterm_set_utf8(vterm, 1);
+    VTermState* terminalState = vterm_obtain_state(vterm);
+    vterm_state_set_callbacks(terminalState, &callbacks, nullptr);
+    vterm_state_reset(terminalState, 1);
+    writeInReads(vterm, bytes);
+    vterm_free(vterm);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+  for (int s = 0; s < 5; ++s) {
+    bench->Args({s, 80, 24});
+    bench->Args({s, 200, 50});
+  }
+}
+BENCHMARK(BM_Model)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibvtermParse)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibvtermState)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The heap a full scrollback of 10,000 lines of 40 characters takes at 200 columns.
+void BM_ScrollbackMemory(benchmark::State& state) {
+  QString text;
+  for (int i = 0; i < 10000 + 50; ++i) {
+    text += QStringLiteral("%1 \x1b[32mok\x1b[0m some output of forty chars").arg(i, 6, 10, QLatin1Char('0'));
+    text += QStringLiteral("\r\n");
+  }
+  for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
+    auto model = std::make_unique<TerminalModel>(terminalWordSeparators(), 200, 50);
+    model->write(text);
+    const size_t after = mallinfo2().uordblks;
+    state.counters["scrollback_lines"] = model->scrollbackLineCount();
+    state.counters["heap_MiB"] = double(after - before) / (1024.0 * 1024.0);
+  }
+}
+BENCHMARK(BM_ScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

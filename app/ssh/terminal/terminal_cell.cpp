@@ -9,7 +9,8 @@ QString TerminalLine::textAt(int column) const {
   const TerminalCell& cell = cells[size_t(column)];
   if (cell.isWideTail()) return {};
   if (cell.codepoint == 0) return QStringLiteral(" ");
-  QString text = QString::fromUcs4(&cell.codepoint, 1);
+  QString text =
+      cell.codepoint < 0x10000 ? QString(QChar(char16_t(cell.codepoint))) : QString::fromUcs4(&cell.codepoint, 1);
   for (const auto& [at, combining] : marks) {
     if (at == column) text += QString::fromStdU32String(combining);
   }
@@ -28,8 +29,8 @@ QString TerminalLine::text(int from, int to) const {
     if (cell.isWideTail()) continue;
     if (cell.codepoint == 0) {
       text += QLatin1Char(' ');
-    } else if (cell.codepoint < 0x80 && marks.empty()) {
-      text += QLatin1Char(char(cell.codepoint));
+    } else if (cell.codepoint < 0x10000 && marks.empty()) {
+      text += QChar(char16_t(cell.codepoint));
     } else {
       text += textAt(column);
     }

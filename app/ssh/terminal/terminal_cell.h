@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,48 +20,80 @@ struct TerminalColor {
   enum class Kind : quint8 { defaultColor, indexed, rgb };
 
   Kind kind = Kind::defaultColor;
-  quint8 index = 0;  // indexed: 0-15 the palette's ANSI colours, 16-255 the xterm cube and greys
-  quint8 red = 0, green = 0, blue = 0;
+  quint8 red = 0;  // an indexed colour keeps its index here
+  quint8 green = 0;
+  quint8 blue = 0;
 
   static TerminalColor indexedColor(int index) { return {Kind::indexed, quint8(index)}; }
   static TerminalColor rgbColor(int red, int green, int blue) {
-    return {Kind::rgb, 0, quint8(red), quint8(green), quint8(blue)};
+    return {Kind::rgb, quint8(red), quint8(green), quint8(blue)};
   }
   bool isDefault() const { return kind == Kind::defaultColor; }
+  // 0-15 the palette's ANSI colours, 16-255 the xterm cube and greys.
+  int index() const { return red; }
   friend bool operator==(const TerminalColor&, const TerminalColor&) = default;
 };
+
+// How a run of characters looks: the colours and attributes a program set with SGR.
+struct TerminalStyle {
+  TerminalColor foreground;
+  TerminalColor background;
+  quint8 underline = 0;  // 0 none, 1 single, 2 double, 3 curly
+  bool bold : 1 = false;
+  bool faint : 1 = false;
+  bool italic : 1 = false;
+  bool blink : 1 = false;
+  bool reverse : 1 = false;
+  bool conceal : 1 = false;
+  bool strike : 1 = false;
+  bool overline : 1 = false;
+
+  bool isDefault() const {
+    const auto [head, tail] = words();
+    return head == 0 && tail == 0;
+  }
+  // Compared as bytes: every bit of the ten belongs to a field. Runs of one style are found
+  // by comparing styles cell after cell, so this must be cheap.
+  friend bool operator==(const TerminalStyle& a, const TerminalStyle& b) { return a.words() == b.words(); }
+
+ private:
+  std::pair<quint64, quint16> words() const {
+    quint64 head;
+    quint16 tail;
+    std::memcpy(&head, this, sizeof head);
+    std::memcpy(&tail, reinterpret_cast<const char*>(this) + sizeof head, sizeof tail);
+    return {head, tail};
+  }
+};
+static_assert(sizeof(TerminalStyle) == 10, "the byte comparison covers exactly the fields");
 
 struct TerminalCell {
   // The right half of a wide character: drawn by the cell before it.
   static constexpr char32_t kWideTail = 0xFFFFFFFF;
 
   char32_t codepoint = 0;  // 0: blank
-  quint8 width = 1;        // 2 for the left half of a wide character
-  bool bold = false;
-  bool italic = false;
-  bool blink = false;
-  bool reverse = false;
-  bool strike = false;
-  quint8 underline = 0;        // 0 none, 1 single, 2 double, 3 curly
+  TerminalStyle style;
+  quint8 width = 1;            // 2 for the left half of a wide character
   bool protectedCell = false;  // spared by a selective erase (DECSCA)
-  TerminalColor foreground;
-  TerminalColor background;
 
   bool isWideTail() const { return codepoint == kWideTail; }
   bool isBlank() const { return codepoint == 0 || codepoint == U' '; }
   // Blank, uncoloured and without attributes: what an erased cell holds.
-  bool isPlainBlank() const {
-    return codepoint == 0 && foreground.isDefault() && background.isDefault() && !reverse && underline == 0 && !strike;
+  bool isPlainBlank() const { return codepoint == 0 && !protectedCell && style.isDefault(); }
+  friend bool operator==(const TerminalCell& a, const TerminalCell& b) {
+    return a.codepoint == b.codepoint && a.style == b.style && a.width == b.width && a.protectedCell == b.protectedCell;
   }
-  friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
+static_assert(sizeof(TerminalCell) == 16, "a screen holds many cells: keep them small");
 
-// One line of the buffer. Lines kept in the scrollback may be shorter than the screen: the
-// missing cells are plain blanks.
+// One line of the buffer. A line may be shorter than the screen: the missing cells are plain
+// blanks.
 struct TerminalLine {
   std::vector<TerminalCell> cells;
   // Combining marks that follow the base character of a cell, by column (rare).
   std::vector<std::pair<int, std::u32string>> marks;
+  // The line ran past the right edge and goes on in the next one (an automatic wrap).
+  bool wrapped = false;
 
   int width() const { return int(cells.size()); }
   // The character of the cell at `column` with its marks; empty for a wide character's tail.

@@ -2,66 +2,66 @@
 
 #include <Qt>
 
-#include <vterm_keycodes.h>
-
 namespace quorindal {
 
-std::optional<int> terminalKeyOf(int qtKey, bool keypad) {
+std::optional<TerminalKeyPress> terminalKeyOf(int qtKey, bool keypad) {
+  using enum TerminalKey;
   if (keypad) {
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return VTERM_KEY_KP_0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+      return TerminalKeyPress{TerminalKey(int(keypad0) + (qtKey - Qt::Key_0))};
     switch (qtKey) {
       case Qt::Key_Asterisk:
-        return VTERM_KEY_KP_MULT;
+        return TerminalKeyPress{keypadMultiply};
       case Qt::Key_Plus:
-        return VTERM_KEY_KP_PLUS;
+        return TerminalKeyPress{keypadPlus};
       case Qt::Key_Comma:
-        return VTERM_KEY_KP_COMMA;
+        return TerminalKeyPress{keypadComma};
       case Qt::Key_Minus:
-        return VTERM_KEY_KP_MINUS;
+        return TerminalKeyPress{keypadMinus};
       case Qt::Key_Period:
-        return VTERM_KEY_KP_PERIOD;
+        return TerminalKeyPress{keypadPeriod};
       case Qt::Key_Slash:
-        return VTERM_KEY_KP_DIVIDE;
+        return TerminalKeyPress{keypadDivide};
       case Qt::Key_Enter:
-        return VTERM_KEY_KP_ENTER;
+        return TerminalKeyPress{keypadEnter};
       case Qt::Key_Equal:
-        return VTERM_KEY_KP_EQUAL;
+        return TerminalKeyPress{keypadEqual};
       default:
         break;
     }
   }
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) return VTERM_KEY_FUNCTION(qtKey - Qt::Key_F1 + 1);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) return TerminalKeyPress{function, qtKey - Qt::Key_F1 + 1};
   switch (qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return VTERM_KEY_ENTER;
+      return TerminalKeyPress{enter};
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-      return VTERM_KEY_TAB;
+      return TerminalKeyPress{tab};
     case Qt::Key_Backspace:
-      return VTERM_KEY_BACKSPACE;
+      return TerminalKeyPress{backspace};
     case Qt::Key_Escape:
-      return VTERM_KEY_ESCAPE;
+      return TerminalKeyPress{escape};
     case Qt::Key_Up:
-      return VTERM_KEY_UP;
+      return TerminalKeyPress{up};
     case Qt::Key_Down:
-      return VTERM_KEY_DOWN;
+      return TerminalKeyPress{down};
     case Qt::Key_Left:
-      return VTERM_KEY_LEFT;
+      return TerminalKeyPress{left};
     case Qt::Key_Right:
-      return VTERM_KEY_RIGHT;
+      return TerminalKeyPress{right};
     case Qt::Key_Insert:
-      return VTERM_KEY_INS;
+      return TerminalKeyPress{insert};
     case Qt::Key_Delete:
-      return VTERM_KEY_DEL;
+      return TerminalKeyPress{deleteKey};
     case Qt::Key_Home:
-      return VTERM_KEY_HOME;
+      return TerminalKeyPress{home};
     case Qt::Key_End:
-      return VTERM_KEY_END;
+      return TerminalKeyPress{end};
     case Qt::Key_PageUp:
-      return VTERM_KEY_PAGEUP;
+      return TerminalKeyPress{pageUp};
     case Qt::Key_PageDown:
-      return VTERM_KEY_PAGEDOWN;
+      return TerminalKeyPress{pageDown};
     default:
       return std::nullopt;
   }

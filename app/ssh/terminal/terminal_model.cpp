@@ -1,27 +1,13 @@
 #include "ssh/terminal/terminal_model.h"
 
-#include "ssh/terminal/terminal_keys.h"
-
-#include <vterm.h>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace quorindal {
 namespace {
 
-inline TerminalColor colorOf(const VTermColor& color, bool background) {
-  if (color.type & (background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG)) return {};
-  if (VTERM_COLOR_IS_INDEXED(&color)) return {TerminalColor::Kind::indexed, color.indexed.idx};
-  return {TerminalColor::Kind::rgb, 0, color.rgb.red, color.rgb.green, color.rgb.blue};
-}
-
-int modifiersOf(Qt::KeyboardModifiers modifiers) {
-  int mod = VTERM_MOD_NONE;
-  if (modifiers & Qt::ShiftModifier) mod |= VTERM_MOD_SHIFT;
-  if (modifiers & Qt::AltModifier) mod |= VTERM_MOD_ALT;
-  if (modifiers & Qt::ControlModifier) mod |= VTERM_MOD_CTRL;
-  return mod;
-}
+using terminal_input::modifiersOf;
 
 bool isSeparator(const QSet<char16_t>& separators, const TerminalCell& cell) {
   if (cell.codepoint == 0) return true;
@@ -30,151 +16,45 @@ bool isSeparator(const QSet<char16_t>& separators, const TerminalCell& cell) {
 
 }  // namespace
 
-// libvterm's state callbacks: the state parses, the model keeps the cells.
-struct TerminalModel::Callbacks {
-  static TerminalModel& model(void* user) { return *static_cast<TerminalModel*>(user); }
+// The parser's findings go to the model's private operations.
+class TerminalModel::Parser final : public TerminalParserHandler {
+ public:
+  explicit Parser(TerminalModel& model) : model_(model), parser_(*this) {}
+  void feed(QStringView text) { parser_.feed(text); }
+  void reset() { parser_.reset(); }
 
-  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
-    TerminalModel& m = model(user);
-    TerminalCell pen = m.pen_;
-    pen.protectedCell = info->protected_cell;
-    m.screen().put(pos.row, pos.col, info->chars, VTERM_MAX_CHARS_PER_CELL, info->width, pen);
-    m.dirty_ = true;
-    return 1;
+  void printAscii(const char16_t* text, qsizetype length) override { model_.printAscii(text, length); }
+  void print(const char32_t* codepoints, qsizetype count) override { model_.print(codepoints, count); }
+  void execute(char32_t control) override { model_.execute(control); }
+  void escapeSequence(const TerminalSequence& sequence) override { model_.escapeSequence(sequence); }
+  void controlSequence(const TerminalSequence& sequence) override { model_.controlSequence(sequence); }
+  void operatingSystemCommand(std::u16string_view text) override { model_.operatingSystemCommand(text); }
+  void deviceControlString(const TerminalSequence& sequence, std::u16string_view data) override {
+    model_.deviceControlString(sequence, data);
   }
-  static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
-    TerminalModel& m = model(user);
-    m.cursor_ = QPoint(pos.col, pos.row);
-    m.cursorVisible_ = visible != 0;
-    m.dirty_ = true;
-    return 1;
-  }
-  static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
-    TerminalModel& m = model(user);
-    // Only the primary screen keeps what scrolls off its top.
-    TerminalScreen::ScrolledOff keep;
-    if (!m.altScreen_) keep = [&m](TerminalLine& row) { m.keepScrolledRow(row); };
-    m.screen().scroll(rect.start_row, rect.end_row, rect.start_col, rect.end_col, downward, rightward, m.blank(), keep);
-    m.dirty_ = true;
-    return 1;
-  }
-  static int erase(VTermRect rect, int selective, void* user) {
-    TerminalModel& m = model(user);
-    m.screen().erase(rect.start_row, rect.end_row, rect.start_col, rect.end_col, selective != 0, m.blank());
-    m.dirty_ = true;
-    return 1;
-  }
-  static int initpen(void* user) {
-    model(user).pen_ = TerminalCell{};
-    return 1;
-  }
-  static int setpenattr(VTermAttr attr, VTermValue* value, void* user) {
-    TerminalCell& pen = model(user).pen_;
-    switch (attr) {
-      case VTERM_ATTR_BOLD:
-        pen.bold = value->boolean != 0;
-        return 1;
-      case VTERM_ATTR_UNDERLINE:
-        pen.underline = quint8(value->number);
-        return 1;
-      case VTERM_ATTR_ITALIC:
-        pen.italic = value->boolean != 0;
-        return 1;
-      case VTERM_ATTR_BLINK:
-        pen.blink = value->boolean != 0;
-        return 1;
-      case VTERM_ATTR_REVERSE:
-        pen.reverse = value->boolean != 0;
-        return 1;
-      case VTERM_ATTR_STRIKE:
-        pen.strike = value->boolean != 0;
-        return 1;
-      case VTERM_ATTR_FOREGROUND:
-        pen.foreground = colorOf(value->color, false);
-        return 1;
-      case VTERM_ATTR_BACKGROUND:
-        pen.background = colorOf(value->color, true);
-        return 1;
-      default:
-        return 0;
-    }
-  }
-  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-    TerminalModel& m = model(user);
-    switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE:
-        m.cursorVisible_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORBLINK:
-        m.cursorBlink_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_ALTSCREEN:
-        // The state erases the alternate screen right after this.
-        m.altScreen_ = value->boolean != 0;
-        if (m.altScreen_ && !m.alternate_) m.alternate_.emplace(m.columns_, m.rows_, m.blank());
-        break;
-      case VTERM_PROP_TITLE:
-        m.pendingTitle_ = QString::fromUtf8(value->string ? value->string : "");
-        return 1;
-      case VTERM_PROP_REVERSE:
-        m.reverseVideo_ = value->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORSHAPE:
-        m.cursorShape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? TerminalCursorShape::underline
-                         : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? TerminalCursorShape::bar
-                                                                            : TerminalCursorShape::block;
-        break;
-      case VTERM_PROP_MOUSE:
-        m.mouseMode_ = value->number == VTERM_PROP_MOUSE_CLICK  ? TerminalMouseMode::click
-                       : value->number == VTERM_PROP_MOUSE_DRAG ? TerminalMouseMode::drag
-                       : value->number == VTERM_PROP_MOUSE_MOVE ? TerminalMouseMode::move
-                                                                : TerminalMouseMode::none;
-        return 1;
-      default:
-        return 1;  // noted by the state, nothing to show
-    }
-    m.dirty_ = true;
-    return 1;
-  }
-  static int bell(void* user) {
-    ++model(user).pendingBells_;
-    return 1;
-  }
-  static int resize(int rows, int columns, VTermPos* delta, void* user) {
-    model(user).resizeScreens(columns, rows, delta->row);
-    return 1;
-  }
-  static int setlineinfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
-  static void output(const char* bytes, size_t length, void* user) {
-    model(user).output_.append(bytes, qsizetype(length));
-  }
+
+ private:
+  TerminalModel& model_;
+  TerminalParser parser_;
 };
 
 TerminalModel::TerminalModel(const QSet<char16_t>& wordSeparators, int columns, int rows, QObject* parent)
     : QObject(parent),
       separators_(wordSeparators),
-      columns_(std::max(columns, 1)),
-      rows_(std::max(rows, 1)),
-      primary_(columns_, rows_, TerminalCell{}) {
-  vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, &Callbacks::output, this);
-  state_ = vterm_obtain_state(vterm_);
-  static const VTermStateCallbacks callbacks = {
-      &Callbacks::putglyph, &Callbacks::movecursor, &Callbacks::scrollrect, nullptr,
-      &Callbacks::erase,    &Callbacks::initpen,    &Callbacks::setpenattr, &Callbacks::settermprop,
-      &Callbacks::bell,     &Callbacks::resize,     &Callbacks::setlineinfo};
-  vterm_state_set_callbacks(state_, &callbacks, this);
-  vterm_state_reset(state_, 1);
-  dirty_ = false;
+      parser_(std::make_unique<Parser>(*this)),
+      columns_(std::clamp(columns, 1, kMaxColumns)),
+      rows_(std::clamp(rows, 1, kMaxRows)),
+      primary_(columns_, rows_),
+      bottom_(rows_),
+      right_(columns_) {
+  resetTabStops();
 }
 
-TerminalModel::~TerminalModel() { vterm_free(vterm_); }
+TerminalModel::~TerminalModel() = default;
 
-void TerminalModel::write(const QString& text) {
+void TerminalModel::write(QStringView text) {
   if (text.isEmpty()) return;
-  const QByteArray bytes = text.toUtf8();
-  vterm_input_write(vterm_, bytes.constData(), size_t(bytes.size()));
+  parser_->feed(text);
   afterInput();
 }
 
@@ -190,9 +70,12 @@ void TerminalModel::clearHandlers() {
 }
 
 void TerminalModel::resize(int columns, int rows) {
-  if (columns < 1 || rows < 1 || (columns == columns_ && rows == rows_)) return;
-  vterm_set_size(vterm_, rows, columns);  // the state calls back resizeScreens
-  dirty_ = true;
+  if (columns < 1 || rows < 1) return;
+  columns = std::min(columns, kMaxColumns);
+  rows = std::min(rows, kMaxRows);
+  if (columns == columns_ && rows == rows_) return;
+  resizeScreens(columns, rows);
+  touch();
   afterInput();
   // A handler that outlives nothing: copy it, it may clear the handlers.
   if (const auto handler = resizeHandler_) handler(columns, rows);
@@ -200,220 +83,239 @@ void TerminalModel::resize(int columns, int rows) {
 
 void TerminalModel::paste(const QString& text) {
   if (text.isEmpty()) return;
-  QString cleaned = text;
-  // Pasted lines end as the Return key ends them. The end marker of a bracketed paste is
-  // removed, so pasted text cannot leave the paste and run as typed commands.
-  cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
-  cleaned.remove(QStringLiteral("\x1b[201~"));
-  vterm_keyboard_start_paste(vterm_);
-  output_ += cleaned.toUtf8();
-  vterm_keyboard_end_paste(vterm_);
-  afterInput();
+  sendInput(terminal_input::paste(text, inputModes_));
 }
 
 bool TerminalModel::keyPress(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  const int mod = modifiersOf(modifiers);
-  if (const auto special = terminalKeyOf(key, modifiers.testFlag(Qt::KeypadModifier))) {
-    vterm_keyboard_key(vterm_, VTermKey(*special), VTermModifier(mod));
-  } else if (const auto control = terminalControlCode(key); control && (mod & VTERM_MOD_CTRL)) {
-    if (mod & VTERM_MOD_ALT) output_ += '\x1b';
-    output_ += *control;
-  } else if (!text.isEmpty() && !text.at(0).isNull() && text.at(0) >= QLatin1Char(' ') && text.at(0) != QChar(0x7F)) {
-    for (const char32_t character : text.toUcs4()) {
-      vterm_keyboard_unichar(vterm_, character, (mod & VTERM_MOD_ALT) ? VTERM_MOD_ALT : VTERM_MOD_NONE);
-    }
-  } else {
-    return false;
-  }
-  afterInput();
+  const std::optional<QString> sent = terminal_input::qtKey(key, modifiers, text, inputModes_);
+  if (!sent) return false;
+  sendInput(*sent);
   return true;
 }
 
 void TerminalModel::sendCharacter(char32_t character, Qt::KeyboardModifiers modifiers) {
-  vterm_keyboard_unichar(vterm_, character, VTermModifier(modifiersOf(modifiers)));
-  afterInput();
+  sendInput(terminal_input::character(character, modifiersOf(modifiers)));
 }
 
 void TerminalModel::mouseMove(int row, int column, Qt::KeyboardModifiers modifiers) {
-  vterm_mouse_move(vterm_, std::clamp(row, 0, rows_ - 1), std::clamp(column, 0, columns_ - 1),
-                   VTermModifier(modifiersOf(modifiers)));
-  afterInput();
+  sendInput(mouse_.move(std::clamp(row, 0, rows_ - 1), std::clamp(column, 0, columns_ - 1), modifiersOf(modifiers),
+                        inputModes_));
 }
 
 void TerminalModel::mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers) {
-  vterm_mouse_button(vterm_, button, pressed, VTermModifier(modifiersOf(modifiers)));
-  afterInput();
+  sendInput(mouse_.button(button, pressed, modifiersOf(modifiers), inputModes_));
 }
 
-void TerminalModel::setFocused(bool focused) {
-  if (focused) {
-    vterm_state_focus_in(state_);
-  } else {
-    vterm_state_focus_out(state_);
-  }
-  afterInput();
+void TerminalModel::setFocused(bool focused) { sendInput(terminal_input::focus(focused, inputModes_)); }
+
+void TerminalModel::sendInput(const QString& text) {
+  if (text.isEmpty()) return;
+  if (const auto handler = outputHandler_) handler(text);
 }
 
-int TerminalModel::scrollbackLineCount() const { return altScreen_ ? 0 : int(scrollback_.size()); }
+void TerminalModel::reply(const QString& text) { output_ += text; }
+
+qint64 TerminalModel::firstLine() const { return altScreen_ ? screenTop() : scrollback_.dropped(); }
+
+int TerminalModel::scrollbackLineCount() const { return altScreen_ ? 0 : scrollback_.size(); }
 
 int TerminalModel::lineCount() const { return scrollbackLineCount() + rows_; }
 
-void TerminalModel::setScrollbackLimit(int lines) {
-  scrollbackLimit_ = std::max(lines, 0);
-  while (int(scrollback_.size()) > scrollbackLimit_) {
-    scrollback_.pop_front();
-    ++droppedLines_;
-  }
-}
-
-TerminalCell TerminalModel::blank() const {
-  // Erased cells take the pen's colours and attributes, as xterm does.
-  TerminalCell cell = pen_;
-  cell.codepoint = 0;
-  cell.width = 1;
-  cell.protectedCell = false;
-  return cell;
-}
+void TerminalModel::setScrollbackLimit(int lines) { scrollback_.setLimit(lines); }
 
 void TerminalModel::keepScrolledRow(TerminalLine& row) {
-  dirty_ = true;
-  if (scrollbackLimit_ == 0) {
-    ++droppedLines_;
-    return;
-  }
-  TerminalLine kept;
-  if (int(scrollback_.size()) >= scrollbackLimit_) {
-    // A full scrollback hands its oldest line's storage back to the screen.
-    kept = std::move(scrollback_.front());
-    scrollback_.pop_front();
-    ++droppedLines_;
-  }
-  std::swap(kept, row);
-  // Erased cells at the end take no room in the scrollback.
-  while (!kept.cells.empty() && kept.cells.back().isPlainBlank()) kept.cells.pop_back();
-  TerminalScreen::settle(kept);
-  scrollback_.push_back(std::move(kept));
+  touch();
+  scrollback_.push(row);
 }
 
-void TerminalModel::resizeScreens(int columns, int rows, int& cursorRowDelta) {
-  // Fewer rows: the rows above the cursor that no longer fit go to the scrollback, the
-  // empty ones below it go away.
-  if (!altScreen_ && rows < rows_) {
-    VTermPos cursor;
-    vterm_state_get_cursorpos(state_, &cursor);
-    int firstEmpty = rows_;
-    while (firstEmpty > rows && firstEmpty - 1 != cursor.row && primary_.isRowEmpty(firstEmpty - 1)) --firstEmpty;
-    if (firstEmpty > rows) {
-      const int scrolled = firstEmpty - rows;
-      primary_.scroll(0, rows_, 0, columns_, scrolled, 0, blank(), [this](TerminalLine& row) { keepScrolledRow(row); });
-      cursorRowDelta -= scrolled;
-    }
-  }
-  const int oldRows = rows_;
-  primary_.resize(columns, rows, blank());
-  if (alternate_) alternate_->resize(columns, rows, blank());
-  columns_ = columns;
-  rows_ = rows;
-  // More rows: lines come back from the scrollback above the screen.
-  if (!altScreen_) {
-    for (int extra = rows - oldRows; extra > 0 && !scrollback_.empty(); --extra) {
-      primary_.scroll(0, rows_, 0, columns_, -1, 0, blank(), nullptr);
-      TerminalLine& top = primary_.row(0);
-      top = std::move(scrollback_.back());
-      scrollback_.pop_back();
-      top.cells.resize(size_t(columns_), TerminalCell{});
-      ++cursorRowDelta;
-    }
-  }
-  dirty_ = true;
-}
-
-TerminalLine TerminalModel::screenLine(int row) const {
-  TerminalLine line = screen().row(row);
-  TerminalScreen::settle(line);
+TerminalLine TerminalModel::line(qint64 number) const {
+  const qint64 index = number - firstLine();
+  const int scrolled = scrollbackLineCount();
+  if (index < 0 || index >= scrolled + rows_) return {};
+  if (index < scrolled) return scrollback_.line(int(index));
+  TerminalLine line = screen().row(int(index - scrolled));
+  TerminalScreen::materialize(line, columns_);
   return line;
 }
 
-TerminalLine TerminalModel::line(int index) const {
-  const int scrolled = scrollbackLineCount();
-  if (index < 0 || index >= scrolled + rows_) return {};
-  if (index < scrolled) return scrollback_[size_t(index)];
-  return screenLine(index - scrolled);
+QString TerminalModel::lineText(qint64 number) const {
+  const qint64 index = number - firstLine();
+  if (index >= 0 && index < scrollbackLineCount()) return scrollback_.text(int(index));
+  return line(number).text();
 }
-
-QString TerminalModel::lineText(int index) const { return line(index).text(); }
 
 QString TerminalModel::screenText() const {
   QStringList lines;
-  const int first = scrollbackLineCount();
-  for (int row = 0; row < rows_; ++row) lines.append(lineText(first + row));
+  for (int row = 0; row < rows_; ++row) lines.append(screen().row(row).text());
   return lines.join(QLatin1Char('\n'));
 }
 
 QString TerminalModel::textBetween(TerminalPoint from, TerminalPoint to) const {
   if (to < from) std::swap(from, to);
-  from.line = std::max(from.line, 0);
-  to.line = std::min(to.line, lineCount() - 1);
+  from.line = std::max(from.line, firstLine());
+  to.line = std::min(to.line, firstLine() + lineCount() - 1);
   QString text;
-  for (int index = from.line; index <= to.line; ++index) {
-    const TerminalLine current = line(index);
-    const int start = index == from.line ? from.column : 0;
-    const int end = index == to.line ? to.column : current.width();
+  for (qint64 number = from.line; number <= to.line; ++number) {
+    const TerminalLine current = line(number);
+    const int start = number == from.line ? from.column : 0;
+    const int end = number == to.line ? to.column : std::max(current.width(), columns_);
     QString part = current.text(start, end);
+    const bool continues = current.wrapped && number < to.line;
     // A part that runs to the end of its line loses the blanks the line ends with.
-    if (end >= current.width()) {
+    if (end >= current.width() && !continues) {
       qsizetype keep = part.size();
       while (keep > 0 && part.at(keep - 1) == QLatin1Char(' ')) --keep;
       part.truncate(keep);
     }
     text += part;
-    if (index < to.line) text += QLatin1Char('\n');
+    if (number < to.line && !continues) text += QLatin1Char('\n');
   }
   return text;
 }
 
 TerminalRange TerminalModel::wordAt(TerminalPoint point) const {
-  if (point.line < 0 || point.line >= lineCount()) return {point.line, point.column, point.column};
+  if (point.line < firstLine() || point.line >= firstLine() + lineCount()) {
+    return {point.line, point.column, point.column};
+  }
   const TerminalLine current = line(point.line);
-  if (point.column >= current.width()) return {point.line, point.column, point.column + 1};
+  if (point.column >= current.width() || current.width() == 0) return {point.line, point.column, point.column + 1};
   int column = std::max(point.column, 0);
   if (column > 0 && current.cells[size_t(column)].isWideTail()) --column;
-  const auto cellAtColumn = [&](int c) -> const TerminalCell& { return current.cells[size_t(c)]; };
-  if (isSeparator(separators_, cellAtColumn(column))) {
-    return {point.line, column, column + cellAtColumn(column).width};
-  }
+  const auto cellAt = [&](int c) -> const TerminalCell& { return current.cells[size_t(c)]; };
+  if (isSeparator(separators_, cellAt(column))) return {point.line, column, column + cellAt(column).width};
   int start = column;
   while (start > 0) {
     int previous = start - 1;
-    if (previous > 0 && cellAtColumn(previous).isWideTail()) --previous;
-    if (isSeparator(separators_, cellAtColumn(previous))) break;
+    if (previous > 0 && cellAt(previous).isWideTail()) --previous;
+    if (isSeparator(separators_, cellAt(previous))) break;
     start = previous;
   }
   int end = column;
-  while (end < current.width() && !isSeparator(separators_, cellAtColumn(end))) {
-    end += std::max<int>(cellAtColumn(end).width, 1);
-  }
+  while (end < current.width() && !isSeparator(separators_, cellAt(end))) end += std::max<int>(cellAt(end).width, 1);
   return {point.line, start, std::min(end, current.width())};
 }
 
-// Signals leave only here, after libvterm returned: a receiver may write to the model again.
+TerminalRowRuns TerminalModel::rowRuns(const TerminalLine& line, qint64 number) const {
+  TerminalRowRuns row{number, line.wrapped, {}};
+  int end = line.width();
+  while (end > 0 && line.cells[size_t(end - 1)].isPlainBlank()) --end;
+  TerminalRun* run = nullptr;
+  for (int c = 0; c < end; ++c) {
+    const TerminalCell& cell = line.cells[size_t(c)];
+    if (!run || !(run->style == cell.style)) {
+      row.runs.append(TerminalRun{c, 0, cell.style, {}});
+      run = &row.runs.last();
+    }
+    ++run->cells;
+    if (cell.isWideTail()) continue;
+    if (cell.codepoint == 0) {
+      run->text += QLatin1Char(' ');
+    } else if (cell.codepoint < 0x10000 && line.marks.empty()) {
+      run->text += QChar(char16_t(cell.codepoint));
+    } else {
+      run->text += line.textAt(c);
+    }
+  }
+  return row;
+}
+
+TerminalRowRuns TerminalModel::runs(qint64 number) const { return rowRuns(line(number), number); }
+
+TerminalSnapshot TerminalModel::snapshot(quint64 since) {
+  TerminalSnapshot shot;
+  shot.epoch = epoch_;
+  shot.columns = columns_;
+  shot.rows = rows_;
+  shot.firstLine = firstLine();
+  shot.screenTop = screenTop();
+  shot.full = since < layoutEpoch_;
+  const TerminalScreen& current = screen();
+  for (int r = 0; r < rows_; ++r) {
+    if (shot.full || current.changedSince(r, since)) shot.damaged.append(rowRuns(current.row(r), shot.screenTop + r));
+  }
+  shot.cursor = {cursorLine(), cursorColumn_, cursorVisible_, cursorBlink_, cursorShape_};
+  shot.alternateScreen = altScreen_;
+  shot.reverseVideo = reverseVideo_;
+  shot.inputModes = inputModes_;
+  shot.title = title_;
+  shot.workingDirectory = workingDirectory_;
+  // Later changes are newer than this picture.
+  ++epoch_;
+  primary_.setEpoch(epoch_);
+  if (alternate_) alternate_->setEpoch(epoch_);
+  return shot;
+}
+
+void TerminalModel::resizeScreens(int columns, int rows) {
+  const int oldRows = rows_;
+  // Fewer rows: the empty rows below the cursor go first, then the rows at the top go to the
+  // scrollback (the primary screen) or away (the alternate one).
+  if (rows < oldRows) {
+    TerminalScreen& current = screen();
+    int firstEmpty = oldRows;
+    while (firstEmpty > rows && firstEmpty - 1 > cursorRow_ && current.isRowEmpty(firstEmpty - 1)) --firstEmpty;
+    if (firstEmpty > rows) {
+      const int scrolled = firstEmpty - rows;
+      TerminalScreen::ScrolledOff keep;
+      if (!altScreen_) keep = [this](TerminalLine& row) { keepScrolledRow(row); };
+      current.scroll(0, oldRows, 0, columns_, scrolled, 0, TerminalCell{}, keep);
+      cursorRow_ = std::max(cursorRow_ - scrolled, 0);
+      savedPrimary_.row = std::max(savedPrimary_.row - (altScreen_ ? 0 : scrolled), 0);
+    }
+  }
+  primary_.resize(columns, rows);
+  if (alternate_) alternate_->resize(columns, rows);
+  columns_ = columns;
+  rows_ = rows;
+  // More rows: lines come back from the scrollback above the screen.
+  if (!altScreen_ && rows > oldRows) {
+    const int back = std::min(rows - oldRows, scrollback_.size());
+    if (back > 0) {
+      primary_.rotateDown(back);
+      for (int r = back - 1; r >= 0; --r) {
+        TerminalLine& row = primary_.edit(r);
+        row = scrollback_.takeNewest();
+        if (row.width() > columns) row.cells.resize(size_t(columns));
+      }
+      cursorRow_ += back;
+      savedPrimary_.row += back;
+    }
+  }
+  cursorRow_ = std::clamp(cursorRow_, 0, rows_ - 1);
+  cursorColumn_ = std::clamp(cursorColumn_, 0, columns_ - 1);
+  pendingWrap_ = false;
+  for (SavedCursor* saved : {&savedPrimary_, &savedAlternate_}) {
+    saved->row = std::clamp(saved->row, 0, rows_ - 1);
+    saved->column = std::clamp(saved->column, 0, columns_ - 1);
+  }
+  resetMargins();
+  const size_t oldColumns = tabStops_.size();
+  tabStops_.resize(size_t(columns_));
+  for (size_t c = oldColumns; c < tabStops_.size(); ++c) tabStops_[c] = c % 8 == 0;
+  layoutEpoch_ = epoch_;
+  primary_.touchAll();
+  if (alternate_) alternate_->touchAll();
+}
+
+// Signals leave only here, after the parser returned: a receiver may write to the model again.
 void TerminalModel::afterInput() {
-  flushOutput();
+  if (!output_.isEmpty()) {
+    const QString text = std::exchange(output_, QString());
+    if (const auto handler = outputHandler_) handler(text);
+  }
   if (auto title = std::exchange(pendingTitle_, std::nullopt); title && *title != title_) {
     title_ = *title;
     Q_EMIT titleChanged(title_);
+  }
+  if (auto directory = std::exchange(pendingDirectory_, std::nullopt); directory && *directory != workingDirectory_) {
+    workingDirectory_ = *directory;
+    Q_EMIT workingDirectoryChanged(workingDirectory_);
   }
   for (int bells = std::exchange(pendingBells_, 0); bells > 0; --bells) Q_EMIT bell();
   if (dirty_) {
     dirty_ = false;
     Q_EMIT changed();
   }
-}
-
-void TerminalModel::flushOutput() {
-  if (output_.isEmpty()) return;
-  const QString text = QString::fromUtf8(std::exchange(output_, QByteArray()));
-  if (const auto handler = outputHandler_) handler(text);
 }
 
 }  // namespace quorindal

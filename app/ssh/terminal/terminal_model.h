@@ -1,54 +1,57 @@
 #pragma once
 
 #include "ssh/terminal/terminal_cell.h"
+#include "ssh/terminal/terminal_input.h"
+#include "ssh/terminal/terminal_parser.h"
 #include "ssh/terminal/terminal_screen.h"
+#include "ssh/terminal/terminal_scrollback.h"
+#include "ssh/terminal/terminal_snapshot.h"
 #include "ssh/terminal/terminal_word_separators.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QSet>
 #include <QString>
 
-#include <deque>
+#include <array>
 #include <functional>
 #include <optional>
 
-struct VTerm;
-struct VTermState;
-
 namespace quorindal {
 
-// A place in the buffer: `line` counts from the oldest scrollback line, `column` from 0.
+// A place in the buffer: `line` is an absolute line number (see terminal_snapshot.h),
+// `column` counts from 0.
 struct TerminalPoint {
-  int line = 0;
+  qint64 line = 0;
   int column = 0;
   friend auto operator<=>(const TerminalPoint&, const TerminalPoint&) = default;
 };
 
 // Columns [startColumn, endColumn) of one buffer line.
 struct TerminalRange {
-  int line = 0;
+  qint64 line = 0;
   int startColumn = 0;
   int endColumn = 0;
   friend bool operator==(const TerminalRange&, const TerminalRange&) = default;
 };
 
-enum class TerminalCursorShape { block, underline, bar };
-// Which pointer events the program asked to receive (xterm mouse modes).
-enum class TerminalMouseMode { none, click, drag, move };
-
-// The xterm-256color emulator of one terminal tab: libvterm's state parses the host's
-// output given to `write` and the model keeps the cells (its own screens, so a scroll moves
-// no cell). Keystrokes and the emulator's own replies come out through the output handler,
-// and the view draws the screen and the scrollback from the accessors below. The primary
-// screen keeps a bounded scrollback; the alternate screen (full-screen programs) has none.
-// Lines are addressed as one buffer: scrollback lines first, then the screen rows.
-// UI thread only.
+// The xterm-256color emulator of one terminal: our VT500-series parser reads the host's
+// output given to `write`, and the model keeps the screens (primary and alternate) and the
+// bounded scrollback of the primary one. Keystrokes and the replies to the host's queries
+// come out through the output handler.
+//
+// Lines are numbered absolutely (terminal_snapshot.h): the current buffer holds the lines
+// [firstLine(), firstLine() + lineCount()), the scrollback first, then the screen rows; on the
+// alternate screen the buffer is the screen alone.
+//
+// Not thread-safe: one thread at a time (TerminalEmulator runs one on its own thread).
 class TerminalModel : public QObject {
   Q_OBJECT
  public:
   static constexpr int kDefaultScrollbackLimit = 10000;
+  // Sizes past these are taken as these: no view is that large.
+  static constexpr int kMaxColumns = 2000;
+  static constexpr int kMaxRows = 1000;
 
   explicit TerminalModel(const QSet<char16_t>& wordSeparators = terminalWordSeparators(), int columns = 80,
                          int rows = 24, QObject* parent = nullptr);
@@ -57,7 +60,8 @@ class TerminalModel : public QObject {
   TerminalModel& operator=(const TerminalModel&) = delete;
 
   // Host output with its escape sequences (what the output batcher gathers).
-  void write(const QString& text);
+  void write(QStringView text);
+  void write(const QString& text) { write(QStringView(text)); }
 
   // Keystrokes and replies to the host's queries (cursor position, device attributes).
   void setOutputHandler(std::function<void(const QString& text)> handler);
@@ -80,36 +84,46 @@ class TerminalModel : public QObject {
   void sendCharacter(char32_t character, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Pointer input, in screen cells, for programs that asked for mouse reports. Buttons:
   // 1 left, 2 middle, 3 right, 4 and 5 the wheel.
-  TerminalMouseMode mouseMode() const { return mouseMode_; }
+  TerminalMouseMode mouseMode() const { return inputModes_.mouseMode; }
   void mouseMove(int row, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Focus reports, for programs that asked for them.
   void setFocused(bool focused);
+  const TerminalInputModes& inputModes() const { return inputModes_; }
 
   // The current buffer: scrollback plus screen lines on the primary screen, the screen alone
   // on the alternate one.
+  qint64 firstLine() const;
   int lineCount() const;
   int scrollbackLineCount() const;
-  // Lines the bounded scrollback has let go since the start; a view adds the growth of this
-  // count to keep a selection on the same text.
-  qint64 droppedLineCount() const { return droppedLines_; }
-  int scrollbackLimit() const { return scrollbackLimit_; }
+  // The line of the screen's first row.
+  qint64 screenTop() const { return scrollback_.dropped() + scrollback_.size(); }
+  // Lines the bounded scrollback has let go since the start.
+  qint64 droppedLineCount() const { return scrollback_.dropped(); }
+  int scrollbackLimit() const { return scrollback_.limit(); }
   void setScrollbackLimit(int lines);
-  TerminalLine line(int index) const;
+  // A line of the current buffer; an empty line for a number outside it. Screen rows have
+  // the screen's width, scrollback lines end at their last written cell.
+  TerminalLine line(qint64 line) const;
   // Plain text of one buffer line, trailing blanks trimmed.
-  QString lineText(int index) const;
+  QString lineText(qint64 line) const;
   // The visible screen, every row trimmed, rows joined by '\n'.
   QString screenText() const;
-  // The text between two points of the buffer, `to` excluded; lines end with '\n' and lose
-  // their trailing blanks.
+  // The text between two points of the buffer, `to` excluded. Lines end with '\n' and lose
+  // their trailing blanks, except a line that wraps into the next, which goes on unbroken.
   QString textBetween(TerminalPoint from, TerminalPoint to) const;
   // The word under a cell, bounded by the word separators (double-click selection); a
   // separator or blank cell is a word of its own.
   TerminalRange wordAt(TerminalPoint point) const;
 
+  // The screen rows changed since `since` (0: all), as runs; see terminal_snapshot.h.
+  TerminalSnapshot snapshot(quint64 since);
+  // One buffer line as runs (for lines of the scrollback a view brings into sight).
+  TerminalRowRuns runs(qint64 line) const;
+
   // Cursor on the screen (x column, y row), and as a buffer line.
-  QPoint cursorPosition() const { return cursor_; }
-  int cursorLine() const { return lineCount() - rows_ + cursor_.y(); }
+  QPoint cursorPosition() const { return {cursorColumn_, cursorRow_}; }
+  qint64 cursorLine() const { return screenTop() + cursorRow_; }
   bool isCursorVisible() const { return cursorVisible_; }
   bool isCursorBlinking() const { return cursorBlink_; }
   TerminalCursorShape cursorShape() const { return cursorShape_; }
@@ -118,6 +132,8 @@ class TerminalModel : public QObject {
   // The program asked for the whole screen in reverse video.
   bool isReverseVideo() const { return reverseVideo_; }
   QString title() const { return title_; }
+  // The folder the shell reported it is in (OSC 7), as a local path; empty until it does.
+  QString workingDirectory() const { return workingDirectory_; }
 
  Q_SIGNALS:
   // Something visible changed; sent once per write, resize or input that changed anything.
@@ -125,46 +141,152 @@ class TerminalModel : public QObject {
   // may use the model at once.
   void changed();
   void titleChanged(const QString& title);
+  void workingDirectoryChanged(const QString& path);
   void bell();
 
  private:
-  struct Callbacks;
+  class Parser;
+  friend class Parser;
 
-  TerminalScreen& screen() { return altScreen_ && alternate_ ? *alternate_ : primary_; }
-  const TerminalScreen& screen() const { return altScreen_ && alternate_ ? *alternate_ : primary_; }
-  TerminalCell blank() const;
-  TerminalLine screenLine(int row) const;
-  // Takes a row that scrolled off the primary screen into the scrollback.
+  enum class Charset : quint8 { ascii, lineDrawing, british };
+  // What DECSC saves and DECRC restores (a pending wrap is not kept).
+  struct SavedCursor {
+    int row = 0;
+    int column = 0;
+    TerminalStyle pen;
+    bool protectedPen = false;
+    bool originMode = false;
+    bool autowrap = true;
+    std::array<Charset, 4> charsets{};
+    int shift = 0;
+  };
+
+  // Printing.
+  void printAscii(const char16_t* text, qsizetype length);
+  void print(const char32_t* codepoints, qsizetype count);
+  void printCell(char32_t codepoint, int width);
+  void combine(char32_t mark);
+  void wrapLine();
+  char32_t translate(char32_t codepoint) const;
+
+  // Controls (terminal_model_controls.cpp).
+  void execute(char32_t control);
+  void escapeSequence(const TerminalSequence& sequence);
+  void controlSequence(const TerminalSequence& sequence);
+  void privateControlSequence(const TerminalSequence& sequence);
+  void setModes(const TerminalSequence& sequence, bool set);
+  void setPrivateMode(int mode, bool set);
+  void requestMode(const TerminalSequence& sequence);
+  void selectGraphicRendition(const TerminalSequence& sequence);
+  void operatingSystemCommand(std::u16string_view text);
+  void deviceControlString(const TerminalSequence& sequence, std::u16string_view data);
+
+  // Cursor and screen operations.
+  void lineFeed();
+  void reverseIndex();
+  void carriageReturn();
+  void moveCursor(int row, int column);
+  void moveCursorRelative(int rows, int columns);
+  void setCursorPosition(int row, int column);  // as CUP: origin mode applies
+  void tab(int count);
+  void backTab(int count);
+  void scrollUp(int count);
+  void scrollDown(int count);
+  void insertLines(int count);
+  void deleteLines(int count);
+  void insertCharacters(int count);
+  void deleteCharacters(int count);
+  void eraseInDisplay(int mode, bool selective);
+  void eraseInLine(int mode, bool selective);
+  void eraseCharacters(int count);
+  void repeatLast(int count);
+  void saveCursor();
+  void restoreCursor();
+  void switchScreen(bool alternate);
+  void setMargins(int top, int bottom);
+  void setSideMargins(int left, int right);
+  void resetMargins();
+  void reset(bool hard);
+  void resetTabStops();
+  void reply(const QString& text);
+
+  TerminalScreen& screen() { return altScreen_ ? *alternate_ : primary_; }
+  const TerminalScreen& screen() const { return altScreen_ ? *alternate_ : primary_; }
+  // Erased cells take the pen's colours and attributes.
+  TerminalCell blank() const {
+    TerminalCell cell;
+    cell.style = pen_;
+    return cell;
+  }
+  TerminalCell penCell() const {
+    TerminalCell cell;
+    cell.style = pen_;
+    cell.protectedCell = protectedPen_;
+    return cell;
+  }
+  int leftEdge() const { return sideMargins_ && cursorColumn_ >= left_ ? left_ : 0; }
+  int rightEdge() const { return sideMargins_ && cursorColumn_ < right_ ? right_ : columns_; }
+  bool inScrollRegion() const { return cursorRow_ >= top_ && cursorRow_ < bottom_; }
+  bool inSideMargins() const { return !sideMargins_ || (cursorColumn_ >= left_ && cursorColumn_ < right_); }
   void keepScrolledRow(TerminalLine& row);
-  void resizeScreens(int columns, int rows, int& cursorRowDelta);
+  void resizeScreens(int columns, int rows);
+  TerminalRowRuns rowRuns(const TerminalLine& line, qint64 number) const;
   void afterInput();
-  void flushOutput();
+  void sendInput(const QString& text);
+  void touch() { dirty_ = true; }
 
   QSet<char16_t> separators_;
-  VTerm* vterm_ = nullptr;
-  VTermState* state_ = nullptr;
+  std::unique_ptr<Parser> parser_;
   int columns_;
   int rows_;
   TerminalScreen primary_;
   std::optional<TerminalScreen> alternate_;  // made when a program first asks for it
-  TerminalCell pen_;                         // what the next character is written with
-  std::function<void(const QString&)> outputHandler_;
-  std::function<void(int, int)> resizeHandler_;
-  QByteArray output_;  // what the emulator said during the current call
-  std::deque<TerminalLine> scrollback_;
-  int scrollbackLimit_ = kDefaultScrollbackLimit;
-  qint64 droppedLines_ = 0;
-  QPoint cursor_;
+  TerminalScrollback scrollback_{kDefaultScrollbackLimit};
+  bool altScreen_ = false;
+
+  // Cursor and pen.
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  bool pendingWrap_ = false;  // the last column was written: the next character wraps first
+  TerminalStyle pen_;
+  bool protectedPen_ = false;
+  SavedCursor savedPrimary_;
+  SavedCursor savedAlternate_;
+  char32_t lastPrinted_ = 0;  // for REP; 0 before any character
+
+  // Modes.
+  bool autowrap_ = true;
+  bool originMode_ = false;
+  bool insertMode_ = false;
+  bool sideMargins_ = false;  // DECLRMM
   bool cursorVisible_ = true;
   bool cursorBlink_ = true;
   TerminalCursorShape cursorShape_ = TerminalCursorShape::block;
-  TerminalMouseMode mouseMode_ = TerminalMouseMode::none;
-  bool altScreen_ = false;
   bool reverseVideo_ = false;
+  TerminalInputModes inputModes_;
+  TerminalMouseInput mouse_;
+
+  // Margins: rows [top_, bottom_), and columns [left_, right_) while DECLRMM is on.
+  int top_ = 0;
+  int bottom_;
+  int left_ = 0;
+  int right_;
+  std::vector<bool> tabStops_;
+  std::array<Charset, 4> charsets_{};
+  int shift_ = 0;         // the set in GL (SI: 0, SO: 1)
+  int singleShift_ = -1;  // SS2/SS3: the set for the next character only
+
   QString title_;
-  std::optional<QString> pendingTitle_;  // set while libvterm runs, announced after
+  QString workingDirectory_;
+  std::function<void(const QString&)> outputHandler_;
+  std::function<void(int, int)> resizeHandler_;
+  QString output_;  // what the emulator said during the current call
+  std::optional<QString> pendingTitle_;
+  std::optional<QString> pendingDirectory_;
   int pendingBells_ = 0;
   bool dirty_ = false;
+  quint64 epoch_ = 1;        // the stamp of changes not yet seen by a snapshot
+  quint64 layoutEpoch_ = 1;  // the last size change, screen switch or reset
 };
 
 }  // namespace quorindal

@@ -6,44 +6,55 @@
 namespace quorindal {
 namespace {
 
-void eraseMarks(TerminalLine& line, int from, int to) {
-  if (line.marks.empty()) return;
-  std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= from && mark.first < to; });
+// Blanks a wide character's half whose other half is gone, at the border between the cells
+// `column - 1` and `column`.
+void repairBorder(TerminalLine& line, int column) {
+  auto& cells = line.cells;
+  const int width = line.width();
+  if (column < 0 || column > width) return;
+  if (column < width && cells[size_t(column)].isWideTail() &&
+      (column == 0 || cells[size_t(column - 1)].width != 2 || cells[size_t(column - 1)].isWideTail())) {
+    cells[size_t(column)] = TerminalCell{};
+  }
+  if (column > 0) {
+    TerminalCell& before = cells[size_t(column - 1)];
+    if (before.width == 2 && !before.isWideTail() && (column == width || !cells[size_t(column)].isWideTail())) {
+      before = TerminalCell{};
+      TerminalScreen::eraseMarks(line, column - 1, column);
+    }
+  }
 }
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(int columns, int rows, const TerminalCell& blank)
-    : columns_(columns), rows_(rows), lines_(size_t(rows)) {
-  for (TerminalLine& line : lines_) line.cells.assign(size_t(columns), blank);
-}
+TerminalScreen::TerminalScreen(int columns, int rows)
+    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1) {}
 
 bool TerminalScreen::isRowEmpty(int index) const {
   const auto& cells = row(index).cells;
   return std::all_of(cells.begin(), cells.end(), [](const TerminalCell& cell) { return cell.codepoint == 0; });
 }
 
-void TerminalScreen::put(int rowIndex, int column, const uint32_t* chars, int maxChars, int width,
-                         const TerminalCell& pen) {
-  if (rowIndex < 0 || rowIndex >= rows_ || column < 0 || column >= columns_) return;
-  TerminalLine& line = row(rowIndex);
-  TerminalCell& cell = line.cells[size_t(column)];
-  cell = pen;
-  cell.codepoint = chars[0];
-  cell.width = quint8(std::max(width, 1));
-  eraseMarks(line, column, column + 1);
-  if (maxChars > 1 && chars[1] != 0) {
-    std::u32string marks;
-    for (int i = 1; i < maxChars && chars[i] != 0; ++i) marks += char32_t(chars[i]);
-    line.marks.emplace_back(column, std::move(marks));
+void TerminalScreen::touchAll() { std::fill(stamps_.begin(), stamps_.end(), epoch_); }
+
+void TerminalScreen::eraseMarks(TerminalLine& line, int from, int to) {
+  if (line.marks.empty()) return;
+  std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= from && mark.first < to; });
+}
+
+void TerminalScreen::clearCutWideHalves(TerminalLine& line, int from, int to, const TerminalCell& blank) {
+  auto& cells = line.cells;
+  if (from > 0 && from < line.width() && cells[size_t(from)].isWideTail()) {
+    cells[size_t(from - 1)] = blank;
+    eraseMarks(line, from - 1, from);
   }
-  for (int tail = column + 1; tail < column + width && tail < columns_; ++tail) {
-    TerminalCell& half = line.cells[size_t(tail)];
-    half = pen;
-    half.codepoint = TerminalCell::kWideTail;
-    half.width = 1;
-    eraseMarks(line, tail, tail + 1);
-  }
+  if (to > 0 && to < line.width() && cells[size_t(to)].isWideTail()) cells[size_t(to)] = blank;
+}
+
+void TerminalScreen::clearRow(TerminalLine& line) const {
+  line.cells.clear();
+  line.marks.clear();
+  line.wrapped = false;
 }
 
 void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endColumn, bool selective,
@@ -52,15 +63,26 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
   endRow = std::min(endRow, rows_);
   startColumn = std::max(startColumn, 0);
   endColumn = std::min(endColumn, columns_);
+  if (startColumn >= endColumn) return;
+  const bool plain = !selective && blank.isPlainBlank();
   for (int r = startRow; r < endRow; ++r) {
-    TerminalLine& line = row(r);
-    if (!selective && startColumn == 0 && endColumn == columns_) {
-      // A whole row (also one whose storage came back shorter from the scrollback).
-      line.cells.assign(size_t(columns_), blank);
-      line.marks.clear();
+    TerminalLine& line = edit(r);
+    if (endColumn == columns_) line.wrapped = false;
+    if (plain && startColumn == 0 && endColumn == columns_) {
+      clearRow(line);
       continue;
     }
-    if (line.width() != columns_) line.cells.resize(size_t(columns_), blank);
+    if (plain && endColumn >= line.width()) {
+      // The stored cells end inside the erased columns: they are cut there.
+      if (startColumn < line.width()) {
+        clearCutWideHalves(line, startColumn, line.width(), TerminalCell{});
+        eraseMarks(line, startColumn, columns_);
+        line.cells.resize(size_t(startColumn));
+      }
+      continue;
+    }
+    materialize(line, endColumn);
+    clearCutWideHalves(line, startColumn, endColumn, blank);
     if (!selective) eraseMarks(line, startColumn, endColumn);
     for (int c = startColumn; c < endColumn; ++c) {
       TerminalCell& cell = line.cells[size_t(c)];
@@ -70,25 +92,37 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
       }
       cell = blank;
     }
+    if (selective) {
+      repairBorder(line, startColumn);
+      repairBorder(line, endColumn);
+    }
   }
 }
 
 void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endColumn, int downward, int rightward,
                             const TerminalCell& blank, const ScrolledOff& scrolledOff) {
+  startRow = std::max(startRow, 0);
+  endRow = std::min(endRow, rows_);
+  startColumn = std::max(startColumn, 0);
+  endColumn = std::min(endColumn, columns_);
   const int height = endRow - startRow;
   const int width = endColumn - startColumn;
-  if (height <= 0 || width <= 0) return;
+  if (height <= 0 || width <= 0 || (downward == 0 && rightward == 0)) return;
   // A scroll past the whole area only empties it (and keeps nothing).
   if (std::abs(downward) >= height || std::abs(rightward) >= width) {
+    if (downward > 0 && rightward == 0 && startRow == 0 && startColumn == 0 && endColumn == columns_ && scrolledOff) {
+      for (int r = 0; r < height; ++r) scrolledOff(lines_[slot(r)]);
+    }
     erase(startRow, endRow, startColumn, endColumn, false, blank);
     return;
   }
   if (rightward == 0 && startColumn == 0 && endColumn == columns_) {
     if (downward > 0 && startRow == 0 && scrolledOff) {
-      for (int r = 0; r < downward; ++r) scrolledOff(row(r));
+      for (int r = 0; r < downward; ++r) scrolledOff(lines_[slot(r)]);
     }
     if (startRow == 0 && endRow == rows_) {
-      top_ = (top_ + downward + rows_) % rows_;  // the whole screen: the ring turns
+      // The whole screen: the ring turns. Rows that only moved keep their stamps.
+      top_ = (top_ + downward + rows_) % rows_;
     } else {
       moveRows(startRow, endRow, downward);
     }
@@ -110,7 +144,7 @@ void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endCo
     for (int r = endRow - 1; r >= startRow - downward; --r)
       moveCells(r, r + downward, destinationColumn, sourceColumn, count);
   }
-  // What the move left behind, as libvterm's state expects.
+  // What the move left behind.
   int eraseStartRow = startRow;
   int eraseEndRow = endRow;
   int eraseStartColumn = startColumn;
@@ -119,22 +153,46 @@ void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endCo
   if (downward < 0) eraseEndRow = startRow - downward;
   if (rightward > 0) eraseStartColumn = endColumn - rightward;
   if (rightward < 0) eraseEndColumn = startColumn - rightward;
-  erase(eraseStartRow, eraseEndRow, eraseStartColumn, eraseEndColumn, false, blank);
+  if (downward != 0) erase(eraseStartRow, eraseEndRow, startColumn, endColumn, false, blank);
+  if (rightward != 0) erase(startRow, endRow, eraseStartColumn, eraseEndColumn, false, blank);
+  // Wide characters cut by the borders of the rectangle lose their other half.
+  for (int r = startRow; r < endRow; ++r) {
+    TerminalLine& line = edit(r);
+    repairBorder(line, startColumn);
+    repairBorder(line, endColumn);
+    if (rightward > 0) repairBorder(line, endColumn - rightward);
+    if (rightward < 0) repairBorder(line, startColumn - rightward);
+  }
+}
+
+void TerminalScreen::scrollWholeScreenUp(TerminalScrollback* keep) {
+  TerminalLine& leaving = lines_[size_t(top_)];
+  if (keep) keep->push(leaving);
+  clearRow(leaving);
+  stamps_[size_t(top_)] = epoch_;
+  top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
 }
 
 void TerminalScreen::moveRows(int startRow, int endRow, int downward) {
   // Only the rows that stay matter: the vacated ones are erased afterwards.
   if (downward > 0) {
-    for (int r = startRow; r < endRow - downward; ++r) std::swap(row(r), row(r + downward));
+    for (int r = startRow; r < endRow - downward; ++r) {
+      std::swap(lines_[slot(r)], lines_[slot(r + downward)]);
+      edit(r);
+    }
   } else {
     const int upward = -downward;
-    for (int r = endRow - 1; r >= startRow + upward; --r) std::swap(row(r), row(r - upward));
+    for (int r = endRow - 1; r >= startRow + upward; --r) {
+      std::swap(lines_[slot(r)], lines_[slot(r - upward)]);
+      edit(r);
+    }
   }
 }
 
 // Row `destinationRow` takes `count` cells (and their marks) of row `sourceRow`.
 void TerminalScreen::moveCells(int destinationRow, int sourceRow, int destinationColumn, int sourceColumn, int count) {
-  const TerminalLine& source = row(sourceRow);
+  TerminalLine& source = edit(sourceRow);
+  materialize(source, sourceColumn + count);
   const std::vector<TerminalCell> cells(source.cells.begin() + sourceColumn,
                                         source.cells.begin() + sourceColumn + count);
   std::vector<std::pair<int, std::u32string>> moved;
@@ -143,39 +201,37 @@ void TerminalScreen::moveCells(int destinationRow, int sourceRow, int destinatio
       moved.emplace_back(column - sourceColumn + destinationColumn, marks);
     }
   }
-  TerminalLine& destination = row(destinationRow);
+  TerminalLine& destination = edit(destinationRow);
+  materialize(destination, destinationColumn + count);
   std::copy(cells.begin(), cells.end(), destination.cells.begin() + destinationColumn);
   eraseMarks(destination, destinationColumn, destinationColumn + count);
   for (auto& mark : moved) destination.marks.push_back(std::move(mark));
 }
 
-void TerminalScreen::resize(int columns, int rows, const TerminalCell& blank) {
+void TerminalScreen::resize(int columns, int rows) {
   std::vector<TerminalLine> lines(static_cast<size_t>(rows));
-  for (int r = 0; r < rows; ++r) {
-    if (r < rows_) {
-      lines[size_t(r)] = std::move(row(r));
-      eraseMarks(lines[size_t(r)], columns, std::max(columns_, columns));
+  for (int r = 0; r < std::min(rows, rows_); ++r) {
+    TerminalLine& line = lines[size_t(r)];
+    line = std::move(lines_[slot(r)]);
+    if (line.width() > columns) {
+      line.cells.resize(size_t(columns));
+      eraseMarks(line, columns, std::max(columns_, line.width() + 1));
+      repairBorder(line, columns);
+      line.wrapped = false;
     }
-    lines[size_t(r)].cells.resize(size_t(columns), blank);
   }
   lines_ = std::move(lines);
+  stamps_.assign(size_t(rows), epoch_);
   columns_ = columns;
   rows_ = rows;
   top_ = 0;
 }
 
-void TerminalScreen::settle(TerminalLine& line) {
-  auto& cells = line.cells;
-  for (size_t c = 0; c < cells.size(); ++c) {
-    TerminalCell& cell = cells[c];
-    if (cell.isWideTail()) {
-      // A tail whose character was overwritten or erased is an empty cell.
-      if (c == 0 || cells[c - 1].isWideTail()) cell.codepoint = 0;
-      cell.width = 1;
-      continue;
-    }
-    cell.width = c + 1 < cells.size() && cells[c + 1].isWideTail() ? 2 : 1;
-  }
+void TerminalScreen::rotateDown(int count) {
+  if (rows_ == 0) return;
+  count %= rows_;
+  top_ = (top_ - count + rows_) % rows_;
+  touchAll();
 }
 
 }  // namespace quorindal

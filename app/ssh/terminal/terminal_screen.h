@@ -1,55 +1,88 @@
 #pragma once
 
 #include "ssh/terminal/terminal_cell.h"
+#include "ssh/terminal/terminal_scrollback.h"
 
 #include <functional>
 #include <vector>
 
 namespace quorindal {
 
-// The cells of one terminal screen (the primary or the alternate one), changed by what
-// libvterm's state asks for. Rows live in a ring, so scrolling the whole screen moves no
-// cell: the row that leaves is handed over and comes back blank at the bottom.
+// The cells of one terminal screen (the primary or the alternate one). Rows live in a ring,
+// so scrolling the whole screen moves no cell: the row that leaves is handed over and comes
+// back blank at the bottom. A row holds only the cells up to its last written one; the rest
+// are plain blanks, so erasing a row to the default look is clearing a vector.
+//
+// Every change stamps the row with the current epoch, so a reader can ask which rows changed
+// since it last looked (`changedSince`).
 class TerminalScreen {
  public:
-  // Receives a row that scrolls off the top; it may swap the row's storage with another
-  // line (the row is erased afterwards either way).
+  // Receives a row that scrolls off the top; it may take the row's content (the row is
+  // erased afterwards either way).
   using ScrolledOff = std::function<void(TerminalLine& row)>;
 
-  TerminalScreen(int columns, int rows, const TerminalCell& blank);
+  TerminalScreen(int columns, int rows);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  const TerminalLine& row(int index) const { return lines_[size_t((top_ + index) % rows_)]; }
-  TerminalLine& row(int index) { return lines_[size_t((top_ + index) % rows_)]; }
+  const TerminalLine& row(int index) const { return lines_[slot(index)]; }
+  // The row to change; stamps it.
+  TerminalLine& edit(int index) {
+    const size_t at = slot(index);
+    stamps_[at] = epoch_;
+    return lines_[at];
+  }
   // No cell of the row holds a character.
   bool isRowEmpty(int index) const;
 
-  // A character (base and combining marks, 0-terminated up to `maxChars`) written with `pen`.
-  void put(int rowIndex, int column, const uint32_t* chars, int maxChars, int width, const TerminalCell& pen);
+  // The stamp every later change takes; a reader that saw the rows at stamp e asks for the
+  // rows changed since e and then moves the epoch past e.
+  void setEpoch(quint64 epoch) { epoch_ = epoch; }
+  bool changedSince(int index, quint64 epoch) const { return stamps_[slot(index)] > epoch; }
+  void touchAll();
+
   // Columns [startColumn, endColumn) of rows [startRow, endRow) become `blank`; a selective
-  // erase spares protected cells.
+  // erase spares protected cells. A wide character cut in half goes whole.
   void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective, const TerminalCell& blank);
   // Scrolls the rectangle `downward` rows up (negative: down) and `rightward` columns left
-  // (negative: right), as libvterm's state means it; rows leaving the top of a full-width
-  // rectangle that starts at row 0 go to `scrolledOff` when it is given.
+  // (negative: right); rows leaving the top of a full-width rectangle that starts at row 0
+  // go to `scrolledOff` when it is given. What the move leaves behind becomes `blank`.
   void scroll(int startRow, int endRow, int startColumn, int endColumn, int downward, int rightward,
               const TerminalCell& blank, const ScrolledOff& scrolledOff);
-  // New size; cells keep their place, new ones are `blank`.
-  void resize(int columns, int rows, const TerminalCell& blank);
+  // Scrolls the whole screen up by one row: the top row goes to `keep` (when given) and
+  // comes back empty at the bottom. What `scroll` does for it, without its generality.
+  void scrollWholeScreenUp(TerminalScrollback* keep);
+  // New size; rows keep their place from the top, new cells are plain blanks and a wide
+  // character cut by the new width goes.
+  void resize(int columns, int rows);
+  // Moves the rows [0, count) to the end of the ring and back: what `scroll` does to the
+  // whole screen, without erasing (used to bring lines back from the scrollback on top).
+  void rotateDown(int count);
 
-  // Makes each cell's width follow the tails after it and empties tails whose character
-  // was overwritten or erased; done on every line handed out of the screen.
-  static void settle(TerminalLine& line);
+  // Makes the row hold its cells up to `column` (exclusive), so they can be written.
+  static void materialize(TerminalLine& line, int column) {
+    if (line.width() < column) line.cells.resize(size_t(column));
+  }
+  // Writing over one half of a wide character takes the other half away too: clears the
+  // halves of wide characters cut by the edges of [from, to) in an already materialized row.
+  static void clearCutWideHalves(TerminalLine& line, int from, int to, const TerminalCell& blank);
+  static void eraseMarks(TerminalLine& line, int from, int to);
 
  private:
+  size_t slot(int index) const {
+    const int at = top_ + index;
+    return size_t(at >= rows_ ? at - rows_ : at);
+  }
+  void clearRow(TerminalLine& line) const;
   void moveRows(int startRow, int endRow, int downward);
-  void moveCells(int startRow, int endRow, int destinationColumn, int sourceColumn, int count);
+  void moveCells(int destinationRow, int sourceRow, int destinationColumn, int sourceColumn, int count);
 
   int columns_;
   int rows_;
   std::vector<TerminalLine> lines_;
+  std::vector<quint64> stamps_;
   int top_ = 0;  // where row 0 is in lines_
+  quint64 epoch_ = 1;
 };
 
 }  // namespace quorindal

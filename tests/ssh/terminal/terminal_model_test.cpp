@@ -3,8 +3,6 @@
 #include <QSignalSpy>
 #include <QStringList>
 
-#include <vterm.h>
-
 #include <gtest/gtest.h>
 
 namespace quorindal {
@@ -24,7 +22,7 @@ struct Terminal {
   }
   QStringList bufferLines() const {
     QStringList lines;
-    for (int i = 0; i < model.lineCount(); ++i) lines.append(model.lineText(i));
+    for (qint64 i = model.firstLine(); i < model.firstLine() + model.lineCount(); ++i) lines.append(model.lineText(i));
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
@@ -57,6 +55,8 @@ TEST(TerminalModel, ShowsTextWithItsColoursAndAttributes) {
        false, 0},
       {"256 colours, bold", "\x1b[1;38;5;200mX", TerminalColor::indexedColor(200), {}, true, false, 0},
       {"true colour background", "\x1b[48;2;1;2;3mX", {}, TerminalColor::rgbColor(1, 2, 3), false, false, 0},
+      {"true colour with a colour space", "\x1b[38:2::1:2:3mX", TerminalColor::rgbColor(1, 2, 3), {}, false, false, 0},
+      {"curly underline", "\x1b[4:3mX", {}, {}, false, false, 3},
       {"reverse, underlined", "\x1b[7;4mX", {}, {}, false, true, 1},
       {"reset after colour", "\x1b[31m\x1b[0mX", {}, {}, false, false, 0},
   };
@@ -68,11 +68,11 @@ TEST(TerminalModel, ShowsTextWithItsColoursAndAttributes) {
     ASSERT_GE(line.width(), 1);
     const TerminalCell& cell = line.cells[0];
     EXPECT_EQ(cell.codepoint, U'X');
-    EXPECT_EQ(cell.foreground, c.foreground);
-    EXPECT_EQ(cell.background, c.background);
-    EXPECT_EQ(cell.bold, c.bold);
-    EXPECT_EQ(cell.reverse, c.reverse);
-    EXPECT_EQ(cell.underline, c.underline);
+    EXPECT_EQ(cell.style.foreground, c.foreground);
+    EXPECT_EQ(cell.style.background, c.background);
+    EXPECT_EQ(cell.style.bold, c.bold);
+    EXPECT_EQ(cell.style.reverse, c.reverse);
+    EXPECT_EQ(cell.style.underline, c.underline);
     EXPECT_EQ(t.model.lineText(0), "X");
   }
 }
@@ -85,7 +85,7 @@ TEST(TerminalModel, KeepsScrolledLinesWithTheirColoursUpToItsLimit) {
   EXPECT_EQ(t.model.scrollbackLineCount(), 27);
   EXPECT_EQ(t.model.lineCount(), 32);
   EXPECT_EQ(t.model.lineText(0), "gold");
-  EXPECT_EQ(t.model.line(0).cells[0].foreground, TerminalColor::indexedColor(3));
+  EXPECT_EQ(t.model.line(0).cells[0].style.foreground, TerminalColor::indexedColor(3));
   EXPECT_EQ(t.bufferLines(), QStringList{"gold"} + numbered(0, 30));
   EXPECT_EQ(t.model.screenText(), "26\n27\n28\n29\n");
 
@@ -307,148 +307,95 @@ TEST(TerminalModel, ClearedHandlersReceiveNothing) {
   EXPECT_EQ(t.model.columns(), 100);
 }
 
-// libvterm's own screen, fed the same bytes: the reference the model's screens must match.
-class ReferenceScreen {
- public:
-  ReferenceScreen(int columns, int rows) : vterm_(vterm_new(rows, columns)), rows_(rows), columns_(columns) {
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ReferenceScreen::pushline, nullptr};
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~ReferenceScreen() { vterm_free(vterm_); }
-
-  void write(const QByteArray& bytes) { vterm_input_write(vterm_, bytes.constData(), size_t(bytes.size())); }
-
-  // A row as text ("·" for an erased cell) followed by "|" and each cell's look, so that a
-  // difference in colour or attribute shows too.
-  QString row(int r) const {
-    QString text;
-    QString looks;
-    for (int c = 0; c < columns_; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-      if (cell.chars[0] == uint32_t(-1)) continue;
-      text += cell.chars[0] == 0 ? QStringLiteral("·")
-                                 : QString::fromUcs4(reinterpret_cast<const char32_t*>(cell.chars), 1);
-      for (int i = 1; cell.chars[0] != 0 && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
-        text += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cell.chars[i]), 1);
-      }
-      looks += look(cell.attrs.bold, cell.attrs.reverse, cell.attrs.underline, cell.fg, cell.bg);
-    }
-    return text + "|" + looks;
-  }
-  QStringList scrolled() const { return scrolled_; }
-  QPoint cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
-    return {pos.col, pos.row};
-  }
-
-  static QString look(bool bold, bool reverse, int underline, const VTermColor& fg, const VTermColor& bg) {
-    const auto colour = [](const VTermColor& c, bool background) {
-      if (c.type & (background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG)) return QStringLiteral("d");
-      if (VTERM_COLOR_IS_INDEXED(&c)) return QString::number(c.indexed.idx);
-      return QStringLiteral("#%1%2%3").arg(c.rgb.red).arg(c.rgb.green).arg(c.rgb.blue);
-    };
-    return QStringLiteral("%1%2%3%4/%5 ")
-        .arg(bold ? "b" : "")
-        .arg(reverse ? "r" : "")
-        .arg(underline ? "u" : "")
-        .arg(colour(fg, false), colour(bg, true));
-  }
-
- private:
-  static int pushline(int columns, const VTermScreenCell* cells, void* user) {
-    QString text;
-    for (int c = 0; c < columns; ++c) {
-      if (cells[c].chars[0] == uint32_t(-1)) continue;
-      text += cells[c].chars[0] == 0 ? QStringLiteral(" ")
-                                     : QString::fromUcs4(reinterpret_cast<const char32_t*>(cells[c].chars), 1);
-    }
-    while (text.endsWith(' ')) text.chop(1);
-    static_cast<ReferenceScreen*>(user)->scrolled_.append(text);
-    return 1;
-  }
-
-  VTerm* vterm_;
-  VTermScreen* screen_ = nullptr;
-  int rows_;
-  int columns_;
-  QStringList scrolled_;
-};
-
-// The model's row in the reference's form.
-QString modelRow(const TerminalModel& model, int r) {
-  const TerminalLine line = model.line(model.scrollbackLineCount() + r);
-  QString text;
-  QString looks;
-  for (int c = 0; c < line.width(); ++c) {
-    const TerminalCell& cell = line.cells[size_t(c)];
-    if (cell.isWideTail()) continue;
-    text += cell.codepoint == 0 ? QStringLiteral("·") : line.textAt(c);
-    VTermColor fg;
-    VTermColor bg;
-    const auto toVterm = [](const TerminalColor& color, VTermColor& out, bool background) {
-      if (color.isDefault()) {
-        out.type = background ? VTERM_COLOR_DEFAULT_BG : VTERM_COLOR_DEFAULT_FG;
-      } else if (color.kind == TerminalColor::Kind::indexed) {
-        vterm_color_indexed(&out, color.index);
-      } else {
-        vterm_color_rgb(&out, color.red, color.green, color.blue);
-      }
-    };
-    toVterm(cell.foreground, fg, false);
-    toVterm(cell.background, bg, true);
-    looks += ReferenceScreen::look(cell.bold, cell.reverse, cell.underline, fg, bg);
-  }
-  return text + "|" + looks;
+TEST(TerminalModel, ScrolledOffLinesKeepTextColoursAndWrapState) {
+  Terminal t(10, 3);
+  t.model.write(QString::fromUtf8("\x1b[31mred\x1b[0m plain\r\n0123456789abc\r\n中文 e\xcc\x81\r\n\r\n\r\n\r\n"));
+  ASSERT_GE(t.model.scrollbackLineCount(), 4);
+  const qint64 first = t.model.firstLine();
+  const TerminalLine red = t.model.line(first);
+  EXPECT_EQ(red.text(), "red plain");
+  EXPECT_EQ(red.cells[0].style.foreground, TerminalColor::indexedColor(1));
+  EXPECT_TRUE(red.cells[4].style.foreground.isDefault());
+  EXPECT_FALSE(red.wrapped);
+  EXPECT_TRUE(t.model.line(first + 1).wrapped);
+  EXPECT_FALSE(t.model.line(first + 2).wrapped);
+  const TerminalLine wide = t.model.line(first + 3);
+  EXPECT_EQ(wide.cells[0].width, 2);
+  EXPECT_TRUE(wide.cells[1].isWideTail());
+  EXPECT_EQ(wide.text(), QString::fromUtf8("中文 e\xcc\x81"));
+  // A wrapped line is copied as one.
+  EXPECT_EQ(t.model.textBetween({first, 0}, {first + 3, 10}),
+            QString::fromUtf8("red plain\n0123456789abc\n中文 e\xcc\x81"));
 }
 
-// Scrolling regions, insertions and deletions of lines and characters, erasures (plain,
-// coloured and selective), side margins, reverse index, wide characters and combining
-// marks, the alternate screen: the model's screens and scrollback end as libvterm's own.
-TEST(TerminalModel, ScreensMatchLibvtermsOwnScreen) {
-  struct Case {
-    const char* name;
-    QByteArray input;
-  };
-  const QByteArray lines = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight";
-  const Case cases[] = {
-      {"plain scrolling", lines + "\r\nnine\r\nten\r\n"},
-      {"scroll region in the middle", lines + "\x1b[2;4r\x1b[4;1Hx\ny\nz\n\x1b[r"},
-      {"scroll region from the top keeps what leaves", lines + "\x1b[1;4r\x1b[4;1H\n\n\n\x1b[r"},
-      {"insert and delete lines", lines + "\x1b[2;1H\x1b[2L\x1b[5;1H\x1b[M"},
-      {"insert and delete characters", "abcdefghij\x1b[1;3H\x1b[2@XY\x1b[1;8H\x1b[3P"},
-      {"erase in line and display", lines + "\x1b[3;2H\x1b[K\x1b[2;3H\x1b[1K\x1b[5;2H\x1b[J\x1b[1;2H\x1b[1J"},
-      {"erase characters", "abcdefghij\x1b[1;3H\x1b[4X"},
-      {"coloured erase", "\x1b[44mabc\x1b[2K\x1b[41m\x1b[2;1H\x1b[J\x1b[0mok"},
-      {"selective erase spares protected cells", "ab\x1b[1\"qcd\x1b[0\"qef\x1b[1;1H\x1b[?2K"},
-      {"side margins", lines + "\x1b[?69h\x1b[3;8s\x1b[2;4r\x1b[4;1H\n\n\x1b[2;5H\x1b[2@\x1b[r\x1b[?69l"},
-      {"reverse index at the top", lines + "\x1b[1;1H\x1bM\x1bMtop"},
-      {"wide characters overwritten",
-       "\xe4\xb8\xad\xe6\x96\x87"
-       "ab\x1b[1;2Hx\x1b[1;5H\x1b[2P"},
-      {"combining marks", "e\xcc\x81 a\xcc\x88\xcc\x81\r\n\x1b[1;1H\x1b[@"},
-      {"wrap at the end of a line", "0123456789012345678901234567890"},
-      {"colours in the scrollback", "\x1b[1;31mred\x1b[0m\r\n\x1b[38;2;1;2;3mrgb\x1b[0m" + lines},
-      {"alternate screen", lines + "\x1b[?1049hfull\r\nscreen\x1b[2;4r\x1b[4;1H\n\n\x1b[?1049l"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ReferenceScreen reference(20, 6);
-    TerminalModel model(terminalWordSeparators(), 20, 6);
-    reference.write(c.input);
-    model.write(QString::fromUtf8(c.input));
-    for (int r = 0; r < 6; ++r) EXPECT_EQ(modelRow(model, r), reference.row(r)) << "row " << r;
-    QStringList scrolled;
-    for (int i = 0; i < model.scrollbackLineCount(); ++i) scrolled.append(model.lineText(i));
-    EXPECT_EQ(scrolled, reference.scrolled());
-    EXPECT_EQ(model.cursorPosition(), reference.cursor());
+// Selection, search and jumps hold absolute line numbers: trimming the scrollback does not
+// move them to other text.
+TEST(TerminalModel, SelectionAndSearchUseAbsoluteLinesAfterTrimming) {
+  Terminal t(80, 24);
+  ASSERT_EQ(t.model.scrollbackLimit(), 10000);
+  QString text;
+  for (int i = 0; i < 12000; ++i) text += QStringLiteral("line %1\r\n").arg(i);
+  t.model.write(text);
+  EXPECT_EQ(t.model.scrollbackLineCount(), 10000);
+  EXPECT_EQ(t.model.firstLine(), t.model.droppedLineCount());
+  // A search over the newest 2000 lines finds the line by its number.
+  std::optional<qint64> found;
+  const qint64 end = t.model.firstLine() + t.model.lineCount();
+  for (qint64 n = end - 1; n >= end - 2000 && !found; --n) {
+    if (t.model.lineText(n) == QLatin1String("line 11500")) found = n;
   }
+  ASSERT_EQ(found, 11500);
+
+  t.model.write(text.left(3000));  // about 300 more lines: the oldest go
+  EXPECT_GT(t.model.firstLine(), 2100);
+  EXPECT_EQ(t.model.lineText(11500), "line 11500");
+  EXPECT_EQ(t.model.textBetween({11500, 0}, {11502, 0}), "line 11500\nline 11501\n");
+  EXPECT_EQ((t.model.wordAt({11500, 7})), (TerminalRange{11500, 5, 10}));
+  // A line that went: nothing, and a range over it keeps what is left.
+  EXPECT_EQ(t.model.lineText(100), "");
+  EXPECT_TRUE(t.model.textBetween({100, 0}, {t.model.firstLine(), 80})
+                  .startsWith(QStringLiteral("line %1").arg(t.model.firstLine())));
+}
+
+TEST(TerminalModel, SnapshotsCarryOnlyTheRowsThatChanged) {
+  Terminal t(20, 5);
+  TerminalSnapshot first = t.model.snapshot(0);
+  EXPECT_TRUE(first.full);
+  ASSERT_EQ(first.damaged.size(), 5);
+  EXPECT_EQ(first.damaged[4].line, 4);
+
+  t.model.write(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5"));
+  const TerminalSnapshot filled = t.model.snapshot(first.epoch);
+  EXPECT_FALSE(filled.full);
+  EXPECT_EQ(filled.damaged.size(), 5);
+  EXPECT_EQ(t.model.snapshot(filled.epoch + 1).damaged.size(), 0);
+
+  // The screen scrolls by one: only the new bottom row is damaged; the others keep their
+  // line numbers and text.
+  const TerminalSnapshot before = t.model.snapshot(0);
+  t.model.write(QStringLiteral("\r\n6"));
+  const TerminalSnapshot scrolled = t.model.snapshot(before.epoch);
+  EXPECT_EQ(scrolled.screenTop, 1);
+  EXPECT_EQ(scrolled.firstLine, 0);
+  ASSERT_EQ(scrolled.damaged.size(), 1);
+  EXPECT_EQ(scrolled.damaged[0].line, 5);
+  EXPECT_EQ(scrolled.damaged[0].runs, (QList<TerminalRun>{{0, 1, {}, "6"}}));
+  EXPECT_EQ(scrolled.cursor.line, 5);
+  EXPECT_EQ(scrolled.cursor.column, 1);
+
+  // Runs of one style; a wide character counts two cells and is written once.
+  TerminalStyle red;
+  red.foreground = TerminalColor::indexedColor(1);
+  TerminalStyle blue;
+  blue.background = TerminalColor::indexedColor(4);
+  t.model.write(QString::fromUtf8("\x1b[2J\x1b[H\x1b[31mab\x1b[0m中d\x1b[44m  \x1b[0m"));
+  const TerminalSnapshot styled = t.model.snapshot(scrolled.epoch);
+  ASSERT_FALSE(styled.damaged.isEmpty());
+  EXPECT_EQ(styled.damaged[0].runs,
+            (QList<TerminalRun>{{0, 2, red, "ab"}, {2, 3, {}, QString::fromUtf8("中d")}, {5, 2, blue, "  "}}));
+
+  t.model.resize(30, 6);
+  EXPECT_TRUE(t.model.snapshot(styled.epoch).full);
 }
 
 }  // namespace

@@ -1,0 +1,390 @@
+// Modes (SM/RM, DECSET/DECRST and their reports), graphic rendition, and the strings a host
+// sends: OSC (title, working directory) and DCS (settings requests).
+#include "ssh/terminal/terminal_model.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace quorindal {
+namespace {
+
+// An extended colour (38, 48, 58) starting at parameter `at`: the colour, and how many
+// parameters it took. Sub-parameters (38:2::r:g:b, 38:5:n) and the semicolon form
+// (38;2;r;g;b, 38;5;n) are both understood; a malformed one takes what it found.
+struct ExtendedColor {
+  std::optional<TerminalColor> color;
+  int used = 1;
+};
+
+ExtendedColor extendedColor(const TerminalSequence& s, int at, int subs) {
+  const auto value = [&](int index) { return std::clamp(s.parameter(index, 0), 0, 255); };
+  if (subs > 0) {
+    const int kind = s.parameter(at + 1, -1);
+    if (kind == 5 && subs >= 2) return {TerminalColor::indexedColor(value(at + 2)), 1 + subs};
+    // 38:2:r:g:b, or 38:2:colourspace:r:g:b.
+    if (kind == 2 && subs >= 4) {
+      const int red = at + subs - 2;
+      return {TerminalColor::rgbColor(value(red), value(red + 1), value(red + 2)), 1 + subs};
+    }
+    return {std::nullopt, 1 + subs};
+  }
+  const int kind = s.parameter(at + 1, -1);
+  if (kind == 5) {
+    if (at + 2 >= s.size) return {std::nullopt, s.size - at};
+    return {TerminalColor::indexedColor(value(at + 2)), 3};
+  }
+  if (kind == 2) {
+    if (at + 4 >= s.size) return {std::nullopt, s.size - at};
+    return {TerminalColor::rgbColor(value(at + 2), value(at + 3), value(at + 4)), 5};
+  }
+  return {std::nullopt, at + 1 < s.size ? 2 : 1};
+}
+
+QString describeColor(const TerminalColor& color, int base) {
+  if (color.kind == TerminalColor::Kind::rgb) {
+    return QStringLiteral("%1;2;%2;%3;%4").arg(base + 8).arg(color.red).arg(color.green).arg(color.blue);
+  }
+  const int index = color.index();
+  if (index < 8) return QString::number(base + index);
+  if (index < 16) return QString::number(base + 60 + index - 8);
+  return QStringLiteral("%1;5;%2").arg(base + 8).arg(index);
+}
+
+}  // namespace
+
+void TerminalModel::setModes(const TerminalSequence& s, bool set) {
+  for (int i = 0; i < s.size; ++i) {
+    if (s.subParameter[size_t(i)]) continue;
+    switch (s.values[size_t(i)]) {
+      case 4:
+        insertMode_ = set;
+        break;
+      case 20:
+        inputModes_.newlineMode = set;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TerminalModel::setPrivateMode(int mode, bool set) {
+  const auto mouse = [&](TerminalMouseMode which) {
+    if (set) {
+      inputModes_.mouseMode = which;
+    } else if (inputModes_.mouseMode == which) {
+      inputModes_.mouseMode = TerminalMouseMode::none;
+    }
+  };
+  const auto encoding = [&](TerminalMouseEncoding which) {
+    if (set) {
+      inputModes_.mouseEncoding = which;
+    } else if (inputModes_.mouseEncoding == which) {
+      inputModes_.mouseEncoding = TerminalMouseEncoding::x10;
+    }
+  };
+  switch (mode) {
+    case 1:
+      inputModes_.applicationCursorKeys = set;
+      break;
+    case 5:
+      reverseVideo_ = set;
+      screen().touchAll();
+      touch();
+      break;
+    case 6:
+      originMode_ = set;
+      setCursorPosition(0, 0);
+      break;
+    case 7:
+      autowrap_ = set;
+      break;
+    case 12:
+      cursorBlink_ = set;
+      touch();
+      break;
+    case 25:
+      cursorVisible_ = set;
+      touch();
+      break;
+    case 47:
+      switchScreen(set);
+      break;
+    case 69:
+      sideMargins_ = set;
+      if (!set) {
+        left_ = 0;
+        right_ = columns_;
+      }
+      break;
+    case 1000:
+      mouse(TerminalMouseMode::click);
+      break;
+    case 1002:
+      mouse(TerminalMouseMode::drag);
+      break;
+    case 1003:
+      mouse(TerminalMouseMode::move);
+      break;
+    case 1004:
+      inputModes_.focusReports = set;
+      break;
+    case 1005:
+      encoding(TerminalMouseEncoding::utf8);
+      break;
+    case 1006:
+      encoding(TerminalMouseEncoding::sgr);
+      break;
+    case 1015:
+      encoding(TerminalMouseEncoding::urxvt);
+      break;
+    case 1047:
+      if (!set && altScreen_) alternate_->erase(0, rows_, 0, columns_, false, blank());
+      switchScreen(set);
+      break;
+    case 1048:
+      if (set) {
+        saveCursor();
+      } else {
+        restoreCursor();
+      }
+      break;
+    case 1049:
+      // Saved and cleared even when the alternate screen is already in use.
+      if (set) {
+        saveCursor();
+        switchScreen(true);
+        alternate_->erase(0, rows_, 0, columns_, false, blank());
+      } else {
+        switchScreen(false);
+        restoreCursor();
+      }
+      break;
+    case 2004:
+      inputModes_.bracketedPaste = set;
+      break;
+    default:
+      break;
+  }
+}
+
+// DECRQM: 1 set, 2 reset, 0 not recognised.
+void TerminalModel::requestMode(const TerminalSequence& s) {
+  const int mode = s.parameter(0, 0);
+  std::optional<bool> state;
+  if (s.leader == '?') {
+    const TerminalInputModes& m = inputModes_;
+    switch (mode) {
+      case 1:
+        state = m.applicationCursorKeys;
+        break;
+      case 5:
+        state = reverseVideo_;
+        break;
+      case 6:
+        state = originMode_;
+        break;
+      case 7:
+        state = autowrap_;
+        break;
+      case 12:
+        state = cursorBlink_;
+        break;
+      case 25:
+        state = cursorVisible_;
+        break;
+      case 47:
+      case 1047:
+      case 1049:
+        state = altScreen_;
+        break;
+      case 69:
+        state = sideMargins_;
+        break;
+      case 1000:
+        state = m.mouseMode == TerminalMouseMode::click;
+        break;
+      case 1002:
+        state = m.mouseMode == TerminalMouseMode::drag;
+        break;
+      case 1003:
+        state = m.mouseMode == TerminalMouseMode::move;
+        break;
+      case 1004:
+        state = m.focusReports;
+        break;
+      case 1005:
+        state = m.mouseEncoding == TerminalMouseEncoding::utf8;
+        break;
+      case 1006:
+        state = m.mouseEncoding == TerminalMouseEncoding::sgr;
+        break;
+      case 1015:
+        state = m.mouseEncoding == TerminalMouseEncoding::urxvt;
+        break;
+      case 2004:
+        state = m.bracketedPaste;
+        break;
+      default:
+        break;
+    }
+    reply(QStringLiteral("\x1b[?%1;%2$y").arg(mode).arg(state ? (*state ? 1 : 2) : 0));
+    return;
+  }
+  if (mode == 4) state = insertMode_;
+  if (mode == 20) state = inputModes_.newlineMode;
+  reply(QStringLiteral("\x1b[%1;%2$y").arg(mode).arg(state ? (*state ? 1 : 2) : 0));
+}
+
+void TerminalModel::selectGraphicRendition(const TerminalSequence& s) {
+  if (s.size == 0) {
+    pen_ = {};
+    return;
+  }
+  for (int i = 0; i < s.size;) {
+    int subs = 0;
+    while (i + 1 + subs < s.size && s.subParameter[size_t(i + 1 + subs)]) ++subs;
+    const int value = s.parameter(i, 0);
+    int used = 1 + subs;
+    switch (value) {
+      case 0:
+        pen_ = {};
+        break;
+      case 1:
+        pen_.bold = true;
+        break;
+      case 2:
+        pen_.faint = true;
+        break;
+      case 3:
+        pen_.italic = true;
+        break;
+      case 4:
+        // 4:0 none, 4:1 single, 4:2 double, 4:3 curly; dotted and dashed show as single.
+        pen_.underline = quint8(subs == 0 ? 1 : std::clamp(s.parameter(i + 1, 1), 0, 5));
+        if (pen_.underline > 3) pen_.underline = 1;
+        break;
+      case 5:
+      case 6:
+        pen_.blink = true;
+        break;
+      case 7:
+        pen_.reverse = true;
+        break;
+      case 8:
+        pen_.conceal = true;
+        break;
+      case 9:
+        pen_.strike = true;
+        break;
+      case 21:
+        pen_.underline = 2;
+        break;
+      case 22:
+        pen_.bold = false;
+        pen_.faint = false;
+        break;
+      case 23:
+        pen_.italic = false;
+        break;
+      case 24:
+        pen_.underline = 0;
+        break;
+      case 25:
+        pen_.blink = false;
+        break;
+      case 27:
+        pen_.reverse = false;
+        break;
+      case 28:
+        pen_.conceal = false;
+        break;
+      case 29:
+        pen_.strike = false;
+        break;
+      case 38:
+      case 48:
+      case 58: {
+        const ExtendedColor extended = extendedColor(s, i, subs);
+        used = extended.used;
+        if (extended.color && value == 38) pen_.foreground = *extended.color;
+        if (extended.color && value == 48) pen_.background = *extended.color;
+        break;  // the underline colour (58) is read past, not shown
+      }
+      case 39:
+        pen_.foreground = {};
+        break;
+      case 49:
+        pen_.background = {};
+        break;
+      case 53:
+        pen_.overline = true;
+        break;
+      case 55:
+        pen_.overline = false;
+        break;
+      default:
+        if (value >= 30 && value <= 37) pen_.foreground = TerminalColor::indexedColor(value - 30);
+        if (value >= 40 && value <= 47) pen_.background = TerminalColor::indexedColor(value - 40);
+        if (value >= 90 && value <= 97) pen_.foreground = TerminalColor::indexedColor(value - 90 + 8);
+        if (value >= 100 && value <= 107) pen_.background = TerminalColor::indexedColor(value - 100 + 8);
+        break;
+    }
+    i += std::max(used, 1);
+  }
+}
+
+void TerminalModel::operatingSystemCommand(std::u16string_view text) {
+  const size_t separator = text.find(u';');
+  const std::u16string_view command = text.substr(0, separator);
+  const QString value = separator == std::u16string_view::npos
+                            ? QString()
+                            : QString::fromUtf16(text.data() + separator + 1, qsizetype(text.size() - separator - 1));
+  if (command == u"0" || command == u"2") {
+    pendingTitle_ = value;
+  } else if (command == u"7") {
+    // file://host/path, the path percent-encoded.
+    const QUrl url(value, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("file") && !url.path().isEmpty()) {
+      pendingDirectory_ = url.path();
+    }
+  }
+}
+
+void TerminalModel::deviceControlString(const TerminalSequence& s, std::u16string_view data) {
+  // DECRQSS: the host asks how a setting stands.
+  if (s.intermediate() != '$' || s.final != U'q' || s.leader != 0) return;
+  QString answer;
+  if (data == u"m") {
+    QStringList parts{QStringLiteral("0")};
+    if (pen_.bold) parts << QStringLiteral("1");
+    if (pen_.faint) parts << QStringLiteral("2");
+    if (pen_.italic) parts << QStringLiteral("3");
+    if (pen_.underline == 1) parts << QStringLiteral("4");
+    if (pen_.underline > 1) parts << QStringLiteral("4:%1").arg(pen_.underline);
+    if (pen_.blink) parts << QStringLiteral("5");
+    if (pen_.reverse) parts << QStringLiteral("7");
+    if (pen_.conceal) parts << QStringLiteral("8");
+    if (pen_.strike) parts << QStringLiteral("9");
+    if (!pen_.foreground.isDefault()) parts << describeColor(pen_.foreground, 30);
+    if (!pen_.background.isDefault()) parts << describeColor(pen_.background, 40);
+    answer = parts.join(u';') + u'm';
+  } else if (data == u"r") {
+    answer = QStringLiteral("%1;%2r").arg(top_ + 1).arg(bottom_);
+  } else if (data == u"s") {
+    answer = QStringLiteral("%1;%2s").arg(left_ + 1).arg(right_);
+  } else if (data == u" q") {
+    const int shape = cursorShape_ == TerminalCursorShape::block       ? 1
+                      : cursorShape_ == TerminalCursorShape::underline ? 3
+                                                                       : 5;
+    answer = QStringLiteral("%1 q").arg(shape + (cursorBlink_ ? 0 : 1));
+  } else if (data == u"\"q") {
+    answer = QStringLiteral("%1\"q").arg(protectedPen_ ? 1 : 0);
+  }
+  reply(answer.isEmpty() ? QStringLiteral("\x1bP0$r\x1b\\")
+                         : QStringLiteral("\x1bP1$r") + answer + QStringLiteral("\x1b\\"));
+}
+
+}  // namespace quorindal

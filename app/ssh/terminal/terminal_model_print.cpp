@@ -1,0 +1,313 @@
+// Printing: characters into cells, wrapping at the right edge, combining marks, and the
+// moves of the cursor that printing and the basic controls make.
+#include "ssh/terminal/terminal_char_width.h"
+#include "ssh/terminal/terminal_model.h"
+
+#include <algorithm>
+
+namespace quorindal {
+namespace {
+
+constexpr int kMaxMarksPerCell = 5;
+
+// The DEC special graphics set for 0x5F-0x7E: line drawing and a few symbols.
+constexpr char32_t kLineDrawing[] = {
+    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B,
+    0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
+    0x2524, 0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
+
+}  // namespace
+
+char32_t TerminalModel::translate(char32_t codepoint) const {
+  if (codepoint < 0x20 || codepoint > 0x7E) return codepoint;
+  const Charset set = charsets_[size_t(singleShift_ >= 0 ? singleShift_ : shift_)];
+  if (set == Charset::lineDrawing && codepoint >= 0x5F) return kLineDrawing[codepoint - 0x5F];
+  if (set == Charset::british && codepoint == U'#') return 0x00A3;
+  return codepoint;
+}
+
+void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
+  if (charsets_[size_t(shift_)] != Charset::ascii || singleShift_ >= 0 || insertMode_) {
+    for (qsizetype i = 0; i < length; ++i) {
+      const char32_t c = text[i];
+      print(&c, 1);
+    }
+    return;
+  }
+  TerminalScreen& current = screen();
+  TerminalCell cell = penCell();
+  const char16_t* p = text;
+  const char16_t* const end = text + length;
+  while (p < end) {
+    if (pendingWrap_) {
+      if (autowrap_) {
+        wrapLine();
+      } else {
+        p = end - 1;  // the last column takes each character in turn: only the last stays
+        pendingWrap_ = false;
+      }
+    }
+    const int edge = rightEdge();
+    const int from = cursorColumn_;
+    const int take = int(std::min<qsizetype>(end - p, edge - from));
+    const int to = from + take;
+    TerminalLine& line = current.edit(cursorRow_);
+    if (from == line.width()) {
+      // Writing on from the row's last cell (the usual case): the cells are appended.
+      line.cells.reserve(size_t(columns_));
+      for (int i = 0; i < take; ++i) {
+        cell.codepoint = p[i];
+        line.cells.push_back(cell);
+      }
+    } else {
+      TerminalScreen::materialize(line, to);
+      TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
+      if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
+      TerminalCell* out = line.cells.data() + from;
+      for (int i = 0; i < take; ++i) {
+        cell.codepoint = p[i];
+        out[i] = cell;
+      }
+    }
+    p += take;
+    if (to >= edge) {
+      cursorColumn_ = edge - 1;
+      pendingWrap_ = true;
+    } else {
+      cursorColumn_ = to;
+    }
+  }
+  lastPrinted_ = end[-1];
+  touch();
+}
+
+void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
+  const TerminalCell pen = penCell();
+  TerminalLine* line = nullptr;  // the cursor's row while the run goes on in it
+  for (qsizetype i = 0; i < count; ++i) {
+    char32_t codepoint = codepoints[i];
+    if (codepoint < 0x80 || singleShift_ >= 0) {
+      codepoint = translate(codepoint);
+      singleShift_ = -1;
+    }
+    const int width = terminalCharWidth(codepoint);
+    if (width == 0) {
+      combine(codepoint);
+      continue;
+    }
+    lastPrinted_ = codepoint;
+    // Appending to the row without reaching its edge, the usual case, is done here.
+    const int to = cursorColumn_ + width;
+    if (pendingWrap_ || insertMode_ || to >= rightEdge()) {
+      printCell(codepoint, width);
+      line = nullptr;
+      continue;
+    }
+    if (!line) {
+      line = &screen().edit(cursorRow_);
+      line->cells.reserve(size_t(columns_));
+    }
+    if (cursorColumn_ != line->width()) {
+      printCell(codepoint, width);
+      line = nullptr;
+      continue;
+    }
+    TerminalCell cell = pen;
+    cell.codepoint = codepoint;
+    cell.width = quint8(width);
+    line->cells.push_back(cell);
+    if (width == 2) {
+      cell.codepoint = TerminalCell::kWideTail;
+      cell.width = 1;
+      line->cells.push_back(cell);
+    }
+    cursorColumn_ = to;
+  }
+  touch();
+}
+
+void TerminalModel::printCell(char32_t codepoint, int width) {
+  if (pendingWrap_ && autowrap_) wrapLine();
+  pendingWrap_ = false;
+  if (width == 2) {
+    if (rightEdge() - leftEdge() < 2) return;  // it can never fit
+    if (cursorColumn_ + 1 >= rightEdge()) {
+      // No room for both halves: the character goes to the next line.
+      if (autowrap_) {
+        wrapLine();
+      } else {
+        cursorColumn_ = rightEdge() - 2;
+      }
+    }
+  }
+  const int edge = rightEdge();
+  if (insertMode_) {
+    screen().scroll(cursorRow_, cursorRow_ + 1, cursorColumn_, edge, 0, -width, blank(), nullptr);
+  }
+  TerminalLine& line = screen().edit(cursorRow_);
+  const int from = cursorColumn_;
+  const int to = from + width;
+  TerminalCell cell = penCell();
+  cell.codepoint = codepoint;
+  cell.width = quint8(width);
+  TerminalCell tail = cell;
+  tail.codepoint = TerminalCell::kWideTail;
+  tail.width = 1;
+  if (from == line.width()) {
+    line.cells.reserve(size_t(columns_));
+    line.cells.push_back(cell);
+    if (width == 2) line.cells.push_back(tail);
+  } else {
+    TerminalScreen::materialize(line, to);
+    TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
+    if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
+    line.cells[size_t(from)] = cell;
+    if (width == 2) line.cells[size_t(from + 1)] = tail;
+  }
+  if (to >= edge) {
+    cursorColumn_ = edge - 1;
+    pendingWrap_ = true;
+  } else {
+    cursorColumn_ = to;
+  }
+  touch();
+}
+
+void TerminalModel::combine(char32_t mark) {
+  int column = pendingWrap_ ? cursorColumn_ : cursorColumn_ - 1;
+  if (column < 0) return;  // nothing before it to join
+  TerminalLine& line = screen().edit(cursorRow_);
+  if (column >= line.width()) return;
+  if (column > 0 && line.cells[size_t(column)].isWideTail()) --column;
+  if (line.cells[size_t(column)].codepoint == 0) return;
+  for (auto& [at, marks] : line.marks) {
+    if (at != column) continue;
+    if (int(marks.size()) < kMaxMarksPerCell) marks += mark;
+    touch();
+    return;
+  }
+  line.marks.emplace_back(column, std::u32string(1, mark));
+  touch();
+}
+
+void TerminalModel::wrapLine() {
+  const int left = sideMargins_ && cursorColumn_ >= left_ && cursorColumn_ < right_ ? left_ : 0;
+  screen().edit(cursorRow_).wrapped = true;
+  lineFeed();
+  cursorColumn_ = left;
+}
+
+void TerminalModel::lineFeed() {
+  pendingWrap_ = false;
+  if (cursorRow_ == bottom_ - 1) {
+    scrollUp(1);
+  } else if (cursorRow_ < rows_ - 1) {
+    ++cursorRow_;
+  }
+  touch();
+}
+
+void TerminalModel::reverseIndex() {
+  pendingWrap_ = false;
+  if (cursorRow_ == top_) {
+    scrollDown(1);
+  } else if (cursorRow_ > 0) {
+    --cursorRow_;
+  }
+  touch();
+}
+
+void TerminalModel::carriageReturn() {
+  pendingWrap_ = false;
+  cursorColumn_ = leftEdge();
+  touch();
+}
+
+void TerminalModel::moveCursor(int row, int column) {
+  cursorRow_ = std::clamp(row, 0, rows_ - 1);
+  cursorColumn_ = std::clamp(column, 0, columns_ - 1);
+  pendingWrap_ = false;
+  touch();
+}
+
+void TerminalModel::moveCursorRelative(int rows, int columns) {
+  int row = cursorRow_ + rows;
+  if (rows < 0) row = std::max(row, cursorRow_ >= top_ ? top_ : 0);
+  if (rows > 0) row = std::min(row, cursorRow_ < bottom_ ? bottom_ - 1 : rows_ - 1);
+  int column = cursorColumn_ + columns;
+  if (columns < 0) column = std::max(column, leftEdge());
+  if (columns > 0) column = std::min(column, rightEdge() - 1);
+  moveCursor(row, column);
+}
+
+void TerminalModel::setCursorPosition(int row, int column) {
+  if (originMode_) {
+    row = std::clamp(row + top_, top_, bottom_ - 1);
+    if (sideMargins_) column = std::clamp(column + left_, left_, right_ - 1);
+  }
+  moveCursor(row, column);
+}
+
+void TerminalModel::tab(int count) {
+  int column = cursorColumn_;
+  const int last = rightEdge() - 1;
+  while (count-- > 0 && column < last) {
+    ++column;
+    while (column < last && !tabStops_[size_t(column)]) ++column;
+  }
+  cursorColumn_ = column;
+  touch();
+}
+
+void TerminalModel::backTab(int count) {
+  int column = cursorColumn_;
+  const int first = leftEdge();
+  while (count-- > 0 && column > first) {
+    --column;
+    while (column > first && !tabStops_[size_t(column)]) --column;
+  }
+  cursorColumn_ = column;
+  pendingWrap_ = false;
+  touch();
+}
+
+void TerminalModel::scrollUp(int count) {
+  if (count == 1 && top_ == 0 && bottom_ == rows_ && !sideMargins_ && blank().isPlainBlank()) {
+    // The whole screen by one row, what a flood of output does line after line.
+    if (altScreen_) {
+      alternate_->scrollWholeScreenUp(nullptr);
+    } else {
+      primary_.scrollWholeScreenUp(&scrollback_);
+    }
+    touch();
+    return;
+  }
+  const int left = sideMargins_ ? left_ : 0;
+  const int right = sideMargins_ ? right_ : columns_;
+  TerminalScreen::ScrolledOff keep;
+  // Only the primary screen keeps what leaves its top, and only whole rows.
+  if (!altScreen_ && top_ == 0 && left == 0 && right == columns_) {
+    keep = [this](TerminalLine& row) { keepScrolledRow(row); };
+  }
+  screen().scroll(top_, bottom_, left, right, std::min(count, bottom_ - top_), 0, blank(), keep);
+  touch();
+}
+
+void TerminalModel::scrollDown(int count) {
+  const int left = sideMargins_ ? left_ : 0;
+  const int right = sideMargins_ ? right_ : columns_;
+  screen().scroll(top_, bottom_, left, right, -std::min(count, bottom_ - top_), 0, blank(), nullptr);
+  touch();
+}
+
+void TerminalModel::repeatLast(int count) {
+  // Nothing printed yet: nothing to repeat (and nothing to spin on).
+  if (lastPrinted_ == 0) return;
+  const int width = terminalCharWidth(lastPrinted_);
+  if (width == 0) return;
+  count = std::min(count, columns_ * rows_);
+  for (int i = 0; i < count; ++i) printCell(lastPrinted_, width);
+}
+
+}  // namespace quorindal

@@ -1,0 +1,324 @@
+#include "ssh/terminal/terminal_scrollback.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+
+namespace quorindal {
+namespace {
+
+// Code units that cannot come from the host (the parser turns them into U+FFFD).
+constexpr char16_t kTail = 0xFFFF;  // the right half of the wide character before
+constexpr char16_t kMark = 0xFFFE;  // a combining mark of the cell before follows
+
+constexpr size_t kBlockSize = 64 * 1024;
+
+// The last four bytes of a narrow cell of the default look: no underline, no attribute,
+// width 1, not protected.
+constexpr quint32 kPlainRest = 1u << 16;
+constexpr quint32 kWideRest = 2u << 16;  // the same for the left half of a wide character
+static_assert(offsetof(TerminalCell, style) == 4 && offsetof(TerminalCell, width) == 14 &&
+              offsetof(TerminalCell, protectedCell) == 15 && sizeof(TerminalCell) == 16);
+
+// A packed line: this header, its runs, then its code units (all 2-byte aligned).
+struct Header {
+  quint16 cells;
+  quint16 units;
+  quint16 runs;  // 0: every cell has the default look
+  quint16 wrapped;
+};
+
+struct Run {
+  quint16 column;
+  TerminalStyle style;
+  bool protectedCell;
+};
+
+const Header& headerOf(const std::byte* record) { return *reinterpret_cast<const Header*>(record); }
+const Run* runsOf(const std::byte* record) { return reinterpret_cast<const Run*>(record + sizeof(Header)); }
+const char16_t* unitsOf(const std::byte* record) {
+  return reinterpret_cast<const char16_t*>(record + sizeof(Header) + headerOf(record).runs * sizeof(Run));
+}
+size_t sizeOf(const Header& header) {
+  return sizeof(Header) + header.runs * sizeof(Run) + header.units * sizeof(char16_t);
+}
+
+}  // namespace
+
+// Packs a line into its buffers in one pass; the record is then copied into place. The
+// buffers are kept from line to line.
+struct TerminalScrollback::Packer {
+  std::vector<Run> runs;
+  std::vector<char16_t> units;
+  std::vector<std::pair<int, std::u32string>> marks;
+  Header header{};
+
+  // False for a line with nothing to keep (empty and not wrapped).
+  bool pack(const TerminalLine& line) {
+    const auto& cells = line.cells;
+    int end = line.width();
+    while (end > 0 && cells[size_t(end - 1)].isPlainBlank()) --end;
+    runs.clear();
+    if (end == 0 && !line.wrapped) return false;
+
+    size_t bound = size_t(end) * 2;  // a cell takes at most two units, its marks aside
+    marks.clear();
+    if (!line.marks.empty()) {
+      marks = line.marks;
+      std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& mark : marks) bound += mark.second.size() * 3;
+    }
+    if (units.size() < bound) units.resize(bound);
+    char16_t* const first = units.data();
+    char16_t* out = first;
+    if (marks.empty()) {
+      // Everything in the default look, the usual line: no runs.
+      if (const std::optional<int> plain = packPlain(cells.data(), end, first)) {
+        header = Header{quint16(end), quint16(*plain), 0, quint16(line.wrapped)};
+        return true;
+      }
+    }
+    const auto put = [&out](char32_t c) {
+      if (c >= 0x10000) {
+        *out++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        *out++ = char16_t(c);
+      }
+    };
+    auto mark = marks.begin();
+    bool styled = false;
+    const TerminalCell* previous = nullptr;
+    for (int c = 0; c < end; ++c) {
+      const TerminalCell& cell = cells[size_t(c)];
+      if (!previous || !(previous->style == cell.style) || previous->protectedCell != cell.protectedCell) {
+        styled = styled || !cell.style.isDefault() || cell.protectedCell;
+        runs.push_back(Run{quint16(c), cell.style, cell.protectedCell});
+      }
+      previous = &cell;
+      const char32_t codepoint = cell.codepoint;
+      if (codepoint < 0xD800 && cell.width == 1) {
+        *out++ = char16_t(codepoint);  // a narrow character or a blank: the common case
+      } else if (cell.isWideTail()) {
+        const bool afterHead = c > 0 && cells[size_t(c - 1)].width == 2 && !cells[size_t(c - 1)].isWideTail();
+        *out++ = afterHead ? kTail : char16_t(0);
+        continue;
+      } else if (cell.width == 2 && (c + 1 >= line.width() || !cells[size_t(c + 1)].isWideTail())) {
+        *out++ = 0;  // torn from its other half
+        continue;
+      } else {
+        put(codepoint);
+      }
+      if (mark == marks.end() || codepoint == 0) continue;
+      while (mark != marks.end() && mark->first < c) ++mark;
+      for (; mark != marks.end() && mark->first == c; ++mark) {
+        for (const char32_t m : mark->second) {
+          *out++ = kMark;
+          put(m);
+        }
+      }
+    }
+    if (!styled) runs.clear();
+    header = Header{quint16(end), quint16(out - first), quint16(runs.size()), quint16(line.wrapped)};
+    return true;
+  }
+  // Writes the code units of cells that all have the default look, narrow and wide characters
+  // alike; none when one has another look or a wide character is torn. Returns the count.
+  static std::optional<int> packPlain(const TerminalCell* cells, int count, char16_t* out) {
+    char16_t* const first = out;
+    for (int c = 0; c < count; ++c) {
+      // Everything after the character: a default style, width 1 or 2, not protected.
+      quint64 look;
+      quint32 rest;
+      std::memcpy(&look, reinterpret_cast<const char*>(&cells[c]) + 4, sizeof look);
+      std::memcpy(&rest, reinterpret_cast<const char*>(&cells[c]) + 12, sizeof rest);
+      if (look != 0) return std::nullopt;
+      const char32_t codepoint = cells[c].codepoint;
+      if (rest == kPlainRest) {
+        if (codepoint < 0xD800) {
+          *out++ = char16_t(codepoint);
+          continue;
+        }
+        if (codepoint != TerminalCell::kWideTail || c == 0 || cells[c - 1].width != 2) return std::nullopt;
+        *out++ = kTail;
+        continue;
+      }
+      if (rest != kWideRest || c + 1 >= count || !cells[c + 1].isWideTail() || codepoint >= 0x110000)
+        return std::nullopt;
+      if (codepoint >= 0x10000) {
+        *out++ = char16_t(0xD800 + ((codepoint - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((codepoint - 0x10000) & 0x3FF));
+      } else {
+        *out++ = char16_t(codepoint);
+      }
+    }
+    return int(out - first);
+  }
+  size_t size() const { return sizeOf(header); }
+  void write(std::byte* out) const {
+    std::memcpy(out, &header, sizeof header);
+    if (!runs.empty()) std::memcpy(out + sizeof(Header), runs.data(), runs.size() * sizeof(Run));
+    if (header.units > 0) {
+      std::memcpy(out + sizeof(Header) + runs.size() * sizeof(Run), units.data(), header.units * sizeof(char16_t));
+    }
+  }
+};
+
+TerminalScrollback::TerminalScrollback(int limit) : packer_(std::make_unique<Packer>()), limit_(limit) {}
+
+TerminalScrollback::~TerminalScrollback() = default;
+
+std::unique_ptr<std::byte[]> TerminalScrollback::pack(const TerminalLine& line) {
+  Packer packer;
+  if (!packer.pack(line)) return {};
+  auto record = std::make_unique_for_overwrite<std::byte[]>(packer.size());
+  packer.write(record.get());
+  return record;
+}
+
+TerminalLine TerminalScrollback::expand(const std::byte* record) {
+  TerminalLine line;
+  if (!record) return line;
+  const Header& h = headerOf(record);
+  line.wrapped = h.wrapped != 0;
+  line.cells.resize(h.cells);
+  const char16_t* u = unitsOf(record);
+  const auto codepointAt = [&](int& i) -> char32_t {
+    const char32_t c = u[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < h.units) return 0x10000 + ((c - 0xD800) << 10) + (u[++i] - 0xDC00);
+    return c;
+  };
+  int column = 0;
+  for (int i = 0; i < h.units; ++i) {
+    if (u[i] == kMark) {
+      if (++i >= h.units) break;
+      const char32_t mark = codepointAt(i);
+      if (column == 0) continue;
+      if (!line.marks.empty() && line.marks.back().first == column - 1) {
+        line.marks.back().second += mark;
+      } else {
+        line.marks.emplace_back(column - 1, std::u32string(1, mark));
+      }
+      continue;
+    }
+    if (column >= h.cells) break;
+    TerminalCell& cell = line.cells[size_t(column)];
+    if (u[i] == kTail) {
+      cell.codepoint = TerminalCell::kWideTail;
+      if (column > 0) line.cells[size_t(column - 1)].width = 2;
+    } else {
+      cell.codepoint = codepointAt(i);
+    }
+    ++column;
+  }
+  const Run* run = runsOf(record);
+  for (int r = 0; r < h.runs; ++r) {
+    const int end = r + 1 < h.runs ? run[r + 1].column : h.cells;
+    for (int c = run[r].column; c < end; ++c) {
+      line.cells[size_t(c)].style = run[r].style;
+      line.cells[size_t(c)].protectedCell = run[r].protectedCell;
+    }
+  }
+  return line;
+}
+
+QString TerminalScrollback::text(const std::byte* record) {
+  if (!record) return {};
+  const Header& h = headerOf(record);
+  const char16_t* u = unitsOf(record);
+  QString text(qsizetype(h.units), Qt::Uninitialized);
+  QChar* out = text.data();
+  qsizetype length = 0;
+  qsizetype kept = 0;  // the length up to the last cell that is not blank
+  for (int i = 0; i < h.units; ++i) {
+    const char16_t c = u[i];
+    if (c == kTail || c == kMark) continue;
+    out[length++] = c == 0 ? QLatin1Char(' ') : QChar(c);
+    if (c != 0 && c != u' ') kept = length;
+  }
+  text.truncate(kept);
+  return text;
+}
+
+bool TerminalScrollback::wrapped(int index) const {
+  const std::byte* record = lines_[size_t(index)];
+  return record && headerOf(record).wrapped != 0;
+}
+
+std::byte* TerminalScrollback::reserve(size_t size) {
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
+    Block block;
+    if (spare_.bytes && spare_.capacity >= size) {
+      block = std::move(spare_);
+      spare_ = {};
+    } else {
+      block.capacity = std::max(kBlockSize, size);
+      block.bytes = std::make_unique_for_overwrite<std::byte[]>(block.capacity);
+    }
+    block.used = 0;
+    block.lines = 0;
+    blocks_.push_back(std::move(block));
+  }
+  Block& block = blocks_.back();
+  std::byte* at = block.bytes.get() + block.used;
+  block.used += size;
+  ++block.lines;
+  return at;
+}
+
+void TerminalScrollback::push(const TerminalLine& line) {
+  if (limit_ == 0) {
+    ++dropped_;
+    return;
+  }
+  if (int(lines_.size()) >= limit_) dropOldest();
+  if (!packer_->pack(line)) {
+    lines_.push_back(nullptr);
+    return;
+  }
+  std::byte* record = reserve(packer_->size());
+  packer_->write(record);
+  lines_.push_back(record);
+}
+
+void TerminalScrollback::dropOldest() {
+  const std::byte* record = lines_.front();
+  lines_.pop_front();
+  ++dropped_;
+  if (!record) return;
+  Block& oldest = blocks_.front();
+  if (--oldest.lines > 0) return;
+  // Every line of the oldest block went: it is kept for reuse.
+  if (!spare_.bytes || oldest.capacity > spare_.capacity) spare_ = std::move(oldest);
+  blocks_.pop_front();
+}
+
+void TerminalScrollback::setLimit(int limit) {
+  limit_ = std::max(limit, 0);
+  while (int(lines_.size()) > limit_) dropOldest();
+  if (lines_.empty()) {
+    blocks_.clear();
+    spare_ = {};
+  }
+}
+
+TerminalLine TerminalScrollback::takeNewest() {
+  const std::byte* record = lines_.back();
+  TerminalLine line = expand(record);
+  lines_.pop_back();
+  if (record) {
+    Block& newest = blocks_.back();
+    newest.used = size_t(record - newest.bytes.get());
+    if (--newest.lines == 0) blocks_.pop_back();
+  }
+  return line;
+}
+
+size_t TerminalScrollback::heapSize() const {
+  size_t total = lines_.size() * sizeof(const std::byte*) + spare_.capacity;
+  for (const Block& block : blocks_) total += block.capacity;
+  return total;
+}
+
+}  // namespace quorindal

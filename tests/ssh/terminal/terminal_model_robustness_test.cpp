@@ -1,0 +1,203 @@
+// Nothing a host prints may crash or freeze the terminal: the sequences that crashed or hung
+// the emulator before, and a bounded random stream checked against the model's invariants.
+#include "ssh/terminal/terminal_model.h"
+
+#include <QRandomGenerator>
+
+namespace quorindal {
+namespace {
+
+// The screen is consistent: the cursor on it, no row wider than it, every wide character
+// whole (in the scrollback too), the buffer as long as it says.
+void expectConsistent(const TerminalModel& model) {
+  const QPoint cursor = model.cursorPosition();
+  ASSERT_GE(cursor.x(), 0);
+  ASSERT_LT(cursor.x(), model.columns());
+  ASSERT_GE(cursor.y(), 0);
+  ASSERT_LT(cursor.y(), model.rows());
+  ASSERT_LE(model.scrollbackLineCount(), model.scrollbackLimit());
+  ASSERT_EQ(model.lineCount(), model.scrollbackLineCount() + model.rows());
+  for (qint64 number = model.firstLine(); number < model.firstLine() + model.lineCount(); ++number) {
+    const TerminalLine line = model.line(number);
+    if (number >= model.screenTop()) {
+      ASSERT_LE(line.width(), model.columns()) << "line " << number;
+    }
+    for (int c = 0; c < line.width(); ++c) {
+      const TerminalCell& cell = line.cells[size_t(c)];
+      const bool head = cell.width == 2 && !cell.isWideTail();
+      if (head) {
+        ASSERT_TRUE(c + 1 < line.width() && line.cells[size_t(c + 1)].isWideTail()) << number << ":" << c;
+      }
+      if (cell.isWideTail()) {
+        ASSERT_TRUE(c > 0 && line.cells[size_t(c - 1)].width == 2) << number << ":" << c;
+      }
+    }
+  }
+}
+
+TEST(TerminalModelRobustness, SequencesThatCrashedOrHungLibvtermAreHandled) {
+  struct Case {
+    const char* name;
+    const char* input;
+    TerminalStyle style;  // of the X printed after it
+  };
+  TerminalStyle seventeen;
+  seventeen.bold = seventeen.faint = seventeen.italic = seventeen.blink = seventeen.reverse = seventeen.conceal =
+      seventeen.strike = true;
+  seventeen.underline = 1;
+  TerminalStyle colours;
+  colours.foreground = TerminalColor::rgbColor(255, 0, 0);
+  colours.background = TerminalColor::rgbColor(0, 0, 255);
+  colours.bold = colours.italic = colours.strike = colours.overline = true;
+  colours.underline = 1;
+  const Case cases[] = {
+      {"SGR with 17 parameters", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17mX", seventeen},
+      {"true colours, attributes and an underline colour", "\x1b[38;2;255;0;0;48;2;0;0;255;1;3;4;9;53;58;2;0;255;0m X",
+       colours},
+      {"REP before any character", "\x1b[b\x1b[65535b\x1b[mX", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel model;
+    model.write(QString::fromUtf8(c.input));
+    const TerminalLine line = model.line(0);
+    const int x = int(QString::fromUtf8(c.input).section(u'm', -1).indexOf(u'X'));
+    ASSERT_GT(line.width(), x);
+    EXPECT_EQ(line.cells[size_t(x)].codepoint, U'X');
+    EXPECT_EQ(line.cells[size_t(x)].style, c.style);
+    expectConsistent(model);
+  }
+}
+
+TEST(TerminalModelRobustness, WordAtLeftOfABlankScrolledOffLine) {
+  TerminalModel model(terminalWordSeparators(), 20, 3);
+  model.write(QStringLiteral("\r\n\r\n\r\n\r\nlast"));
+  ASSERT_GE(model.scrollbackLineCount(), 1);
+  ASSERT_TRUE(model.lineText(model.firstLine()).isEmpty());
+  for (const int column : {-5, -1, 0, 3}) {
+    SCOPED_TRACE(column);
+    const TerminalRange range = model.wordAt({model.firstLine(), column});
+    EXPECT_EQ(range.line, model.firstLine());
+    EXPECT_LE(range.startColumn, range.endColumn);
+  }
+}
+
+TEST(TerminalModelRobustness, OutOfRangeCountsAreClamped) {
+  TerminalModel model(terminalWordSeparators(), 20, 5);
+  model.write(
+      QStringLiteral("\x1b[99999;99999Hx\x1b[65535@\x1b[65535L\x1b[65535P\x1b[65535X\x1b[65535S\x1b[65535T"
+                     "\x1b[0;0r\x1b[5;2r\x1b[65535;1r\x1b[65535I\x1b[65535Z\x1b[65535b"));
+  expectConsistent(model);
+  EXPECT_EQ(model.rows(), 5);
+}
+
+// A stream of random pieces of real sequences, random bytes and wide characters, written in
+// random slices with resizes in between: the model stays consistent and keeps answering.
+TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
+  const QStringList pieces = {
+      "\x1b[",
+      "\x1b]",
+      "\x1bP",
+      "\x1b(",
+      "\x1b)0",
+      "\x1b#8",
+      "\x1b"
+      "7",
+      "\x1b"
+      "8",
+      "\x1bM",
+      "\x1b"
+      "c",
+      "\x1b[?",
+      ";",
+      ":",
+      "m",
+      "H",
+      "J",
+      "K",
+      "L",
+      "M",
+      "P",
+      "@",
+      "X",
+      "S",
+      "T",
+      "b",
+      "r",
+      "s",
+      "h",
+      "l",
+      "q",
+      " q",
+      "\"q",
+      "$p",
+      "?1049h",
+      "?1049l",
+      "?47h",
+      "?69h",
+      "?6h",
+      "?7l",
+      "4h",
+      "?2004h",
+      "38;2;",
+      "48;5;",
+      "58:2::",
+      "\a",
+      "\x1b\\",
+      "\r",
+      "\n",
+      "\t",
+      "\x08",
+      "\x0e",
+      "\x0f",
+      "\x18",
+      "\u009b",
+      "\u0090",
+      "\u009d",
+      "1",
+      "12",
+      "65535",
+      "99999",
+      "中",
+      "文",
+      "😀",
+      "é",
+      "e\u0301",
+      "\u200d",
+      "\uFFFD",
+      "\xd8",
+      "x",
+      "hello world",
+      "\u00ad",
+  };
+  QRandomGenerator random(14);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    TerminalModel model(terminalWordSeparators(), 1 + int(random.bounded(40)), 1 + int(random.bounded(12)));
+    model.setScrollbackLimit(int(random.bounded(50)));
+    QString replies;
+    model.setOutputHandler([&](const QString& text) { replies += text; });
+    QString stream;
+    while (stream.size() < 8192) {
+      if (random.bounded(8) == 0) {
+        stream += QChar(char16_t(random.bounded(0x10000)));
+      } else {
+        stream += pieces[qsizetype(random.bounded(quint32(pieces.size())))];
+      }
+    }
+    for (qsizetype at = 0; at < stream.size();) {
+      const qsizetype length = std::min<qsizetype>(1 + random.bounded(700), stream.size() - at);
+      model.write(QStringView(stream).sliced(at, length));
+      at += length;
+      if (random.bounded(6) == 0) model.resize(1 + int(random.bounded(40)), 1 + int(random.bounded(12)));
+    }
+    expectConsistent(model);
+    // Still answering: the cursor report comes back.
+    replies.clear();
+    model.write(QStringLiteral("\x1b\\\x18\x1b[6n"));
+    EXPECT_TRUE(replies.endsWith(u'R')) << replies.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace quorindal

@@ -1,0 +1,98 @@
+#include "ssh/terminal/terminal_scrollback.h"
+
+namespace quorindal {
+namespace {
+
+TerminalCell cell(char32_t codepoint, TerminalStyle style = {}, int width = 1) {
+  TerminalCell c;
+  c.codepoint = codepoint;
+  c.style = style;
+  c.width = quint8(width);
+  return c;
+}
+
+TerminalLine lineOf(std::vector<TerminalCell> cells, bool wrapped = false,
+                    std::vector<std::pair<int, std::u32string>> marks = {}) {
+  TerminalLine line;
+  line.cells = std::move(cells);
+  line.wrapped = wrapped;
+  line.marks = std::move(marks);
+  return line;
+}
+
+// What goes in comes back, up to its last cell that is not a plain blank.
+TEST(TerminalScrollback, KeptLinesComeBackAsTheyWere) {
+  TerminalStyle red;
+  red.foreground = TerminalColor::indexedColor(1);
+  red.bold = true;
+  TerminalStyle rgb;
+  rgb.background = TerminalColor::rgbColor(1, 2, 3);
+  rgb.underline = 3;
+  TerminalCell tail = cell(TerminalCell::kWideTail, rgb);
+  TerminalCell guarded = cell(U'p');
+  guarded.protectedCell = true;
+  struct Case {
+    const char* name;
+    TerminalLine line;
+    TerminalLine expected;
+  };
+  const Case cases[] = {
+      {"empty", {}, {}},
+      {"trailing plain blanks trimmed", lineOf({cell(U'a'), cell(0), cell(0)}), lineOf({cell(U'a')})},
+      {"blanks inside kept", lineOf({cell(0), cell(U'b'), cell(U' ')}), lineOf({cell(0), cell(U'b'), cell(U' ')})},
+      {"styles as runs", lineOf({cell(U'r', red), cell(U'x'), cell(0, rgb)}),
+       lineOf({cell(U'r', red), cell(U'x'), cell(0, rgb)})},
+      {"wide characters and astral planes",
+       lineOf({cell(U'中', rgb, 2), tail, cell(U'😀', {}, 2), cell(TerminalCell::kWideTail)}),
+       lineOf({cell(U'中', rgb, 2), tail, cell(U'😀', {}, 2), cell(TerminalCell::kWideTail)})},
+      {"combining marks", lineOf({cell(U'e'), cell(U'a')}, false, {{0, U"\u0301"}, {1, U"\u0308\U0001D165"}}),
+       lineOf({cell(U'e'), cell(U'a')}, false, {{0, U"\u0301"}, {1, U"\u0308\U0001D165"}})},
+      {"wrap state", lineOf({cell(U'w')}, true), lineOf({cell(U'w')}, true)},
+      {"an empty wrapped line", lineOf({}, true), lineOf({}, true)},
+      {"protected cells", lineOf({guarded}), lineOf({guarded})},
+      {"a torn wide character is blanked", lineOf({cell(U'中', {}, 2), cell(U'x')}), lineOf({cell(0), cell(U'x')})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto packed = TerminalScrollback::pack(c.line);
+    const TerminalLine back = TerminalScrollback::expand(packed.get());
+    EXPECT_EQ(back.cells, c.expected.cells);
+    EXPECT_EQ(back.marks, c.expected.marks);
+    EXPECT_EQ(back.wrapped, c.expected.wrapped);
+    EXPECT_EQ(TerminalScrollback::text(packed.get()), c.expected.text());
+  }
+}
+
+// 10,000 lines of 40 characters that scrolled off a 200-column screen, then more: the oldest
+// go, the newest come back in order.
+TEST(TerminalScrollback, ShortLinesTakeRoomForTheirTextOnly) {
+  TerminalStyle green;
+  green.foreground = TerminalColor::indexedColor(2);
+  TerminalLine line;
+  line.cells.resize(200);
+  for (int c = 0; c < 40; ++c) line.cells[size_t(c)].codepoint = char32_t(U'a' + c % 26);
+  for (int c = 10; c < 15; ++c) line.cells[size_t(c)].style = green;
+  TerminalScrollback scrollback(10000);
+  for (int i = 0; i < 10000; ++i) scrollback.push(line);
+  EXPECT_EQ(scrollback.size(), 10000);
+  EXPECT_LT(scrollback.heapSize(), size_t(2) * 1024 * 1024);
+  EXPECT_EQ(scrollback.line(9999).cells[12].style, green);
+  for (int i = 0; i < 25000; ++i) {
+    line.cells[0].codepoint = char32_t(U'A' + i % 26);
+    scrollback.push(i % 3 == 1 ? TerminalLine{} : line);
+  }
+  EXPECT_EQ(scrollback.size(), 10000);
+  EXPECT_EQ(scrollback.dropped(), 25000);
+  EXPECT_LT(scrollback.heapSize(), size_t(2) * 1024 * 1024);
+  QString rest;
+  for (int c = 1; c < 40; ++c) rest += QChar(u'a' + c % 26);
+  const QString newest = QChar(u'A' + 24999 % 26) + rest;
+  EXPECT_EQ(scrollback.text(9999), newest);
+  EXPECT_EQ(scrollback.takeNewest().text(), newest);
+  EXPECT_EQ(scrollback.takeNewest().text(), QChar(u'A' + 24998 % 26) + rest);
+  EXPECT_EQ(scrollback.takeNewest().text(), "");  // 24997 was an empty line
+  EXPECT_EQ(scrollback.size(), 9997);
+}
+
+}  // namespace
+}  // namespace quorindal
