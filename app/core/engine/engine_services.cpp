@@ -3,6 +3,7 @@
 #include "core/connection_log_impl.h"
 #include "core/engine/engine_key_installer.h"
 #include "core/engine/engine_recovery_actions.h"
+#include "core/engine/engine_sftp_for.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"
 
@@ -27,6 +28,7 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   services.onAppResumed = [e] { e->onAppResumed(); };
   services.keyInstaller = &keyInstaller;
   services.recovery = &owner->recovery;
+  services.sftpFactory = [](TerminalSession& session) { return engineSftpFor(session); };
   services.mcpRelay = e->mcpRelay();
   services.presenceConfirmer = e->presenceConfirmer();
   services.vaultLoadFailure = &e->vaultLoadFailure();
@@ -36,7 +38,6 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   services.absent = {
       {QStringLiteral("account"), noAccount},
       {QStringLiteral("sessionLinker"), QStringLiteral("needs the link manager, which is not built")},
-      {QStringLiteral("sftpFactory"), QStringLiteral("the files subsystem (SFTP browser) is not built")},
       {QStringLiteral("totp"), noAccount},
       {QStringLiteral("googleSignIn"), noAccount},
       {QStringLiteral("localShare"), QStringLiteral("needs the local-host publisher, which is not built")},

@@ -1,14 +1,75 @@
 #pragma once
 
+#include "ssh/files/sftp_entry.h"
+
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace quorindal {
 
-// The one file-operation interface of the engine, over SFTP, the local disk or memory.
-// Every browser can be closed; the file operations come with the files engine.
+// Bytes done and, when known, the total; called on the UI thread.
+using SftpProgress = std::function<void(qint64 done, std::optional<qint64> total)>;
+
+// What a streaming transfer reports to, and what stops it.
+struct TransferControl {
+  // At most ten times a second while bytes move, and once more at the end.
+  SftpProgress onProgress;
+  // Looked at before every chunk; once set, the transfer stops with TransferCancelled.
+  std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
+// The one file-operation interface of the engine, over SFTP, the local disk or memory. Paths
+// are POSIX texts, taken as given (callers pass normalised absolute paths). Failures the
+// implementation recognises are SftpFailure; others pass through unchanged.
 class SftpBrowser {
  public:
   virtual ~SftpBrowser() = default;
+
+  // The absolute path of the user's home on that side.
+  virtual QCoro::Task<QString> home() = 0;
+  // The entries of a folder (never "." or ".."), each with path = folder + "/" + name.
+  virtual QCoro::Task<QList<SftpEntry>> list(QString path) = 0;
+  // None when nothing is there; without `followLink` a link reports itself.
+  virtual QCoro::Task<std::optional<SftpEntry>> stat(QString path, bool followLink = true) = 0;
+
+  // The whole file in memory, for small files (documents, the trash index). Reading stops
+  // once more than `limit` bytes came, when a limit is given.
+  virtual QCoro::Task<QByteArray> download(QString path, SftpProgress onProgress = {},
+                                           std::optional<qint64> limit = std::nullopt) = 0;
+  // Creates the file or truncates it, then writes every byte. A new file gets `createMode`
+  // from its creation on (the side's default without it); an existing file keeps its mode.
+  virtual QCoro::Task<void> upload(QString path, QByteArray bytes, SftpProgress onProgress = {},
+                                   std::optional<int> createMode = std::nullopt) = 0;
+  // Streaming forms for files of any size: chunk by chunk into the local file `localFile`
+  // (created owner-only, or truncated), and from it.
+  virtual QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) = 0;
+  virtual QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
+                                           std::optional<int> createMode = std::nullopt) = 0;
+
+  // One folder; its parent must exist.
+  virtual QCoro::Task<void> mkdir(QString path, std::optional<int> mode = std::nullopt) = 0;
+  // One file, link or empty folder.
+  virtual QCoro::Task<void> remove(QString path) = 0;
+  // Renames or moves on the same side. Where renameReplaces() an existing file at `to` is
+  // replaced in one step; elsewhere the rename fails when `to` exists.
+  virtual QCoro::Task<void> rename(QString from, QString to) = 0;
+  virtual bool renameReplaces() const = 0;
+  // The 12 permission bits.
+  virtual QCoro::Task<void> chmod(QString path, int mode) = 0;
+  // A missing id keeps its current value.
+  virtual QCoro::Task<void> chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid) = 0;
+  // The text a symbolic link holds, and a new link at `linkPath` that holds `target`.
+  virtual QCoro::Task<QString> readLink(QString path) = 0;
+  virtual QCoro::Task<void> symlink(QString target, QString linkPath) = 0;
+  // The absolute path with every link, "." and ".." resolved; the path must exist.
+  virtual QCoro::Task<QString> realPath(QString path) = 0;
 
   // Releases what the browser holds (for SFTP, its channel). isClosed() is true from the
   // first call on; later calls do nothing.

@@ -1,5 +1,6 @@
 #include "ssh/files/ssh_client_sftp_browser.h"
 
+#include "ssh/files/sftp_failure.h"
 #include "ssh/transport/ssh_channel_exception.h"
 #include "ssh/transport/ssh_connection_core.h"
 #include "ssh/transport/ssh_transport.h"
@@ -29,6 +30,76 @@ QCoro::Task<void> SshClientSftpBrowser::close() {
     return true;
   });
   co_await closing;
+}
+
+namespace {
+
+// The file operations move to our own SFTP client on the connection's channel.
+[[noreturn]] void notYet(const QString& path) {
+  throw SftpFailure(SftpFailureKind::unsupported, QStringLiteral("SFTP file operations are not available yet"), path);
+}
+
+}  // namespace
+
+QCoro::Task<QString> SshClientSftpBrowser::home() {
+  notYet({});
+  co_return QString();
+}
+QCoro::Task<QList<SftpEntry>> SshClientSftpBrowser::list(QString path) {
+  notYet(path);
+  co_return {};
+}
+QCoro::Task<std::optional<SftpEntry>> SshClientSftpBrowser::stat(QString path, bool) {
+  notYet(path);
+  co_return std::nullopt;
+}
+QCoro::Task<QByteArray> SshClientSftpBrowser::download(QString path, SftpProgress, std::optional<qint64>) {
+  notYet(path);
+  co_return {};
+}
+QCoro::Task<void> SshClientSftpBrowser::upload(QString path, QByteArray, SftpProgress, std::optional<int>) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::downloadToFile(QString path, QString, TransferControl) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::uploadFromFile(QString, QString path, TransferControl, std::optional<int>) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::mkdir(QString path, std::optional<int>) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::remove(QString path) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::rename(QString from, QString) {
+  notYet(from);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::chmod(QString path, int) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<void> SshClientSftpBrowser::chown(QString path, std::optional<qint64>, std::optional<qint64>) {
+  notYet(path);
+  co_return;
+}
+QCoro::Task<QString> SshClientSftpBrowser::readLink(QString path) {
+  notYet(path);
+  co_return QString();
+}
+QCoro::Task<void> SshClientSftpBrowser::symlink(QString, QString linkPath) {
+  notYet(linkPath);
+  co_return;
+}
+QCoro::Task<QString> SshClientSftpBrowser::realPath(QString path) {
+  notYet(path);
+  co_return QString();
 }
 
 sftp_session SshClientSftpBrowser::sessionOf(const std::weak_ptr<SshConnectionCore>& core, int sftpId) {

@@ -25,6 +25,24 @@ class SshClientSftpBrowser final : public SftpBrowser {
                        QPointer<SshTransport> transport);
   ~SshClientSftpBrowser() override;  // a browser dropped without close() still frees its session
 
+  QCoro::Task<QString> home() override;
+  QCoro::Task<QList<SftpEntry>> list(QString path) override;
+  QCoro::Task<std::optional<SftpEntry>> stat(QString path, bool followLink) override;
+  QCoro::Task<QByteArray> download(QString path, SftpProgress onProgress, std::optional<qint64> limit) override;
+  QCoro::Task<void> upload(QString path, QByteArray bytes, SftpProgress onProgress,
+                           std::optional<int> createMode) override;
+  QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
+  QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
+                                   std::optional<int> createMode) override;
+  QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
+  QCoro::Task<void> remove(QString path) override;
+  QCoro::Task<void> rename(QString from, QString to) override;
+  bool renameReplaces() const override { return false; }
+  QCoro::Task<void> chmod(QString path, int mode) override;
+  QCoro::Task<void> chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid) override;
+  QCoro::Task<QString> readLink(QString path) override;
+  QCoro::Task<void> symlink(QString target, QString linkPath) override;
+  QCoro::Task<QString> realPath(QString path) override;
   QCoro::Task<void> close() override;
   bool isClosed() const override;
 

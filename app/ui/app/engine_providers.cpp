@@ -61,6 +61,12 @@ const Provider<SessionManager> sessionManagerProvider("sessionManagerProvider", 
   return fieldOf(bundle, bundle->sessions);
 });
 
+const Provider<SftpFactory> sftpFactoryProvider("sftpFactoryProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
+  if (!bundle->sftpFactory) throw ProviderUnavailable("sftpFactoryProvider: the engine has no file browsing");
+  return fieldOf(bundle, &bundle->sftpFactory);
+});
+
 const Provider<Notifier<TerminalSessions>> sessionsProvider("sessionsProvider", [](ProviderRef& ref) {
   const std::shared_ptr<SessionManager> manager = ref.watch(sessionManagerProvider);
   auto mirror = std::make_shared<ListenableNotifier<TerminalSessions>>(manager->sessions());

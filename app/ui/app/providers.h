@@ -49,6 +49,9 @@ extern const Provider<KeyInstaller> keyInstallerProvider;        // may be null
 extern const Provider<RecoveryActions> recoveryActionsProvider;  // may be null
 // Unavailable while the engine has no session manager.
 extern const Provider<SessionManager> sessionManagerProvider;
+// Turns a terminal session into a new FilesService that the caller owns and disposes;
+// unavailable when the engine has no file browsing.
+extern const Provider<SftpFactory> sftpFactoryProvider;
 
 // --- Mirrors of the engine's observable values.
 extern const Provider<Notifier<VaultStatus>> vaultStatusProvider;

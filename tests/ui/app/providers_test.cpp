@@ -2,7 +2,10 @@
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
 #include "core/engine/engine_services.h"
+#include "core/engine/engine_sftp_for.h"
+#include "core/invalid_argument_error.h"
 #include "fake_session_manager.h"
+#include "fake_terminal_session.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/notification_sources.h"
@@ -60,6 +63,22 @@ TEST_F(ProvidersTest, WithoutTheBootsBundleThereIsNoEngine) {
   EXPECT_THROW(bare.read(engineProvider), ProviderUnavailable);
   EXPECT_THROW(bare.read(vaultStatusProvider), ProviderUnavailable);
   EXPECT_EQ(container()->read(vaultProvider).get(), vaults.vault.get());
+}
+
+TEST_F(ProvidersTest, TheFilesFactoryServesOnlyTheEnginesOwnSessions) {
+  EXPECT_THROW(container()->read(sftpFactoryProvider), ProviderUnavailable);
+  services->sftpFactory = [](TerminalSession& session) { return engineSftpFor(session); };
+  const std::shared_ptr<SftpFactory> factory = container()->read(sftpFactoryProvider);
+  FakeTerminalSession demo("s1", std::nullopt, "demo");
+  FakeLocalTerminal local("l1", false);
+  for (TerminalSession* session : {static_cast<TerminalSession*>(&demo), static_cast<TerminalSession*>(&local)}) {
+    try {
+      (*factory)(*session);
+      ADD_FAILURE() << "a files service for a session of no SSH connection";
+    } catch (const InvalidArgumentError& error) {
+      EXPECT_EQ(error.message(), "SFTP needs an engine session");
+    }
+  }
 }
 
 TEST_F(ProvidersTest, MirrorsFollowEveryValueOfTheEngine) {

@@ -1,0 +1,33 @@
+#include "core/engine/engine_sftp_for.h"
+
+#include "core/engine/file_picker_local_files.h"
+#include "core/invalid_argument_error.h"
+#include "ssh/files/engine_sftp_browser.h"
+#include "ssh/session/resilient_session.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace quorindal {
+namespace {
+
+QCoro::Task<std::shared_ptr<SftpBrowser>> browserOf(QPointer<ResilientSession> session) {
+  if (!session) throw std::logic_error("session is not connected");
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = session->sftp();
+  co_return co_await std::move(asking);
+}
+
+}  // namespace
+
+std::shared_ptr<FilesService> engineSftpFor(TerminalSession& session, std::shared_ptr<LocalFiles> localFiles) {
+  auto* engineSession = qobject_cast<ResilientSession*>(&session);
+  if (!engineSession) {
+    throw InvalidArgumentError(QStringLiteral("session"), QStringLiteral("SFTP needs an engine session"));
+  }
+  if (!localFiles) localFiles = std::make_shared<FilePickerLocalFiles>();
+  QPointer<ResilientSession> weak(engineSession);
+  return EngineSftpBrowser::create([weak] { return browserOf(weak); }, std::move(localFiles));
+}
+
+}  // namespace quorindal

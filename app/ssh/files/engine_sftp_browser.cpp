@@ -1,0 +1,533 @@
+#include "ssh/files/engine_sftp_browser.h"
+
+#include "ssh/files/failure_text.h"
+#include "ssh/files/server_trash.h"
+#include "ssh/files/sftp_failure.h"
+#include "ssh/files/sftp_ops.h"
+#include "ssh/files/sftp_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+namespace quorindal {
+namespace {
+
+constexpr int kOwnerOnly = 0600;
+const QString kCancelled = QStringLiteral("cancelled");
+
+bool sortsBefore(const FileItem& a, const FileItem& b) {
+  if (a.isDir != b.isDir) return a.isDir;
+  return a.name.toLower() < b.name.toLower();
+}
+
+QString defaultDownloadFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads");
+}
+
+// An owner-only file in an owner-only folder that stays until we remove it.
+QString newDownloadFile(const QString& folder) {
+  if (!QDir().mkpath(folder) ||
+      !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Cannot prepare the download folder: ") + folder, folder);
+  }
+  QTemporaryFile file(folder + QStringLiteral("/download-XXXXXX"));
+  file.setAutoRemove(false);
+  if (!file.open()) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Cannot create a file in ") + folder, folder);
+  }
+  return file.fileName();
+}
+
+}  // namespace
+
+std::shared_ptr<EngineSftpBrowser> EngineSftpBrowser::create(BrowserFunction browser,
+                                                             std::shared_ptr<LocalFiles> localFiles, Options options) {
+  return std::shared_ptr<EngineSftpBrowser>(
+      new EngineSftpBrowser(std::move(browser), std::move(localFiles), std::move(options)));
+}
+
+EngineSftpBrowser::EngineSftpBrowser(BrowserFunction browser, std::shared_ptr<LocalFiles> localFiles, Options options)
+    : browserFunction_(std::move(browser)),
+      localFiles_(std::move(localFiles)),
+      clock_(options.clock ? *options.clock : Clock::system()),
+      downloadFolder_(options.downloadFolder.isEmpty() ? defaultDownloadFolder() : options.downloadFolder),
+      restoredLabel_(std::move(options.restoredLabel)) {}
+
+QCoro::Task<std::shared_ptr<SftpBrowser>> EngineSftpBrowser::browser() {
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browserFunction_();
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<QString> EngineSftpBrowser::resolveInitialPath() {
+  const auto self = shared_from_this();
+  if (home_) co_return QString(*home_);  // a copy: co_return moves from what it is given
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<QString> homing = files->home();
+  const QString home = co_await std::move(homing);
+  home_ = home;
+  try {
+    QCoro::Task<std::optional<SftpEntry>> status = files->stat(home, true);
+    const std::optional<SftpEntry> entry = co_await std::move(status);
+    if (entry) userIds_ = UserIds{entry->uid, entry->gid};
+  } catch (...) {
+    // Without the ids every document counts as writable.
+  }
+  co_return home;
+}
+
+QCoro::Task<QList<FileItem>> EngineSftpBrowser::list(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<QList<SftpEntry>> listing = files->list(path);
+  const QList<SftpEntry> entries = co_await std::move(listing);
+  QList<FileItem> items;
+  for (const SftpEntry& entry : entries) {
+    if (entry.name != QLatin1String(".") && entry.name != QLatin1String("..")) items.append(FileItem::of(entry));
+  }
+  std::sort(items.begin(), items.end(), sortsBefore);
+  co_return items;
+}
+
+QCoro::Task<std::optional<FileItem>> EngineSftpBrowser::stat(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<std::optional<SftpEntry>> status = files->stat(path, false);
+  const std::optional<SftpEntry> entry = co_await std::move(status);
+  if (!entry) co_return std::nullopt;
+  co_return FileItem::of(*entry);
+}
+
+QCoro::Task<void> EngineSftpBrowser::mkdir(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<void> making = files->mkdir(path);
+  co_await std::move(making);
+}
+
+QCoro::Task<void> EngineSftpBrowser::createFile(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<bool> present = SftpOps::exists(*files, path);
+  const bool taken = co_await std::move(present);
+  if (taken) {
+    throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+  }
+  QCoro::Task<void> touching = SftpOps::touch(*files, path);
+  co_await std::move(touching);
+}
+
+QCoro::Task<void> EngineSftpBrowser::rename(QString from, QString to) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  // A rename that replaces in one step would silently overwrite what stands there.
+  if (SftpPaths::normalize(from) != SftpPaths::normalize(to)) {
+    QCoro::Task<bool> present = SftpOps::exists(*files, to);
+    const bool taken = co_await std::move(present);
+    if (taken) {
+      throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + to, to);
+    }
+  }
+  QCoro::Task<void> renaming = files->rename(from, to);
+  co_await std::move(renaming);
+}
+
+QCoro::Task<void> EngineSftpBrowser::remove(QString path, bool recursive) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<void> removing = recursive ? SftpOps::deleteRecursive(*files, path) : files->remove(path);
+  co_await std::move(removing);
+}
+
+QCoro::Task<SftpPlacement> EngineSftpBrowser::move(QString path, QString folder) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  const QString target = SftpPaths::join(folder, SftpPaths::baseName(path));
+  if (SftpPaths::normalize(target) == SftpPaths::normalize(path)) co_return SftpPlacement{path, false};
+  const QString intoItself = QStringLiteral("Cannot move a folder into itself: ") + path;
+  if (SftpPaths::isWithin(folder, path)) throw SftpFailure(SftpFailureKind::other, intoItself, path);
+  // Through links the folder may lie inside the entry though its text does not say so: the
+  // test is made again on the resolved paths (the entry's own name is not resolved, so a link
+  // can still move into the folder it points to).
+  QCoro::Task<QString> resolvingFolder = files->realPath(folder);
+  const QString realFolder = co_await std::move(resolvingFolder);
+  QCoro::Task<QString> resolvingParent = files->realPath(SftpPaths::parent(path));
+  const QString realParent = co_await std::move(resolvingParent);
+  const QString realSource = SftpPaths::join(realParent, SftpPaths::baseName(path));
+  if (SftpPaths::isWithin(realFolder, realSource)) throw SftpFailure(SftpFailureKind::other, intoItself, path);
+  QCoro::Task<bool> present = SftpOps::exists(*files, target);
+  const bool taken = co_await std::move(present);
+  if (taken) {
+    throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + target, target);
+  }
+  QCoro::Task<SftpMoveResult> moving = SftpOps::move(*files, path, target);
+  const SftpMoveResult moved = co_await std::move(moving);
+  co_return SftpPlacement{moved.path, moved.copied};
+}
+
+QCoro::Task<SftpPlacement> EngineSftpBrowser::duplicate(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  const QString parent = SftpPaths::parent(path);
+  QCoro::Task<QString> naming = SftpOps::uniqueName(*files, parent, SftpPaths::baseName(path), QStringLiteral("copie"));
+  const QString name = co_await std::move(naming);
+  const QString copy = SftpPaths::join(parent, name);
+  QCoro::Task<void> copying = SftpOps::copy(*files, path, copy);
+  co_await std::move(copying);
+  co_return SftpPlacement{copy, true};
+}
+
+QCoro::Task<void> EngineSftpBrowser::changeTree(SftpBrowser& files, QString path, bool recursive,
+                                                std::function<QCoro::Task<void>(SftpBrowser&, QString)> change) {
+  QCoro::Task<void> changing = change(files, path);
+  co_await std::move(changing);
+  if (!recursive) co_return;
+  QCoro::Task<std::optional<SftpEntry>> status = files.stat(path, false);
+  const std::optional<SftpEntry> entry = co_await std::move(status);
+  if (!entry || !entry->isDir || entry->isLink) co_return;
+  QCoro::Task<QList<SftpEntry>> listing = files.list(path);
+  const QList<SftpEntry> children = co_await std::move(listing);
+  for (const SftpEntry& child : children) {
+    // A change through a link would reach its target, which may lie anywhere.
+    if (child.isLink || child.name == QLatin1String(".") || child.name == QLatin1String("..")) continue;
+    QCoro::Task<void> walking = changeTree(files, SftpPaths::join(path, child.name), true, change);
+    co_await std::move(walking);
+  }
+}
+
+QCoro::Task<void> EngineSftpBrowser::chmod(QString path, int mode, bool recursive) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<void> changing =
+      changeTree(*files, path, recursive, [mode](SftpBrowser& b, QString p) { return b.chmod(std::move(p), mode); });
+  co_await std::move(changing);
+}
+
+QCoro::Task<void> EngineSftpBrowser::chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid,
+                                           bool recursive) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  QCoro::Task<void> changing = changeTree(
+      *files, path, recursive, [uid, gid](SftpBrowser& b, QString p) { return b.chown(std::move(p), uid, gid); });
+  co_await std::move(changing);
+}
+
+// --- Transfers
+
+QString EngineSftpBrowser::startTransfer(const QString& name, SftpTransferDirection direction, qint64 total) {
+  SftpTransfer row;
+  row.id = QStringLiteral("t") + QString::number(transferCounter_++);
+  row.name = name;
+  row.direction = direction;
+  row.total = total > 0 ? total : 1;
+  QList<SftpTransfer> rows = transfers_.value();
+  rows.append(row);
+  transfers_.set(std::move(rows));
+  stops_.insert(row.id, std::make_shared<std::atomic<bool>>(false));
+  return row.id;
+}
+
+void EngineSftpBrowser::replaceRow(const QString& id, const std::function<void(SftpTransfer&)>& change) {
+  QList<SftpTransfer> rows = transfers_.value();
+  for (SftpTransfer& row : rows) {
+    if (row.id == id) change(row);
+  }
+  transfers_.set(std::move(rows));
+}
+
+void EngineSftpBrowser::reportProgress(const QString& id, qint64 done, std::optional<qint64> total) {
+  if (cancelled_.contains(id)) return;  // a cancelled row stays so
+  replaceRow(id, [&](SftpTransfer& row) {
+    row.done = done;
+    row.total = total && *total > 0 ? *total : 1;
+    row.error.reset();
+  });
+}
+
+void EngineSftpBrowser::failTransfer(const QString& id, const QString& error) {
+  replaceRow(id, [&](SftpTransfer& row) { row.error = error; });
+}
+
+TransferControl EngineSftpBrowser::controlFor(const QString& id) {
+  TransferControl control;
+  control.cancelled = stops_.value(id);
+  control.onProgress = [weak = weak_from_this(), id](qint64 done, std::optional<qint64> total) {
+    if (const auto self = weak.lock()) self->reportProgress(id, done, total ? total : std::optional<qint64>(done));
+  };
+  return control;
+}
+
+void EngineSftpBrowser::finishTransfer(const QString& id) {
+  stops_.remove(id);
+  cancelled_.remove(id);
+}
+
+void EngineSftpBrowser::cancelTransfer(const QString& id) {
+  if (const std::shared_ptr<std::atomic<bool>> stop = stops_.value(id)) stop->store(true);
+  cancelled_.insert(id);
+  failTransfer(id, kCancelled);
+}
+
+QCoro::Task<void> EngineSftpBrowser::download(QString path) {
+  const auto self = shared_from_this();
+  const QString name = SftpPaths::baseName(path);
+  const QString id = startTransfer(name, SftpTransferDirection::download, 0);
+  QString file;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+    const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+    file = newDownloadFile(downloadFolder_);
+    QCoro::Task<void> receiving = files->downloadToFile(path, file, controlFor(id));
+    co_await std::move(receiving);
+    const qint64 size = QFileInfo(file).size();
+    if (cancelled_.contains(id)) throw TransferCancelled();
+    QCoro::Task<bool> saving = localFiles_->save(name, file);
+    const bool saved = co_await std::move(saving);
+    if (!saved) {
+      failTransfer(id, kCancelled);
+    } else {
+      reportProgress(id, size, size);
+    }
+  } catch (const TransferCancelled&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) failTransfer(id, failureText(failure));
+  if (!file.isEmpty()) QFile::remove(file);  // gone already when it was saved
+  finishTransfer(id);
+}
+
+QCoro::Task<void> EngineSftpBrowser::upload(QString folder) {
+  const auto self = shared_from_this();
+  QCoro::Task<QList<LocalPickedFile>> picking = localFiles_->pick();
+  const QList<LocalPickedFile> picked = co_await std::move(picking);
+  for (const LocalPickedFile& file : picked) {
+    QCoro::Task<void> sending = uploadFile(folder, file);
+    co_await std::move(sending);
+  }
+}
+
+QCoro::Task<void> EngineSftpBrowser::placeUpload(std::shared_ptr<SftpBrowser> files, QString target, Writer write) {
+  QCoro::Task<std::optional<SftpEntry>> status = files->stat(target, false);
+  std::optional<SftpEntry> existing = co_await std::move(status);
+  QString place = target;
+  if (existing && existing->isLink) {
+    // The file behind the link is replaced; the link stays.
+    try {
+      QCoro::Task<QString> resolving = files->realPath(target);
+      place = co_await std::move(resolving);
+    } catch (const SftpFailure&) {
+    }
+    QCoro::Task<std::optional<SftpEntry>> behind = files->stat(place, false);
+    existing = co_await std::move(behind);
+  }
+  if (existing && existing->isDir) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Is a directory: ") + target, target);
+  }
+  // Written beside the file and put in its place at the end, so a transfer cut short leaves
+  // the old file whole.
+  const QString temporary = RemoteDocuments::temporaryPathOf(place);
+  QCoro::Task<void> clearing = SftpOps::removeQuietly(*files, temporary);
+  co_await std::move(clearing);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> writing = write(*files, temporary, existing ? std::optional<int>(kOwnerOnly) : std::nullopt);
+    co_await std::move(writing);
+    if (existing && existing->mode && *existing->mode != kOwnerOnly) {
+      try {
+        QCoro::Task<void> chmodding = files->chmod(temporary, *existing->mode);
+        co_await std::move(chmodding);
+      } catch (const SftpFailure&) {
+        // It stays owner-only: too private rather than too open.
+      }
+    }
+    QCoro::Task<void> placing = SftpOps::replaceFile(*files, temporary, place);
+    co_await std::move(placing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    QCoro::Task<void> cleaning = SftpOps::removeQuietly(*files, temporary);
+    co_await std::move(cleaning);
+    std::rethrow_exception(failure);
+  }
+}
+
+QCoro::Task<void> EngineSftpBrowser::uploadFile(QString folder, LocalPickedFile file) {
+  const auto self = shared_from_this();
+  const qint64 size = QFileInfo(file.path).size();
+  const QString id = startTransfer(file.name, SftpTransferDirection::upload, size);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+    const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+    const TransferControl control = controlFor(id);
+    QCoro::Task<void> placing =
+        placeUpload(files, SftpPaths::join(folder, file.name),
+                    [source = file.path, control](SftpBrowser& b, QString temporary, std::optional<int> createMode) {
+                      return b.uploadFromFile(source, std::move(temporary), control, createMode);
+                    });
+    co_await std::move(placing);
+    reportProgress(id, size, size);
+  } catch (const TransferCancelled&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) failTransfer(id, failureText(failure));
+  finishTransfer(id);
+}
+
+QCoro::Task<void> EngineSftpBrowser::uploadBytes(QString folder, QString name, QByteArray bytes) {
+  const auto self = shared_from_this();
+  const qint64 size = bytes.size();
+  const QString id = startTransfer(name, SftpTransferDirection::upload, size);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+    const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+    SftpProgress onProgress = controlFor(id).onProgress;
+    QCoro::Task<void> placing =
+        placeUpload(files, SftpPaths::join(folder, name),
+                    [bytes, onProgress](SftpBrowser& b, QString temporary, std::optional<int> createMode) {
+                      return b.upload(std::move(temporary), bytes, onProgress, createMode);
+                    });
+    co_await std::move(placing);
+    if (cancelled_.contains(id)) throw TransferCancelled();
+    reportProgress(id, size, size);
+  } catch (const TransferCancelled&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) failTransfer(id, failureText(failure));
+  finishTransfer(id);
+}
+
+// --- Documents and trash
+
+RemoteDocuments EngineSftpBrowser::documentsOver(SftpBrowser& files) {
+  auto identity = [weak = weak_from_this()]() -> QCoro::Task<std::optional<UserIds>> {
+    const auto self = weak.lock();
+    if (!self) return []() -> QCoro::Task<std::optional<UserIds>> { co_return std::nullopt; }();
+    return self->identity();
+  };
+  return RemoteDocuments(files, RemoteDocuments::kDefaultLimit, identity);
+}
+
+QCoro::Task<std::optional<UserIds>> EngineSftpBrowser::identity() {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  co_await std::move(resolving);
+  co_return std::optional<UserIds>(userIds_);
+}
+
+QCoro::Task<RemoteDocument> EngineSftpBrowser::openDocument(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  RemoteDocuments documents = documentsOver(*files);
+  QCoro::Task<RemoteDocument> opening = documents.open(path);
+  co_return co_await std::move(opening);
+}
+
+QCoro::Task<RemoteDocument> EngineSftpBrowser::reloadDocument(RemoteDocument document) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  RemoteDocuments documents = documentsOver(*files);
+  QCoro::Task<RemoteDocument> opening = documents.reload(std::move(document));
+  co_return co_await std::move(opening);
+}
+
+QCoro::Task<SaveOutcome> EngineSftpBrowser::saveDocument(RemoteDocument document, QString text, bool force) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  RemoteDocuments documents = documentsOver(*files);
+  QCoro::Task<SaveOutcome> saving = documents.save(std::move(document), std::move(text), force);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<SaveOutcome> EngineSftpBrowser::saveDocumentAs(RemoteDocument document, QString path, QString text,
+                                                           bool overwrite) {
+  const auto self = shared_from_this();
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  RemoteDocuments documents = documentsOver(*files);
+  QCoro::Task<SaveOutcome> saving = documents.saveAs(std::move(document), std::move(path), std::move(text), overwrite);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<QList<TrashItem>> EngineSftpBrowser::listTrash() {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  const QString home = co_await std::move(resolving);
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  ServerTrash trash(*files, home, clock_, restoredLabel_);
+  QCoro::Task<QList<TrashItem>> listing = trash.list();
+  co_return co_await std::move(listing);
+}
+
+QCoro::Task<TrashItem> EngineSftpBrowser::trash(QString path) {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  const QString home = co_await std::move(resolving);
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  ServerTrash trash(*files, home, clock_, restoredLabel_);
+  QCoro::Task<TrashItem> trashing = trash.trash(std::move(path));
+  co_return co_await std::move(trashing);
+}
+
+QCoro::Task<QString> EngineSftpBrowser::restore(QString id) {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  const QString home = co_await std::move(resolving);
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  ServerTrash trash(*files, home, clock_, restoredLabel_);
+  QCoro::Task<QString> restoring = trash.restore(std::move(id));
+  co_return co_await std::move(restoring);
+}
+
+QCoro::Task<void> EngineSftpBrowser::deleteFromTrash(QString id) {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  const QString home = co_await std::move(resolving);
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  ServerTrash trash(*files, home, clock_, restoredLabel_);
+  QCoro::Task<void> deleting = trash.deletePermanently(std::move(id));
+  co_await std::move(deleting);
+}
+
+QCoro::Task<int> EngineSftpBrowser::emptyTrash() {
+  const auto self = shared_from_this();
+  QCoro::Task<QString> resolving = resolveInitialPath();
+  const QString home = co_await std::move(resolving);
+  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
+  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  ServerTrash trash(*files, home, clock_, restoredLabel_);
+  QCoro::Task<int> emptying = trash.empty();
+  co_return co_await std::move(emptying);
+}
+
+void EngineSftpBrowser::dispose() { QObject::disconnect(&transfers_, nullptr, nullptr, nullptr); }
+
+}  // namespace quorindal

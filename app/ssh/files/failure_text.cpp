@@ -1,0 +1,17 @@
+#include "ssh/files/failure_text.h"
+
+#include <stdexcept>
+
+namespace quorindal {
+
+QString failureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+}  // namespace quorindal

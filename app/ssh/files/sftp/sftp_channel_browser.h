@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ssh/files/sftp/sftp_channel.h"
+#include "ssh/files/sftp_browser.h"
+
+#include <QObject>
+#include <QPromise>
+
+namespace quorindal {
+
+class UiPoster;
+
+// The SftpBrowser of a remote host over one SFTP channel: each operation is one or a few SFTP
+// version 3 requests, replies matched by id so many run at once; transfers keep many reads or
+// writes in flight on the channel's I/O thread.
+class SftpChannelBrowser final : public SftpBrowser {
+ public:
+  // Requests in flight per transfer, and the size of each.
+  static constexpr int kReadsInFlight = 32;
+  static constexpr quint64 kReadChunk = 64 * 1024;
+  static constexpr int kWritesInFlight = 64;
+  static constexpr quint64 kWriteChunk = 32 * 1024;
+  // SFTP carries 32-bit owner and group ids.
+  static constexpr qint64 kMaxId = 4294967295LL;
+
+  explicit SftpChannelBrowser(std::shared_ptr<SftpChannel> channel);
+  ~SftpChannelBrowser() override;  // a browser dropped without close() still ends its channel
+
+  QCoro::Task<QString> home() override;
+  QCoro::Task<QList<SftpEntry>> list(QString path) override;
+  QCoro::Task<std::optional<SftpEntry>> stat(QString path, bool followLink) override;
+  QCoro::Task<QByteArray> download(QString path, SftpProgress onProgress, std::optional<qint64> limit) override;
+  QCoro::Task<void> upload(QString path, QByteArray bytes, SftpProgress onProgress,
+                           std::optional<int> createMode) override;
+  QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
+  QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
+                                   std::optional<int> createMode) override;
+  QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
+  QCoro::Task<void> remove(QString path) override;
+  QCoro::Task<void> rename(QString from, QString to) override;
+  bool renameReplaces() const override { return channel_->info().posixRename; }
+  QCoro::Task<void> chmod(QString path, int mode) override;
+  QCoro::Task<void> chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid) override;
+  QCoro::Task<QString> readLink(QString path) override;
+  QCoro::Task<void> symlink(QString target, QString linkPath) override;
+  QCoro::Task<QString> realPath(QString path) override;
+  QCoro::Task<void> close() override;
+  bool isClosed() const override { return closed_ || !channel_->isOpen(); }
+
+  // An entry from SFTP attributes; owners only when asked for.
+  static SftpEntry entryOf(const QString& name, const QString& path, const SftpAttrs& attrs, bool withOwner);
+
+ private:
+  // A request whose only answer is a status: fails with the status mapped onto `path`.
+  QCoro::Task<void> guarded(quint8 type, QByteArray fields, QString path);
+  QCoro::Task<QString> firstName(quint8 type, QString path);
+  QCoro::Task<void> runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise);
+  // Callbacks of a transfer: progress thinned out and posted to this thread.
+  struct JobCallbacks;
+  JobCallbacks callbacksFor(SftpProgress onProgress, std::shared_ptr<std::atomic<bool>> cancelled);
+
+  std::shared_ptr<SftpChannel> channel_;
+  QObject uiContext_;
+  std::shared_ptr<UiPoster> poster_;
+  bool closed_ = false;
+};
+
+}  // namespace quorindal

@@ -1,0 +1,232 @@
+#include "ssh/files/sftp_ops.h"
+
+#include "ssh/files/sftp_failure.h"
+#include "ssh/files/sftp_paths.h"
+
+#include <QTemporaryFile>
+
+namespace quorindal {
+namespace {
+
+constexpr int kMaxCandidates = 999;
+
+bool isDotName(const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); }
+
+}  // namespace
+
+QCoro::Task<bool> SftpOps::exists(SftpBrowser& browser, QString path) {
+  QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
+  const std::optional<SftpEntry> entry = co_await std::move(status);
+  co_return entry.has_value();
+}
+
+QCoro::Task<void> SftpOps::touch(SftpBrowser& browser, QString path) {
+  QCoro::Task<void> writing = browser.upload(path, QByteArray());
+  co_await std::move(writing);
+}
+
+QCoro::Task<SftpMoveResult> SftpOps::move(SftpBrowser& browser, QString from, QString to) {
+  try {
+    QCoro::Task<void> renaming = browser.rename(from, to);
+    co_await std::move(renaming);
+    co_return SftpMoveResult{to, false};
+  } catch (const SftpFailure& failure) {
+    if (failure.kind() == SftpFailureKind::notFound) throw;
+  } catch (...) {
+  }
+  QCoro::Task<void> copying = copyEntry(browser, from, to, true);
+  co_await std::move(copying);
+  QCoro::Task<void> deleting = deleteRecursive(browser, from);
+  co_await std::move(deleting);
+  co_return SftpMoveResult{to, true};
+}
+
+QCoro::Task<void> SftpOps::copy(SftpBrowser& browser, QString from, QString to) {
+  QCoro::Task<void> copying = copyEntry(browser, from, to, false);
+  co_await std::move(copying);
+}
+
+QCoro::Task<void> SftpOps::copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink) {
+  QCoro::Task<std::optional<SftpEntry>> ownStatus = browser.stat(from, false);
+  const std::optional<SftpEntry> own = co_await std::move(ownStatus);
+  if (!own) throw SftpFailure(SftpFailureKind::notFound, QStringLiteral("No such file: ") + from, from);
+
+  std::optional<SftpEntry> source = own;
+  bool setBits = true;
+  if (own->isLink) {
+    if (keepLink) {
+      // Made again as a link: following it could lead out of the tree, or back into it.
+      QCoro::Task<QString> reading = browser.readLink(from);
+      const QString target = co_await std::move(reading);
+      QCoro::Task<std::optional<SftpEntry>> there = browser.stat(to, false);
+      const std::optional<SftpEntry> existing = co_await std::move(there);
+      if (existing && !(existing->isDir && !existing->isLink)) {
+        QCoro::Task<void> removing = browser.remove(to);
+        co_await std::move(removing);
+      }
+      QCoro::Task<void> linking = browser.symlink(target, to);
+      co_await std::move(linking);
+      co_return;
+    }
+    QCoro::Task<std::optional<SftpEntry>> targetStatus = browser.stat(from, true);
+    source = co_await std::move(targetStatus);
+    // A dangling link copies nothing (this computer reports it as the link itself).
+    if (!source || source->isLink) co_return;
+    setBits = !source->isDir;
+  }
+
+  if (!source->isDir) {
+    QCoro::Task<void> copying = copyFile(browser, from, to, source->mode);
+    co_await std::move(copying);
+    co_return;
+  }
+
+  QCoro::Task<std::optional<SftpEntry>> targetStatus = browser.stat(to, true);
+  const std::optional<SftpEntry> target = co_await std::move(targetStatus);
+  if (!target) {
+    QCoro::Task<void> making = browser.mkdir(to);
+    co_await std::move(making);
+  }
+  QCoro::Task<QList<SftpEntry>> listing = browser.list(from);
+  const QList<SftpEntry> entries = co_await std::move(listing);
+  for (const SftpEntry& entry : entries) {
+    if (isDotName(entry.name)) continue;
+    QCoro::Task<void> child =
+        copyEntry(browser, SftpPaths::join(from, entry.name), SftpPaths::join(to, entry.name), true);
+    co_await std::move(child);
+  }
+  if (setBits) {
+    QCoro::Task<void> chmodding = tryChmod(browser, to, source->mode);
+    co_await std::move(chmodding);
+  }
+}
+
+QCoro::Task<void> SftpOps::copyFile(SftpBrowser& browser, QString from, QString to, std::optional<int> mode) {
+  // Through a local staging file, so a file of any size copies in bounded memory.
+  QTemporaryFile staging;
+  if (!staging.open()) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("No temporary file for copying: ") + from, from);
+  }
+  staging.close();
+  QCoro::Task<void> reading = browser.downloadToFile(from, staging.fileName(), {});
+  co_await std::move(reading);
+  QCoro::Task<void> writing = browser.uploadFromFile(staging.fileName(), to, {});
+  co_await std::move(writing);
+  QCoro::Task<void> chmodding = tryChmod(browser, to, mode);
+  co_await std::move(chmodding);
+}
+
+QCoro::Task<void> SftpOps::tryChmod(SftpBrowser& browser, QString path, std::optional<int> mode) {
+  if (!mode) co_return;
+  try {
+    QCoro::Task<void> chmodding = browser.chmod(path, *mode);
+    co_await std::move(chmodding);
+  } catch (const SftpFailure&) {
+  }
+}
+
+QCoro::Task<void> SftpOps::deleteRecursive(SftpBrowser& browser, QString path) {
+  QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
+  const std::optional<SftpEntry> entry = co_await std::move(status);
+  if (!entry) co_return;
+  if (entry->isDir && !entry->isLink) {
+    QCoro::Task<QList<SftpEntry>> listing = browser.list(path);
+    const QList<SftpEntry> children = co_await std::move(listing);
+    for (const SftpEntry& child : children) {
+      if (isDotName(child.name)) continue;
+      QCoro::Task<void> deleting = deleteRecursive(browser, SftpPaths::join(path, child.name));
+      co_await std::move(deleting);
+    }
+  }
+  QCoro::Task<void> removing = browser.remove(path);
+  co_await std::move(removing);
+}
+
+QCoro::Task<void> SftpOps::mkdirs(SftpBrowser& browser, QString path) {
+  for (const QString& folder : SftpPaths::ancestors(path)) {
+    if (folder == QLatin1String("/") || folder == QLatin1String(".")) continue;
+    QCoro::Task<std::optional<SftpEntry>> status = browser.stat(folder, true);
+    const std::optional<SftpEntry> entry = co_await std::move(status);
+    if (!entry) {
+      QCoro::Task<void> making = browser.mkdir(folder);
+      co_await std::move(making);
+    } else if (!entry->isDir) {
+      throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Not a directory: ") + folder, folder);
+    }
+  }
+}
+
+QCoro::Task<void> SftpOps::removeQuietly(SftpBrowser& browser, QString path) {
+  try {
+    QCoro::Task<void> removing = browser.remove(path);
+    co_await std::move(removing);
+  } catch (...) {
+  }
+}
+
+std::pair<QString, QString> SftpOps::splitExtension(const QString& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  if (name.startsWith('.') || dot <= 0) return {name, QString()};
+  return {name.left(dot), name.mid(dot)};
+}
+
+QCoro::Task<QString> SftpOps::uniqueName(SftpBrowser& browser, QString dir, QString name, QString label) {
+  QCoro::Task<bool> looking = exists(browser, SftpPaths::join(dir, name));
+  const bool taken = co_await std::move(looking);
+  if (!taken) co_return name;
+  const auto [stem, extension] = splitExtension(name);
+  for (int n = 1; n <= kMaxCandidates; ++n) {
+    const QString suffix = n == 1 ? label : label + ' ' + QString::number(n);
+    const QString candidate = stem + QStringLiteral(" (") + suffix + ')' + extension;
+    QCoro::Task<bool> lookingAgain = exists(browser, SftpPaths::join(dir, candidate));
+    const bool candidateTaken = co_await std::move(lookingAgain);
+    if (!candidateTaken) co_return candidate;
+  }
+  const QString wanted = SftpPaths::join(dir, name);
+  throw SftpFailure(SftpFailureKind::exists, QStringLiteral("No free name for ") + name, wanted);
+}
+
+QCoro::Task<void> SftpOps::replaceFile(SftpBrowser& browser, QString from, QString to) {
+  bool present = false;
+  if (!browser.renameReplaces()) {
+    QCoro::Task<bool> looking = exists(browser, to);
+    present = co_await std::move(looking);
+  }
+  if (!present) {
+    QCoro::Task<void> renaming = browser.rename(from, to);
+    co_await std::move(renaming);
+    co_return;
+  }
+  const QString aside = to + QStringLiteral(".quorindal-old");
+  QCoro::Task<bool> lookingAside = exists(browser, aside);
+  const bool stale = co_await std::move(lookingAside);
+  if (stale) {
+    QCoro::Task<void> clearing = browser.remove(aside);  // left by a save that was cut short
+    co_await std::move(clearing);
+  }
+  QCoro::Task<void> settingAside = browser.rename(to, aside);
+  co_await std::move(settingAside);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> placing = browser.rename(from, to);
+    co_await std::move(placing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    try {
+      QCoro::Task<void> puttingBack = browser.rename(aside, to);
+      co_await std::move(puttingBack);
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+  try {
+    QCoro::Task<void> removing = browser.remove(aside);
+    co_await std::move(removing);
+  } catch (const SftpFailure&) {
+    // The new file is in place; an aside copy left behind loses nothing.
+  }
+}
+
+}  // namespace quorindal
