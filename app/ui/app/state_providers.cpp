@@ -13,6 +13,7 @@
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/session/key_bar_keys.h"
 #include "vault/vault_repository.h"
 
 namespace quorindal {
@@ -78,12 +79,9 @@ const Provider<DesktopSettingsController> desktopSettingsProvider("desktopSettin
                                                     [store](DesktopSettingsController* c) { delete c; });
 });
 
-const Provider<KeyBarCodec> keyBarCodecProvider("keyBarCodecProvider",
-                                                [](ProviderRef&) -> std::shared_ptr<KeyBarCodec> {
-                                                  throw ProviderUnavailable(
-                                                      "keyBarCodecProvider: the terminal screens' key-bar catalogue "
-                                                      "does not exist yet");
-                                                });
+const Provider<KeyBarCodec> keyBarCodecProvider("keyBarCodecProvider", [](ProviderRef&) {
+  return std::static_pointer_cast<KeyBarCodec>(std::make_shared<KeyBarKeysCodec>());
+});
 
 const Provider<DeviceSettingsController> deviceSettingsProvider("deviceSettingsProvider", [](ProviderRef& ref) {
   const std::shared_ptr<LocalPrefs> prefs = ref.watch(localPrefsProvider);

@@ -137,14 +137,14 @@ TEST_F(ProvidersTest, QuickUnlockInfoIsReadAgainAfterAnyVaultWrite) {
   EXPECT_EQ(second->value()->mode(), QuickUnlockMode::automatic);
 }
 
-TEST_F(ProvidersTest, DeviceSettingsNeedTheKeyBarCatalogueOfTheTerminalScreens) {
-  EXPECT_THROW(container()->read(keymapProvider), ProviderUnavailable);
-
-  auto c = container(
-      {ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec))});
-  const auto keymap = c->read(keymapProvider);
-  ASSERT_NE(keymap, nullptr);
-  EXPECT_EQ(c->read(deviceSettingsProvider)->settings().showEditorShortcut, true);
+TEST_F(ProvidersTest, DeviceSettingsStoreTheKeyBarThroughItsCatalogue) {
+  auto c = container();
+  ASSERT_NE(c->read(keymapProvider), nullptr);
+  const auto device = c->read(deviceSettingsProvider);
+  EXPECT_TRUE(device->settings().showEditorShortcut);
+  runTask(device->setKeyBarKeys({"f1", "nope", "esc", "f1"}));
+  EXPECT_EQ(device->settings().keyBarKeyIds, QStringList({"f1", "esc"}));
+  EXPECT_EQ(store.values.value(LocalPrefs::keyOf("keyBarKeys")).toString(), QStringLiteral("f1,esc"));
 }
 
 TEST_F(ProvidersTest, SessionsAndRememberedSessionsFollowTheSessionManager) {
