@@ -48,6 +48,12 @@ QString resolveApiBaseUrl(const QString& define) {
   return choice.url;
 }
 
+QString withApiPrefix(const QString& base) {
+  QString trimmed = base;
+  if (trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  return trimmed.endsWith(QLatin1String("/v1")) ? trimmed : trimmed + QStringLiteral("/v1");
+}
+
 const QString& defaultApiBaseUrl() {
   static const QString url = resolveApiBaseUrl(QStringLiteral(VO_API_URL));
   return url;

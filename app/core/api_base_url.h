@@ -26,6 +26,10 @@ ApiBaseUrlChoice chooseApiBaseUrl(const QString& define);
 // chooseApiBaseUrl, writing the warning of a refused define to standard error.
 QString resolveApiBaseUrl(const QString& define);
 
+// The API root under a base address: one trailing "/" removed, then "/v1" appended unless the
+// address already ends in "/v1".
+QString withApiPrefix(const QString& base);
+
 // The address of this build (the define VO_API_URL), resolved on first use, so a refused define
 // is reported once per process.
 const QString& defaultApiBaseUrl();

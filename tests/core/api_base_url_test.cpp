@@ -63,5 +63,16 @@ TEST(ApiBaseUrl, TheWarningQuotesTheDefineAndReachesStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(ApiBaseUrl, TheApiRootEndsInOneV1) {
+  const QList<std::pair<QString, QString>> cases{
+      {"https://api.quorindal.app", "https://api.quorindal.app/v1"},
+      {"https://api.quorindal.app/", "https://api.quorindal.app/v1"},
+      {"https://api.quorindal.app/v1", "https://api.quorindal.app/v1"},
+      {"https://api.quorindal.app/v1/", "https://api.quorindal.app/v1"},
+      {"http://127.0.0.1:8000/base", "http://127.0.0.1:8000/base/v1"},
+  };
+  for (const auto& [base, root] : cases) EXPECT_EQ(withApiPrefix(base), root) << base.toStdString();
+}
+
 }  // namespace
 }  // namespace quorindal

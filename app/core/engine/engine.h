@@ -6,7 +6,6 @@
 // null and absentServices() says why; nothing stands in for them.
 
 #include "api/device_info.h"
-#include "api/store_channel.h"
 #include "core/clock.h"
 #include "core/device_reset.h"
 #include "core/engine/engine_texts.h"
@@ -14,6 +13,7 @@
 #include "core/local_authentication.h"
 #include "core/network_monitor.h"
 #include "core/notifier.h"
+#include "core/store_channel.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "api/store_channel.h"
+#include "core/store_channel.h"
 
 // The build's channel; this desktop build is distributed directly.
 #ifndef QUORINDAL_STORE_CHANNEL
