@@ -1,6 +1,9 @@
 #include "ui/app/app_boot.h"
 
+#include "core/api_base_url.h"
+#include "core/app_updates/http_release_fetcher.h"
 #include "ssh/manager/session_manager.h"
+#include "ui/app/app_theme_follower.h"
 #include "ui/app/notification_sources.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
@@ -23,6 +26,8 @@ std::shared_ptr<EngineServices>& cachedRealServices() {
 }  // namespace
 
 AppBoot::AppBoot(QObject* parent) : QObject(parent), lifecycle_(std::make_unique<WindowLifecycle>()) {
+  // Read before our theme replaces the platform's palette.
+  platformBrightness();
   connect(lifecycle_.get(), &WindowLifecycle::paused, this, &AppBoot::pause);
   connect(lifecycle_.get(), &WindowLifecycle::resumed, this, &AppBoot::resume);
 }
@@ -56,8 +61,18 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
   // The previous container (a restart) goes only after the new one exists.
   std::unique_ptr<ProviderContainer> previous = std::move(container_);
   const bool followsSessions = services->vault && services->sessions;
-  container_ = std::make_unique<ProviderContainer>(
-      QList<ProviderContainer::Override>{ProviderContainer::overrideWithValue(engineProvider, std::move(services))});
+  // The release check asks the account server's address anonymously, with a client of its own.
+  const auto fetcher = [](ProviderRef& ref) {
+    const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
+    std::shared_ptr<ReleaseFetcher> made = HttpReleaseFetcher::create(withApiPrefix(defaultApiBaseUrl()), *clock);
+    return std::shared_ptr<ReleaseFetcher>(made.get(), [made, clock](ReleaseFetcher*) {});
+  };
+  container_ = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
+      ProviderContainer::overrideWithValue(engineProvider, std::move(services)),
+      ProviderContainer::overrideWith(releaseFetcherProvider, fetcher),
+      ProviderContainer::overrideWithValue(windowLifecycleProvider,
+                                           std::shared_ptr<WindowLifecycle>(lifecycle_.get(), [](WindowLifecycle*) {})),
+  });
   previous.reset();
   // No screen may be reading them yet, and a session opened or failed before one does must not
   // be missed.
@@ -65,6 +80,7 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
     container_->read(rememberedSessionsProvider);
     container_->read(notificationSourcesProvider);
   }
+  if (services_->vault) container_->read(appThemeFollowerProvider);
 }
 
 // A bundle without its own callbacks (the demo engine) pauses and resumes its sessions only.

@@ -22,7 +22,10 @@
 
 namespace quorindal {
 
+class AppThemeFollower;
+class AppUpdates;
 class ConnectionLog;
+class ReleaseFetcher;
 class DesktopSettingsController;
 class DeviceSettingsController;
 class KeyBarCodec;
@@ -39,6 +42,9 @@ class SessionManager;
 class SettingsController;
 class TerminalSession;
 class VaultRepository;
+class WindowLifecycle;
+struct AppBuildInfo;
+struct ReleaseInfo;
 struct RememberedSession;
 
 // --- The engine. The boot routine always overrides engineProvider with its bundle.
@@ -86,13 +92,27 @@ extern const Provider<Notifications> notificationsProvider;
 // notices for as long as it is held; needs the session manager.
 extern const Provider<NotificationSources> notificationSourcesProvider;
 extern const Provider<DesktopSettingsController> desktopSettingsProvider;
-// The terminal screens' key-bar catalogue; only an override gives it until those screens exist.
+// The key-bar catalogue's codec, through which the device settings store the phone key bar.
 extern const Provider<KeyBarCodec> keyBarCodecProvider;
 extern const Provider<DeviceSettingsController> deviceSettingsProvider;
 extern const Provider<KeymapState> keymapProvider;
 // The sessions open at the last quit, kept in step with the session manager's list.
 extern const Provider<RememberedSessions> rememberedSessionsProvider;
 extern const Provider<Notifier<QList<RememberedSession>>> rememberedSessionListProvider;
+// Keeps the application's look in step with the settings while it is held; the boot holds it.
+extern const Provider<AppThemeFollower> appThemeFollowerProvider;
+// The windows' pause and resume; the boot gives its own.
+extern const Provider<WindowLifecycle> windowLifecycleProvider;
+
+// --- Application updates.
+// The running build; nothing overrides it outside tests.
+extern const Provider<AppBuildInfo> appBuildInfoProvider;
+// Where releases are checked; none (the default) switches update checks off. The boot gives the
+// account server's.
+extern const Provider<ReleaseFetcher> releaseFetcherProvider;
+extern const Provider<AppUpdates> appUpdatesProvider;
+// The release the update banner announces, or none; follows the update state.
+extern const Provider<Notifier<std::optional<ReleaseInfo>>> updateBannerReleaseProvider;
 
 // --- Shared operations.
 // Marks the lock as the user's own, then locks the vault.

@@ -1,6 +1,7 @@
 #include "api/account_service.h"
 #include "core/ignoring_failure.h"
 #include "ssh/manager/session_manager.h"
+#include "ui/app/app_updates.h"
 #include "ui/app/desktop_settings.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
@@ -69,8 +70,18 @@ const Provider<NotificationSources> notificationSourcesProvider("notificationSou
   };
   QObject::connect(&sessions->sessions(), &NotifierSignals::changed, sources, follow);
   follow();
+  // Each new release check may announce an update.
+  const std::shared_ptr<AppUpdates> updates = ref.watch(appUpdatesProvider);
+  QObject::connect(&updates->state(), &NotifierSignals::changed, sources,
+                   [sources, updates = updates.get(), announced = std::optional<QDateTime>()]() mutable {
+                     const AppUpdateState& state = updates->state().value();
+                     if (!state.check || state.checkedAt == announced) return;
+                     announced = state.checkedAt;
+                     sources->releaseChecked(releaseNoticeInputOf(*state.check),
+                                             storeChannelName(updates->build().channel));
+                   });
   return std::shared_ptr<NotificationSources>(
-      sources, [bundle, notes, clock, vault, manager](NotificationSources* s) { delete s; });
+      sources, [bundle, notes, clock, vault, manager, updates](NotificationSources* s) { delete s; });
 });
 
 const Provider<DesktopSettingsController> desktopSettingsProvider("desktopSettingsProvider", [](ProviderRef& ref) {

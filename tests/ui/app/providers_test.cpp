@@ -1,11 +1,14 @@
 #include "ui/app/providers.h"
 #include "app_state_fixture.h"
+#include "core/app_updates/http_release_fetcher.h"
 #include "core/connection_log_impl.h"
 #include "core/engine/engine_services.h"
 #include "core/engine/engine_sftp_for.h"
 #include "core/invalid_argument_error.h"
 #include "fake_session_manager.h"
 #include "fake_terminal_session.h"
+#include "support/fake_release_server.h"
+#include "ui/app/app_updates.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/notification_sources.h"
@@ -14,6 +17,7 @@
 #include "ui/app/settings_controller.h"
 #include "vault/vault_items.h"
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -192,6 +196,29 @@ TEST_F(ProvidersTest, FailuresOfTheOpenSessionsBecomeNotices) {
   runTask(manager.closeAll());
   db->setState(LinkState::failed);
   EXPECT_EQ(notes->list().first().count, 3);
+}
+
+TEST_F(ProvidersTest, ANewerReleaseFoundByACheckBecomesANotice) {
+  FakeSessionManager manager;
+  services->sessions = &manager;
+  FakeReleaseServer server;
+  server.answerRelease("9.0.0", "https://quorindal.app/download");
+  QNetworkAccessManager http;
+  auto c = container({ProviderContainer::overrideWithValue(
+      releaseFetcherProvider, std::static_pointer_cast<ReleaseFetcher>(
+                                  std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), vaults.clock)))});
+  const auto notes = c->read(notificationsProvider);
+  ASSERT_TRUE(waitUntil([&] { return notes->loaded(); }));
+  c->read(notificationSourcesProvider);
+
+  runTask(c->read(appUpdatesProvider)->check());
+  ASSERT_EQ(notes->list().size(), 1);
+  const VoNotice& notice = notes->list().first();
+  EXPECT_EQ(notice.code, "update_available");
+  EXPECT_EQ(notice.arg("version"), "9.0.0");
+  EXPECT_EQ(notice.arg("channel"), "direct");
+  EXPECT_EQ(notice.action, VoNoticeAction::downloadUpdate);
+  EXPECT_EQ(c->read(updateBannerReleaseProvider)->value()->version, "9.0.0");
 }
 
 }  // namespace
