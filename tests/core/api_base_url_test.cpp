@@ -1,4 +1,6 @@
 #include "core/api_base_url.h"
+#include <QList>
+#include <utility>
 
 #include <gtest/gtest.h>
 

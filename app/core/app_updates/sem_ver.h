@@ -3,6 +3,7 @@
 // A release version of three numbers. A pre-release or build suffix is read and dropped, so
 // 1.0.29-rc.1 equals 1.0.29.
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <compare>

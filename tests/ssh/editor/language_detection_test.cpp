@@ -1,4 +1,5 @@
 #include "ssh/editor/language_detection.h"
+#include <gtest/gtest.h>
 #include "support/qt_printers.h"
 
 namespace quorindal {

@@ -3,6 +3,7 @@
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_paths.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 
 namespace quorindal::test {

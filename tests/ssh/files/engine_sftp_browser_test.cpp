@@ -5,6 +5,7 @@
 #include "ssh/files/sftp_failure.h"
 #include "support/temp_support_dir.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "ssh/files/file_kinds.h"
+#include <gtest/gtest.h>
 #include "support/qt_printers.h"
 
 namespace quorindal {

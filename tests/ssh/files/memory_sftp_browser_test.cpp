@@ -1,4 +1,5 @@
 #include "ssh/files/memory_sftp_browser.h"
+#include <gtest/gtest.h>
 #include "ssh/files/browser_sides.h"
 #include "ssh/files/sftp_failure.h"
 #include "support/manual_clock.h"

@@ -1,5 +1,6 @@
 // Opening and saving text documents on every side, and the text rules they follow.
 #include "ssh/files/remote_documents.h"
+#include <gtest/gtest.h>
 #include "ssh/files/browser_sides_list.h"
 #include "ssh/files/scripted_browser.h"
 #include "ssh/files/sftp_failure.h"

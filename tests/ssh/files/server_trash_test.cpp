@@ -5,6 +5,7 @@
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_paths.h"
 
+#include <gtest/gtest.h>
 #include <QRandomGenerator>
 
 namespace quorindal::test {

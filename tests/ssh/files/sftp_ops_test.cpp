@@ -1,5 +1,6 @@
 // Composite operations over every side.
 #include "ssh/files/sftp_ops.h"
+#include <gtest/gtest.h>
 #include "ssh/files/browser_sides_list.h"
 #include "ssh/files/sftp_failure.h"
 

@@ -1,4 +1,5 @@
 #include "ssh/files/sftp_paths.h"
+#include <gtest/gtest.h>
 #include "ssh/files/sftp_entry.h"
 #include "support/qt_printers.h"
 

@@ -3,6 +3,7 @@
 #include "ssh/files/sftp/sftp_session.h"
 #include "support/qt_printers.h"
 
+#include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include <QtEndian>
 

@@ -1,5 +1,6 @@
 #include "ssh/terminal/terminal_input.h"
 
+#include <gtest/gtest.h>
 #include <QStringList>
 
 namespace quorindal {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <gtest/gtest.h>
 #include <variant>
 
 namespace quorindal {

@@ -2,6 +2,7 @@
 // the emulator before, and a bounded random stream checked against the model's invariants.
 #include "ssh/terminal/terminal_model.h"
 
+#include <gtest/gtest.h>
 #include <QRandomGenerator>
 
 namespace quorindal {

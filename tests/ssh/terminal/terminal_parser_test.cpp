@@ -1,5 +1,6 @@
 #include "ssh/terminal/terminal_parser.h"
 
+#include <gtest/gtest.h>
 #include <QStringList>
 
 namespace quorindal {

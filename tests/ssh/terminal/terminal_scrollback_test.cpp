@@ -1,4 +1,5 @@
 #include "ssh/terminal/terminal_scrollback.h"
+#include <gtest/gtest.h>
 
 namespace quorindal {
 namespace {
