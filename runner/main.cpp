@@ -1,6 +1,7 @@
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
 #include "ui/app/app_boot.h"
+#include "ui/shell/shell_root.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -8,12 +9,13 @@
 
 namespace {
 
-// Starts the engine; a failure other than a damaged vault file (which the engine survives)
-// ends the program.
-QCoro::Task<void> start(quorindal::AppBoot& boot) {
+// Starts the engine and shows the shell in the window; a failure other than a damaged vault
+// file (which the engine survives) ends the program.
+QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
   try {
     QCoro::Task<void> booting = boot.boot();
     co_await std::move(booting);
+    window.setCentralWidget(new quorindal::ShellRoot(*boot.container()));
   } catch (const std::exception& error) {
     quorindal::diag(QStringLiteral("start-up failed: ") + quorindal::errorTypeName(error) + QStringLiteral(": ") +
                     QString::fromUtf8(error.what()));
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Quorindal");
   QApplication::setApplicationVersion(QUORINDAL_VERSION);
 
-  // The application root mounts here once it exists; until then the window is bare.
+  // The shell mounts here once the engine runs; until then the window is bare.
   QMainWindow window;
   window.setWindowTitle("Quorindal");
   window.resize(1280, 800);
@@ -37,6 +39,6 @@ int main(int argc, char** argv) {
 
   quorindal::AppBoot boot;
   // Started from the event loop, so that a failure can end it.
-  QTimer::singleShot(0, &boot, [&boot] { start(boot); });
+  QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
   return app.exec();
 }

@@ -47,30 +47,38 @@ int VoText::shownLineCount() const {
   const VoTextStyle s = style();
   if (text_.isEmpty()) return 0;
   if (maxLines_ == 1) return 1;
-  return int(std::lround(voWrappedHeight(text_, s, width(), maxLines_) / voLineHeight(s)));
+  return int(std::lround(voWrappedHeight(text_, s, contentsRect().width(), maxLines_) / voLineHeight(s)));
 }
 
+// The text sits inside the contents margins.
 QSize VoText::sizeHint() const {
   const VoTextStyle s = style();
+  const QMargins m = contentsMargins();
   const int width = int(std::ceil(voTextWidth(text_, s)));
-  return {width, int(voLineHeight(s))};
+  return {width + m.left() + m.right(), int(voLineHeight(s)) + m.top() + m.bottom()};
 }
 
-QSize VoText::minimumSizeHint() const { return {0, int(voLineHeight(style()))}; }
+QSize VoText::minimumSizeHint() const {
+  const QMargins m = contentsMargins();
+  return {m.left() + m.right(), int(voLineHeight(style())) + m.top() + m.bottom()};
+}
 
 int VoText::heightForWidth(int width) const {
   const VoTextStyle s = style();
-  if (maxLines_ == 1) return int(voLineHeight(s));
-  return std::max(int(voLineHeight(s)), int(std::ceil(voWrappedHeight(text_, s, width, maxLines_))));
+  const QMargins m = contentsMargins();
+  const int vertical = m.top() + m.bottom();
+  if (maxLines_ == 1) return int(voLineHeight(s)) + vertical;
+  const int inner = std::max(0, width - m.left() - m.right());
+  return std::max(int(voLineHeight(s)), int(std::ceil(voWrappedHeight(text_, s, inner, maxLines_)))) + vertical;
 }
 
 void VoText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const VoTextStyle s = style();
   if (maxLines_ == 1) {
-    voDrawLine(painter, QRectF(rect()), text_, s, alignment_);
+    voDrawLine(painter, QRectF(contentsRect()), text_, s, alignment_);
   } else {
-    voDrawWrapped(&painter, QRectF(rect()), text_, s, maxLines_, alignment_);
+    voDrawWrapped(&painter, QRectF(contentsRect()), text_, s, maxLines_, alignment_);
   }
 }
 

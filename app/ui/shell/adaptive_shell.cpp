@@ -1,0 +1,244 @@
+#include "ui/shell/adaptive_shell.h"
+
+#include "ssh/manager/session_manager.h"
+#include "ui/app/device_settings.h"
+#include "ui/app/keymap_state.h"
+#include "ui/app/nav_controller.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/session/session_workspace.h"
+#include "ui/shell/command_palette.h"
+#include "ui/shell/session_rail.h"
+#include "ui/shell/shell_navigation.h"
+#include "ui/shell/view_actions.h"
+#include "ui/shell/workspace_top_bar.h"
+#include "ui/widgets/vo_platform.h"
+#include "ui/widgets/vo_view_switcher.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedLayout>
+
+namespace quorindal {
+
+namespace {
+
+// A screen of the top layer: it hides the terminals below behind the background colour.
+class TargetBackdrop : public QWidget {
+ public:
+  explicit TargetBackdrop(const QString& name, QWidget* parent = nullptr) : QWidget(parent) {
+    setObjectName(name);
+    voWatch(this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Vo::of(this).colors.background);
+  }
+};
+
+// The screen of a target that this build has. Targets whose screens do not exist yet show only
+// the background.
+QWidget* screenFor(const WorkspaceTarget& target) {
+  if (std::holds_alternative<SessionTarget>(target)) {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("session"));
+    return empty;
+  }
+  if (std::holds_alternative<SettingsTarget>(target)) return new TargetBackdrop(QStringLiteral("settings"));
+  return new TargetBackdrop(QStringLiteral("screen"));
+}
+
+QStringList openIds(const QWidget* view) { return sessionIds(ProviderScope::of(view).read(sessionsProvider)->value()); }
+
+}  // namespace
+
+// --- ShellWorkspace
+
+ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("workspace"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  topBar_ = new WorkspaceTopBar;
+  column->addWidget(topBar_);
+  banners_ = new QVBoxLayout;
+  banners_->setContentsMargins(0, 0, 0, 0);
+  banners_->setSpacing(0);
+  column->addLayout(banners_);
+  main_ = new QWidget;
+  main_->setObjectName(QStringLiteral("main-area"));
+  column->addWidget(main_, 1);
+  sessions_ = new SessionWorkspace(widthClass, main_);
+  switcher_ = new VoViewSwitcher(main_);
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) { showTarget(state.target); });
+}
+
+void ShellWorkspace::setWidthClass(WidthClass widthClass) { sessions_->setWidthClass(widthClass); }
+
+QWidget* ShellWorkspace::targetScreen() const { return switcher_->current(); }
+
+void ShellWorkspace::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  sessions_->setGeometry(main_->rect());
+  switcher_->setGeometry(main_->rect());
+}
+
+void ShellWorkspace::showTarget(const WorkspaceTarget& target) {
+  const bool session = std::holds_alternative<SessionTarget>(target);
+  // Below another screen the terminals keep their views but take no input and no focus.
+  sessions_->setEnabled(session);
+  switcher_->setAttribute(Qt::WA_TransparentForMouseEvents, session);
+  // The screen is keyed by the target's kind: another target of the same kind updates in place.
+  if (shownKind_ == target.index()) return;
+  shownKind_ = target.index();
+  switcher_->setView(screenFor(target));
+  sessions_->setGeometry(main_->rect());
+  switcher_->setGeometry(main_->rect());
+}
+
+// --- PhoneLayout
+
+PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("phone-layout"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  banners_ = new QVBoxLayout;
+  column->addLayout(banners_);
+  pages_ = new VoViewSwitcher;
+  column->addWidget(pages_, 1);
+  nav_ = new PhoneNav;
+  column->addWidget(nav_);
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) { showTab(state.phoneTab); });
+}
+
+QWidget* PhoneLayout::page() const { return pages_->current(); }
+
+void PhoneLayout::showTab(PhoneTab tab) {
+  if (shownTab_ == tab) return;
+  shownTab_ = tab;
+  pages_->setView(new TargetBackdrop(tab == PhoneTab::settings ? QStringLiteral("settings") : QStringLiteral("page")),
+                  true);
+}
+
+// --- AdaptiveShell
+
+AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("adaptive-shell"));
+  setFocusPolicy(Qt::StrongFocus);
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  desktop_ = new QWidget;
+  auto* row = new QHBoxLayout(desktop_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  rail_ = new SessionRail(false, true);
+  workspace_ = new ShellWorkspace(WidthClass::wide);
+  row->addWidget(rail_);
+  row->addWidget(workspace_, 1);
+  phone_ = new PhoneLayout;
+  stack_->addWidget(desktop_);
+  stack_->addWidget(phone_);
+  shortcuts_ = new ShellShortcutDispatcher(this);
+  voWatch(this);
+
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) {
+    applyRail(state);
+    // The default combinations hold from the first frame, whether or not this device's keymap can be read.
+    if (!shortcutsBound_) bindShortcuts();
+  });
+  // A shown session or a split partner that closed: the view moves to another session or home.
+  follow(this, sessionsProvider, [this](const TerminalSessions& sessions) {
+    repairNavigation(*ProviderScope::of(this).read(navProvider), sessionIds(sessions));
+  });
+  follow(this, keymapProvider, [this](const std::shared_ptr<KeymapState>& keymap) {
+    connect(keymap.get(), &KeymapState::changed, this, &AdaptiveShell::bindShortcuts, Qt::UniqueConnection);
+    bindShortcuts();
+  });
+  applyWidth();
+}
+
+void AdaptiveShell::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Vo::of(this).colors.background);
+}
+
+void AdaptiveShell::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyWidth();
+}
+
+void AdaptiveShell::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Shortcuts work from the first frame, without a click.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+}
+
+void AdaptiveShell::applyWidth() {
+  widthClass_ = widthClassForWidth(window()->width());
+  const bool narrow = widthClass_ == WidthClass::narrow;
+  stack_->setCurrentWidget(narrow ? static_cast<QWidget*>(phone_) : desktop_);
+  workspace_->setWidthClass(widthClass_);
+  if (ProviderScope::nearest(this)) applyRail(ProviderScope::of(this).read(navProvider)->current());
+}
+
+void AdaptiveShell::applyRail(const NavState& state) {
+  if (widthClass_ == WidthClass::wide) {
+    rail_->setMode(state.railCollapsed, true);
+  } else if (widthClass_ == WidthClass::medium) {
+    rail_->setMode(true, false);
+  }
+}
+
+void AdaptiveShell::bindShortcuts() {
+  ProviderContainer& state = ProviderScope::of(this);
+  shortcutsBound_ = true;
+  // This device's settings (its shortcut overrides and font size) need the terminal screens'
+  // key-bar catalogue; without it the default combinations hold and the zoom keys do nothing.
+  Keymap keymap;
+  std::shared_ptr<DeviceSettingsController> device;
+  try {
+    keymap = state.read(keymapProvider)->keymap();
+    device = state.read(deviceSettingsProvider);
+  } catch (const ProviderUnavailable&) {
+  }
+  const auto nav = [this] { return ProviderScope::of(this).read(navProvider); };
+  std::vector<std::pair<AppAction, ShellEffect>> actions{
+      {AppAction::palette, [this] { showCommandPalette(this); }},
+      {AppAction::newLocalTerminal, [this] { openLocalTerminal(sessionActionContext(this)); }},
+      {AppAction::closeSession,
+       [this] {
+         ProviderContainer& s = ProviderScope::of(this);
+         if (const TerminalSessionPtr active =
+                 activeSession(s.read(navProvider)->current(), s.read(sessionsProvider)->value())) {
+           active->close();  // not awaited: the session list follows
+         }
+       }},
+      {AppAction::lockVault, [this] { lockVaultByUser(ProviderScope::of(this)); }},
+      {AppAction::toggleRail, [nav] { nav()->toggleRail(); }},
+      {AppAction::settings, [nav] { nav()->openSettings(); }},
+      {AppAction::nextSession, [this, nav] { stepSession(*nav(), openIds(this), +1); }},
+      {AppAction::prevSession, [this, nav] { stepSession(*nav(), openIds(this), -1); }},
+  };
+  if (device) {
+    std::weak_ptr<DeviceSettingsController> weak = device;
+    const auto zoom = [weak](QCoro::Task<void> (DeviceSettingsController::*step)()) {
+      return [weak, step] {
+        if (const auto alive = weak.lock()) (alive.get()->*step)();
+      };
+    };
+    actions.emplace_back(AppAction::zoomIn, zoom(&DeviceSettingsController::zoomIn));
+    actions.emplace_back(AppAction::zoomOut, zoom(&DeviceSettingsController::zoomOut));
+    actions.emplace_back(AppAction::zoomReset, zoom(&DeviceSettingsController::resetFontSize));
+  }
+  shortcuts_->setTables(buildShellShortcuts(
+      keymap, actions, [this, nav](int position) { showSessionAt(*nav(), openIds(this), position); },
+      isApplePlatform(this)));
+}
+
+}  // namespace quorindal

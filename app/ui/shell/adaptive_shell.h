@@ -1,0 +1,108 @@
+#pragma once
+
+// The frame around every screen once the vault is open or a terminal runs. It lays itself out by
+// the window's width (wide: the rail and the workspace; medium: a collapsed rail; narrow: the
+// phone pages and tab bar), binds the application-wide shortcuts, moves away from a shown session
+// that closed, and keeps the session workspace mounted under every other screen.
+
+#include "core/lifetime.h"
+#include "ui/app/nav_state.h"
+#include "ui/shell/shell_shortcuts.h"
+#include "ui/shell/width_class.h"
+
+#include <QWidget>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace quorindal {
+
+class PhoneNav;
+class SessionRail;
+class SessionWorkspace;
+class VoViewSwitcher;
+class WorkspaceTopBar;
+
+// The workspace of the wide and medium layouts: the top bar, the banners, and the main area where
+// the target's screen lies over the session workspace.
+class ShellWorkspace : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ShellWorkspace(WidthClass widthClass, QWidget* parent = nullptr);
+
+  void setWidthClass(WidthClass widthClass);
+  WorkspaceTopBar* topBar() const { return topBar_; }
+  SessionWorkspace* sessions() const { return sessions_; }
+  // The screen over the session workspace; an empty view while a session is the target.
+  QWidget* targetScreen() const;
+  // Where banners (the update banner) are mounted, above the main area.
+  QVBoxLayout* banners() const { return banners_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void showTarget(const WorkspaceTarget& target);
+
+  WorkspaceTopBar* topBar_;
+  QVBoxLayout* banners_;
+  QWidget* main_;
+  SessionWorkspace* sessions_;
+  VoViewSwitcher* switcher_;
+  std::optional<std::size_t> shownKind_;
+};
+
+// The narrow layout: the page of the phone tab, and the tab bar.
+class PhoneLayout : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PhoneLayout(QWidget* parent = nullptr);
+  PhoneNav* nav() const { return nav_; }
+  QWidget* page() const;
+  QVBoxLayout* banners() const { return banners_; }
+
+ private:
+  void showTab(PhoneTab tab);
+
+  QVBoxLayout* banners_;
+  VoViewSwitcher* pages_;
+  PhoneNav* nav_;
+  std::optional<PhoneTab> shownTab_;
+};
+
+class AdaptiveShell : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AdaptiveShell(QWidget* parent = nullptr);
+
+  WidthClass widthClass() const { return widthClass_; }
+  SessionRail* rail() const { return rail_; }
+  ShellWorkspace* workspace() const { return workspace_; }
+  PhoneLayout* phone() const { return phone_; }
+  ShellShortcutDispatcher* shortcuts() const { return shortcuts_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void applyWidth();
+  void applyRail(const NavState& state);
+  void bindShortcuts();
+
+  WidthClass widthClass_ = WidthClass::wide;
+  QStackedLayout* stack_;
+  QWidget* desktop_;
+  SessionRail* rail_;
+  ShellWorkspace* workspace_;
+  PhoneLayout* phone_;
+  ShellShortcutDispatcher* shortcuts_;
+  bool shortcutsBound_ = false;
+  Lifetime life_;
+};
+
+}  // namespace quorindal

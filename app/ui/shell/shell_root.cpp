@@ -1,0 +1,49 @@
+#include "ui/shell/shell_root.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/app/settings_controller.h"
+#include "ui/shell/adaptive_shell.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/vo_theme_service.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace quorindal {
+namespace {
+
+// Qt 6.4 tells no colour scheme: a light window colour means a light desktop.
+VoBrightness platformBrightness() {
+  return QGuiApplication::palette().color(QPalette::Window).lightnessF() > 0.5 ? VoBrightness::light
+                                                                               : VoBrightness::dark;
+}
+
+}  // namespace
+
+ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("shell-root"));
+  ProviderScope::install(this, container);
+  LocalizationScope::install(this, lookupAppLocalizations(QLocale(resolveAppLanguage({}, QLocale().uiLanguages()))));
+  follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings& settings) {
+    const QString language = resolveAppLanguage(settings.localeCode.value_or(QString()), QLocale().uiLanguages());
+    LocalizationScope::install(this, lookupAppLocalizations(QLocale(language)));
+    VoThemeService& themes = VoThemeService::instance();
+    const AppTheme theme =
+        buildAppTheme(colorsForThemeId(settings.appThemeId, platformBrightness()), VoDensity::desktop,
+                      settings.monoLigatures, themes.theme().vo.motion.reduced, settings.uiFontFamily);
+    if (!(theme == themes.theme())) themes.setTheme(theme);
+  });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  shell_ = new AdaptiveShell;
+  layout->addWidget(shell_);
+}
+
+}  // namespace quorindal

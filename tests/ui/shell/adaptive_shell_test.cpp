@@ -1,0 +1,171 @@
+#include "ui/shell/adaptive_shell.h"
+
+#include "shell_window.h"
+#include "ui/app/keymap_state.h"
+#include "ui/screens/session/session_workspace.h"
+#include "ui/shell/command_palette.h"
+#include "ui/shell/rail_entries.h"
+#include "ui/shell/session_rail.h"
+#include "ui/shell/workspace_top_bar.h"
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+class AdaptiveShellTest : public ::testing::Test {
+ protected:
+  AdaptiveShell* mount(QSize size) {
+    window = std::make_unique<ShellWindow>(*state.container, size);
+    return window->put(new AdaptiveShell);
+  }
+  ShellState state;
+  std::unique_ptr<ShellWindow> window;
+};
+
+TEST_F(AdaptiveShellTest, TheWindowsWidthChoosesTheFrame) {
+  const struct {
+    int width;
+    WidthClass widthClass;
+    int railWidth;
+    bool collapseButton;
+  } cases[] = {
+      {1280, WidthClass::wide, 232, true},  {1024, WidthClass::wide, 232, true},  {1023, WidthClass::medium, 56, false},
+      {800, WidthClass::medium, 56, false}, {600, WidthClass::medium, 56, false}, {599, WidthClass::narrow, 0, false},
+      {400, WidthClass::narrow, 0, false},
+  };
+  for (const auto& c : cases) {
+    AdaptiveShell* shell = mount({c.width, 700});
+    EXPECT_EQ(shell->widthClass(), c.widthClass) << c.width;
+    const bool narrow = c.widthClass == WidthClass::narrow;
+    EXPECT_EQ(shell->rail()->isVisible(), !narrow) << c.width;
+    EXPECT_EQ(shell->workspace()->isVisible(), !narrow) << c.width;
+    EXPECT_EQ(shell->phone()->isVisible(), narrow) << c.width;
+    if (!narrow) {
+      EXPECT_EQ(shell->rail()->width(), c.railWidth) << c.width;
+      EXPECT_EQ(shell->rail()->findChild<QWidget*>("rail-collapse") != nullptr, c.collapseButton) << c.width;
+      EXPECT_EQ(shell->rail()->findChild<QWidget*>("rail-expand"), nullptr) << "never in the medium rail";
+    }
+  }
+}
+
+TEST_F(AdaptiveShellTest, TheRailToggleCollapsesOnlyTheWideRail) {
+  AdaptiveShell* shell = mount({1280, 700});
+  QTest::mouseClick(shell->rail()->findChild<QWidget*>("rail-collapse"), Qt::LeftButton);
+  EXPECT_TRUE(state.nav().current().railCollapsed);
+  EXPECT_EQ(shell->rail()->width(), 56);
+  ASSERT_NE(shell->rail()->findChild<QWidget*>("rail-expand"), nullptr);
+
+  window->resize(800, 700);
+  QCoreApplication::processEvents();
+  state.nav().toggleRail();
+  EXPECT_FALSE(state.nav().current().railCollapsed);
+  EXPECT_EQ(shell->rail()->width(), 56) << "the medium rail stays collapsed";
+}
+
+TEST_F(AdaptiveShellTest, VisitingAnotherScreenKeepsTheSessionsViews) {
+  AdaptiveShell* shell = mount({1280, 700});
+  state.open("s1", std::nullopt, "alpha");
+  state.open("s2", std::nullopt, "beta");
+  state.nav().openSession("s1");
+  SessionWorkspace* sessions = shell->workspace()->sessions();
+  QWidget* view = sessions->viewOf("s1");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(sessions->shownView(), view);
+  EXPECT_TRUE(sessions->isEnabled());
+
+  QTest::mouseClick(shell->rail()->settingsEntry(), Qt::LeftButton);
+  EXPECT_TRUE(std::holds_alternative<SettingsTarget>(state.nav().current().target));
+  EXPECT_FALSE(sessions->isEnabled()) << "covered terminals take no input";
+  EXPECT_EQ(shell->workspace()->targetScreen()->objectName(), "settings");
+  EXPECT_EQ(shell->workspace()->topBar()->title(), "Settings");
+
+  auto* entry = shell->rail()->findChild<RailSessionEntry*>("rail-session-s1");
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  EXPECT_EQ(state.shown(), QString("s1"));
+  EXPECT_EQ(sessions->viewOf("s1"), view) << "the same view, not a new one";
+  EXPECT_EQ(sessions->shownView(), view);
+  EXPECT_EQ(shell->workspace()->topBar()->title(), "Sessions");
+}
+
+TEST_F(AdaptiveShellTest, ClosingTheShownSessionMovesTheViewAway) {
+  mount({1280, 700});
+  auto s1 = state.open("s1");
+  auto s2 = state.open("s2");
+  state.nav().openSession("s2");
+  state.manager.removeSession("s1");
+  EXPECT_EQ(state.shown(), QString("s2")) << "a session that is not shown changes nothing";
+  state.manager.removeSession("s2");
+  EXPECT_TRUE(std::holds_alternative<ParcTarget>(state.nav().current().target));
+}
+
+TEST_F(AdaptiveShellTest, ShortcutsWorkWithoutAClickAndFollowTheKeymap) {
+  AdaptiveShell* shell = mount({1280, 700});
+  state.open("a");
+  state.open("b");
+  state.open("c");
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == shell || shell->isAncestorOf(focus));
+
+  QTest::keyClick(focus, Qt::Key_5, Qt::ControlModifier);
+  EXPECT_EQ(state.shown(), std::nullopt) << "no fifth session";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+  EXPECT_EQ(state.shown(), QString("c"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(state.shown(), QString("a"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(state.nav().current().railCollapsed);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+  ASSERT_NE(openPalette(window.get()), nullptr);
+  window->route()->dismiss();
+  QCoreApplication::processEvents();
+
+  auto device = state.container->read(deviceSettingsProvider);
+  runTask(device->setShortcut("palette", QStringLiteral("primary+shift+p")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(openPalette(window.get()), nullptr) << "the old combination is free again";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(openPalette(window.get()), nullptr) << "the new one works at once";
+}
+
+// A stand-in for the terminal view: it writes down the keys that reach it.
+class TerminalStandIn : public QWidget {
+ public:
+  TerminalStandIn() {
+    setFocusPolicy(Qt::StrongFocus);
+    markAsTerminalInput(this);
+  }
+  QStringList keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return;
+    keys << QKeySequence(event->keyCombination()).toString();
+  }
+};
+
+TEST_F(AdaptiveShellTest, AFocusedTerminalKeepsItsControlKeys) {
+  AdaptiveShell* shell = mount({1280, 700});
+  state.open("s1");
+  state.nav().openSession("s1");
+  auto* terminal = new TerminalStandIn;
+  auto* layout = new QVBoxLayout(shell->workspace()->sessions()->viewOf("s1"));
+  layout->addWidget(terminal);
+  terminal->show();
+  terminal->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), terminal);
+
+  QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(terminal->keys, QStringList({"Ctrl+K"})) << "Ctrl+K reaches the shell";
+  EXPECT_EQ(openPalette(window.get()), nullptr);
+  QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(openPalette(window.get()), nullptr);
+  EXPECT_EQ(terminal->keys.size(), 1);
+}
+
+}  // namespace
+}  // namespace quorindal::test
