@@ -155,8 +155,12 @@ PaletteController::Sources sourcesFor(QWidget* context) {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<NavController> nav = state.read(navProvider);
   const std::shared_ptr<SessionManager> manager = state.read(sessionManagerProvider);
-  return [vault, nav, manager] {
+  // The open terminals' text is read once as the palette opens, not again at each keystroke.
+  auto cache = std::make_shared<TerminalTextCache>();
+  for (const TerminalSessionPtr& session : manager->sessions().value()) cache->warm(session->terminal());
+  return [vault, nav, manager, cache] {
     PaletteSources sources;
+    sources.textCache = cache;
     sources.hosts = vault->allOf<HostItem>();
     sources.identities = vault->allOf<IdentityItem>();
     sources.snippets = vault->allOf<SnippetItem>();

@@ -82,11 +82,13 @@ void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
 }
 
 void addTerminalText(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
-                     const TerminalSessions& open, const PaletteEffects& effects) {
+                     const TerminalSessions& open, TerminalTextCache* cache, const PaletteEffects& effects) {
   if (query.size() < 2) return;
   const QString in = l10n.choose(QStringLiteral("In "), QStringLiteral("Dans "));
   for (const TerminalSessionPtr& session : open) {
-    for (const TerminalMatch& hit : searchTerminalText(session->terminal(), query)) {
+    const QList<TerminalMatch> hits =
+        cache ? cache->search(session->terminal(), query) : searchTerminalText(session->terminal(), query);
+    for (const TerminalMatch& hit : hits) {
       const TerminalJump jump{session->id(), hit.line, hit.startColumn, hit.endColumn};
       out.append({PaletteKind::text, hit.text, in + session->title(),
                   [jumpTo = effects.jumpTo, jump] { return jumpTo(jump); }, kTextBase - hit.order});
@@ -163,7 +165,7 @@ QList<PaletteCommand> paletteCommands(const AppLocalizations& l10n, const QStrin
     if (session->state() != LinkState::closed) open.append(session);
   }
   addSessions(commands, l10n, query, open, sources.currentSessionId, effects);
-  addTerminalText(commands, l10n, query, open, effects);
+  addTerminalText(commands, l10n, query, open, sources.textCache.get(), effects);
   if (!query.isEmpty()) {
     addSnippets(commands, l10n, query, sources, current, effects);
     addThemes(commands, l10n, query, effects);

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorindal {
@@ -55,6 +56,8 @@ struct PaletteSources {
   QList<SnippetItemPtr> snippets;
   TerminalSessions sessions;  // the session manager's, in its order
   std::optional<QString> currentSessionId;
+  // Where terminal text is searched; without one each search reads the terminals again.
+  std::shared_ptr<TerminalTextCache> textCache;
 };
 
 // The best commands for `query`, highest score first (ties keep the order above).

@@ -4,8 +4,7 @@
 // they tell their observers as real ones do.
 
 #include "ssh/local/local_terminal_session.h"
-
-#include <stdexcept>
+#include "ssh/terminal/terminal_model.h"
 
 namespace quorindal::test {
 
@@ -27,7 +26,8 @@ class FakeSessionOf : public Base {
   SessionLinks links() const override { return {}; }
   QList<HostPath> paths() const override { return {HostPath(QString(), QStringLiteral("10.0.0.5"), 22)}; }
   std::optional<HostPath> forcedPath() const override { return std::nullopt; }
-  TerminalModel& terminal() override { throw std::logic_error("no terminal model in this test"); }
+  // An empty screen: nothing was printed.
+  TerminalModel& terminal() override { return terminal_; }
   std::optional<QString> terminalPaletteId() const override { return std::nullopt; }
 
   void sendText(const QString&) override {}
@@ -56,6 +56,7 @@ class FakeSessionOf : public Base {
   QString defaultTitle_;
   std::optional<QString> customName_;
   LinkStatus link_;
+  TerminalModel terminal_{terminalWordSeparators(), 80, 24};
 };
 
 using FakeTerminalSession = FakeSessionOf<TerminalSession>;

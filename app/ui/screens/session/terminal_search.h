@@ -7,9 +7,12 @@
 #include "ui/app/provider_container.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 
 namespace quorindal {
 
@@ -30,6 +33,29 @@ QList<TerminalMatch> searchTerminalText(const TerminalModel& terminal, const QSt
 
 inline constexpr int kTerminalSearchLines = 2000;
 inline constexpr int kTerminalSearchHits = 3;
+
+// The same search over terminals whose recent lines are read as text once and again only after
+// the terminal changed: a palette that searches at every keystroke reads a quiet terminal once.
+// Each terminal is forgotten when it is destroyed.
+class TerminalTextCache : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  QList<TerminalMatch> search(const TerminalModel& terminal, const QString& query);
+  // Reads the terminal's lines now, so that the first search does not.
+  void warm(const TerminalModel& terminal) { linesOf(terminal); }
+
+ private:
+  struct Lines {
+    int first = 0;  // the line number of texts.first()
+    QStringList texts;
+    bool stale = true;
+  };
+  const Lines& linesOf(const TerminalModel& terminal);
+
+  std::unordered_map<const TerminalModel*, Lines> lines_;
+};
 
 struct TerminalJump {
   QString sessionId;

@@ -35,5 +35,18 @@ TEST(TerminalSearchTest, LooksOnlyAtTheLast2000Lines) {
   EXPECT_EQ(searchTerminalText(terminal, "needle").size(), 1);
 }
 
+TEST(TerminalSearchTest, TheCacheAnswersAsTheTerminalDoesAndSeesNewOutput) {
+  TerminalModel terminal(terminalWordSeparators(), 80, 5);
+  for (int i = 0; i < 30; ++i) print(terminal, QStringLiteral("line %1 error").arg(i));
+  TerminalTextCache cache;
+  cache.warm(terminal);
+  for (const char* query : {"error", "LINE 2", "line 29", "nothing", "  "}) {
+    EXPECT_EQ(cache.search(terminal, query), searchTerminalText(terminal, query)) << query;
+  }
+  print(terminal, "fresh output");
+  ASSERT_EQ(cache.search(terminal, "fresh").size(), 1) << "a change makes the cache read the terminal again";
+  EXPECT_EQ(cache.search(terminal, "fresh"), searchTerminalText(terminal, "fresh"));
+}
+
 }  // namespace
 }  // namespace quorindal
