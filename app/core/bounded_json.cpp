@@ -1,17 +1,34 @@
 #include "core/bounded_json.h"
 
+#include <string>
+
 namespace quorindal {
 
-Json parseBoundedJson(const QByteArray& text, int maxDepth) {
-  const Json::parser_callback_t depthCheck = [maxDepth](int depth, Json::parse_event_t, Json&) {
-    if (depth > maxDepth) throw BoundedJsonError("JSON nested too deep");
-    return true;
-  };
-  try {
-    return Json::parse(text.constData(), text.constData() + text.size(), depthCheck);
-  } catch (const Json::exception& error) {
-    throw BoundedJsonError(error.what());
+Json parseBoundedJson(const char* begin, const char* end, int maxDepth) {
+  // Counted before parsing (strings skipped): exact for valid JSON, and text that is not JSON
+  // fails in the parser, whose own walk does not recurse.
+  int depth = 0;
+  bool inString = false;
+  for (const char* at = begin; at != end; ++at) {
+    const char c = *at;
+    if (inString) {
+      if (c == '\\' && at + 1 != end) {
+        ++at;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) {
+        throw Json::parse_error::create(101, size_t(at - begin) + 1,
+                                        "nested deeper than " + std::to_string(maxDepth) + " levels", nullptr);
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
   }
+  return Json::parse(begin, end);
 }
 
 }  // namespace quorindal

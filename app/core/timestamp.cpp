@@ -59,7 +59,13 @@ std::optional<Timestamp> Timestamp::parseIso(const QString& text) {
     base = QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(hour * 3600 + minute * 60 + second - offsetSeconds);
   }
   if (!base.isValid()) return std::nullopt;
-  return Timestamp(base.toMSecsSinceEpoch() * 1000 + fractionMicros);
+  // Years far out (+300000) give milliseconds whose microseconds do not fit: not a time.
+  qint64 micros = 0;
+  if (__builtin_mul_overflow(base.toMSecsSinceEpoch(), qint64(1000), &micros) ||
+      __builtin_add_overflow(micros, fractionMicros, &micros)) {
+    return std::nullopt;
+  }
+  return Timestamp(micros);
 }
 
 }  // namespace quorindal

@@ -1,7 +1,9 @@
 #include "vault/encrypted_vault_export.h"
 
+#include "core/bounded_json.h"
 #include "core/crypto/bytes.h"
 #include "core/crypto/seal.h"
+#include "vault/host_item.h"
 #include "vault/lenient_json.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_export_file.h"
@@ -54,16 +56,24 @@ VaultItemPtr importedItem(const Json& entry) {
   } else {
     throw corrupted(QStringLiteral("export entry id is not text"));
   }
-  // The last connection time is this device's own; a file never brings one in.
-  Json map = entry;
-  if (auto data = map.find("data"); data != map.end() && data->is_object()) data->erase("last_connected_at");
+  VaultItemPtr item;
   try {
-    return VaultItemCodec::decode(id, map);
+    item = VaultItemCodec::decode(id, entry);
   } catch (const VaultException&) {
     throw;
   } catch (const std::exception&) {
     throw corrupted(QStringLiteral("export entry does not decode"));
   }
+  // The last connection time is this device's own; a file never brings one in.
+  if (item->type() == VaultItemType::host) {
+    const auto& host = static_cast<const HostItem&>(*item);
+    if (host.lastConnectedAt()) {
+      HostItem::Fields fields = host.fields();
+      fields.lastConnectedAt.reset();
+      item = std::make_shared<const HostItem>(host.id(), host.updatedAt(), std::move(fields));
+    }
+  }
+  return item;
 }
 
 }  // namespace
@@ -131,7 +141,7 @@ QCoro::Task<QList<VaultItemPtr>> EncryptedVaultExport::read(QByteArray bytes, QS
   if (bytes.size() > VaultExportFile::kMaxBytes) throw corrupted(QStringLiteral("export file too large"));
   Json file;
   try {
-    file = Json::parse(bytes.constBegin(), bytes.constEnd());
+    file = parseBoundedJson(bytes);
   } catch (const Json::exception&) {
     throw notAnExport();
   }
@@ -170,7 +180,7 @@ QCoro::Task<QList<VaultItemPtr>> EncryptedVaultExport::read(QByteArray bytes, QS
 
   Json payload;
   try {
-    payload = Json::parse(plain.constBegin(), plain.constEnd());
+    payload = parseBoundedJson(plain);
   } catch (const Json::exception&) {
     throw corrupted(QStringLiteral("export payload is not JSON"));
   }

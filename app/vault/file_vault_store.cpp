@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quorindal {
 namespace {
@@ -22,6 +25,35 @@ VaultDocument readDocument(const QString& path) {
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) throw FileSystemException(QStringLiteral("cannot read vault file"), path);
   return VaultDocument::fromJson(Json::parse(bytes.constBegin(), bytes.constEnd()));
+}
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Writes the whole text and flushes it to the disk, so that a crash before the rename never
+// leaves an empty vault behind.
+void writeDurably(const QString& path, const std::string& text) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const auto fail = [&path](const QString& reason) {
+    throw FileSystemException(QStringLiteral("cannot write vault file (") + reason + QLatin1Char(')'), path);
+  };
+  if (fd < 0) fail(systemReason());
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const QString reason = systemReason();
+      ::close(fd);
+      fail(reason);
+    }
+    written += size_t(n);
+  }
+  if (::fsync(fd) != 0) {
+    const QString reason = systemReason();
+    ::close(fd);
+    fail(reason);
+  }
+  if (::close(fd) != 0) fail(systemReason());
 }
 
 void removeIfPresent(const QString& path) {
@@ -86,16 +118,17 @@ QCoro::Task<void> FileVaultStore::write(const VaultDocument& document) {
   co_await createOwnerOnly(temporary);
 
   const std::string text = vaultDocumentText(document);
-  QFile file(temporary);
-  if (!file.open(QIODevice::WriteOnly)) throw FileSystemException(QStringLiteral("cannot write vault file"), temporary);
-  const bool written = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-  // Flushed to the disk before the rename, so a crash never leaves an empty vault behind.
-  const bool durable = written && file.flush() && ::fsync(file.handle()) == 0;
-  file.close();
-  if (!durable) throw FileSystemException(QStringLiteral("cannot write vault file"), temporary);
-
-  if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(documentPath()).constData()) != 0) {
-    throw FileSystemException(QStringLiteral("cannot replace vault file"), documentPath());
+  // A save that fails leaves the old file whole and no temporary behind: on a full disk the
+  // temporary would go on holding the space.
+  try {
+    writeDurably(temporary, text);
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(documentPath()).constData()) != 0) {
+      throw FileSystemException(QStringLiteral("cannot replace vault file (") + systemReason() + QLatin1Char(')'),
+                                documentPath());
+    }
+  } catch (...) {
+    ::unlink(QFile::encodeName(temporary).constData());
+    throw;
   }
 }
 

@@ -287,9 +287,11 @@ void LocalVault::forgetLocalState(const QString& id) {
 
 QCoro::Task<bool> LocalVault::migrateLegacyIds() {
   VaultDocument& document = requireDocument();
+  // Only rows that opened move: a row that does not open under this key (or a tombstone) is
+  // never deleted by the local vault, and stays under its old id.
   QStringList legacy;
   for (const auto& [id, row] : document.items) {
-    if (!VaultIds::isUuid(id)) legacy.append(id);
+    if (!VaultIds::isUuid(id) && cache_.contains(id)) legacy.append(id);
   }
   if (legacy.isEmpty()) co_return false;
 

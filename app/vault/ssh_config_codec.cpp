@@ -37,11 +37,19 @@ std::optional<QString> userOf(const HostItem& host, const SshConfigCodec::Identi
   return std::nullopt;
 }
 
+// A value written as the one argument of a line: OpenSSH reads a space as the start of another
+// argument and a double quote as the start of a quoted one, and refuses the whole file
+// ("extra arguments at end of line").
+bool isOneWord(const QString& value) {
+  return SshConfigCodec::isWritable(value) &&
+         std::none_of(value.begin(), value.end(), [](QChar c) { return c.isSpace() || c == u'"'; });
+}
+
 bool writable(const HostItem& host, const std::optional<QString>& user, const QList<HostPath>& paths) {
-  if (!SshConfigCodec::isWritable(host.label()) || !SshConfigCodec::isWritable(host.address())) return false;
-  if (user && !SshConfigCodec::isWritable(*user)) return false;
+  if (!SshConfigCodec::isWritable(host.label()) || !isOneWord(host.address())) return false;
+  if (user && !isOneWord(*user)) return false;
   return std::all_of(paths.begin(), paths.end(), [](const HostPath& path) {
-    return SshConfigCodec::isWritable(path.label()) && SshConfigCodec::isWritable(path.address());
+    return SshConfigCodec::isWritable(path.label()) && isOneWord(path.address());
   });
 }
 
@@ -111,8 +119,11 @@ QList<ParsedSshHost> SshConfigCodec::import(const QString& text) {
     if (keyword == QLatin1String("host")) {
       current = nullptr;
       for (const QString& pattern : value.split(whiteSpace, Qt::SkipEmptyParts)) {
+        // Wildcards and negations match many hosts; "=" and quotes belong to no host name
+        // ("Host *.corp =a" names no host "=a").
         if (pattern.contains(QLatin1Char('*')) || pattern.contains(QLatin1Char('?')) ||
-            pattern.startsWith(QLatin1Char('!'))) {
+            pattern.startsWith(QLatin1Char('!')) || pattern.contains(QLatin1Char('=')) ||
+            pattern.contains(QLatin1Char('"'))) {
           continue;
         }
         result.append(ParsedSshHost{pattern, std::nullopt, std::nullopt, 22, {}});

@@ -29,8 +29,9 @@ struct ParsedSshHost {
 };
 
 // The exported text and the hosts left out of it because one of their values holds a line
-// break or another control character: written unquoted, such a value would start a new
-// configuration line (a ProxyCommand, say) in the user's ssh_config.
+// break or another control character (written unquoted, such a value would start a new
+// configuration line, a ProxyCommand say, in the user's ssh_config), or because an address or
+// user name holds a space or a double quote (OpenSSH would refuse the whole file).
 struct SshConfigExport {
   QString text;
   QList<HostItemPtr> skipped;

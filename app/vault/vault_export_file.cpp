@@ -1,7 +1,9 @@
 #include "vault/vault_export_file.h"
 
+#include "core/bounded_json.h"
 #include "core/file_exception.h"
 #include "core/json.h"
+#include "core/owner_only_file.h"
 #include "vault/vault_exception.h"
 
 #include <QFile>
@@ -25,7 +27,7 @@ const QStringList& VaultExportFile::acceptedFormats() {
 bool VaultExportFile::looksLikeExport(const QByteArray& bytes) {
   if (bytes.isEmpty() || bytes.size() > kMaxBytes) return false;
   try {
-    const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd());
+    const Json parsed = parseBoundedJson(bytes);
     if (!parsed.is_object()) return false;
     const auto format = parsed.find("format");
     if (format == parsed.end() || !format->is_string()) return false;
@@ -79,6 +81,8 @@ QByteArray VaultExportFile::readFile(const QString& path) {
   if (file.error() != QFileDevice::NoError) throw FileException(QStringLiteral("read"), path, file.errorString());
   return bytes;
 }
+
+void VaultExportFile::writeFile(const QString& path, const QByteArray& bytes) { writeOwnerOnlyFile(path, bytes); }
 
 VaultFileOpens& VaultFileOpens::instance() {
   static VaultFileOpens shared;

@@ -41,6 +41,10 @@ class VaultExportFile {
   // The bytes of the file at `path`. A file above kMaxBytes is refused from its size alone
   // (VaultException "corrupted" "export file too large"); a read failure is a FileException.
   static QByteArray readFile(const QString& path);
+  // Writes an export file owner-only through a temporary beside it: a write that fails (a full
+  // disk) leaves any file already at `path` whole and no temporary behind, and throws
+  // FileException naming the system's reason.
+  static void writeFile(const QString& path, const QByteArray& bytes);
 };
 
 // Vault files the system asked us to open (a double-click on an export file), held until the

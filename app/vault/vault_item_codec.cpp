@@ -98,7 +98,10 @@ VaultItemPtr VaultItemCodec::decode(const QString& id, const Json& map) {
   if (!data.is_null() && !data.is_object()) {
     throw VaultException(QStringLiteral("corrupted"), QStringLiteral("item data is not a map"));
   }
-  return decodeData(*type, id, updatedAtOf(map), data.is_object() ? data : Json::object());
+  static const Json kNoData = Json::object();
+  // By reference: the record's data is read where it lies, never copied.
+  const Json& source = data.is_object() ? data : kNoData;
+  return decodeData(*type, id, updatedAtOf(map), source);
 }
 
 std::optional<QString> VaultItemCodec::labelOf(const VaultItem& item) {

@@ -28,6 +28,10 @@ TEST(Timestamp, ReadsTheLenientForms) {
       {"2026-02-30T00:00:00Z", nullptr},
       {"yesterday", nullptr},
       {"", nullptr},
+      // Years whose microseconds since 1970 do not fit 64 bits are refused, never wrapped.
+      {"+300000-01-01T00:00:00Z", nullptr},
+      {"-300000-01-01T00:00:00Z", nullptr},
+      {"+200000-01-01T00:00:00Z", "200000-01-01T00:00:00.000Z"},
   };
   for (const auto& c : cases) {
     const auto parsed = Timestamp::parseIso(c.text);

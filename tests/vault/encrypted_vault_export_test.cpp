@@ -170,6 +170,12 @@ TEST(EncryptedVaultExport, PayloadsThatOpenButDoNotDecodeAreCorrupted) {
        "corrupted|unknown item type"},
       {"payload for another context", craftedExport("{\"items\":[]}", "pw", "quorindal-export", 1, SealAad::item("x")),
        "export_wrong_passphrase"},
+      // 200 KB of brackets: refused before anything walks it.
+      {"a record nested 100,000 deep",
+       craftedExport("{\"items\":[{\"type\":\"group\",\"data\":{\"x\":" + QByteArray(100000, '[') +
+                         QByteArray(100000, ']') + "}}]}",
+                     "pw"),
+       "corrupted|export payload is not JSON"},
   };
   for (const auto& c : cases) EXPECT_EQ(readFailure(c.bytes, "pw"), c.expected) << c.name;
 

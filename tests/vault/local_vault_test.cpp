@@ -401,6 +401,43 @@ TEST_F(LocalVaultTest, UnlockMovesLegacyIdsAndEverythingThatPointsAtThem) {
   EXPECT_FALSE(after.lastConnectedAt.contains("h1"));
 }
 
+// A legacy row that does not open under the vault key (sealed by another vault, damaged) is
+// never deleted: only rows that opened move to new ids.
+TEST_F(LocalVaultTest, UnlockLeavesLegacyRowsThatDoNotOpenWhereTheyAre) {
+  runTask(vault->create(kPassword));
+  const QByteArray key = vaultKey();
+  const QString foreign =
+      sealJson(randomBytes(32), VaultItemCodec::encode(HostItem("h2", Timestamp::epoch(), {})), SealAad::item("h2"));
+  struct Case {
+    const char* name;
+    bool withOpenableLegacyRow;
+    int syncCalls;
+  };
+  const Case cases[] = {{"alone", false, 0}, {"beside a row that moves", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VaultDocument document = readDocument();
+    document.items.insert("h2", StoredItem::local("h2", foreign));
+    if (c.withOpenableLegacyRow) {
+      const HostItem legacy("h1", Timestamp::epoch(), {.label = "legacy", .address = "10.0.0.9"});
+      document.items.insert(
+          "h1", StoredItem::local("h1", sealJson(key, VaultItemCodec::encode(legacy), SealAad::item("h1"))));
+    }
+    writeDocument(document);
+    restart();
+    int syncCalls = 0;
+    vault->setSyncHook([&syncCalls](bool) { ++syncCalls; });
+    runTask(vault->unlock(kPassword));
+
+    const VaultDocument after = readDocument();
+    ASSERT_TRUE(after.items.contains("h2"));
+    EXPECT_EQ(after.items.find("h2")->blob, foreign);
+    EXPECT_FALSE(after.items.contains("h1"));
+    EXPECT_EQ(vault->all(VaultItemType::host).size(), c.withOpenableLegacyRow ? 1 : 0);
+    EXPECT_EQ(syncCalls, c.syncCalls);
+  }
+}
+
 TEST_F(LocalVaultTest, ACreateThatCannotBeSavedLeavesNoVaultBehind) {
   QFile blocker(dir.filePath("not-a-folder"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

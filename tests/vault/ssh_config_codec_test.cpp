@@ -1,5 +1,9 @@
 #include "vault/ssh_config_codec.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace quorindal;
@@ -118,6 +122,12 @@ TEST(SshConfigExport, SkipsAndReportsHostsWhoseValuesCouldBreakTheLine) {
   pathAddress.paths = {HostPath("", "10.0.0.3"), HostPath("", "10.0.0.4\rProxyCommand x")};
   auto pathLabel = at("app", "10.0.0.3");
   pathLabel.paths = {HostPath("", "10.0.0.3"), HostPath("VPN\nProxyCommand x", "10.0.0.4")};
+  auto spacedUser = at("app", "10.0.0.3");
+  spacedUser.username = "john doe";
+  auto quotedUser = at("app", "10.0.0.3");
+  quotedUser.username = "jo\"hn";
+  auto spacedPath = at("app", "10.0.0.3");
+  spacedPath.paths = {HostPath("", "10.0.0.3"), HostPath("", "10.0.0.4 x")};
   const Case cases[] = {
       {"line feed in the address", at("app", "10.0.0.3\nProxyCommand touch /tmp/pwned")},
       {"line feed in the label", at("app\nProxyCommand x", "10.0.0.3"), "app"},
@@ -129,6 +139,12 @@ TEST(SshConfigExport, SkipsAndReportsHostsWhoseValuesCouldBreakTheLine) {
       {"line feed in the user", user},
       {"carriage return in a path address", pathAddress},
       {"line feed in a path label", pathLabel},
+      // OpenSSH refuses the whole file over a second argument.
+      {"space in the address", at("app", "10.0.0.3 extra")},
+      {"double quote in the address", at("app", "10.0.0.3\"x")},
+      {"space in the user", spacedUser},
+      {"double quote in the user", quotedUser},
+      {"space in a path address", spacedPath},
   };
   for (const auto& c : cases) {
     const auto bad = host("bad", c.fields);
@@ -153,6 +169,25 @@ TEST(SshConfigExport, SkipsAndReportsHostsWhoseValuesCouldBreakTheLine) {
 
   // Non-ASCII text that is not a control character is written as it is.
   EXPECT_TRUE(exportOf({host("u", at("Büro", "büro.example"))}).skipped.isEmpty());
+}
+
+// What is exported is a file OpenSSH itself reads, whatever the vault holds.
+TEST(SshConfigExport, OpenSshReadsTheExportedFile) {
+  auto spacedUser = at("app", "10.0.0.3");
+  spacedUser.username = "john doe";
+  const auto result = exportOf({host("a", at("web", "10.0.0.9")), host("b", at("db", "10.0.0.8 extra")),
+                                host("c", spacedUser), host("d", at("q", "10.0.0.7\"x"))});
+  EXPECT_EQ(result.skipped.size(), 3);
+  QTemporaryDir dir;
+  QFile file(dir.filePath("config"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(result.text.toUtf8());
+  file.close();
+  QProcess ssh;
+  ssh.start("ssh", {"-F", file.fileName(), "-G", "web"});
+  ASSERT_TRUE(ssh.waitForFinished(10000));
+  EXPECT_EQ(ssh.exitCode(), 0) << ssh.readAllStandardError().toStdString();
+  EXPECT_TRUE(ssh.readAllStandardOutput().contains("hostname 10.0.0.9"));
 }
 
 TEST(SshConfigImport, ReadsConcreteHostBlocks) {
@@ -205,6 +240,8 @@ TEST(SshConfigImport, WildcardOnlyAndEmptyTextsYieldNothing) {
   EXPECT_TRUE(SshConfigCodec::import("Host *\n  HostName a\n  User b\nHost !x\n  HostName c\n").isEmpty());
   EXPECT_TRUE(SshConfigCodec::import("").isEmpty());
   EXPECT_TRUE(SshConfigCodec::import("HostName a\nPort 22\n").isEmpty());
+  // "=" and quotes belong to no host name.
+  EXPECT_TRUE(SshConfigCodec::import("Host *.corp =a\n  HostName x\nHost \"b\n").isEmpty());
 }
 
 TEST(SshConfigImport, ParsedHostsBecomeNewHostRecords) {

@@ -1,5 +1,6 @@
 #include "core/crypto/seal.h"
 
+#include "core/bounded_json.h"
 #include "core/crypto/bytes.h"
 
 #include <sodium.h>
@@ -92,7 +93,7 @@ Json openJson(const QByteArray& key, const QString& blob, const QString& context
   QByteArray plaintext = open(key, blob, context);
   Json value;
   try {
-    value = Json::parse(plaintext.constBegin(), plaintext.constEnd());
+    value = parseBoundedJson(plaintext);
   } catch (const Json::exception&) {  // malformed text, invalid UTF-8, numbers out of range
     zeroBytes(plaintext);
     throw SealException("corrupted");

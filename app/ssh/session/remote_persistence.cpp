@@ -7,10 +7,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace quorindal {
 
 namespace {
+
+constexpr qint64 kMaxUnixSeconds = std::numeric_limits<qint64>::max() / 1000000;
 
 const QLatin1String kNamePrefix("vo-");
 constexpr qsizetype kIdLength = SessionIds::length;
@@ -200,7 +203,8 @@ QList<RemoteSessionInfo> RemotePersistence::parseTmuxList(const QString& output)
     RemoteSessionInfo info{.sessionId = *id};
     bool ok = false;
     const qint64 created = fields[1].toLongLong(&ok);
-    if (ok && created >= 1) info.createdAt = Timestamp::fromMicros(created * 1000000);
+    // Seconds since 1970; a value whose microseconds would not fit is not a time.
+    if (ok && created >= 1 && created <= kMaxUnixSeconds) info.createdAt = Timestamp::fromMicros(created * 1000000);
     if (fields.size() >= 3) {
       const int attached = fields[2].toInt(&ok);
       if (ok) info.attachedClients = attached;

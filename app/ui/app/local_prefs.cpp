@@ -36,16 +36,29 @@ const QStringList& LocalPrefs::names() {
   return kNames;
 }
 
-QCoro::Task<QMap<QString, QString>> LocalPrefs::read() {
-  QMap<QString, QString> result;
-  if (!store_.readable()) co_return result;
+QCoro::Task<PrefsSnapshot> LocalPrefs::snapshot() {
+  PrefsSnapshot found;
+  if (!store_.readable()) {
+    found.readable = false;
+    co_return found;
+  }
   for (const QString& name : names()) {
     const std::optional<QVariant> value = store_.value(keyOf(name));
     if (!value) continue;
-    if (value->typeId() != QMetaType::QString) co_return QMap<QString, QString>{};
-    result.insert(name, value->toString());
+    if (value->typeId() == QMetaType::QString) {
+      found.texts.insert(name, value->toString());
+    } else {
+      found.notText.append(name);
+    }
   }
-  co_return result;
+  co_return found;
+}
+
+QCoro::Task<QMap<QString, QString>> LocalPrefs::read() {
+  QCoro::Task<PrefsSnapshot> reading = snapshot();
+  const PrefsSnapshot found = co_await std::move(reading);
+  if (!found.readable || !found.notText.isEmpty()) co_return QMap<QString, QString>{};
+  co_return found.texts;
 }
 
 QCoro::Task<void> LocalPrefs::write(PrefEntries entries) {

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
+
+#include <unistd.h>
 
 namespace quorindal {
 namespace {
@@ -57,7 +60,10 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
     }
   }
   const std::string text = document.dump(2);
-  return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) return false;
+  // QSaveFile ignores a failed flush to the disk; failing here keeps the old file in place.
+  auto* file = qobject_cast<QFileDevice*>(&device);
+  return !file || (file->flush() && ::fsync(file->handle()) == 0);
 }
 
 QSettings::Format jsonFormat() {
@@ -76,7 +82,7 @@ std::optional<bool> PreferenceStore::boolValue(const QString& key) const {
 SettingsPreferenceStore::SettingsPreferenceStore() : SettingsPreferenceStore(defaultPath()) {}
 
 SettingsPreferenceStore::SettingsPreferenceStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, jsonFormat())) {
+    : path_(filePath), settings_(std::make_unique<QSettings>(filePath, jsonFormat())) {
   // QSettings keeps an in-process cache per file; reading now makes a damaged file show up as a
   // status instead of as silently empty values.
   settings_->sync();
@@ -101,12 +107,14 @@ std::optional<QVariant> SettingsPreferenceStore::value(const QString& key) const
 }
 
 bool SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
+  reopenAfterFailure();
   if (!readable()) return false;  // writing would replace a file we could not read
   settings_->setValue(key, value);
   return commit();
 }
 
 bool SettingsPreferenceStore::remove(const QString& key) {
+  reopenAfterFailure();
   if (!readable()) return false;
   settings_->remove(key);
   return commit();
@@ -114,7 +122,18 @@ bool SettingsPreferenceStore::remove(const QString& key) {
 
 bool SettingsPreferenceStore::commit() {
   settings_->sync();
-  return settings_->status() == QSettings::NoError;
+  failed_ = settings_->status() != QSettings::NoError;
+  return !failed_;
+}
+
+// QSettings keeps reporting an error once it met one. A fresh object shares the file's unsaved
+// changes (they stay in QSettings' cache of the file), so the next write saves them too and
+// reports on itself alone.
+void SettingsPreferenceStore::reopenAfterFailure() {
+  if (!failed_) return;
+  failed_ = false;
+  settings_.reset();
+  settings_ = std::make_unique<QSettings>(path_, jsonFormat());
 }
 
 }  // namespace quorindal

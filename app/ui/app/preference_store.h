@@ -47,8 +47,11 @@ class SettingsPreferenceStore final : public PreferenceStore {
 
  private:
   bool commit();
+  void reopenAfterFailure();
 
+  QString path_;
   std::unique_ptr<QSettings> settings_;
+  bool failed_ = false;  // the last write failed
 };
 
 }  // namespace quorindal

@@ -1,5 +1,6 @@
 #include "ui/app/remembered_sessions.h"
 
+#include "core/diagnostics.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
@@ -168,10 +169,18 @@ QCoro::Task<void> RememberedSessions::load() {
   if (loaded_ || loading_) co_return;
   loading_ = true;
   const LifetimeGuard life = life_.guard();
-  QCoro::Task<QMap<QString, QString>> reading = prefs_.read();
-  const QMap<QString, QString> stored = co_await std::move(reading);
+  // Its own name is what counts: another preference of the wrong type leaves this one
+  // readable, and a write touches this one only.
+  QCoro::Task<PrefsSnapshot> reading = prefs_.snapshot();
+  const PrefsSnapshot stored = co_await std::move(reading);
   if (life.gone()) co_return;
-  const QString text = stored.value(preferenceName());
+  if (!stored.readable) {
+    // What the store holds is unknown: it is never written over by the sessions open now.
+    loading_ = false;
+    diag(QStringLiteral("remembered sessions: the preferences could not be read; they are left as they are"));
+    co_return;
+  }
+  const QString text = stored.texts.value(preferenceName());
   if (!text.isEmpty()) {
     try {
       RememberedSessionList records = parseStored(text);

@@ -16,6 +16,8 @@ SvgPathFormatError::SvgPathFormatError(const QString& message, const QString& da
 
 namespace {
 
+constexpr double kMaxCoordinate = 1e9;
+
 bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'\n' || c == u'\t' || c == u'\r'; }
 
 bool isCommand(QChar c) { return QStringLiteral("MmLlHhVvCcSsQqTtAaZz").contains(c); }
@@ -64,6 +66,10 @@ void arcTo(QPainterPath& path, QPointF from, double rx, double ry, double rotati
   if (!sweep && delta > 0) delta -= 2 * M_PI;
   if (sweep && delta < 0) delta += 2 * M_PI;
 
+  if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+    path.lineTo(to);  // no arc of such a size can be drawn
+    return;
+  }
   const int pieces = std::max(1, int(std::ceil(std::abs(delta) / (M_PI / 2) - 1e-9)));
   const double step = delta / pieces;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
@@ -130,6 +136,8 @@ class Reader {
     bool ok = false;
     const double value = d_.mid(start, pos_ - start).toDouble(&ok);
     if (!ok || !std::isfinite(value)) fail("invalid number", start);
+    // Far beyond any drawing, and small enough that squaring it (arcs) stays finite.
+    if (std::abs(value) > kMaxCoordinate) fail("number out of range", start);
     return value;
   }
 

@@ -39,7 +39,11 @@ std::optional<DirectEndpoint> parseDirectEndpoint(const QString& text) {
   QString host = address;
   QString portText;
   const qsizetype bracket = address.lastIndexOf(u']');
-  if (bracket >= 0) {
+  if (address.contains(u'[') || bracket >= 0) {
+    // One pair of brackets around the whole address, with something inside: "[::1]".
+    const bool wellFormed =
+        address.startsWith(u'[') && address.count(u'[') == 1 && address.count(u']') == 1 && bracket > 1;
+    if (!wellFormed) return std::nullopt;
     host = address.left(bracket + 1);
     const QString rest = address.mid(bracket + 1);
     if (!rest.isEmpty()) {

@@ -148,7 +148,10 @@ TEST(SealJson, RoundTripsAnObjectAndRefusesAnythingElse) {
 
   EXPECT_THROW(openJson(kKey, seal(kKey, "[1,2]", SealAad::item("h1")), SealAad::item("h1")), Json::type_error);
   const std::pair<const char*, QByteArray> corrupted[] = {
-      {"not JSON", "{\"a\":"}, {"invalid UTF-8", "{\"a\":\"\xff\xfe\"}"}, {"empty", QByteArray()}};
+      {"not JSON", "{\"a\":"},
+      {"invalid UTF-8", "{\"a\":\"\xff\xfe\"}"},
+      {"empty", QByteArray()},
+      {"nested 100,000 deep", "{\"a\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"}};
   for (const auto& [name, plaintext] : corrupted) {
     EXPECT_EQ(sealCode([&] { openJson(kKey, seal(kKey, plaintext, SealAad::item("h1")), SealAad::item("h1")); }),
               "corrupted")

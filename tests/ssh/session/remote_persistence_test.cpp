@@ -166,7 +166,8 @@ TEST(RemotePersistenceListing, TmuxListingKeepsOnlyEngineSessionsWithTheirFirstW
       "w\tvo-qqqqqqqqqqqq\tname\twith tab\n"
       "w\twork\tvim\n"
       "w\tvo-ABCDEFGH2345\tvim\n"
-      "vo-zzzzzzzzzzzz\t-5\t1\n";  // a later line replaces, keeping the first place
+      "vo-zzzzzzzzzzzz\t-5\t1\n"              // a later line replaces, keeping the first place
+      "vo-mmmmmmmmmmmm\t9223372036855\t0\n";  // seconds whose microseconds overflow: no time
   const QList<RemoteSessionInfo> sessions = RP::parseTmuxList(output);
   const QList<RemoteSessionInfo> expected{
       {.sessionId = "abcdefgh2345",
@@ -175,6 +176,7 @@ TEST(RemotePersistenceListing, TmuxListingKeepsOnlyEngineSessionsWithTheirFirstW
        .title = "htop"},
       {.sessionId = "zzzzzzzzzzzz", .createdAt = std::nullopt, .attachedClients = 1, .title = std::nullopt},
       {.sessionId = "qqqqqqqqqqqq", .createdAt = std::nullopt, .attachedClients = 0, .title = "name\twith tab"},
+      {.sessionId = "mmmmmmmmmmmm", .createdAt = std::nullopt, .attachedClients = 0, .title = std::nullopt},
   };
   ASSERT_EQ(sessions.size(), expected.size());
   for (qsizetype i = 0; i < sessions.size(); ++i) {

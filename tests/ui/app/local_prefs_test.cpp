@@ -41,10 +41,16 @@ TEST(LocalPrefsTest, ReadGivesOnlyKnownNamesAndNothingWhenAValueIsNotText) {
 
   store.values.insert("vo.keyBarKeys", true);
   EXPECT_TRUE(runTask(prefs.read()).isEmpty());
+  // The snapshot still tells which names hold a text and which do not.
+  const PrefsSnapshot snapshot = runTask(prefs.snapshot());
+  EXPECT_TRUE(snapshot.readable);
+  EXPECT_EQ(snapshot.texts, (QMap<QString, QString>{{"localeCode", "fr"}}));
+  EXPECT_EQ(snapshot.notText, QStringList{"keyBarKeys"});
 
   store.values.remove("vo.keyBarKeys");
   store.unreadable = true;
   EXPECT_TRUE(runTask(prefs.read()).isEmpty());
+  EXPECT_FALSE(runTask(prefs.snapshot()).readable);
 }
 
 TEST(LocalPrefsTest, WriteStopsQuietlyAtTheFirstRefusedEntry) {

@@ -170,6 +170,31 @@ TEST_F(RememberedSessionsTest, NothingIsSavedBeforeTheStoredListWasRead) {
   EXPECT_TRUE(stored().contains("old web"));
 }
 
+// One preference of the wrong type makes the whole map unreadable for most readers; the
+// stored list is still read and kept, not replaced by the sessions open now.
+TEST_F(RememberedSessionsTest, AnotherPreferenceOfTheWrongTypeLeavesTheStoredListInPlace) {
+  store.values.insert(kPref, QString("[{\"id\":\"rs-1-1\",\"host\":\"%1\",\"title\":\"old web\"}]").arg(hostIds[0]));
+  store.values.insert(LocalPrefs::keyOf("appThemeId"), 5);
+  auto controller = start();
+  ASSERT_EQ(controller->list().size(), 1);
+  EXPECT_EQ(controller->list().first().title, "old web");
+  EXPECT_TRUE(stored().contains("old web"));
+  EXPECT_EQ(store.values.value(LocalPrefs::keyOf("appThemeId")), QVariant(5));
+}
+
+TEST_F(RememberedSessionsTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
+  store.values.insert(kPref, QString("[{\"id\":\"rs-1-1\",\"host\":\"%1\",\"title\":\"old web\"}]").arg(hostIds[0]));
+  store.unreadable = true;
+  openSsh("abcdefghijk2", 1);
+  RememberedSessions controller(
+      prefs, vaults.clock, [this] { return open; }, [] { return false; });
+  waitUntil([] { return false; }, std::chrono::milliseconds(50));
+  controller.sync();
+  EXPECT_FALSE(controller.loaded());
+  EXPECT_EQ(store.writes, 0);
+  EXPECT_TRUE(stored().contains("old web"));
+}
+
 struct StoredCase {
   const char* name;
   const char* text;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quorindal {
 namespace {
 
@@ -112,6 +114,18 @@ TEST(SvgPathDataTest, ArcsWithCompactFlagsMatchSpacedOnes) {
   expectElements("M0 0A0 5 0 0 1 10 0", {{Move, 0, 0}, {Line, 10, 0}});
 }
 
+// The largest numbers taken still give arcs whose every point is finite.
+TEST(SvgPathDataTest, ArcsAtTheEdgeOfTheRangeStayFinite) {
+  for (const char* data : {"M-1e9 -1e9 A1e9 1e9 0 1 1 1e9 1e9", "M0 0 A1e-9 1e9 90 1 0 1e9 -1e9",
+                           "M0 0 a1e9 1e9 0 0 1 1e9 0 a1e9 1e9 0 0 1 1e9 0"}) {
+    SCOPED_TRACE(data);
+    const QPainterPath path = SvgPathData::parse(data);
+    for (int i = 0; i < path.elementCount(); ++i) {
+      EXPECT_TRUE(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y)) << "element " << i;
+    }
+  }
+}
+
 TEST(SvgPathDataTest, FormatErrorsCarryMessageDataAndPosition) {
   struct Case {
     const char* data;
@@ -127,6 +141,9 @@ TEST(SvgPathDataTest, FormatErrorsCarryMessageDataAndPosition) {
       {"M0 0 L- 3", "invalid number", 6},
       {"M0 0 L. 3", "invalid number", 6},
       {"M0 0 X1 2", "number expected", 5},
+      // Squared on the way to an arc's centre, such a number would leave no finite point.
+      {"M0 0 A1 1 0 0 1 1e200 0", "number out of range", 16},
+      {"M0 0 L-2e9 0", "number out of range", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);

@@ -127,6 +127,14 @@ TEST(ParseDirectEndpointTest, AcceptedAndRefusedTexts) {
       {"root@[::1]x", std::nullopt},
       {"root@[::1]:99999", std::nullopt},
       {"root@:22", std::nullopt},
+      // Brackets only as one pair around the whole address, with something inside.
+      {"root@[::1]]", std::nullopt},
+      {"root@a]", std::nullopt},
+      {"root@]", std::nullopt},
+      {"root@[]", std::nullopt},
+      {"root@[", std::nullopt},
+      {"root@a[b]", std::nullopt},
+      {"root@[[::1]]:22", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

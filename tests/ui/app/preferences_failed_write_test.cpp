@@ -1,0 +1,53 @@
+// A preferences write that fails (full disk, failing device) loses nothing: the old file stays
+// whole, the store says it failed, no temporary stays, and the next write that works holds
+// every value, the one that failed included.
+#include "app_state_fixture.h"
+#include "support/failing_writes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PreferencesFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
+  TempSupportDir dir;
+  const QString path = dir.filePath("preferences.json");
+  SettingsPreferenceStore store(path);
+  ASSERT_TRUE(store.setValue("vo.appThemeId", QStringLiteral("nord")));
+
+  const struct {
+    const char* name;
+    FailingWrites::Step step;
+    const char* key;
+  } cases[] = {{"disk full", FailingWrites::Step::write, "vo.localeCode"},
+               {"flush to the disk fails", FailingWrites::Step::sync, "vo.uiFontFamily"},
+               {"rename fails", FailingWrites::Step::rename, "vo.keyBarKeys"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray before = readAll(path);
+    {
+      FailingWrites failing(dir.path(), c.step);
+      EXPECT_FALSE(store.setValue(c.key, QString::fromLatin1(c.name)));
+      EXPECT_GT(failing.failures(), 0);
+    }
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+  }
+  ASSERT_TRUE(store.setValue("vo.localeCode", QStringLiteral("fr")));
+  SettingsPreferenceStore reopened(path);
+  EXPECT_EQ(reopened.value("vo.appThemeId"), QVariant(QStringLiteral("nord")));
+  EXPECT_EQ(reopened.value("vo.localeCode"), QVariant(QStringLiteral("fr")));
+  EXPECT_EQ(reopened.value("vo.uiFontFamily"), QVariant(QStringLiteral("flush to the disk fails")));
+  EXPECT_EQ(reopened.value("vo.keyBarKeys"), QVariant(QStringLiteral("rename fails")));
+}
+
+}  // namespace
+}  // namespace quorindal::test
