@@ -4,6 +4,7 @@
 #include "core/crypto/bytes.h"
 #include "core/crypto/recovery_key.h"
 #include "core/crypto/seal.h"
+#include "core/worker.h"
 #include "vault/keys/ssh_keychain.h"
 #include "vault/local_vault.h"
 #include "vault/vault_exception.h"
@@ -11,6 +12,7 @@
 #include "vault/vault_items.h"
 #include "vault/vault_sealing.h"
 
+#include <QCoroFuture>
 #include <QRegularExpression>
 
 namespace quorindal {
@@ -210,7 +212,11 @@ QCoro::Task<SshKeyItemPtr> LocalVault::importSshKey(QString privateKeyText, QStr
   requireKey();
   std::optional<SshKeyMaterial> material;
   try {
-    material.emplace(SshKeychain::importKey(sshKeyComment(label), privateKeyText, passphrase));
+    // Opening an encrypted key can take seconds of derivation: never on this thread.
+    const QString comment = sshKeyComment(label);
+    QFuture<std::optional<SshKeyMaterial>> opening = runOnWorker<std::optional<SshKeyMaterial>>(
+        [comment, privateKeyText, passphrase] { return SshKeychain::importKey(comment, privateKeyText, passphrase); });
+    material = co_await opening;
   } catch (const SshKeyImportException& error) {
     throw VaultException(error.code(), error.detail().value_or(QString()));
   }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,28 @@ TEST_F(LocalVaultTest, GeneratedAndImportedKeysBecomeRecords) {
 
   runTask(vault->lock());
   EXPECT_EQ(vaultError(vault->generateSshKey(SshKeyAlgorithm::ed25519, "x")).code(), "locked");
+}
+
+// Opening an encrypted key costs seconds of derivation at most; the event loop runs meanwhile.
+TEST_F(LocalVaultTest, AnEncryptedKeyIsOpenedOffTheEventLoop) {
+  runTask(vault->create(kPassword));
+  const QString path = dir.filePath("slow_key");
+  QProcess keygen;
+  keygen.start("ssh-keygen", {"-q", "-t", "ed25519", "-a", "64", "-N", "secret", "-C", "", "-f", path});
+  ASSERT_TRUE(keygen.waitForFinished(60000));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString pem = QString::fromLatin1(file.readAll());
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(1);
+  auto importing = vault->importSshKey(pem, "slow", QString("secret"));
+  EXPECT_FALSE(importing.isReady()) << "the key was opened on the caller's thread";
+  const SshKeyItemPtr imported = runTask(std::move(importing), std::chrono::seconds(60));
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(imported->algorithm(), SshKeyAlgorithm::ed25519);
 }
 
 TEST_F(LocalVaultTest, ConfigImportSkipsHostsAlreadyInTheVault) {

@@ -1,8 +1,10 @@
 #include "ssh/links/link_agent.h"
 
+#include "core/worker.h"
 #include "ssh/keys/ssh_key_signer.h"
 #include "vault/keys/ssh_wire.h"
 
+#include <QCoroFuture>
 #include <QRegularExpression>
 
 namespace quorindal {
@@ -32,26 +34,42 @@ LinkAgent::LinkAgent(QString requester) : requester_(std::move(requester)) {}
 
 LinkAgent::~LinkAgent() = default;
 
-void LinkAgent::allow(const QString& alias, const QList<SshKeyItemPtr>& keys, const QString& linkId) {
-  for (const SshKeyItemPtr& key : keys) {
-    if (!key) continue;
-    QStringList blocks = privateKeyBlocks(key->privateKey());
-    for (QString& block : blocks) {
-      try {
-        exposed_.append({linkId, alias, key, SshKeySigner::open(block, key->passphrase())});
-      } catch (const std::exception&) {
-        // An unreadable key is simply not offered.
+QCoro::Task<void> LinkAgent::allow(QString alias, QList<SshKeyItemPtr> keys, QString linkId) {
+  const std::weak_ptr<const int> life = life_;
+  const QString target = linkId + QLatin1Char('\n') + alias;
+  const quint64 revocations = revocations_.value(target);
+  const quint64 clears = clears_;
+  using Signers = QList<std::pair<SshKeyItemPtr, std::shared_ptr<const SshKeySigner>>>;
+  QFuture<Signers> opening = runOnWorker<Signers>([keys] {
+    Signers signers;
+    for (const SshKeyItemPtr& key : keys) {
+      if (!key) continue;
+      QStringList blocks = privateKeyBlocks(key->privateKey());
+      for (QString& block : blocks) {
+        try {
+          signers.append({key, SshKeySigner::open(block, key->passphrase())});
+        } catch (const std::exception&) {
+          // An unreadable key is simply not offered.
+        }
+        wipe(block);
       }
-      wipe(block);
     }
-  }
+    return signers;
+  });
+  const Signers signers = co_await opening;
+  if (life.expired() || clears_ != clears || revocations_.value(target) != revocations) co_return;
+  for (const auto& [key, signer] : signers) exposed_.append({linkId, alias, key, signer});
 }
 
 void LinkAgent::revoke(const QString& linkId, const QString& alias) {
+  ++revocations_[linkId + QLatin1Char('\n') + alias];
   exposed_.removeIf([&](const Exposed& entry) { return entry.linkId == linkId && entry.alias == alias; });
 }
 
-void LinkAgent::clear() { exposed_.clear(); }
+void LinkAgent::clear() {
+  ++clears_;
+  exposed_.clear();
+}
 
 QCoro::Task<QByteArray> LinkAgent::handleRequest(QByteArray message) {
   if (message.isEmpty()) co_return failure();

@@ -4,6 +4,7 @@
 #include "ssh/transport/forwarded_agent.h"
 #include "vault/ssh_key_item.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -34,8 +35,10 @@ class LinkAgent final : public ForwardedAgent {
   void setDecider(std::function<AgentSignDecider()> decider) { decider_ = std::move(decider); }
 
   // Offers the key pairs of `keys` for target `alias` of link `linkId`. Keys whose text
-  // cannot be read (or needs a passphrase the item lacks) are left out without a word.
-  void allow(const QString& alias, const QList<SshKeyItemPtr>& keys, const QString& linkId);
+  // cannot be read (or needs a passphrase the item lacks) are left out without a word. The
+  // keys are opened on a worker (an encrypted one takes up to seconds); a revoke or clear
+  // made meanwhile wins.
+  QCoro::Task<void> allow(QString alias, QList<SshKeyItemPtr> keys, QString linkId);
   void revoke(const QString& linkId, const QString& alias);
   void clear();
   int exposedCount() const { return int(exposed_.size()); }
@@ -55,6 +58,11 @@ class LinkAgent final : public ForwardedAgent {
   bool stillExposed(const Exposed& entry) const;
 
   QString requester_;
+  // Counts the revocations of each link target ("linkId\nalias") and the clears, so an
+  // allow that finishes after one of them adds nothing.
+  QHash<QString, quint64> revocations_;
+  quint64 clears_ = 0;
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);  // expires with the agent
   std::function<bool()> confirmRequired_;
   std::function<AgentSignDecider()> decider_;
   QList<Exposed> exposed_;

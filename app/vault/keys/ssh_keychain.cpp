@@ -17,7 +17,9 @@
 #include <sodium.h>
 
 #include <coroutine>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace quorindal {
@@ -220,8 +222,36 @@ std::optional<PemKind> pemKind(const QString& text) {
   return kind;
 }
 
+// The most PBKDF2 (or PKCS#12) iterations an encrypted PKCS#8 key may ask for: at most a few
+// seconds of work, as OpenSshKeyFile::kMaxImportRounds bcrypt rounds are.
+constexpr long kMaxPemIterations = 10'000'000;
+
+template <typename T, void (*Free)(T*)>
+using OpenSslPtr = std::unique_ptr<T, std::integral_constant<decltype(Free), Free>>;
+
+// The iterations the key derivation of an encrypted PKCS#8 body asks for: -1 when more than a
+// long holds, 0 when it names no iterated derivation (scrypt is bounded by OpenSSL's memory
+// limit).
+long pkcs8Iterations(const X509_SIG* sealed) {
+  const X509_ALGOR* algorithm = nullptr;
+  X509_SIG_get0(sealed, &algorithm, nullptr);
+  if (!algorithm) return 0;
+  if (OBJ_obj2nid(algorithm->algorithm) == NID_pbes2) {
+    const OpenSslPtr<PBE2PARAM, PBE2PARAM_free> pbes2(
+        static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
+    if (!pbes2 || !pbes2->keyfunc || OBJ_obj2nid(pbes2->keyfunc->algorithm) != NID_id_pbkdf2) return 0;
+    const OpenSslPtr<PBKDF2PARAM, PBKDF2PARAM_free> pbkdf2(
+        static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)));
+    return pbkdf2 && pbkdf2->iter ? ASN1_INTEGER_get(pbkdf2->iter) : 0;
+  }
+  const OpenSslPtr<PBEPARAM, PBEPARAM_free> pbes1(
+      static_cast<PBEPARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter)));
+  return pbes1 && pbes1->iter ? ASN1_INTEGER_get(pbes1->iter) : 0;
+}
+
 // Checks the armour, headers and Base64 of the private-key block, so that a failure to
-// decode afterwards can only mean a wrong passphrase for an encrypted key.
+// decode afterwards can only mean a wrong passphrase for an encrypted key. Refuses a key whose
+// derivation asks for more than kMaxPemIterations before any of that work is done.
 void checkPemStructure(const QByteArray& text, const PemKind& kind) {
   std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.constData(), int(text.size())), BIO_free);
   for (;;) {
@@ -236,6 +266,7 @@ void checkPemStructure(const QByteArray& text, const PemKind& kind) {
     const QByteArray blockName(name);
     bool cipherKnown = true;
     bool bodyReadable = length > 0;
+    bool tooMuchWork = false;
     if (blockName.endsWith("PRIVATE KEY")) {
       if (kind.encrypted && kind.label != "ENCRYPTED") {
         EVP_CIPHER_INFO cipher;
@@ -244,6 +275,10 @@ void checkPemStructure(const QByteArray& text, const PemKind& kind) {
         const unsigned char* cursor = data;
         X509_SIG* sealed = d2i_X509_SIG(nullptr, &cursor, length);
         bodyReadable = sealed && cursor == data + length;
+        if (bodyReadable) {
+          const long iterations = pkcs8Iterations(sealed);
+          tooMuchWork = iterations < 0 || iterations > kMaxPemIterations;
+        }
         X509_SIG_free(sealed);
       }
     }
@@ -254,14 +289,68 @@ void checkPemStructure(const QByteArray& text, const PemKind& kind) {
     if (!blockName.endsWith("PRIVATE KEY")) continue;
     if (!cipherKnown) importError("unsupported_format", QStringLiteral("PEM encryption"));
     if (!bodyReadable) importError("invalid_key", QStringLiteral("bad PEM body"));
+    if (tooMuchWork) importError("unsupported_format", QStringLiteral("too many key derivation rounds"));
     return;
   }
+}
+
+int givePemPassphrase(char* buffer, int size, int, void* passphrase) {
+  const auto* secret = static_cast<const QByteArray*>(passphrase);
+  if (!secret || secret->size() > size) return -1;
+  std::memcpy(buffer, secret->constData(), size_t(secret->size()));
+  return int(secret->size());
+}
+
+// libssh 0.10 does not read Ed25519 keys in PKCS#8 (what `openssl genpkey` writes) into a key
+// it can use; OpenSSL does, and libssh then gets the same key in the OpenSSH format. Null when the text holds no
+// such key (or the passphrase does not open it).
+SshKeyPtr ed25519FromPkcs8(const QByteArray& text, const QByteArray* passphrase) {
+  const OpenSslPtr<BIO, BIO_free_all> bio(BIO_new_mem_buf(text.constData(), int(text.size())));
+  const OpenSslPtr<EVP_PKEY, EVP_PKEY_free> key(
+      PEM_read_bio_PrivateKey(bio.get(), nullptr, &givePemPassphrase, const_cast<QByteArray*>(passphrase)));
+  ERR_clear_error();
+  if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
+  unsigned char seed[32];
+  unsigned char publicKey[32];
+  size_t seedLength = sizeof seed;
+  size_t publicLength = sizeof publicKey;
+  const bool read = EVP_PKEY_get_raw_private_key(key.get(), seed, &seedLength) == 1 && seedLength == sizeof seed &&
+                    EVP_PKEY_get_raw_public_key(key.get(), publicKey, &publicLength) == 1 &&
+                    publicLength == sizeof publicKey;
+  if (!read) {
+    sodium_memzero(seed, sizeof seed);
+    return nullptr;
+  }
+  const QByteArrayView pub(publicKey, sizeof publicKey);
+  OpenSshKeyPair pair;
+  pair.keyType = "ssh-ed25519";
+  SshWireWriter blob;
+  blob.string(pair.keyType).string(pub);
+  pair.publicBlob = blob.data();
+  QByteArray secretKey = QByteArray(reinterpret_cast<const char*>(seed), sizeof seed) + pub.toByteArray();
+  sodium_memzero(seed, sizeof seed);
+  SshWireWriter fields;
+  fields.string(pub).string(secretKey);
+  wipe(secretKey);
+  pair.privateFields = fields.data();
+  wipe(fields.data());
+  QString plain = OpenSshKeyFile::encode(pair);
+  wipe(pair.privateFields);
+  QByteArray plainBytes = plain.toLatin1();
+  wipe(plain);
+  SshKeyPtr opened = decodeWithLibssh(plainBytes, nullptr);
+  wipe(plainBytes);
+  return opened;
 }
 
 DecodedKey decodePem(const QString& text, const PemKind& kind, const QByteArray& passphrase) {
   const QByteArray bytes = text.toLatin1();
   checkPemStructure(bytes, kind);
   DecodedKey decoded{decodeWithLibssh(bytes, kind.encrypted ? &passphrase : nullptr), {}};
+  const bool pkcs8 = kind.label.isEmpty() || kind.label == "ENCRYPTED";
+  // libssh reads some builds' Ed25519 PKCS#8 keys but then can neither export nor use them.
+  const bool ed25519 = decoded.key && ssh_key_type(decoded.key.get()) == SSH_KEYTYPE_ED25519;
+  if (pkcs8 && (!decoded.key || ed25519)) decoded.key = ed25519FromPkcs8(bytes, kind.encrypted ? &passphrase : nullptr);
   if (!decoded.key) {
     if (kind.encrypted) importError("wrong_passphrase");
     importError("invalid_key", QStringLiteral("unreadable key"));

@@ -26,9 +26,11 @@ class SshKeychain {
   static QCoro::Task<SshKeyMaterial> generate(SshKeyAlgorithm algorithm, QString comment);
 
   // Reads a private key: the OpenSSH format (plain or encrypted), PKCS#1 RSA, SEC1 EC or
-  // PKCS#8 PEM. The key's own comment, when it has one, replaces `comment`. Throws
-  // SshKeyImportException: "passphrase_required", "wrong_passphrase", "invalid_key",
-  // "unsupported_format".
+  // PKCS#8 PEM (plain or encrypted, Ed25519 too). The key's own comment, when it has one,
+  // replaces `comment`. Throws SshKeyImportException: "passphrase_required",
+  // "wrong_passphrase", "invalid_key", "unsupported_format" (also for a key asking for more
+  // derivation work than OpenSshKeyFile::kMaxImportRounds or 10 million PBKDF2 iterations).
+  // Opening an encrypted key takes up to seconds: call it off the UI thread.
   static SshKeyMaterial importKey(const QString& comment, const QString& pemText,
                                   const std::optional<QString>& passphrase);
 

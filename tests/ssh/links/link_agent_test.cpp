@@ -70,7 +70,9 @@ std::vector<Identity> identitiesOf(const QByteArray& answer) {
 std::pair<QByteArray, QByteArray> signatureOf(const QByteArray& answer) {
   if (answer.isEmpty() || answer[0] != char(14)) return {};
   SshWireReader outer(QByteArrayView(answer).sliced(1));
-  SshWireReader blob(outer.string());
+  // The reader views the bytes it is given: they must outlive it.
+  const QByteArray signatureBlob = outer.string();
+  SshWireReader blob(signatureBlob);
   const QByteArray algorithm = blob.string();
   const QByteArray signature = blob.string();
   return {algorithm, signature};
@@ -148,8 +150,8 @@ TEST_F(LinkAgentTest, ListsEachExposedKeyPerTargetUntilItIsRevoked) {
   EXPECT_EQ(ask(QByteArray(1, char(11))), QByteArray::fromHex("0c00000000"));
 
   const SshKeyItemPtr key = vaultKey(*ed25519_, "deploy");
-  agent_.allow("db-a", {key}, "link1");
-  agent_.allow("db-b", {key}, "link1");
+  runTask(agent_.allow("db-a", {key}, "link1"));
+  runTask(agent_.allow("db-b", {key}, "link1"));
   const QByteArray blob = publicBlobOf(*ed25519_);
   EXPECT_EQ(identitiesOf(ask(QByteArray(1, char(11)))),
             (std::vector<Identity>{{blob, "quorindal-link:link1 db-a"}, {blob, "quorindal-link:link1 db-b"}}));
@@ -167,20 +169,20 @@ TEST_F(LinkAgentTest, LeavesOutKeysItCannotOpen) {
   SshKeyItem::Fields garbage;
   garbage.label = "garbage";
   garbage.privateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n";
-  agent_.allow("t",
-               {std::make_shared<const SshKeyItem>("g", Timestamp::now(), garbage), vaultKey(*locked_, "no passphrase"),
-                vaultKey(*locked_, "wrong", "nope"), nullptr},
-               "link1");
+  runTask(agent_.allow("t",
+                       {std::make_shared<const SshKeyItem>("g", Timestamp::now(), garbage),
+                        vaultKey(*locked_, "no passphrase"), vaultKey(*locked_, "wrong", "nope"), nullptr},
+                       "link1"));
   EXPECT_EQ(agent_.exposedCount(), 0);
 
-  agent_.allow("t", {vaultKey(*locked_, "opened", "open sesame")}, "link1");
+  runTask(agent_.allow("t", {vaultKey(*locked_, "opened", "open sesame")}, "link1"));
   EXPECT_EQ(agent_.exposedCount(), 1);
 
   // Two keys in one text are both offered.
   SshKeyItem::Fields both;
   both.label = "both";
   both.privateKey = ed25519_->privateText + rsa_->privateText;
-  agent_.allow("t", {std::make_shared<const SshKeyItem>("b", Timestamp::now(), both)}, "link2");
+  runTask(agent_.allow("t", {std::make_shared<const SshKeyItem>("b", Timestamp::now(), both)}, "link2"));
   const auto listed = identitiesOf(ask(QByteArray(1, char(11))));
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[1].blob, publicBlobOf(*ed25519_));
@@ -188,7 +190,7 @@ TEST_F(LinkAgentTest, LeavesOutKeysItCannotOpen) {
 }
 
 TEST_F(LinkAgentTest, RefusesEverythingButListingAndSigningExposedKeys) {
-  agent_.allow("t", {vaultKey(*ed25519_, "deploy")}, "link1");
+  runTask(agent_.allow("t", {vaultKey(*ed25519_, "deploy")}, "link1"));
   const QByteArray blob = publicBlobOf(*ed25519_);
   const QByteArray full = signRequest(blob, "data", 0);
   struct Case {
@@ -216,10 +218,10 @@ TEST_F(LinkAgentTest, RefusesEverythingButListingAndSigningExposedKeys) {
 }
 
 TEST_F(LinkAgentTest, SignaturesVerifyWithTheAlgorithmTheFlagsAskFor) {
-  agent_.allow(
+  runTask(agent_.allow(
       "t",
       {vaultKey(*ed25519_, "ed"), vaultKey(*rsa_, "rsa"), vaultKey(*ecdsa_, "ec"), vaultKey(*pem_, "pem", "pem pass")},
-      "link1");
+      "link1"));
   ASSERT_EQ(agent_.exposedCount(), 4);
   const QByteArray data = "session id and userauth request";
   struct Case {
@@ -259,8 +261,8 @@ TEST_F(LinkAgentTest, SignaturesVerifyWithTheAlgorithmTheFlagsAskFor) {
 
 TEST_F(LinkAgentTest, AsksTheDeciderWhenConsentIsRequired) {
   const SshKeyItemPtr key = vaultKey(*ed25519_, "deploy key");
-  agent_.allow("db-a", {key}, "link1");
-  agent_.allow("db-b", {key}, "link1");
+  runTask(agent_.allow("db-a", {key}, "link1"));
+  runTask(agent_.allow("db-b", {key}, "link1"));
   const QByteArray request = signRequest(publicBlobOf(*ed25519_), "data", 0);
 
   // Not required: no dialog at all.
@@ -303,7 +305,7 @@ TEST_F(LinkAgentTest, AsksTheDeciderWhenConsentIsRequired) {
 TEST_F(LinkAgentTest, TheHostListsAndSignsWithTheAllowedKeysThroughAgentForwarding) {
   test::TestSshServer sshd;
   auto agent = std::make_shared<LinkAgent>("web-1");
-  agent->allow("db", {vaultKey(*ed25519_, "ed"), vaultKey(*rsa_, "rsa")}, "link1");
+  runTask(agent->allow("db", {vaultKey(*ed25519_, "ed"), vaultKey(*rsa_, "rsa")}, "link1"));
   SshClientConnector connector(nullptr);
   test::RecordingVerifier verifier;
   SshConnectOptions options;

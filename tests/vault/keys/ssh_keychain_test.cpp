@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <gtest/gtest.h>
 
 using namespace quorindal;
@@ -261,6 +265,113 @@ TEST_F(SshKeychainImport, CommentFromAKeyFileStaysOnOneLine) {
   EXPECT_FALSE(material.publicKey().contains('\r'));
   EXPECT_EQ(material.comment(), "innocent ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIIntruder attacker");
   EXPECT_EQ(material.fingerprintSha256(), key.fingerprint);
+}
+
+namespace {
+
+// The public line of an Ed25519 key in PKCS#8 as OpenSSL reads it (ssh-keygen cannot).
+QString ed25519LineOf(const QString& path, const std::optional<QString>& passphrase) {
+  QStringList args{"pkey", "-in", path, "-pubout"};
+  if (passphrase)
+    args << "-passin"
+         << "pass:" + *passphrase;
+  const ToolRun exported = runTool("openssl", args);
+  EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+  const QByteArray der = bodyOf(exported.out);
+  const QByteArray publicKey = der.right(32);
+  QByteArray wire;
+  const auto string = [&wire](const QByteArray& bytes) {
+    const quint32 length = quint32(bytes.size());
+    wire.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    wire.append(bytes);
+  };
+  string("ssh-ed25519");
+  string(publicKey);
+  return "ssh-ed25519 " + QString::fromLatin1(wire.toBase64());
+}
+
+}  // namespace
+
+// What `openssl genpkey` writes for Ed25519: PKCS#8, plain or encrypted with PBKDF2.
+TEST_F(SshKeychainImport, ReadsEd25519KeysInPkcs8) {
+  struct Case {
+    const char* name;
+    QStringList cipher;
+    std::optional<QString> passphrase;
+  };
+  const Case cases[] = {
+      {"plain", {}, std::nullopt},
+      {"encrypted", {"-aes-256-cbc", "-pass", "pass:open sesame"}, QString("open sesame")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir_.filePath(c.name);
+    const ToolRun made = runTool("openssl", QStringList{"genpkey", "-algorithm", "ed25519", "-out", path} + c.cipher);
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QString text = readText(path);
+
+    const SshKeyMaterial material = SshKeychain::importKey("given@quorindal", text, c.passphrase);
+    EXPECT_EQ(material.algorithm(), SshKeyAlgorithm::ed25519);
+    EXPECT_EQ(typeAndKey(material.publicKey()), ed25519LineOf(path, c.passphrase));
+    EXPECT_EQ(material.privateKey(), text.trimmed() + "\n") << "kept as it was given";
+    EXPECT_NE(SshKeychain::openPrivateKey(text, c.passphrase), nullptr);
+    if (c.passphrase) {
+      expectImportError([&] { SshKeychain::importKey("c", text, std::nullopt); }, "passphrase_required");
+      expectImportError([&] { SshKeychain::importKey("c", text, QString("not it")); }, "wrong_passphrase");
+    }
+  }
+}
+
+namespace {
+
+// An encrypted PKCS#8 body under `algorithm`, with a body that nothing ever decrypts.
+QString encryptedPkcs8(X509_ALGOR* algorithm) {
+  X509_SIG* sealed = X509_SIG_new();
+  X509_ALGOR* into = nullptr;
+  ASN1_OCTET_STRING* body = nullptr;
+  X509_SIG_getm(sealed, &into, &body);
+  X509_ALGOR_copy(into, algorithm);
+  const QByteArray garbage(48, char(0x5A));
+  ASN1_OCTET_STRING_set(body, reinterpret_cast<const unsigned char*>(garbage.constData()), int(garbage.size()));
+  unsigned char* der = nullptr;
+  const int length = i2d_X509_SIG(sealed, &der);
+  BIO* bio = BIO_new(BIO_s_mem());
+  PEM_write_bio(bio, "ENCRYPTED PRIVATE KEY", "", der, length);
+  char* text = nullptr;
+  const long size = BIO_get_mem_data(bio, &text);
+  const QString pem = QString::fromLatin1(text, size);
+  BIO_free(bio);
+  OPENSSL_free(der);
+  X509_SIG_free(sealed);
+  X509_ALGOR_free(algorithm);
+  return pem;
+}
+
+}  // namespace
+
+// 2^31-1 iterations would hold the import for good: refused before any of that work.
+TEST_F(SshKeychainImport, RefusesAPkcs8KeyAskingForAnAbsurdAmountOfDerivationWork) {
+  unsigned char salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  unsigned char iv[16] = {};
+  struct Case {
+    const char* name;
+    X509_ALGOR* algorithm;
+  };
+  const Case cases[] = {
+      {"PBKDF2", PKCS5_pbe2_set_iv(EVP_aes_256_cbc(), 0x7FFFFFFF, salt, sizeof salt, iv, NID_hmacWithSHA256)},
+      {"PKCS#12 PBE", PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 0x7FFFFFFF, salt, sizeof salt)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.algorithm, nullptr);
+    const QString text = encryptedPkcs8(c.algorithm);
+    QElapsedTimer timer;
+    timer.start();
+    expectImportError([&] { SshKeychain::importKey("c", text, QString("pw")); }, "unsupported_format",
+                      QString("too many key derivation rounds"));
+    EXPECT_THROW(SshKeychain::openPrivateKey(text, QString("pw")), SshKeyImportException);
+    EXPECT_LT(timer.elapsed(), 1000);
+  }
 }
 
 // ---- public lines and fingerprints ----
