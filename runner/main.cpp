@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
+#include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
 #include "ui/shell/shell_root.h"
 
@@ -37,8 +38,15 @@ int main(int argc, char** argv) {
   window.resize(1280, 800);
   window.show();
 
-  quorindal::AppBoot boot;
-  // Started from the event loop, so that a failure can end it.
-  QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
-  return app.exec();
+  int status = 0;
+  {
+    quorindal::AppBoot boot;
+    // Started from the event loop, so that a failure can end it.
+    QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
+    status = app.exec();
+  }
+  // Each SSH connection ends on its own thread once let go; bounded, so that none still says
+  // goodbye while the process tears the crypto libraries down.
+  quorindal::SshIoThread::waitForAll(std::chrono::seconds(2));
+  return status;
 }

@@ -103,6 +103,7 @@ QCoro::Task<QString> SshClientSftpBrowser::realPath(QString path) {
 }
 
 sftp_session SshClientSftpBrowser::sessionOf(const std::weak_ptr<SshConnectionCore>& core, int sftpId) {
+  Q_ASSERT(SshIoThread::onAnyIoThread());
   const auto locked = core.lock();
   sftp_session session = locked ? locked->sftp(sftpId) : nullptr;
   if (!session) throw SshChannelException(QStringLiteral("the SFTP session is closed"));

@@ -42,6 +42,11 @@ QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<Por
       continue;
     }
     if (!run.stale() && current_) {
+      // A connection through it that cannot be made is logged too; the forward stays open.
+      QObject::connect(handle.get(), &ForwardHandle::connectionFailed, handle.get(),
+                       [this, life, forward](const QString& reason) {
+                         if (!life.gone()) logFailure(*forward, reason);
+                       });
       open_.insert(forward->id(), std::move(handle));
       continue;
     }
@@ -94,12 +99,11 @@ std::optional<int> PortForwardManager::boundPort(const QString& forwardId) const
   return (*found)->boundPort();
 }
 
-void PortForwardManager::logFailure(const PortForwardItem& forward) {
-  log_.add({.endpoint = endpointText_,
-            .event = QStringLiteral("forward_failed"),
-            .hostId = hostId_,
-            .detail = valueName(forward.kind()) + QLatin1Char(' ') + bindAddressOf(forward) + QLatin1Char(':') +
-                      QString::number(forward.bindPort())});
+void PortForwardManager::logFailure(const PortForwardItem& forward, const QString& reason) {
+  QString detail = valueName(forward.kind()) + QLatin1Char(' ') + bindAddressOf(forward) + QLatin1Char(':') +
+                   QString::number(forward.bindPort());
+  if (!reason.isEmpty()) detail += QStringLiteral(": ") + reason;
+  log_.add({.endpoint = endpointText_, .event = QStringLiteral("forward_failed"), .hostId = hostId_, .detail = detail});
 }
 
 }  // namespace quorindal

@@ -26,6 +26,7 @@ class PortForwardManager {
 
   // Opens `forwards` in order on a newly attached connection (after closing those of the
   // previous one). A forward that fails is logged as "forward_failed"; the others still open.
+  // Later, each connection through an open forward that fails is logged the same way.
   QCoro::Task<void> attach(SshTransport* connection, QList<PortForwardItemPtr> forwards);
   // Forgets the connection and closes every open forward.
   QCoro::Task<void> detach();
@@ -36,7 +37,9 @@ class PortForwardManager {
 
  private:
   QCoro::Task<std::shared_ptr<ForwardHandle>> open(SshTransport& connection, const PortForwardItem& forward);
-  void logFailure(const PortForwardItem& forward);
+  // `reason`: why one connection through an open forward failed (none when the forward
+  // itself could not be opened).
+  void logFailure(const PortForwardItem& forward, const QString& reason = {});
 
   QString endpointText_;
   std::optional<QString> hostId_;

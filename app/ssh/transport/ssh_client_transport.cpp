@@ -7,17 +7,41 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
+#include <QPromise>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 namespace quorindal {
 namespace {
 
 const QString kEnded = QStringLiteral("the connection has ended");
+
+// The numeric addresses a bind address stands for. A name is looked up by Qt's own lookup
+// threads, so neither this thread nor the connection's I/O thread waits for it.
+QCoro::Task<QStringList> numericAddresses(QString name) {
+  if (!QHostAddress(name).isNull()) co_return QStringList{name};
+  auto promise = std::make_shared<QPromise<QStringList>>();
+  QFuture<QStringList> found = promise->future();
+  promise->start();
+  QHostInfo::lookupHost(name, [promise](const QHostInfo& info) {
+    QStringList addresses;
+    for (const QHostAddress& address : info.addresses()) addresses << address.toString();
+    promise->addResult(addresses);
+    promise->finish();
+  });
+  const QStringList addresses = co_await found;
+  if (addresses.isEmpty()) {
+    throw std::system_error(EADDRNOTAVAIL, std::generic_category(), "cannot look up " + name.toStdString());
+  }
+  co_return addresses;
+}
 
 }  // namespace
 
@@ -152,6 +176,7 @@ class SshClientProcess final : public SshProcess, public SshClientChannel {
   bool stderrEnded_ = false;
 };
 
+// Lives on the UI thread; the transport tells it about its failed connections.
 class SshClientForward final : public ForwardHandle {
  public:
   SshClientForward(std::shared_ptr<SshIoThread> io, std::weak_ptr<SshConnectionCore> core, int forwardId, int boundPort)
@@ -196,6 +221,7 @@ SshClientTransport::~SshClientTransport() {
 SshConnectionCore::Callbacks SshClientTransport::coreCallbacks() {
   SshConnectionCore::Callbacks callbacks;
   callbacks.ended = [this](bool withError, QString message) { markEnded(withError, message); };
+  callbacks.forwardFailed = [this](int forwardId, QString reason) { onForwardFailed(forwardId, reason); };
   if (agent_)
     callbacks.agentRequest = [this](int channelId, QByteArray message) { onAgentRequest(channelId, message); };
   return callbacks;
@@ -218,6 +244,11 @@ void SshClientTransport::markEnded(bool withError, const QString& message) {
   if (socketFd_ >= 0) ::close(std::exchange(socketFd_, -1));
   if (withError) endError_ = message;
   Q_EMIT ended();
+}
+
+void SshClientTransport::onForwardFailed(int forwardId, const QString& reason) {
+  const QPointer<ForwardHandle> forward = forwards_.value(forwardId);
+  if (forward) Q_EMIT forward->connectionFailed(reason);
 }
 
 QCoro::Task<SshExecResult> SshClientTransport::exec(QString command, std::optional<QString> stdinText,
@@ -287,20 +318,32 @@ QCoro::Task<std::shared_ptr<SftpBrowser>> SshClientTransport::openSftp() {
   co_return std::make_shared<SshClientSftpBrowser>(io, core, id, self);
 }
 
+QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::adoptForward(QFuture<std::pair<int, int>> opening) {
+  const QPointer<SshClientTransport> self(this);
+  const std::shared_ptr<SshIoThread> io = io_;
+  const std::weak_ptr<SshConnectionCore> core = core_;
+  const auto opened = co_await opening;
+  auto forward = std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
+  if (self) self->forwards_.insert(opened.first, forward.get());
+  co_return forward;
+}
+
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openLocalForward(QString bindAddress, int bindPort,
                                                                                  QString destinationAddress,
                                                                                  int destinationPort) {
   // An empty bind address must not mean every interface.
   if (bindAddress.trimmed().isEmpty()) bindAddress = QStringLiteral("127.0.0.1");
+  const QPointer<SshClientTransport> self(this);
+  QCoro::Task<QStringList> lookingUp = numericAddresses(bindAddress);
+  const QStringList bindAddresses = co_await std::move(lookingUp);
+  if (!self) throw SshChannelException(kEnded);
   QFuture<std::pair<int, int>> pending = onCore<std::pair<int, int>>([=](SshConnectionCore& core) {
     int bound = 0;
-    const int id = core.openLocalForward(bindAddress, bindPort, destinationAddress, destinationPort, &bound);
+    const int id = core.openLocalForward(bindAddresses, bindPort, destinationAddress, destinationPort, &bound);
     return std::pair{id, bound};
   });
-  const std::shared_ptr<SshIoThread> io = io_;
-  const std::weak_ptr<SshConnectionCore> core = core_;
-  const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
+  QCoro::Task<std::shared_ptr<ForwardHandle>> adopting = adoptForward(pending);
+  co_return co_await std::move(adopting);
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForward(QString bindAddress, int bindPort,
@@ -312,23 +355,23 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForwar
     const int id = core.openRemoteForward(bindAddress, bindPort, destinationAddress, destinationPort, &bound);
     return std::pair{id, bound};
   });
-  const std::shared_ptr<SshIoThread> io = io_;
-  const std::weak_ptr<SshConnectionCore> core = core_;
-  const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
+  QCoro::Task<std::shared_ptr<ForwardHandle>> adopting = adoptForward(pending);
+  co_return co_await std::move(adopting);
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForward(QString bindAddress, int bindPort) {
   if (bindAddress.trimmed().isEmpty()) bindAddress = QStringLiteral("127.0.0.1");
+  const QPointer<SshClientTransport> self(this);
+  QCoro::Task<QStringList> lookingUp = numericAddresses(bindAddress);
+  const QStringList bindAddresses = co_await std::move(lookingUp);
+  if (!self) throw SshChannelException(kEnded);
   QFuture<std::pair<int, int>> pending = onCore<std::pair<int, int>>([=](SshConnectionCore& core) {
     int bound = 0;
-    const int id = core.openDynamicForward(bindAddress, bindPort, &bound);
+    const int id = core.openDynamicForward(bindAddresses, bindPort, &bound);
     return std::pair{id, bound};
   });
-  const std::shared_ptr<SshIoThread> io = io_;
-  const std::weak_ptr<SshConnectionCore> core = core_;
-  const auto opened = co_await pending;
-  co_return std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
+  QCoro::Task<std::shared_ptr<ForwardHandle>> adopting = adoptForward(pending);
+  co_return co_await std::move(adopting);
 }
 
 QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {

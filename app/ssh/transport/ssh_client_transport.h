@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -56,6 +57,8 @@ class SshClientTransport final : public SshTransport {
   template <typename T>
   QFuture<T> onCore(std::function<T(SshConnectionCore&)> job);
   void markEnded(bool withError, const QString& message);
+  void onForwardFailed(int forwardId, const QString& reason);
+  QCoro::Task<std::shared_ptr<ForwardHandle>> adoptForward(QFuture<std::pair<int, int>> opening);
   void onAgentRequest(int channelId, QByteArray message);
   QCoro::Task<void> serveAgent(int channelId);
 
@@ -67,6 +70,7 @@ class SshClientTransport final : public SshTransport {
   int socketFd_;
   bool closed_ = false;
   std::optional<QString> endError_;
+  QHash<int, QPointer<ForwardHandle>> forwards_;  // by the core's forward id
   QHash<int, QList<QByteArray>> agentQueues_;
   QSet<int> agentBusy_;
 

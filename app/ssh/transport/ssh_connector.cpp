@@ -1,11 +1,13 @@
 #include "ssh/transport/ssh_connector.h"
 
 #include "core/task_within.h"
+#include "core/worker.h"
 #include "ssh/links/relay_paths.h"
 #include "ssh/transport/relay_bridge.h"
 #include "ssh/transport/ssh_client_transport.h"
 #include "ssh/transport/ssh_connection_core.h"
 #include "ssh/transport/ssh_io_thread.h"
+#include "vault/keys/ssh_keychain.h"
 
 #include <QCoroAbstractSocket>
 #include <QCoroFuture>
@@ -168,26 +170,30 @@ HostKeyInfo exchangeKeys(Handshake& state, int fd, const QString& username, std:
   return info;
 }
 
-struct KeyText {
-  QByteArray pem;
-  std::optional<QByteArray> passphrase;
-};
-
 void wipe(QByteArray& bytes) {
   if (!bytes.isEmpty()) sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
-// Keys that do not decode (corrupt, wrong passphrase) are skipped without a word.
-void decodeKeys(Handshake& state, std::vector<KeyText>& texts) {
-  for (KeyText& text : texts) {
-    ssh_key key = nullptr;
-    const char* passphrase = text.passphrase ? text.passphrase->constData() : nullptr;
-    if (ssh_pki_import_privkey_base64(text.pem.constData(), passphrase, nullptr, nullptr, &key) == SSH_OK && key) {
-      state.keys.push_back(key);
-    }
-    wipe(text.pem);
-    if (text.passphrase) wipe(*text.passphrase);
+// Opened private keys on their way from the worker that decrypted them to the I/O thread.
+struct OpenedKeys {
+  std::vector<ssh_key> keys;
+  ~OpenedKeys() {
+    for (ssh_key key : keys) ssh_key_free(key);
   }
+};
+
+// Runs on a worker: an encrypted key costs up to seconds of derivation. Keys that do not open
+// (corrupt, wrong passphrase, too much derivation work) are skipped without a word.
+std::shared_ptr<OpenedKeys> openKeys(const QList<SshKeyItemPtr>& items) {
+  auto opened = std::make_shared<OpenedKeys>();
+  for (const SshKeyItemPtr& item : items) {
+    if (!item) continue;
+    try {
+      opened->keys.push_back(SshKeychain::openPrivateKey(item->privateKey(), item->passphrase()).release());
+    } catch (const std::exception&) {
+    }
+  }
+  return opened;
 }
 
 [[noreturn]] void authAborted(ssh_session session) {
@@ -280,7 +286,7 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
                                                                        std::chrono::milliseconds timeout,
                                                                        HostKeyVerifier verifier,
                                                                        SshConnectOptions options) {
-  auto io = std::make_shared<SshIoThread>();
+  auto io = SshIoThread::start();
   auto state = std::make_shared<Handshake>();
   ReleaseOnIo release{io, state};
 
@@ -317,21 +323,17 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
   try {
     // 2. Key exchange, bounded by the time limit from here until the host key is accepted.
     report(options, ConnectStage::handshake);
+    const QList<SshKeyItemPtr> keyItems = credentials.keys;
+    QFuture<std::shared_ptr<OpenedKeys>> opening =
+        runOnWorker<std::shared_ptr<OpenedKeys>>([keyItems] { return openKeys(keyItems); });
+    const std::shared_ptr<OpenedKeys> keys = co_await opening;
     const auto handshakeStart = SteadyClock::now();
-    std::vector<KeyText> keyTexts;
-    for (const SshKeyItemPtr& item : credentials.keys) {
-      if (!item) continue;
-      KeyText text{item->privateKey().toUtf8(), std::nullopt};
-      if (item->passphrase()) text.passphrase = item->passphrase()->toUtf8();
-      keyTexts.push_back(std::move(text));
-    }
     const QString username = endpoint.username;
-    QFuture<HostKeyInfo> exchanged =
-        io->run<HostKeyInfo>([state, fd, username, timeout, keyTexts = std::move(keyTexts)]() mutable {
-          state->fd = fd;
-          decodeKeys(*state, keyTexts);
-          return exchangeKeys(*state, fd, username, timeout);
-        });
+    QFuture<HostKeyInfo> exchanged = io->run<HostKeyInfo>([state, fd, username, timeout, keys] {
+      state->fd = fd;
+      state->keys = std::exchange(keys->keys, {});
+      return exchangeKeys(*state, fd, username, timeout);
+    });
     const HostKeyInfo hostKey = co_await exchanged;
 
     // 3. The host key, asked within what is left of the handshake time.

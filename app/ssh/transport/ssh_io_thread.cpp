@@ -1,11 +1,16 @@
 #include "ssh/transport/ssh_io_thread.h"
 
+#include "core/diagnostics.h"
+
+#include <QString>
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <stdexcept>
 
 namespace quorindal {
@@ -20,30 +25,82 @@ void initLibssh() {
   std::call_once(once, [] { ssh_init(); });
 }
 
-}  // namespace
+thread_local bool isIoThread = false;
 
-SshIoThread::SshIoThread() {
-  initLibssh();
-  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) throw std::runtime_error("no eventfd for the SSH thread");
-  event_ = ssh_event_new();
-  if (!event_) {
-    ::close(wakeFd_);
-    throw std::runtime_error("no poll event for the SSH thread");
-  }
-  thread_ = std::thread([this] { loop(); });
+// The threads still running, for waitForAll().
+struct LiveThreads {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+
+LiveThreads& liveThreads() {
+  static auto* live = new LiveThreads();  // never destroyed: threads may end after static destruction began
+  return *live;
 }
 
-SshIoThread::~SshIoThread() {
+QString reasonOf(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  } catch (...) {
+    return QStringLiteral("unknown exception");
+  }
+}
+
+}  // namespace
+
+IoWaker::IoWaker() {
+  fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("no eventfd for the SSH thread");
+}
+
+IoWaker::~IoWaker() { ::close(fd_); }
+
+void IoWaker::wake() {
+  woken_.store(true);
+  const uint64_t one = 1;
+  [[maybe_unused]] auto written = ::write(fd_, &one, sizeof one);
+}
+
+void IoWaker::drain() {
+  uint64_t count = 0;
+  [[maybe_unused]] auto got = ::read(fd_, &count, sizeof count);
+}
+
+std::shared_ptr<SshIoThread> SshIoThread::start() {
+  auto* io = new SshIoThread();
+  return std::shared_ptr<SshIoThread>(io, [](SshIoThread* released) { released->release(); });
+}
+
+SshIoThread::SshIoThread() : waker_(std::make_shared<IoWaker>()) {
+  initLibssh();
+  event_ = ssh_event_new();
+  if (!event_) throw std::runtime_error("no poll event for the SSH thread");
+  std::thread thread([this] { loop(); });
+  threadId_.store(thread.get_id());
+  thread.detach();
+  // Before anyone can let go of it, so the loop's end always follows.
+  std::lock_guard lock(liveThreads().mutex);
+  ++liveThreads().count;
+}
+
+// Runs on the I/O thread itself, once its loop has ended.
+SshIoThread::~SshIoThread() { ssh_event_free(event_); }
+
+bool SshIoThread::waitForAll(std::chrono::milliseconds limit) {
+  LiveThreads& live = liveThreads();
+  std::unique_lock lock(live.mutex);
+  return live.changed.wait_for(lock, limit, [&] { return live.count == 0; });
+}
+
+void SshIoThread::release() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  const uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
-  if (thread_.joinable()) thread_.join();
-  ssh_event_free(event_);
-  ::close(wakeFd_);
+  waker_->wake();
 }
 
 void SshIoThread::post(std::function<void()> job) {
@@ -51,27 +108,56 @@ void SshIoThread::post(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  wake();
+  waker_->wake();
 }
 
-void SshIoThread::wake() {
-  woken_.store(true);
-  const uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+ssh_event SshIoThread::event() const {
+  Q_ASSERT(onIoThread());
+  return event_;
 }
 
-int SshIoThread::addPoller(Poller poller) {
+int SshIoThread::addPoller(Poller poller, PollerFailed failed) {
+  Q_ASSERT(onIoThread());
   const int id = nextPollerId_++;
-  pollers_.emplace(id, std::move(poller));
+  pollers_.emplace(id, Entry{std::move(poller), std::move(failed)});
   return id;
 }
 
-void SshIoThread::removePoller(int id) { pollers_.erase(id); }
+void SshIoThread::removePoller(int id) {
+  Q_ASSERT(onIoThread());
+  pollers_.erase(id);
+}
+
+void SshIoThread::runPollers(std::vector<pollfd>& waitOn, bool& moved) {
+  // A poller may remove itself or others, so walk over a copy of the ids.
+  std::vector<int> ids;
+  for (const auto& [id, entry] : pollers_) ids.push_back(id);
+  for (int id : ids) {
+    auto it = pollers_.find(id);
+    if (it == pollers_.end()) continue;
+    const Entry entry = it->second;  // it may remove itself
+    const size_t watched = waitOn.size();
+    try {
+      if (entry.poll(waitOn)) moved = true;
+    } catch (...) {
+      const QString reason = reasonOf(std::current_exception());
+      waitOn.resize(watched);
+      pollers_.erase(id);
+      diag(QStringLiteral("SSH poller failed: ") + reason);
+      if (entry.failed) entry.failed(reason.toStdString());
+      moved = true;
+    }
+  }
+}
+
+bool SshIoThread::onAnyIoThread() { return isIoThread; }
 
 void SshIoThread::loop() {
+  threadId_.store(std::this_thread::get_id());
+  isIoThread = true;
   pthread_setname_np(pthread_self(), "quorindal-ssh");
   while (true) {
-    woken_.store(false);
+    waker_->takeWoken();
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     {
@@ -79,31 +165,33 @@ void SshIoThread::loop() {
       jobs.swap(jobs_);
       stopping = stopping_;
     }
-    for (auto& job : jobs) job();
+    for (auto& job : jobs) {
+      try {
+        job();
+      } catch (...) {
+        diag(QStringLiteral("SSH job failed: ") + reasonOf(std::current_exception()));
+      }
+    }
     if (stopping && jobs.empty()) break;
 
     bool moved = !jobs.empty();
-    std::vector<pollfd> waitOn{{wakeFd_, POLLIN, 0}};
-    // A poller may remove itself or others, so walk over a copy of the ids.
-    std::vector<int> ids;
-    for (const auto& [id, poller] : pollers_) ids.push_back(id);
-    for (int id : ids) {
-      auto it = pollers_.find(id);
-      if (it == pollers_.end()) continue;
-      const auto poller = it->second;  // it may remove itself
-      if (poller(waitOn)) moved = true;
-    }
+    std::vector<pollfd> waitOn{{waker_->fd(), POLLIN, 0}};
+    runPollers(waitOn, moved);
     // A wake that came while the jobs and pollers ran means there is more to do now.
-    const int timeout = moved || woken_.load() ? 0 : kIdleWaitMs;
+    const int timeout = moved || waker_->takeWoken() ? 0 : kIdleWaitMs;
     while (::poll(waitOn.data(), nfds_t(waitOn.size()), timeout) < 0 && errno == EINTR) {
     }
-    if (waitOn[0].revents & POLLIN) {
-      uint64_t count = 0;
-      [[maybe_unused]] auto got = ::read(wakeFd_, &count, sizeof count);
-    }
+    if (waitOn[0].revents & POLLIN) waker_->drain();
     // The sessions' packets: whatever arrived is handled now, without waiting.
     ssh_event_dopoll(event_, 0);
   }
+  delete this;
+  LiveThreads& live = liveThreads();
+  {
+    std::lock_guard lock(live.mutex);
+    --live.count;
+  }
+  live.changed.notify_all();
 }
 
 }  // namespace quorindal

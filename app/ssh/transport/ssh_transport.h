@@ -61,11 +61,18 @@ class SshProcess : public QObject {
   void finished();
 };
 
-class ForwardHandle {
+class ForwardHandle : public QObject {
+  Q_OBJECT
  public:
-  virtual ~ForwardHandle() = default;
+  using QObject::QObject;
+
   virtual int boundPort() const = 0;  // the port actually listened on
   virtual QCoro::Task<void> close() = 0;
+
+ Q_SIGNALS:
+  // One connection through the forward could not be made (its destination did not resolve or
+  // answer, the host refused it); the forward itself stays open.
+  void connectionFailed(const QString& reason);
 };
 
 // `exec` (from RemoteCommandRunner) throws TimeoutException when its limit passes; the

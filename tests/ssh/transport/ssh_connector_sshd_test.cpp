@@ -2,6 +2,8 @@
 // failing folded into its five kinds.
 #include "ssh/transport/ssh_connect_helpers.h"
 
+#include "vault/keys/ssh_keychain.h"
+
 #include "ssh/session/connect_progress.h"
 
 #include <QDir>
@@ -68,6 +70,25 @@ TEST(SshConnectorOnSshd, VaultKeysLogInAndUndecodableKeysAreSkipped) {
   const SshKeyItemPtr unauthorized = test::makeVaultKey(dir, "stranger");
 
   auto transport = test::connectTo(sshd, {std::nullopt, {unusable1, unusable2, unauthorized, locked}});
+  EXPECT_EQ(whoAmI(*transport), sshd.user());
+}
+
+// An Ed25519 key as `openssl genpkey` writes it (encrypted PKCS#8), imported into the vault,
+// logs in too.
+TEST(SshConnectorOnSshd, AnEd25519KeyInPkcs8LogsIn) {
+  TestSshServer sshd(TestSshServer::Options{{"PasswordAuthentication no", "KbdInteractiveAuthentication no"}});
+  QTemporaryDir dir;
+  const QString path = dir.filePath("openssl-ed25519");
+  QProcess openssl;
+  openssl.start("openssl",
+                {"genpkey", "-algorithm", "ed25519", "-aes-256-cbc", "-pass", "pass:open sesame", "-out", path});
+  ASSERT_TRUE(openssl.waitForFinished(20000));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const SshKeyMaterial material =
+      SshKeychain::importKey("ci@quorindal", QString::fromLatin1(file.readAll()), QString("open sesame"));
+  sshd.authorizeKey(material.publicKey());
+  auto transport = test::connectTo(sshd, {std::nullopt, {material.toItem("k", Timestamp::now(), "ci")}});
   EXPECT_EQ(whoAmI(*transport), sshd.user());
 }
 
