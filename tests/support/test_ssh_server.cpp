@@ -39,6 +39,9 @@ constexpr const char* kLockFolder = "/tmp/quorindal-test-users";
 // to be writable by root only.
 constexpr const char* kFixtureKeysFolder = "/run/quorindal-test-sshd";
 constexpr int kAccounts = 8;
+// The accounts' password, random per machine, readable by root alone (scripts/setup-test-user.sh).
+constexpr const char* kPasswordFile = "/etc/quorindal-test/password";
+constexpr const char* kTcshAccount = "qdtcsh";
 constexpr auto kAccountWait = 240s;
 constexpr auto kStartWait = 5s;
 constexpr int kStartAttempts = 5;
@@ -149,9 +152,12 @@ TestSshServer::TestSshServer() : TestSshServer(Options{}) {}
 TestSshServer::TestSshServer(const Options& options) {
   if (::geteuid() != 0) fail("the SSH tests run as root (they start sshd and use the qdtest accounts)");
   if (!dir_.isValid()) fail("no temporary folder");
-  const QByteArray password = qgetenv("QD_TEST_PASSWORD");
-  password_ = password.isEmpty() ? QStringLiteral("quorindal-test-pw") : QString::fromUtf8(password);
-  takeAccount();
+  QFile passwordFile(QString::fromLatin1(kPasswordFile));
+  if (!passwordFile.open(QIODevice::ReadOnly)) {
+    fail(QStringLiteral("no test account password in %1: run scripts/setup-test-user.sh as root").arg(kPasswordFile));
+  }
+  password_ = QString::fromUtf8(passwordFile.readAll()).trimmed();
+  takeAccount(options.tcshAccount);
   try {
     resetAccount();
     generateKeys();
@@ -168,13 +174,18 @@ TestSshServer::TestSshServer(const Options& options) {
 
 TestSshServer::~TestSshServer() { stop(); }
 
-void TestSshServer::takeAccount() {
+void TestSshServer::takeAccount(bool tcsh) {
   ::mkdir(kLockFolder, 0755);
   const auto deadline = SteadyClock::now() + kAccountWait;
+  QStringList names;
+  if (tcsh) {
+    names << QString::fromLatin1(kTcshAccount);
+  } else {
+    for (int i = 0; i < kAccounts; ++i) names << QStringLiteral("qdtest%1").arg(i);
+  }
   bool anyAccount = false;
   while (true) {
-    for (int i = 0; i < kAccounts; ++i) {
-      const QString name = QStringLiteral("qdtest%1").arg(i);
+    for (const QString& name : names) {
       const passwd* entry = ::getpwnam(name.toLatin1().constData());
       if (!entry) continue;
       anyAccount = true;
@@ -191,7 +202,7 @@ void TestSshServer::takeAccount() {
       }
       ::close(fd);
     }
-    if (!anyAccount) fail("no test account qdtest0 … qdtest7: run scripts/setup-test-user.sh as root");
+    if (!anyAccount) fail("no test account " + names.join(", ") + ": run scripts/setup-test-user.sh as root");
     if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 240 s");
     QThread::msleep(100);
   }

@@ -17,7 +17,8 @@ struct SshRunResult {
 };
 
 // A real OpenSSH server on a free 127.0.0.1 port, logged in to as one of the local test
-// accounts qdtest0 … qdtest7 (scripts/setup-test-user.sh). The account is held exclusively
+// accounts qdtest0 … qdtest7, or qdtcsh on request (scripts/setup-test-user.sh), with the
+// password kept for them on this machine. The account is held exclusively
 // for the server's life (a lock file per account), so test programs running in parallel
 // never share a home; its home is emptied at start. Password, keyboard-interactive and
 // public-key logins work; TCP and agent forwarding are allowed. Needs root.
@@ -31,6 +32,8 @@ class TestSshServer {
  public:
   struct Options {
     QStringList extraConfig;  // further sshd_config lines, e.g. "PasswordAuthentication no"
+    // Log in as qdtcsh, whose login shell (tcsh) reads command lines unlike any POSIX shell.
+    bool tcshAccount = false;
   };
 
   TestSshServer();
@@ -76,7 +79,7 @@ class TestSshServer {
   QByteArray serverLog() const;
 
  private:
-  void takeAccount();
+  void takeAccount(bool tcsh);
   void resetAccount() const;
   void generateKeys();
   bool tryStart(const Options& options, QString* whyNot);

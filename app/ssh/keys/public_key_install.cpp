@@ -3,6 +3,7 @@
 #include "core/error_type_name.h"
 #include "core/timeout_exception.h"
 #include "ssh/keys/authorized_keys.h"
+#include "ssh/manager/remote_script.h"
 
 #include <stdexcept>
 
@@ -17,7 +18,8 @@ QCoro::Task<InstallKeyResult> installPublicKey(RemoteCommandRunner& session, QSt
     co_return InstallKeyResult{InstallKeyOutcome::failed, QString::fromUtf8(error.what())};
   }
   try {
-    const SshExecResult result = co_await session.exec(script, std::nullopt, kInstallKeyTimeout);
+    QCoro::Task<SshExecResult> running = runRemoteScript(session, script, kInstallKeyTimeout);
+    const SshExecResult result = co_await std::move(running);
     co_return AuthorizedKeys::parseInstallResult(result);
   } catch (const TimeoutException&) {
     co_return InstallKeyResult{InstallKeyOutcome::failed, QStringLiteral("timeout")};

@@ -2,6 +2,7 @@
 
 #include "core/error_type_name.h"
 #include "core/ignoring_failure.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/session/remote_persistence.h"
 #include "vault/host_item.h"
 #include "vault/vault_ids.h"
@@ -189,7 +190,7 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
 
   SshTransport* connection = transport.get();
   RemoteExec exec = [connection](QString command, std::chrono::milliseconds limit) {
-    return connection->exec(std::move(command), std::nullopt, limit);
+    return runRemoteScript(*connection, std::move(command), limit);
   };
   KeptTerminateOutcome outcome = KeptTerminateOutcome::unreachable;
   try {

@@ -1,5 +1,6 @@
 #include "ssh/links/local_host_publisher.h"
 #include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "ssh/session/resilient_session.h"
 
@@ -11,7 +12,7 @@ QCoro::Task<void> SessionManagerImpl::discoverKept(SshSessionPtr session) {
     co_return;
   }
   RemoteExec exec = [session](QString command, std::chrono::milliseconds limit) {
-    return session->exec(std::move(command), std::nullopt, limit);
+    return runRemoteScript(*session, std::move(command), limit);
   };
   QCoro::Task<void> discovering = kept_.discoverOnHost(*session->hostId(), persistence == ActivePersistence::screen,
                                                        std::move(exec), [this] { return openSshIds(); });

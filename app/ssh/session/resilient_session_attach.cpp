@@ -4,6 +4,7 @@
 #include "core/task_within.h"
 #include "ssh/links/link_agent.h"
 #include "ssh/links/session_link.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
 
@@ -14,7 +15,7 @@ constexpr std::chrono::milliseconds kCaptureTimeout{10000};
 
 QCoro::Task<int> exitStatusOf(SshTransport* transport, QString command) {
   QCoro::Task<SshExecResult> running =
-      transport->exec(std::move(command), std::nullopt, SshTransport::kDefaultExecTimeout);
+      runRemoteScript(*transport, std::move(command), SshTransport::kDefaultExecTimeout);
   const SshExecResult result = co_await std::move(running);
   co_return result.exitCode.value_or(-1);
 }
@@ -29,7 +30,7 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
   if (persistence_ == ActivePersistence::unknown) {
     ActivePersistence found = ActivePersistence::none;
     if (const std::optional<QString> script = RemotePersistence::probeScript(spec_.persistence)) {
-      QCoro::Task<SshExecResult> probing = transport->exec(*script, std::nullopt, SshTransport::kDefaultExecTimeout);
+      QCoro::Task<SshExecResult> probing = runRemoteScript(*transport, *script, SshTransport::kDefaultExecTimeout);
       const SshExecResult answer = co_await std::move(probing);
       if (guard.stale()) co_return;
       found = RemotePersistence::parseDetect(answer.stdout);
@@ -49,6 +50,8 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
 
   // 5. tmux opens one row short so that the resize below makes it redraw.
   const int openRows = persistence_ == ActivePersistence::tmux && rows_ > 1 ? rows_ - 1 : rows_;
+  // Run through sh, whatever the account's login shell makes of a command line.
+  if (command) command = remoteShellCommand(*command);
   QCoro::Task<std::shared_ptr<SshShell>> opening = transport->openShell(columns_, openRows, command);
   std::shared_ptr<SshShell> shell = co_await std::move(opening);
   if (guard.stale()) {
@@ -122,7 +125,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
     if (handoff_ && !scrollbackPrefilled_) {
       try {
         QCoro::Task<SshExecResult> capturing =
-            transport->exec(RemotePersistence::tmuxCapturePane(id_, tmuxSocket_), std::nullopt, kCaptureTimeout);
+            runRemoteScript(*transport, RemotePersistence::tmuxCapturePane(id_, tmuxSocket_), kCaptureTimeout);
         const SshExecResult captured = co_await std::move(capturing);
         if (guard.stale()) co_return std::nullopt;
         scrollbackPrefilled_ = true;

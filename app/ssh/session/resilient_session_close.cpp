@@ -5,6 +5,7 @@
 #include "ssh/files/sftp_browser.h"
 #include "ssh/keys/public_key_install.h"
 #include "ssh/links/link_agent.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
 
@@ -141,7 +142,7 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
   const QString command = persistence_ == ActivePersistence::tmux ? RemotePersistence::tmuxKill(id_, tmuxSocket_)
                                                                   : RemotePersistence::screenKill(id_);
   try {
-    QCoro::Task<SshExecResult> killing = transport.exec(command, std::nullopt, kRemoteStepLimit);
+    QCoro::Task<SshExecResult> killing = runRemoteScript(transport, command, kRemoteStepLimit);
     co_await std::move(killing);
   } catch (...) {
   }
@@ -151,13 +152,13 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
 QCoro::Task<std::optional<int>> ResilientSession::countClients(SshTransport& transport) {
   if (persistence_ == ActivePersistence::tmux) {
     QCoro::Task<SshExecResult> listing =
-        transport.exec(RemotePersistence::tmuxListClients(id_, tmuxSocket_), std::nullopt, kRemoteStepLimit);
+        runRemoteScript(transport, RemotePersistence::tmuxListClients(id_, tmuxSocket_), kRemoteStepLimit);
     const SshExecResult result = co_await std::move(listing);
     if (result.exitCode != 0) co_return std::nullopt;
     co_return nonBlankLines(result.stdout);
   }
   QCoro::Task<SshExecResult> testing =
-      transport.exec(RemotePersistence::screenHasOtherClients(id_), std::nullopt, kRemoteStepLimit);
+      runRemoteScript(transport, RemotePersistence::screenHasOtherClients(id_), kRemoteStepLimit);
   const SshExecResult result = co_await std::move(testing);
   co_return result.exitCode == 0 ? 2 : 1;
 }

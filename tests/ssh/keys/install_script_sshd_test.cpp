@@ -127,20 +127,25 @@ class SystemSshRunner : public RemoteCommandRunner {
   const TestSshServer& sshd_;
 };
 
+// Whatever the account's login shell: the script goes to sh on its standard input.
 TEST(InstallScriptOnSshd, EngineInstallerPutsAVaultKeyOnTheHost) {
-  TestSshServer sshd;
-  QTemporaryDir dir;
-  const KeyPair key = newKeyPair(dir, "key", "from the vault");
-  const SshKeyItem item("k1", Timestamp::now(), SshKeyItem::Fields{.label = "vault key", .publicKey = key.publicLine});
-  SystemSshRunner session(sshd);
-  EngineKeyInstaller installer;
+  for (const bool tcsh : {false, true}) {
+    SCOPED_TRACE(tcsh ? "tcsh login shell" : "bash login shell");
+    TestSshServer sshd(TestSshServer::Options{.tcshAccount = tcsh});
+    QTemporaryDir dir;
+    const KeyPair key = newKeyPair(dir, "key", "from the vault");
+    const SshKeyItem item("k1", Timestamp::now(),
+                          SshKeyItem::Fields{.label = "vault key", .publicKey = key.publicLine});
+    SystemSshRunner session(sshd);
+    EngineKeyInstaller installer;
 
-  EXPECT_FALSE(canLogIn(sshd, key.privatePath));
-  EXPECT_EQ(test::runTask(installer.install(item, session), std::chrono::seconds(60)),
-            (KeyInstallResult{KeyInstallOutcome::installed, std::nullopt}));
-  EXPECT_TRUE(canLogIn(sshd, key.privatePath));
-  EXPECT_EQ(test::runTask(installer.install(item, session), std::chrono::seconds(60)),
-            (KeyInstallResult{KeyInstallOutcome::alreadyPresent, std::nullopt}));
+    EXPECT_FALSE(canLogIn(sshd, key.privatePath));
+    EXPECT_EQ(test::runTask(installer.install(item, session), std::chrono::seconds(60)),
+              (KeyInstallResult{KeyInstallOutcome::installed, std::nullopt}));
+    EXPECT_TRUE(canLogIn(sshd, key.privatePath));
+    EXPECT_EQ(test::runTask(installer.install(item, session), std::chrono::seconds(60)),
+              (KeyInstallResult{KeyInstallOutcome::alreadyPresent, std::nullopt}));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
 #include "ssh/keys/authorized_keys.h"
+#include "ssh/manager/remote_script.h"
 #include "support/run_task.h"
 
 #include <QCoroTimer>
@@ -51,8 +52,9 @@ TEST(InstallPublicKey, RunsTheScriptOnceAndReadsItsAnswer) {
   const InstallKeyResult result = runTask(installPublicKey(session, kKey + "\n"));
   EXPECT_EQ(result, (InstallKeyResult{InstallKeyOutcome::installed, std::nullopt}));
   EXPECT_EQ(session.calls, 1);
-  EXPECT_EQ(session.command, AuthorizedKeys::installScript(kKey));
-  EXPECT_EQ(session.stdinText, std::nullopt);
+  // The script goes on sh's input, whatever the account's login shell.
+  EXPECT_EQ(session.command, "sh -s");
+  EXPECT_EQ(session.stdinText, remoteScriptInput(AuthorizedKeys::installScript(kKey)));
   EXPECT_EQ(session.timeout, std::chrono::seconds(15));
 }
 

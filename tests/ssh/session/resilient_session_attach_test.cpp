@@ -60,6 +60,20 @@ TEST_F(SessionAttach, AHandOffFindsItsTmuxSessionOnAnEarlierSocketAndStaysThere)
   EXPECT_EQ(hostStatus(sshd, RP::tmuxHasSession(id, "mirabelt")), 1);  // the kill went to that socket
 }
 
+// The account's login shell is tcsh, which reads none of our POSIX scripts: they run under sh
+// all the same, so the probe finds tmux, the shell lives in it and terminating ends it.
+TEST_F(SessionAttach, ATcshLoginShellStillGetsTheSessionInTmux) {
+  TestSshServer sshd(TestSshServer::Options{.tcshAccount = true});
+  const QString id = RP::newSessionId();
+  ResilientSession& session = open(specFor(sshd, SessionPersistence::auto_), passwordOf(sshd), {.sessionId = id});
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  EXPECT_EQ(session.persistence(), ActivePersistence::tmux);
+  EXPECT_EQ(hostStatus(sshd, RP::tmuxHasSession(id, RP::socket())), 0);
+  EXPECT_TRUE(typeAndSee(session, "echo $shell", "tcsh"));  // the login shell, inside tmux
+  runTask(session.terminate());
+  EXPECT_EQ(hostStatus(sshd, RP::tmuxHasSession(id, RP::socket())), 1);
+}
+
 // The connection drops while the session asks the host for its tmux or screen: that says
 // nothing about the host, so the next attempt asks again and keeps the shell in tmux.
 TEST_F(SessionAttach, AConnectionLostDuringThePersistenceProbeLeavesItToTheNextAttempt) {

@@ -1,6 +1,6 @@
 #include "ssh/session/resilient_session_fixture.h"
 
-#include "ssh/editor/git_clone.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/terminal/terminal_model.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,9 @@ ResilientSession::CredentialsProvider fixedCredentials(SshCredentials credential
 }
 
 int hostStatus(const TestSshServer& sshd, const QString& command) {
-  return sshd.runAsUser("TERM=xterm-256color; export TERM; exec /bin/sh -c " + GitClone::quote(command)).exitCode;
+  // As the engine sends its own scripts: on sh's input, whatever the login shell.
+  const QString script = "TERM=xterm-256color; export TERM\n" + command;
+  return sshd.runAsUser(kRemoteScriptCommand, remoteScriptInput(script).toUtf8()).exitCode;
 }
 
 StatusRecorder::StatusRecorder(ResilientSession& session) {
