@@ -4,7 +4,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-build=${QUORINDAL_BUILD_DIR:-$root/build}
+if [ "${QUORINDAL_SANITIZE:-0}" = 1 ]; then
+  build=${QUORINDAL_BUILD_DIR:-$root/build-asan}
+  # Leaks are reported at exit; tests/sanitizer-suppressions.txt names the libraries' own.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer-suppressions.txt:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+else
+  build=${QUORINDAL_BUILD_DIR:-$root/build}
+fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "${QUORINDAL_JOBS:-$(nproc)}" --timeout 600 "$@"
