@@ -32,7 +32,8 @@ TEST(RemoteScript, TheScriptRunsUnderShWhateverTheLoginShell) {
 TEST(RemoteScript, APtyCommandRunsUnderShOrIsRefused) {
   const QString command = "env X=\"$HOME:/bin\" sh -c 'echo never' >/dev/null 2>&1; echo ok";
   EXPECT_THROW(remoteShellCommand(command), std::invalid_argument);  // a quote inside
-  for (const char* refused : {"a\\b", "echo hi!", "a\nb"}) EXPECT_THROW(remoteShellCommand(refused), std::invalid_argument) << refused;
+  for (const char* refused : {"a\\b", "echo hi!", "a\nb"})
+    EXPECT_THROW(remoteShellCommand(refused), std::invalid_argument) << refused;
   const QString accepted = "Y=$((2*3)); echo \"y=$Y\" 2>/dev/null";
   for (const char* shell : {"/bin/sh", "/bin/bash", "tcsh"}) {
     SCOPED_TRACE(shell);

@@ -57,12 +57,13 @@ TEST(SshIoThread, AFailingPollerOrJobEndsOnlyItself) {
   std::atomic<int> failingTurns{0};
   std::string failure;
   runOn(*io, [&] {
-    io->addPoller([&](std::vector<pollfd>&) {
-      ++failingTurns;
-      throw std::runtime_error("cannot resolve no-such-host.invalid");
-      return false;
-    },
-                  [&](const std::string& reason) { failure = reason; });
+    io->addPoller(
+        [&](std::vector<pollfd>&) {
+          ++failingTurns;
+          throw std::runtime_error("cannot resolve no-such-host.invalid");
+          return false;
+        },
+        [&](const std::string& reason) { failure = reason; });
     io->addPoller([&](std::vector<pollfd>&) {
       ++healthyTurns;
       return false;
@@ -76,7 +77,8 @@ TEST(SshIoThread, AFailingPollerOrJobEndsOnlyItself) {
   }
   EXPECT_EQ(failingTurns, 1);
   EXPECT_GE(healthyTurns, 3);
-  EXPECT_EQ(runOn(*io, [&] { return int(failure.size()); }), int(std::string("cannot resolve no-such-host.invalid").size()));
+  EXPECT_EQ(runOn(*io, [&] { return int(failure.size()); }),
+            int(std::string("cannot resolve no-such-host.invalid").size()));
   io.reset();
   EXPECT_TRUE(SshIoThread::waitForAll(5s));
 }

@@ -86,12 +86,14 @@ TEST_F(StuckForwardsOnSshd, ARemoteForwardToANameThatDoesNotResolveFailsOnlyThat
   ASSERT_EQ(manager.openCount(), 1);
 
   // The host's connection is closed on it, which ends the command that made it.
-  const QString script = QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; cat <&3; echo closed").arg(*manager.boundPort("forward-1"));
+  const QString script =
+      QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; cat <&3; echo closed").arg(*manager.boundPort("forward-1"));
   EXPECT_EQ(runTask(transport_->exec("bash -c '" + script + "'", std::nullopt, 20s), 30s).stdout, "closed\n");
   ASSERT_TRUE(waitUntil([&] { return !failures().isEmpty(); }, 10s));
   const LogEntry failure = failures().first();
   EXPECT_TRUE(failure.detail.value_or("").startsWith("remote 127.0.0.1:")) << failure.detail.value_or("").toStdString();
-  EXPECT_TRUE(failure.detail.value_or("").contains("no-such-host.invalid")) << failure.detail.value_or("").toStdString();
+  EXPECT_TRUE(failure.detail.value_or("").contains("no-such-host.invalid"))
+      << failure.detail.value_or("").toStdString();
   EXPECT_EQ(failure.hostId, "host-1");
   // The forward and the connection go on.
   EXPECT_EQ(manager.openCount(), 1);
