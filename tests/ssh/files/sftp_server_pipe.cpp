@@ -28,8 +28,8 @@ struct SftpServerPipe::Link {
   int pollerId = 0;
   QByteArray pending;
   std::atomic<bool> open{true};
-  // Last, so it is the first to go: its queued jobs still find everything above.
-  SshIoThread io;
+  // Queued jobs hold the link, so it stays until the thread has run them.
+  std::shared_ptr<SshIoThread> io = SshIoThread::start();
 
   bool poll(std::vector<pollfd>& waitOn) {
     if (!session) return false;
@@ -72,7 +72,7 @@ struct SftpServerPipe::Link {
     open = false;
     session->end(why);
     session.reset();
-    io.removePoller(pollerId);
+    io->removePoller(pollerId);
     ::close(toServer);
     ::close(fromServer);
     ::kill(pid, SIGTERM);
@@ -109,13 +109,13 @@ std::shared_ptr<SftpServerPipe> SftpServerPipe::open(const QStringList& argument
   QFuture<SftpServerInfo> handshake = ready->future();
   ready->start();
   std::weak_ptr<Link> weak = pipe->link_;
-  link.io.post([weak, ready] {
+  link.io->post([weak, ready] {
     const auto link = weak.lock();
     if (!link) return;
     link->session = std::make_unique<SftpSession>([weak] {
-      if (const auto alive = weak.lock()) alive->io.wake();
+      if (const auto alive = weak.lock()) alive->io->wake();
     });
-    link->pollerId = link->io.addPoller([raw = link.get()](std::vector<pollfd>& waitOn) { return raw->poll(waitOn); });
+    link->pollerId = link->io->addPoller([raw = link.get()](std::vector<pollfd>& waitOn) { return raw->poll(waitOn); });
     link->session->whenReady(
         [ready](const SftpServerInfo& info) {
           ready->addResult(info);
@@ -134,12 +134,12 @@ std::shared_ptr<SftpServerPipe> SftpServerPipe::open(const QStringList& argument
 SftpServerPipe::~SftpServerPipe() { close(); }
 
 void SftpServerPipe::onSession(std::function<void(SftpSession*)> work) {
-  link_->io.post([link = link_.get(), work = std::move(work)] { work(link->session.get()); });
+  link_->io->post([link = link_, work = std::move(work)] { work(link->session.get()); });
 }
 
 void SftpServerPipe::close() {
-  link_->io.post(
-      [link = link_.get()] { link->end(std::make_exception_ptr(std::runtime_error("the SFTP channel was closed"))); });
+  link_->io->post(
+      [link = link_] { link->end(std::make_exception_ptr(std::runtime_error("the SFTP channel was closed"))); });
 }
 
 bool SftpServerPipe::isOpen() const { return link_->open; }
