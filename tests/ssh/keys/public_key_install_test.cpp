@@ -106,8 +106,9 @@ TEST(EngineKeyInstaller, InstallsTheKeysPublicHalfAndCarriesTheAnswerOver) {
     auto task = installer.install(*key, session);
     key.reset();  // the installer must not hold on to the caller's record
     EXPECT_EQ(runTask(std::move(task)), c.expected);
-    EXPECT_TRUE(session.command.contains("k='" + kKey + "'"));
-    EXPECT_FALSE(session.command.contains("secret"));
+    ASSERT_TRUE(session.stdinText.has_value());
+    EXPECT_TRUE(session.stdinText->contains("k='" + kKey + "'"));
+    EXPECT_FALSE(session.stdinText->contains("secret") || session.command.contains("secret"));
   }
   EXPECT_EQ(toString(KeyInstallOutcome::alreadyPresent), "KeyInstallOutcome.alreadyPresent");
 }
