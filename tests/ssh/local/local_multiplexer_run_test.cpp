@@ -110,8 +110,12 @@ TEST_F(LocalMultiplexerOnThisComputer, CommandsResolveOnceAndAnswerNothingWithou
   ASSERT_TRUE(commands.multiplexer().has_value());
   EXPECT_EQ(commands.multiplexer()->kind(), ActivePersistence::tmux);
 
+  // Killed before its client attached, the attach would make the session anew: wait for the client.
   PtyClient client(spawner, commands.multiplexer()->attachCommand(id, 80, 24, user));
-  ASSERT_TRUE(eventually([&] { return runTask(commands.list()).size() == 1; }));
+  ASSERT_TRUE(eventually([&] {
+    const QList<RemoteSessionInfo> sessions = runTask(commands.list());
+    return sessions.size() == 1 && sessions.front().attachedClients == 1;
+  }));
   EXPECT_FALSE(runTask(commands.hasOtherClients(id)));
   EXPECT_TRUE(runTask(commands.kill(id)));
   EXPECT_TRUE(client.waitForExit());
