@@ -113,6 +113,9 @@ extern const Provider<ReleaseFetcher> releaseFetcherProvider;
 extern const Provider<AppUpdates> appUpdatesProvider;
 // The release the update banner announces, or none; follows the update state.
 extern const Provider<Notifier<std::optional<ReleaseInfo>>> updateBannerReleaseProvider;
+// Quits the application; null offers no quit button.
+using AppQuit = std::function<void()>;
+extern const Provider<AppQuit> appQuitProvider;
 
 // --- Shared operations.
 // Marks the lock as the user's own, then locks the vault.

@@ -4,6 +4,8 @@
 #include "ui/app/local_prefs.h"
 #include "ui/app/providers.h"
 
+#include <QCoreApplication>
+
 namespace quorindal {
 
 const Provider<AppBuildInfo> appBuildInfoProvider("appBuildInfoProvider", [](ProviderRef&) {
@@ -32,5 +34,10 @@ const Provider<Notifier<std::optional<ReleaseInfo>>> updateBannerReleaseProvider
       ref.onDispose([updates] {});  // the mirror's source lives as long as the mirror
       return std::static_pointer_cast<Notifier<std::optional<ReleaseInfo>>>(mirror);
     });
+
+// Leaves the event loop, which ends the program.
+const Provider<AppQuit> appQuitProvider("appQuitProvider", [](ProviderRef&) {
+  return std::make_shared<AppQuit>([] { QCoreApplication::quit(); });
+});
 
 }  // namespace quorindal

@@ -1,0 +1,91 @@
+#include "ui/screens/update/update_banner.h"
+
+#include "core/app_updates/app_build_info.h"
+#include "core/store_channel.h"
+#include "l10n/app_localizations.h"
+#include "ui/app/app_updates.h"
+#include "ui/app/language_binding.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/update/update_icons.h"
+#include "ui/shell/notice_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_view.h"
+#include "ui/widgets/vo_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace quorindal {
+
+UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("update-banner"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 8, 8, 8);
+  row->setSpacing(0);
+  row->addWidget(new VoIconView(systemUpdateIcon(), 16, [](const Vo& vo) { return vo.colors.inkMuted; }));
+  row->addSpacing(12);
+  text_ = new VoText({}, [](const Vo& vo) { return vo.type.smallStrong(); });
+  text_->setMaxLines(2);
+  text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
+  row->addSpacing(8);
+  later_ = new VoButton({}, {}, VoButtonVariant::ghost);
+  later_->setObjectName(QStringLiteral("update-banner-later"));
+  row->addWidget(later_);
+  row->addSpacing(4);
+  download_ = new VoButton({}, {}, VoButtonVariant::secondary);
+  download_->setObjectName(QStringLiteral("update-banner-download"));
+  row->addWidget(download_);
+  voWatch(this, [this] {
+    const bool touch = Vo::of(this).touch();
+    later_->setSmall(!touch);
+    download_->setSmall(!touch);
+  });
+
+  later_->setOnPressed([this] {
+    ProviderScope::of(this).read(appUpdatesProvider)->snooze();
+  });
+  download_->setOnPressed([this] {
+    if (!release_ || !release_->url) return;
+    const std::shared_ptr<UrlOpener> opener = ProviderScope::of(this).read(urlOpenerProvider);
+    (*opener)(QUrl(*release_->url));
+  });
+
+  hide();
+  follow(this, appBuildInfoProvider, [this](const std::shared_ptr<AppBuildInfo>& build) {
+    channel_ = storeChannelName(build->channel);
+    retranslate();
+  });
+  follow(this, updateBannerReleaseProvider, [this](const std::optional<ReleaseInfo>& release) { showRelease(release); });
+  followLanguage(this, [this] { retranslate(); });
+}
+
+void UpdateBanner::showRelease(const std::optional<ReleaseInfo>& release) {
+  release_ = release;
+  setVisible(release_.has_value());
+  retranslate();
+}
+
+void UpdateBanner::retranslate() {
+  if (!release_) return;
+  const AppLocalizations& l10n = AppLocalizations::of(this);
+  text_->setText(l10n.choose(QStringLiteral("Quorindal %1 is available"), QStringLiteral("Quorindal %1 est disponible"))
+                     .arg(release_->version));
+  later_->setLabel(l10n.choose(QStringLiteral("Later"), QStringLiteral("Plus tard")));
+  download_->setLabel(updateActionLabel(l10n, channel_));
+  download_->setVisible(release_->url.has_value());
+}
+
+void UpdateBanner::paintEvent(QPaintEvent*) {
+  const Vo vo = Vo::of(this);
+  QPainter painter(this);
+  painter.fillRect(rect(), vo.colors.surface);
+  painter.fillRect(QRect(0, height() - 1, width(), 1), vo.colors.line);
+}
+
+}  // namespace quorindal

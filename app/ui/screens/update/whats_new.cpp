@@ -1,0 +1,77 @@
+#include "ui/screens/update/whats_new.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route, const QWidget* context) {
+  setObjectName(QStringLiteral("whats-new"));
+  const AppLocalizations& l10n = AppLocalizations::of(context);
+  const Vo vo = Vo::of(context);
+  QPointer<VoModalRoute> closing(&route);
+  const auto close = [closing] {
+    if (closing) closing->pop(true);
+  };
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new VoSheetHeader(
+      l10n.choose(QStringLiteral("What's new in version "), QStringLiteral("Nouveautés de la version ")) +
+          release.version,
+      std::nullopt, close));
+
+  const bool french = l10n.localeName().startsWith(QLatin1String("fr"));
+  auto* notes = new QLabel(release.notesFor(french ? QStringLiteral("fr") : QStringLiteral("en")));
+  notes->setObjectName(QStringLiteral("whats-new-notes"));
+  notes->setTextFormat(Qt::PlainText);
+  notes->setWordWrap(true);
+  notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  notes->setFont(vo.type.ui(vo.touch() ? 15 : 13).font());
+  QPalette palette = notes->palette();
+  palette.setColor(QPalette::WindowText, vo.colors.ink);
+  notes->setPalette(palette);
+  notes->setContentsMargins(16, 16, 16, 16);
+  notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(notes);
+  scroll->viewport()->setAutoFillBackground(false);
+  notes->setAutoFillBackground(false);
+  column->addWidget(scroll, 1);
+
+  auto* actions = new QHBoxLayout;
+  actions->setContentsMargins(16, 8, 16, 16);
+  actions->addStretch(1);
+  auto* next = new VoButton(l10n.choose(QStringLiteral("Continue"), QStringLiteral("Continuer")), close);
+  next->setObjectName(QStringLiteral("whats-new-continue"));
+  actions->addWidget(next);
+  column->addLayout(actions);
+}
+
+QCoro::Task<void> showWhatsNew(QWidget* context, ReleaseInfo release) {
+  const VoRouteBuilder builder = [context, release](VoModalRoute& route) -> QWidget* {
+    return new WhatsNewContent(release, route, context);
+  };
+  if (Vo::of(context).touch()) {
+    QCoro::Task<std::optional<bool>> showing = showVoSheet<bool>(context, builder, {.side = VoSheetSide::bottom});
+    co_await std::move(showing);
+  } else {
+    QCoro::Task<std::optional<bool>> showing = showVoDialog<bool>(context, builder, {.maxWidth = 520});
+    co_await std::move(showing);
+  }
+}
+
+}  // namespace quorindal
