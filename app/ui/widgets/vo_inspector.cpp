@@ -148,9 +148,14 @@ VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bo
 VoSectionTitle::VoSectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 24, 0, 10);
-  row->addWidget(new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); }), 1);
+  title_ = new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); });
+  row->addWidget(title_, 1);
   if (trailing) row->addWidget(trailing);
 }
+
+void VoSectionTitle::setTitle(const QString& title) { title_->setText(title); }
+
+QString VoSectionTitle::title() const { return title_->text(); }
 
 VoEditorFooter::VoEditorFooter(const Options& options, QWidget* parent) : QWidget(parent) {
   auto* flow = new VoFlowLayout(this, 8, Qt::AlignRight);

@@ -10,6 +10,8 @@ class QScrollArea;
 
 namespace quorindal {
 
+class VoText;
+
 // The 360-pixel detail panel beside an inventory list: header with titles, actions and a
 // close button, a body that scrolls on its own, an optional footer.
 class VoInspector : public QWidget {
@@ -60,6 +62,12 @@ class VoSectionTitle : public QWidget {
 
  public:
   explicit VoSectionTitle(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  QString title() const;
+
+ private:
+  VoText* title_;
 };
 
 // The end of an editor: delete, unsaved note, cancel and save.

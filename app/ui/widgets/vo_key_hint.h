@@ -10,6 +10,7 @@ class VoKeyHint : public QWidget {
 
  public:
   explicit VoKeyHint(const QString& text, QWidget* parent = nullptr);
+  QString text() const { return text_; }
   QSize sizeHint() const override;
 
  protected:

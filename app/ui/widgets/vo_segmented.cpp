@@ -18,6 +18,12 @@ class Segment : public VoInteractive {
     setSemanticLabel(label_);
   }
 
+  void setLabel(const QString& label) {
+    label_ = label;
+    setSemanticLabel(label_);
+    update();
+  }
+
  protected:
   void paintContent(QPainter& painter, const VoInteractionState&) override {
     voDrawBox(painter, QRectF(rect()), 4, owner_->segmentFill(index_));
@@ -32,6 +38,13 @@ class Segment : public VoInteractive {
 };
 
 }  // namespace
+
+void VoSegmentedBase::setLabels(const QStringList& labels) {
+  labels_ = labels;
+  for (int i = 0; i < segments_.size() && i < labels_.size(); ++i)
+    static_cast<Segment*>(segments_[i])->setLabel(labels_[i]);
+  updateGeometry();
+}
 
 VoSegmentedBase::VoSegmentedBase(QStringList labels, QWidget* parent) : QWidget(parent), labels_(std::move(labels)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

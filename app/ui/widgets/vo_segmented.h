@@ -16,6 +16,8 @@ class VoSegmentedBase : public QWidget {
  public:
   VoSegmentedBase(QStringList labels, QWidget* parent = nullptr);
 
+  // Relabels the segments (one per value); a language change.
+  void setLabels(const QStringList& labels);
   void setSegmentsEnabled(std::optional<QList<bool>> enabled);
   void setTooltips(const QList<std::optional<QString>>& tooltips);
   VoInteractive* segment(int i) const { return segments_.value(i); }

@@ -75,6 +75,14 @@ VoSwitch::VoSwitch(bool value, std::function<void(bool)> onChanged, const QStrin
   setOnChanged(std::move(onChanged));
 }
 
+void VoSwitch::setTexts(const QString& label, const std::optional<QString>& description) {
+  track_->setSemanticLabel(label);
+  label_->setText(label);
+  if (description_ && description) description_->setText(*description);
+  updateGeometry();
+  layoutParts();
+}
+
 void VoSwitch::setOnChanged(std::function<void(bool)> onChanged) {
   onChanged_ = std::move(onChanged);
   if (onChanged_) {

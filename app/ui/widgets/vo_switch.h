@@ -21,6 +21,8 @@ class VoSwitch : public VoInteractive {
 
   void setValue(bool value);
   void setOnChanged(std::function<void(bool)> onChanged);
+  // A switch made with a description keeps one; a language change.
+  void setTexts(const QString& label, const std::optional<QString>& description = std::nullopt);
   bool value() const { return value_; }
   bool isSwitchEnabled() const { return bool(onChanged_); }
   VoInteractive* track() const { return track_; }

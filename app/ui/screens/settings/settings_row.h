@@ -1,0 +1,38 @@
+#pragma once
+
+// A labelled row of the settings page: label and control side by side from 420 wide (the
+// control 240 wide), else the label above a full-width control.
+
+#include <QWidget>
+
+class QBoxLayout;
+
+namespace quorindal {
+
+class VoText;
+
+class SettingsRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  SettingsRow(QWidget* control, QWidget* parent = nullptr);
+
+  void setLabel(const QString& label);
+  QString label() const;
+  bool isStacked() const { return stacked_; }
+  QWidget* control() const { return control_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void arrange(bool stacked);
+
+  VoText* label_;
+  QWidget* control_;
+  QBoxLayout* layout_;
+  bool stacked_ = false;
+};
+
+}  // namespace quorindal

@@ -1,0 +1,375 @@
+#include "core/engine/engine_services.h"
+#include "l10n/localization_scope.h"
+#include "ui/app/app_settings.h"
+#include "ui/app/device_settings.h"
+#include "ui/app/keymap_state.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/app/settings_controller.h"
+#include "ui/app/app_state_fixture.h"
+#include "ui/screens/settings/key_record_dialog.h"
+#include "ui/screens/settings/settings_previews.h"
+#include "ui/screens/settings/settings_row.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/settings/theme_gallery.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/terminal_palettes.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_badge.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_key_hint.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_select.h"
+#include "ui/widgets/vo_switch.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/widget_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace quorindal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The settings page in a window, over a real unlocked vault and an in-memory preference store
+// that outlive a restart of the state.
+class SettingsScreenTest : public ::testing::Test {
+ protected:
+  SettingsScreenTest() {
+    services->vault = vaults.vault.get();
+    mount();
+  }
+
+  void mount(QSize size = {900, 700}) {
+    screen = nullptr;
+    window.reset();
+    container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
+        ProviderContainer::overrideWithValue(engineProvider, services),
+        ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                             std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
+        ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
+    });
+    ASSERT_TRUE(waitUntil([&] { return container->read(settingsProvider)->settings() == settingsNow(); }));
+    window = std::make_unique<TestWindow>(size);
+    ProviderScope::install(window.get(), *container);
+    LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("en")));
+    follow(window.get(), settingsProvider, &SettingsController::state, [this](const AppSettings& s) {
+      LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale(s.localeCode.value_or("en"))));
+    });
+    auto* fill = new QVBoxLayout(window.get());
+    fill->setContentsMargins(0, 0, 0, 0);
+    screen = new SettingsScreen;
+    fill->addWidget(screen);
+    screen->show();
+    QCoreApplication::processEvents();
+  }
+  // A restart: the state and the vault are built again from what was stored.
+  void restart() {
+    window.reset();
+    container.reset();
+    vaults.restartVault();
+    vaults.unlock();
+    services->vault = vaults.vault.get();
+    mount();
+  }
+  AppSettings settingsNow() { return container->read(settingsProvider)->settings(); }
+  DeviceSettings deviceNow() { return container->read(deviceSettingsProvider)->settings(); }
+
+  template <class W = QWidget>
+  W* find(const QString& key) const {
+    return window->findChild<W*>(key);
+  }
+  VoModalRoute* route() const {
+    const QList<VoModalRoute*> routes = VoModalRoute::openRoutes(window.get());
+    return routes.isEmpty() ? nullptr : routes.last();
+  }
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    screen->ensureWidgetVisible(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+    QCoreApplication::processEvents();
+  }
+  // Opens a select and clicks its row `row`.
+  void choose(const QString& key, int row) {
+    click(find(key));
+    ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoMenuPanel*>("menu-panel"); }));
+    auto* panel = route()->findChild<VoMenuPanel*>("menu-panel");
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(row).center());
+    ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  }
+  void waitForSettings(const std::function<bool(const AppSettings&)>& done) {
+    ASSERT_TRUE(waitUntil([&] { return done(settingsNow()); }));
+  }
+  void themed(bool isDark) {
+    // The whole application's theme, as the settings set it; the next test starts in its own.
+    for (const VoColors& colors : appThemes()) {
+      if (colors.id == (isDark ? "graphite" : "papier")) {
+        VoThemeService::instance().setTheme(buildAppTheme(colors, VoDensity::desktop, true, true, "Geist"));
+      }
+    }
+    QTest::qWait(300);
+  }
+  void shoot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("QUORINDAL_SHOTS");
+    if (folder.isEmpty()) return;
+    QTest::qWait(300);  // past the opening transitions
+    widget->grab().save(QDir(folder).filePath(name + ".png"));
+  }
+
+  VaultHarness vaults;
+  FakePreferenceStore store;
+  std::shared_ptr<EngineServices> services = std::make_shared<EngineServices>();
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<TestWindow> window;
+  SettingsScreen* screen = nullptr;
+};
+
+TEST_F(SettingsScreenTest, EverySettingChangesWhatItNamesAndSurvivesARestart) {
+  click(find<ThemeGallery>("theme-gallery")->findChild<ThemeCard*>("theme-card-papier"));
+  waitForSettings([](const AppSettings& s) { return s.appThemeId == "papier"; });
+  choose("settings-ui-font", 1);
+  waitForSettings([](const AppSettings& s) { return s.uiFontFamily == "Inter"; });
+  choose("settings-palette", 3);
+  waitForSettings([](const AppSettings& s) { return s.terminalPaletteId == terminalPalettes()[2].id; });
+  choose("settings-terminal-font", 1);
+  waitForSettings([](const AppSettings& s) { return s.terminalFontFamily == "Fira Code"; });
+  click(find<VoSwitch>("settings-ligatures")->track());
+  waitForSettings([](const AppSettings& s) { return !s.monoLigatures; });
+  choose("settings-terminal-size", 7);
+  waitForSettings([](const AppSettings& s) { return s.terminalFontSize == 20; });
+  choose("settings-auto-lock", 2);
+  waitForSettings([](const AppSettings& s) { return s.autoLockMinutes == 5; });
+  click(find<VoSegmentedBase>("settings-close-behavior")->segment(1));
+  waitForSettings([](const AppSettings& s) { return !s.closeKeepsSession; });
+  click(find<VoSwitch>("settings-editor-shortcut")->track());
+  ASSERT_TRUE(waitUntil([&] { return !deviceNow().showEditorShortcut; }));
+  click(find<VoSwitch>("settings-links-ephemeral")->track());
+  waitForSettings([](const AppSettings& s) { return !s.linksEphemeralKeyAllowed; });
+  click(find<VoSwitch>("settings-links-agent-confirm")->track());
+  waitForSettings([](const AppSettings& s) { return s.linksAgentConfirm; });
+  choose("settings-language", 1);
+  waitForSettings([](const AppSettings& s) { return s.localeCode == "fr"; });
+  ASSERT_TRUE(waitUntil([&] {
+    for (const VoText* text : screen->findChildren<VoText*>()) {
+      if (text->text() == "Réglages") return true;
+    }
+    return false;
+  })) << "the page follows the language at once";
+  const AppSettings chosen = settingsNow();
+
+  restart();
+  EXPECT_EQ(settingsNow(), chosen);
+  EXPECT_FALSE(deviceNow().showEditorShortcut);
+  EXPECT_EQ(find<VoSelectBase>("settings-ui-font")->displayText(), "Inter");
+  EXPECT_EQ(find<VoSelectBase>("settings-terminal-font")->displayText(), "Fira Code");
+  EXPECT_EQ(find<VoSelectBase>("settings-terminal-size")->displayText(), "20 px");
+  EXPECT_EQ(find<VoSelectBase>("settings-auto-lock")->displayText(), "Après 5 min en arrière-plan");
+  EXPECT_EQ(find<VoSelectBase>("settings-language")->displayText(), "Français");
+  EXPECT_EQ(find<VoSegmentedBase>("settings-close-behavior")->selectedIndex(), 1);
+  EXPECT_FALSE(find<VoSwitch>("settings-ligatures")->value());
+  EXPECT_FALSE(find<VoSwitch>("settings-editor-shortcut")->value());
+  EXPECT_FALSE(find<VoSwitch>("settings-links-ephemeral")->value());
+  EXPECT_TRUE(find<VoSwitch>("settings-links-agent-confirm")->value());
+  EXPECT_TRUE(find<ThemeCard>("theme-card-papier")->isSelected());
+  EXPECT_EQ(find<TerminalPreview>("terminal-preview")->paletteId(), terminalPalettes()[2].id);
+
+  // Back to the system language: nothing stored.
+  choose("settings-language", 0);
+  waitForSettings([](const AppSettings& s) { return !s.localeCode.has_value(); });
+}
+
+TEST_F(SettingsScreenTest, AFontWithoutLigaturesHidesTheSwitchAndKeepsTheSetting) {
+  auto* ligatures = find<VoSwitch>("settings-ligatures");
+  click(ligatures->track());
+  waitForSettings([](const AppSettings& s) { return !s.monoLigatures; });
+  EXPECT_EQ(find<FontSpecimen>("font-specimen-mono")->sampleFont().styleStrategy() & QFont::PreferNoShaping,
+            QFont::PreferNoShaping)
+      << "ligatures off draws the operator pairs apart";
+  choose("settings-terminal-font", 4);
+  waitForSettings([](const AppSettings& s) { return s.terminalFontFamily == "Hack"; });
+  EXPECT_FALSE(ligatures->isVisibleTo(screen));
+  choose("settings-terminal-font", 0);
+  waitForSettings([](const AppSettings& s) { return s.terminalFontFamily == "JetBrains Mono"; });
+  EXPECT_TRUE(ligatures->isVisibleTo(screen));
+  EXPECT_FALSE(ligatures->value());
+}
+
+TEST_F(SettingsScreenTest, RowsStackBelow420AndTheGalleryFlowsIn3To1Columns) {
+  auto* row = find<SettingsRow>(QString());
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(row->isStacked());
+  auto* gallery = find<ThemeGallery>("theme-gallery");
+  const struct {
+    int width;
+    int columns;
+  } cases[] = {{640, 3}, {639, 2}, {420, 2}, {419, 1}};
+  for (const auto& c : cases) {
+    gallery->resize(c.width, gallery->heightForWidth(c.width));
+    QCoreApplication::processEvents();
+    const QList<ThemeCard*> cards = gallery->shownCards();
+    ASSERT_EQ(cards.size(), 16);
+    int perRow = 0;
+    for (const ThemeCard* card : cards) perRow += card->y() == cards.first()->y() ? 1 : 0;
+    EXPECT_EQ(perRow, c.columns) << c.width;
+    const int expected = int(std::lround((c.width - (c.columns - 1) * 12.0) / c.columns));
+    EXPECT_NEAR(cards.first()->width(), expected, 1) << c.width;
+  }
+
+  window->resize(419 + 48, 700);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return row->width() < 420; }));
+  EXPECT_TRUE(row->isStacked());
+  EXPECT_EQ(row->control()->width(), row->width()) << "a full-width control";
+  shoot(window.get(), "settings-narrow");
+}
+
+TEST_F(SettingsScreenTest, TheFilterKeepsTheThemesOfOneBrightness) {
+  auto* gallery = find<ThemeGallery>("theme-gallery");
+  EXPECT_TRUE(find<ThemeCard>("theme-card-system")->isSelected()) << "\"system\" is stored at first";
+  for (const ThemeCard* card : gallery->shownCards()) {
+    if (card->themeId() != "system") {
+      EXPECT_FALSE(card->isSelected()) << card->themeId().toStdString();
+    }
+  }
+  click(find<VoSegmentedBase>("settings-theme-filter")->segment(2));
+  ASSERT_TRUE(waitUntil([&] { return gallery->shownCards().size() == 9; }));
+  for (const ThemeCard* card : gallery->shownCards()) {
+    EXPECT_NE(card->themeId(), "system");
+    EXPECT_EQ(card->tagText(), card->themeId() == "minuit" ? "OLED" : "dark");
+  }
+  click(find<VoSegmentedBase>("settings-theme-filter")->segment(1));
+  ASSERT_TRUE(waitUntil([&] { return gallery->shownCards().size() == 6; }));
+  EXPECT_EQ(gallery->shownCards().first()->tagText(), "light");
+
+  // The filter lives with the state, not with the page.
+  window->layout()->removeWidget(screen);
+  delete screen;
+  screen = new SettingsScreen;
+  window->layout()->addWidget(screen);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find<ThemeGallery>("theme-gallery")->shownCards().size(), 6);
+}
+
+// The recorder, driven by keys as a person would.
+class ShortcutRecorderTest : public SettingsScreenTest {
+ protected:
+  ShortcutRecorderTest() { QApplication::setActiveWindow(window.get()); }
+  QWidget* recorder() const { return route() ? route()->findChild<QWidget*>("shortcut-recorder") : nullptr; }
+  void open(const char* id) {
+    click(find(QStringLiteral("shortcut-") + id));
+    ASSERT_TRUE(waitUntil([&] { return recorder() != nullptr; }));
+  }
+  QStringList chips(const char* id) const {
+    QStringList keys;
+    QWidget* row = find(QStringLiteral("shortcut-") + id);
+    for (const VoKeyHint* hint : row->findChildren<VoKeyHint*>()) {
+      if (hint->isVisibleTo(row)) keys << hint->text();
+    }
+    return keys;
+  }
+  QString conflicts(const char* id) const {
+    auto* text = find(QStringLiteral("shortcut-") + id)->findChild<VoText*>("shortcut-conflicts");
+    return text->isVisibleTo(text->parentWidget()) ? text->text() : QString();
+  }
+  bool custom(const char* id) const {
+    const VoBadge* badge = find(QStringLiteral("shortcut-") + id)->findChild<VoBadge*>();
+    return badge && badge->isVisibleTo(find(QStringLiteral("shortcut-") + id));
+  }
+  std::optional<QString> stored(const char* id) {
+    const ShortcutOverrides& overrides = deviceNow().shortcutOverrides;
+    const QMap<QString, QString> map = toMap(overrides);
+    return map.contains(id) ? std::optional(map.value(id)) : std::nullopt;
+  }
+};
+
+TEST_F(ShortcutRecorderTest, RecordsACombinationIgnoringAModifierAlone) {
+  open("lock_vault");
+  auto* save = route()->findChild<VoButton*>("shortcut-save");
+  sendKey(recorder(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  sendKey(recorder(), QEvent::KeyRelease, Qt::Key_Shift);
+  EXPECT_FALSE(save->isActionEnabled()) << "Shift alone is no combination";
+  shoot(window.get(), "recorder-waiting");
+  sendKey(recorder(), QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier);
+  sendKey(recorder(), QEvent::KeyRelease, Qt::Key_K, Qt::ShiftModifier);
+  ASSERT_TRUE(save->isActionEnabled());
+  shoot(window.get(), "recorder-captured");
+  click(save);
+  ASSERT_TRUE(waitUntil([&] { return stored("lock_vault").has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return custom("lock_vault"); }));
+  EXPECT_EQ(*stored("lock_vault"), KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))
+                                       ->encode());
+  EXPECT_TRUE(find<VoButton>("shortcuts-reset-all")->isVisibleTo(screen));
+
+  // Escape cancels and leaves the shortcut alone; keys do not reach the application meanwhile.
+  open("lock_vault");
+  sendKey(recorder(), QEvent::KeyPress, Qt::Key_J);
+  stroke(recorder(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  EXPECT_EQ(*stored("lock_vault"), KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))
+                                       ->encode());
+
+  click(find<VoButton>("shortcuts-reset-all"));
+  ASSERT_TRUE(waitUntil([&] { return !stored("lock_vault").has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !find<VoButton>("shortcuts-reset-all")->isVisibleTo(screen); }));
+  EXPECT_FALSE(custom("lock_vault"));
+}
+
+TEST_F(ShortcutRecorderTest, ConflictsDisableAndDefault) {
+  ASSERT_EQ(conflicts("close_session"), "Same combination as: Close the editor tab, Close tab");
+  EXPECT_EQ(conflicts("editor_close_tab"), "Same combination as: Close session");
+  EXPECT_EQ(conflicts("editor_run"), "") << "editor and data never clash";
+
+  // Lock vault on Ctrl+S, the editor's Save: both rows name each other.
+  open("lock_vault");
+  sendKey(recorder(), QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+  click(route()->findChild<VoButton*>("shortcut-save"));
+  ASSERT_TRUE(waitUntil([&] { return conflicts("lock_vault") == "Same combination as: Save"; }));
+  EXPECT_EQ(conflicts("editor_save"), "Same combination as: Lock vault");
+  EXPECT_EQ(conflicts("browser_address"), "");
+  shoot(window.get(), "shortcuts-conflict");
+
+  open("lock_vault");
+  click(route()->findChild<VoButton*>("shortcut-disable"));
+  ASSERT_TRUE(waitUntil([&] { return stored("lock_vault") == QString(); }));
+  ASSERT_TRUE(waitUntil([&] { return chips("lock_vault").isEmpty(); }));
+  EXPECT_TRUE(custom("lock_vault"));
+  EXPECT_EQ(conflicts("editor_save"), "");
+
+  open("lock_vault");
+  click(route()->findChild<VoButton*>("shortcut-reset"));
+  ASSERT_TRUE(waitUntil([&] { return !stored("lock_vault").has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return !custom("lock_vault"); }));
+  EXPECT_EQ(conflicts("lock_vault"), "Same combination as: Focus the address bar");
+}
+
+TEST_F(SettingsScreenTest, Screenshots) {
+  if (qEnvironmentVariable("QUORINDAL_SHOTS").isEmpty()) GTEST_SKIP() << "set QUORINDAL_SHOTS to a folder";
+  window->resize(1000, 2400);
+  QCoreApplication::processEvents();
+  themed(false);
+  shoot(window.get(), "settings-light");
+  click(find("shortcut-palette"));
+  ASSERT_TRUE(waitUntil([&] { return route() != nullptr; }));
+  sendKey(route()->findChild<QWidget*>("shortcut-recorder"), QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+  shoot(window.get(), "recorder-light");
+  route()->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  themed(true);
+  QCoreApplication::processEvents();
+  shoot(window.get(), "settings-dark");
+  screen->verticalScrollBar()->setValue(screen->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  shoot(window.get(), "settings-end-dark");
+}
+
+}  // namespace
+}  // namespace quorindal::test
