@@ -45,4 +45,14 @@ class VoText : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
+// A text that wraps inside a box layout: its height follows its width (a fixed height would keep
+// it to one line there).
+inline VoText* voWrapping(VoText* text, int maxLines = 0) {
+  text->setMaxLines(maxLines);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  text->setSizePolicy(policy);
+  return text;
+}
+
 }  // namespace quorindal

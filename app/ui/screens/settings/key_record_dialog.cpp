@@ -66,7 +66,7 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
                                       QStringLiteral("Appuyez sur la combinaison à utiliser, puis Enregistrer. "
                                                      "Échap annule.")),
                           [](const Vo& vo) { return vo.type.smallMuted(); });
-  hint->setMaxLines(0);
+  voWrapping(hint);
   column->addWidget(hint);
   column->addSpacing(16);
 
@@ -96,11 +96,15 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
     return button;
   };
   add(l10n.choose(QStringLiteral("Default"), QStringLiteral("Par défaut")), VoButtonVariant::secondary,
-      "shortcut-reset", [this] { route_.pop(RecordResult{RecordKind::reset, std::nullopt}); });
+      "shortcut-reset", [this] {
+        route_.pop(RecordResult{RecordKind::reset, std::nullopt});
+      });
   add(l10n.choose(QStringLiteral("Disable"), QStringLiteral("Désactiver")), VoButtonVariant::secondary,
-      "shortcut-disable", [this] { route_.pop(RecordResult{RecordKind::disable, std::nullopt}); });
-  add(l10n.choose(QStringLiteral("Cancel"), QStringLiteral("Annuler")), VoButtonVariant::secondary,
-      "shortcut-cancel", [this] { route_.dismiss(); });
+      "shortcut-disable", [this] {
+        route_.pop(RecordResult{RecordKind::disable, std::nullopt});
+      });
+  add(l10n.choose(QStringLiteral("Cancel"), QStringLiteral("Annuler")), VoButtonVariant::secondary, "shortcut-cancel",
+      [this] { route_.dismiss(); });
   save_ = add(l10n.choose(QStringLiteral("Save"), QStringLiteral("Enregistrer")), VoButtonVariant::primary,
               "shortcut-save", {});
   column->addWidget(buttons);

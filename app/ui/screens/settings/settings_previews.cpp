@@ -89,8 +89,9 @@ void TerminalPreview::paintEvent(QPaintEvent*) {
   x = drawRun(painter, left, y, QStringLiteral("warning: "), regular, t.ansi[3]);
   x = drawRun(painter, x, y, QStringLiteral("certificate expires in 12 days  "), regular, t.foreground);
   x = drawRun(painter, x, y, QStringLiteral("error: "), regular, t.ansi[1]);
-  drawRun(painter, x, y, metrics.elidedText(QStringLiteral("upstream timed out"), Qt::ElideRight,
-                                            std::max<qreal>(0, left + textWidth - x)),
+  drawRun(painter, x, y,
+          metrics.elidedText(QStringLiteral("upstream timed out"), Qt::ElideRight,
+                             std::max<qreal>(0, left + textWidth - x)),
           regular, t.foreground);
 
   const qreal swatchTop = 12 + 3 * line + 6;

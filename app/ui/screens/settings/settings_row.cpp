@@ -11,7 +11,7 @@ namespace quorindal {
 
 SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), control_(control) {
   label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
-  label_->setMaxLines(0);
+  voWrapping(label_);
   layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
   layout_->setContentsMargins(0, 8, 0, 9);
   layout_->addWidget(label_, 1);

@@ -77,7 +77,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   };
   const auto note = [&text, lines](const char* english, const char* french) {
     auto* line = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
-    line->setMaxLines(0);
+    voWrapping(line);
     text(line, english, french);
     lines->addSpacing(4);
     lines->addWidget(line);
@@ -147,10 +147,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* closing = new VoSegmented<bool>({true, false}, true, {QString(), QString()});
   closing->setObjectName(QStringLiteral("settings-close-behavior"));
   row(closing, "When a tab is closed", "À la fermeture d'un onglet");
-  note("A kept session stays attachable from \"Kept sessions\", even after a crash; \"Terminate session\" stays in "
-       "the tab menu.",
-       "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; « Terminer "
-       "la session » reste disponible dans le menu de l'onglet.");
+  note(
+      "A kept session stays attachable from \"Kept sessions\", even after a crash; \"Terminate session\" stays in "
+      "the tab menu.",
+      "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; « Terminer "
+      "la session » reste disponible dans le menu de l'onglet.");
 
   // Parc.
   titled("Parc", "Parc");
@@ -183,7 +184,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addSpacing(4);
   auto* maker = new VoText(QStringLiteral("Quorindal — made by the Quorindal maintainers · maintainers@quorindal.app"),
                            [](const Vo& vo) { return vo.type.smallMuted(); });
-  maker->setMaxLines(0);
+  voWrapping(maker);
   lines->addWidget(maker);
   lines->addSpacing(4);
   auto* licences = new VoLinkButton({}, [] { QApplication::aboutQt(); });
@@ -236,11 +237,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
          .label = l10n.choose(QStringLiteral("Matched to the theme"), QStringLiteral("Assortie au thème")) +
                   QStringLiteral(" (") + pairedPaletteFor(Vo::of(this).colors).name + QLatin1Char(')')}};
     for (const VoTerminalPalette& p : terminalPalettes()) {
-      paletteItems.push_back(
-          {.value = p.id,
-           .label = p.name,
-           .detail = p.dark ? l10n.choose(QStringLiteral("dark"), QStringLiteral("sombre"))
-                            : l10n.choose(QStringLiteral("light"), QStringLiteral("clair"))});
+      paletteItems.push_back({.value = p.id,
+                              .label = p.name,
+                              .detail = p.dark ? l10n.choose(QStringLiteral("dark"), QStringLiteral("sombre"))
+                                               : l10n.choose(QStringLiteral("light"), QStringLiteral("clair"))});
     }
     palette->setItems(paletteItems);
     palette->setValue(s.terminalPaletteId);
@@ -249,10 +249,9 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     for (const VoFont& font : terminalFontChoices(touch)) {
       monoItems.push_back({.value = font.family,
                            .label = font.family,
-                           .detail = font.builtIn
-                                         ? l10n.choose(QStringLiteral("Bundled"), QStringLiteral("Embarquées"))
-                                         : l10n.choose(QStringLiteral("System (desktop)"),
-                                                       QStringLiteral("Système (ordinateur)"))});
+                           .detail = font.builtIn ? l10n.choose(QStringLiteral("Bundled"), QStringLiteral("Embarquées"))
+                                                  : l10n.choose(QStringLiteral("System (desktop)"),
+                                                                QStringLiteral("Système (ordinateur)"))});
     }
     monoFont->setItems(monoItems);
     monoFont->setValue(s.terminalFontFamily);
@@ -271,12 +270,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
     std::vector<VoMenuItem<int>> lockItems;
     for (const int minutes : autoLockChoices()) {
-      lockItems.push_back(
-          {.value = minutes,
-           .label = minutes == 0 ? l10n.choose(QStringLiteral("Never"), QStringLiteral("Jamais"))
-                                 : l10n.choose(QStringLiteral("After %1 min in background"),
-                                               QStringLiteral("Après %1 min en arrière-plan"))
-                                       .arg(minutes)});
+      lockItems.push_back({.value = minutes,
+                           .label = minutes == 0 ? l10n.choose(QStringLiteral("Never"), QStringLiteral("Jamais"))
+                                                 : l10n.choose(QStringLiteral("After %1 min in background"),
+                                                               QStringLiteral("Après %1 min en arrière-plan"))
+                                                       .arg(minutes)});
     }
     autoLock->setItems(lockItems);
     autoLock->setValue(s.autoLockMinutes);
@@ -302,18 +300,17 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     filter->setLabels({l10n.choose(QStringLiteral("All"), QStringLiteral("Tous")),
                        l10n.choose(QStringLiteral("Light"), QStringLiteral("Clairs")),
                        l10n.choose(QStringLiteral("Dark"), QStringLiteral("Sombres"))});
-    closing->setLabels(
-        {l10n.choose(QStringLiteral("Keep the session on the server"), QStringLiteral("Conserver la session sur le serveur")),
-         l10n.choose(QStringLiteral("Terminate the session"), QStringLiteral("Terminer la session"))});
+    closing->setLabels({l10n.choose(QStringLiteral("Keep the session on the server"),
+                                    QStringLiteral("Conserver la session sur le serveur")),
+                        l10n.choose(QStringLiteral("Terminate the session"), QStringLiteral("Terminer la session"))});
     ligatures->setTexts(
         l10n.choose(QStringLiteral("Programming ligatures"), QStringLiteral("Ligatures de programmation")),
         l10n.choose(QStringLiteral("Editor and technical data; the terminal grid never ligates."),
                     QStringLiteral("Éditeur et données techniques ; la grille du terminal n'en affiche jamais.")));
-    editorShortcut->setTexts(
-        l10n.choose(QStringLiteral("“Editor” shortcut in the side rail"),
-                    QStringLiteral("Raccourci « Éditeur » dans la barre latérale")),
-        l10n.choose(QStringLiteral("Opens the last editor session, or creates one."),
-                    QStringLiteral("Ouvre la dernière session éditeur, ou en crée une.")));
+    editorShortcut->setTexts(l10n.choose(QStringLiteral("“Editor” shortcut in the side rail"),
+                                         QStringLiteral("Raccourci « Éditeur » dans la barre latérale")),
+                             l10n.choose(QStringLiteral("Opens the last editor session, or creates one."),
+                                         QStringLiteral("Ouvre la dernière session éditeur, ou en crée une.")));
     ephemeral->setTexts(
         l10n.choose(QStringLiteral("Allow links with an ephemeral key"),
                     QStringLiteral("Autoriser les liaisons par clé éphémère")),

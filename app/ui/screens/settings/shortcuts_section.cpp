@@ -42,7 +42,7 @@ class ShortcutRowView : public VoInteractive {
     label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
     conflicts_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(11, vo.colors.warning); });
     conflicts_->setObjectName(QStringLiteral("shortcut-conflicts"));
-    conflicts_->setMaxLines(0);
+    voWrapping(conflicts_);
     texts->addWidget(label_);
     texts->addWidget(conflicts_);
     row->addLayout(texts, 1);
@@ -63,7 +63,7 @@ class ShortcutRowView : public VoInteractive {
   }
 
   void showRow(const ShortcutRow& row, const QString& label, const QStringList& conflicts, const QString& custom,
-            const QString& none) {
+               const QString& none) {
     label_->setText(label);
     setSemanticLabel(label);
     conflicts_->setText(conflicts.join(QStringLiteral(", ")));
@@ -117,7 +117,7 @@ ShortcutsSection::ShortcutsSection(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
   auto* header = new QHBoxLayout;
   note_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
-  note_->setMaxLines(0);
+  voWrapping(note_);
   header->addWidget(note_, 1);
   resetAll_ = new VoButton({}, {}, VoButtonVariant::secondary);
   resetAll_->setObjectName(QStringLiteral("shortcuts-reset-all"));
@@ -160,7 +160,8 @@ void ShortcutsSection::refresh() {
   resetAll_->setLabel(l10n.choose(QStringLiteral("Reset all to defaults"), QStringLiteral("Tout remettre par défaut")));
   const QString custom = l10n.choose(QStringLiteral("custom"), QStringLiteral("personnalisé"));
   const QString none = l10n.choose(QStringLiteral("None"), QStringLiteral("Aucun"));
-  const QString sameAs = l10n.choose(QStringLiteral("Same combination as: "), QStringLiteral("Même combinaison que : "));
+  const QString sameAs =
+      l10n.choose(QStringLiteral("Same combination as: "), QStringLiteral("Même combinaison que : "));
   bool anyOverride = false;
   for (const ShortcutSection& section : shortcutSections(keymap->keymap(), isApplePlatform(this))) {
     headings_.value(section.group)->setText(shortcutGroupLabel(l10n, section.group));

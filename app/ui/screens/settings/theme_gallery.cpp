@@ -23,8 +23,9 @@
 
 namespace quorindal {
 
-const Provider<Notifier<ThemeFilter>> themeFilterProvider(
-    "themeFilterProvider", [](ProviderRef&) { return std::make_shared<Notifier<ThemeFilter>>(ThemeFilter::all); });
+const Provider<Notifier<ThemeFilter>> themeFilterProvider("themeFilterProvider", [](ProviderRef&) {
+  return std::make_shared<Notifier<ThemeFilter>>(ThemeFilter::all);
+});
 
 namespace {
 
@@ -81,9 +82,12 @@ void paintThemeMini(QPainter& painter, const QRectF& box, const VoColors& c) {
 ThemeCard::ThemeCard(const QString& themeId, QWidget* parent) : VoInteractive(parent), themeId_(themeId) {
   setObjectName(QStringLiteral("theme-card-") + themeId);
   setFocusRingRadius(VoRadius::surface);
-  name_ = new VoText({}, [](const Vo& vo) { return vo.type.bodyStrong(); }, this);
-  tag_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
-  check_ = new VoIconView(VoGlyph::check, 14, [](const Vo& vo) { return vo.colors.ink; }, this);
+  name_ = new VoText(
+      {}, [](const Vo& vo) { return vo.type.bodyStrong(); }, this);
+  tag_ = new VoText(
+      {}, [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+  check_ = new VoIconView(
+      VoGlyph::check, 14, [](const Vo& vo) { return vo.colors.ink; }, this);
   voWatch(this, [this] { resizeEvent(nullptr); });
 }
 

@@ -82,8 +82,9 @@ void AboutVersion::refresh() {
   if (checking) {
     text = l10n.choose(QStringLiteral("Checking…"), QStringLiteral("Recherche en cours…"));
   } else if (state.phase == UpdateCheckPhase::failed) {
-    text = l10n.choose(QStringLiteral("Could not check for updates. Check the connection and try again."),
-                       QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez la connexion puis réessayez."));
+    text =
+        l10n.choose(QStringLiteral("Could not check for updates. Check the connection and try again."),
+                    QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez la connexion puis réessayez."));
   } else if (state.check && state.check->updateAvailable && state.check->latest) {
     text = l10n.choose(QStringLiteral("Quorindal %1 is available"), QStringLiteral("Quorindal %1 est disponible"))
                .arg(state.check->latest->version);

@@ -23,14 +23,14 @@ namespace quorindal {
 
 UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("update-banner"));
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 8, 8);
   row->setSpacing(0);
   row->addWidget(new VoIconView(systemUpdateIcon(), 16, [](const Vo& vo) { return vo.colors.inkMuted; }));
   row->addSpacing(12);
   text_ = new VoText({}, [](const Vo& vo) { return vo.type.smallStrong(); });
-  text_->setMaxLines(2);
+  voWrapping(text_, 2);
   text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   row->addWidget(text_, 1, Qt::AlignVCenter);
   row->addSpacing(8);
@@ -47,9 +47,7 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
     download_->setSmall(!touch);
   });
 
-  later_->setOnPressed([this] {
-    ProviderScope::of(this).read(appUpdatesProvider)->snooze();
-  });
+  later_->setOnPressed([this] { ProviderScope::of(this).read(appUpdatesProvider)->snooze(); });
   download_->setOnPressed([this] {
     if (!release_ || !release_->url) return;
     const std::shared_ptr<UrlOpener> opener = ProviderScope::of(this).read(urlOpenerProvider);
@@ -61,7 +59,8 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
     channel_ = storeChannelName(build->channel);
     retranslate();
   });
-  follow(this, updateBannerReleaseProvider, [this](const std::optional<ReleaseInfo>& release) { showRelease(release); });
+  follow(this, updateBannerReleaseProvider,
+         [this](const std::optional<ReleaseInfo>& release) { showRelease(release); });
   followLanguage(this, [this] { retranslate(); });
 }
 

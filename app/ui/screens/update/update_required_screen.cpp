@@ -17,9 +17,9 @@
 #include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -96,19 +96,18 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
   });
   lines->addWidget(heading_);
   body_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
-  body_->setMaxLines(0);
+  voWrapping(body_);
   lines->addWidget(body_);
 
   auto* safeRow = new QHBoxLayout;
   safeRow->setSpacing(6);
-  safeRow->addWidget(new VoIconView(lockIcon(), 14, [](const Vo& vo) { return vo.colors.inkMuted; }),
-                     0, Qt::AlignTop);
+  safeRow->addWidget(new VoIconView(lockIcon(), 14, [](const Vo& vo) { return vo.colors.inkMuted; }), 0, Qt::AlignTop);
   safeNote_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
-  safeNote_->setMaxLines(0);
+  voWrapping(safeNote_);
   safeRow->addWidget(safeNote_, 1);
   lines->addLayout(safeRow);
   sourceHint_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
-  sourceHint_->setMaxLines(0);
+  voWrapping(sourceHint_);
   lines->addWidget(sourceHint_);
 
   auto* buttons = new QWidget;
@@ -116,7 +115,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
   flow->setContentsMargins(0, 4, 0, 0);
   download_ = new VoButton({}, {}, VoButtonVariant::primary);
   download_->setObjectName(QStringLiteral("update-required-download"));
-  retry_ = new VoButton({}, [this] { retry(); }, VoButtonVariant::secondary);
+  retry_ = new VoButton(
+      {}, [this] { retry(); }, VoButtonVariant::secondary);
   retry_->setObjectName(QStringLiteral("update-required-retry"));
   quit_ = new VoButton({}, {}, VoButtonVariant::ghost);
   quit_->setObjectName(QStringLiteral("update-required-quit"));

@@ -1,21 +1,21 @@
+#include "ui/screens/settings/settings_screen.h"
 #include "core/engine/engine_services.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"
+#include "ui/app/app_state_fixture.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
-#include "ui/app/app_state_fixture.h"
 #include "ui/screens/settings/key_record_dialog.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
-#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/settings/theme_gallery.h"
+#include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/terminal_palettes.h"
-#include "ui/theme/app_theme.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_button.h"
@@ -305,8 +305,8 @@ TEST_F(ShortcutRecorderTest, RecordsACombinationIgnoringAModifierAlone) {
   click(save);
   ASSERT_TRUE(waitUntil([&] { return stored("lock_vault").has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return custom("lock_vault"); }));
-  EXPECT_EQ(*stored("lock_vault"), KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))
-                                       ->encode());
+  EXPECT_EQ(*stored("lock_vault"),
+            KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))->encode());
   EXPECT_TRUE(find<VoButton>("shortcuts-reset-all")->isVisibleTo(screen));
 
   // Escape cancels and leaves the shortcut alone; keys do not reach the application meanwhile.
@@ -314,8 +314,8 @@ TEST_F(ShortcutRecorderTest, RecordsACombinationIgnoringAModifierAlone) {
   sendKey(recorder(), QEvent::KeyPress, Qt::Key_J);
   stroke(recorder(), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
-  EXPECT_EQ(*stored("lock_vault"), KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))
-                                       ->encode());
+  EXPECT_EQ(*stored("lock_vault"),
+            KeyCombo::fromEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier))->encode());
 
   click(find<VoButton>("shortcuts-reset-all"));
   ASSERT_TRUE(waitUntil([&] { return !stored("lock_vault").has_value(); }));

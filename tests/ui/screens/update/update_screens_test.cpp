@@ -1,18 +1,18 @@
 #include "core/app_updates/http_release_fetcher.h"
 #include "l10n/localization_scope.h"
 #include "support/fake_release_server.h"
+#include "ui/app/app_state_fixture.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/window_lifecycle.h"
-#include "ui/app/app_state_fixture.h"
 #include "ui/screens/update/about_version.h"
 #include "ui/screens/update/app_updates_host.h"
 #include "ui/screens/update/update_banner.h"
 #include "ui/screens/update/update_required_screen.h"
-#include "ui/theme/app_themes.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_link_button.h"
@@ -59,8 +59,8 @@ class UpdateScreensTest : public ::testing::Test {
     };
     if (withFetcher) {
       overrides << ProviderContainer::overrideWithValue(
-          releaseFetcherProvider,
-          std::static_pointer_cast<ReleaseFetcher>(std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), clock)));
+          releaseFetcherProvider, std::static_pointer_cast<ReleaseFetcher>(
+                                      std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), clock)));
     }
     window = std::make_unique<TestWindow>(QSize(900, 640));
     container = std::make_unique<ProviderContainer>(overrides);
@@ -149,8 +149,9 @@ TEST_F(UpdateScreensTest, ARequiredUpdateCoversTheApplicationUntilACheckSaysOthe
     return all;
   }();
   EXPECT_TRUE(texts.contains("Update required"));
-  EXPECT_TRUE(texts.contains("This version of Quorindal (1.0.29) is no longer supported. Install version 1.0.30 or "
-                             "later to continue."));
+  EXPECT_TRUE(
+      texts.contains("This version of Quorindal (1.0.29) is no longer supported. Install version 1.0.30 or "
+                     "later to continue."));
   EXPECT_TRUE(texts.contains("Install the new version from where you got Quorindal.")) << "no download address";
   EXPECT_FALSE(find<VoButton>("update-required-download")->isVisibleTo(screen));
 
@@ -202,7 +203,8 @@ TEST_F(UpdateScreensTest, TheRequiredScreenOffersTheDownloadAndQuits) {
 TEST_F(UpdateScreensTest, TheHostChecksAfterStartEverySixHoursAndOnAStaleResume) {
   server.answerRelease("1.0.29");
   place(new AppUpdatesHost(new QWidget));
-  ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1 && updates()->state().value().phase == UpdateCheckPhase::done; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return server.requestCount() == 1 && updates()->state().value().phase == UpdateCheckPhase::done; }));
 
   clock.advance(9min);
   Q_EMIT lifecycle.resumed();
@@ -277,7 +279,9 @@ TEST_F(UpdateScreensTest, AboutShowsTheStatusOnlyAfterItsButtonWasPressed) {
 TEST_F(UpdateScreensTest, TheNotesOfANewlyInstalledVersionAreShownOnce) {
   store.values.insert(LocalPrefs::keyOf("lastSeenVersion"), "1.0.28");
   mount(true, "fr");
-  server.answer(200, R"({"latest": {"version": "1.0.29"}, "current": {"version": "1.0.29", "notes": {"en": "<b>Faster</b> sync"}}})");
+  server.answer(
+      200,
+      R"({"latest": {"version": "1.0.29"}, "current": {"version": "1.0.29", "notes": {"en": "<b>Faster</b> sync"}}})");
   place(new AppUpdatesHost(new QWidget));
   ASSERT_TRUE(waitUntil([&] { return find<QWidget>("whats-new") != nullptr; }));
   auto* notes = find<QLabel>("whats-new-notes");
@@ -333,7 +337,8 @@ TEST_F(UpdateScreensTest, Screenshots) {
     store.values.insert(LocalPrefs::keyOf("lastSeenVersion"), "1.0.28");
     mount();
     themed(isDark);
-    server.answer(200, R"({"current": {"version": "1.0.29", "notes": {"en": "Faster sync.\nThe rail remembers its width."}}})");
+    server.answer(
+        200, R"({"current": {"version": "1.0.29", "notes": {"en": "Faster sync.\nThe rail remembers its width."}}})");
     place(new AppUpdatesHost(new QWidget));
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("whats-new") != nullptr; }));
     QTest::qWait(400);
