@@ -8,6 +8,8 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/session/session_workspace.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/update/update_banner.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/shell_navigation.h"
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace quorindal {
 
@@ -28,9 +31,14 @@ namespace {
 // A screen of the top layer: it hides the terminals below behind the background colour.
 class TargetBackdrop : public QWidget {
  public:
-  explicit TargetBackdrop(const QString& name, QWidget* parent = nullptr) : QWidget(parent) {
+  explicit TargetBackdrop(const QString& name, QWidget* content = nullptr, QWidget* parent = nullptr)
+      : QWidget(parent) {
     setObjectName(name);
     voWatch(this);
+    if (!content) return;
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(content);
   }
 
  protected:
@@ -48,7 +56,9 @@ QWidget* screenFor(const WorkspaceTarget& target) {
     empty->setObjectName(QStringLiteral("session"));
     return empty;
   }
-  if (std::holds_alternative<SettingsTarget>(target)) return new TargetBackdrop(QStringLiteral("settings"));
+  if (std::holds_alternative<SettingsTarget>(target)) {
+    return new TargetBackdrop(QStringLiteral("settings"), new SettingsScreen);
+  }
   return new TargetBackdrop(QStringLiteral("screen"));
 }
 
@@ -68,6 +78,7 @@ ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget
   banners_ = new QVBoxLayout;
   banners_->setContentsMargins(0, 0, 0, 0);
   banners_->setSpacing(0);
+  banners_->addWidget(new UpdateBanner);
   column->addLayout(banners_);
   main_ = new QWidget;
   main_->setObjectName(QStringLiteral("main-area"));
@@ -108,6 +119,9 @@ PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   banners_ = new QVBoxLayout;
+  banners_->setContentsMargins(0, 0, 0, 0);
+  banners_->setSpacing(0);
+  banners_->addWidget(new UpdateBanner);
   column->addLayout(banners_);
   pages_ = new VoViewSwitcher;
   column->addWidget(pages_, 1);
@@ -121,7 +135,9 @@ QWidget* PhoneLayout::page() const { return pages_->current(); }
 void PhoneLayout::showTab(PhoneTab tab) {
   if (shownTab_ == tab) return;
   shownTab_ = tab;
-  pages_->setView(new TargetBackdrop(tab == PhoneTab::settings ? QStringLiteral("settings") : QStringLiteral("page")),
+  const bool settings = tab == PhoneTab::settings;
+  pages_->setView(new TargetBackdrop(settings ? QStringLiteral("settings") : QStringLiteral("page"),
+                                     settings ? new SettingsScreen : nullptr),
                   true);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/update/app_updates_host.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
@@ -43,7 +44,9 @@ ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(pa
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   shell_ = new AdaptiveShell;
-  layout->addWidget(shell_);
+  // The update checks run for the whole window; a required update covers it all.
+  updates_ = new AppUpdatesHost(shell_);
+  layout->addWidget(updates_);
 }
 
 }  // namespace quorindal

@@ -1,13 +1,14 @@
 #pragma once
 
 // The window's content once the engine runs: the state container, the catalogue and the theme
-// that this device's settings choose, and under them the adaptive shell.
+// that this device's settings choose, and under them the update checks around the adaptive shell.
 
 #include <QWidget>
 
 namespace quorindal {
 
 class AdaptiveShell;
+class AppUpdatesHost;
 class ProviderContainer;
 
 class ShellRoot : public QWidget {
@@ -16,9 +17,11 @@ class ShellRoot : public QWidget {
  public:
   explicit ShellRoot(ProviderContainer& container, QWidget* parent = nullptr);
   AdaptiveShell* shell() const { return shell_; }
+  AppUpdatesHost* updates() const { return updates_; }
 
  private:
   AdaptiveShell* shell_;
+  AppUpdatesHost* updates_;
 };
 
 }  // namespace quorindal

@@ -1,7 +1,15 @@
 #include "ui/shell/shell_root.h"
 
+#include "core/app_updates/http_release_fetcher.h"
 #include "shell_window.h"
+#include "support/fake_release_server.h"
+#include "support/manual_clock.h"
+#include "ui/app/app_updates.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/update/app_updates_host.h"
+#include "ui/screens/update/update_banner.h"
+#include "ui/screens/update/update_required_screen.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/notification_bell.h"
@@ -13,6 +21,7 @@
 #include "ui/widgets/vo_text_field.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +51,101 @@ TEST(ShellRootTest, ShowsTheShellAndSwitchesItsLanguageInPlace) {
   EXPECT_EQ(shell->rail()->settingsEntry()->label(), "Réglages");
   EXPECT_EQ(shell->workspace()->topBar()->commandField()->semanticLabel(),
             "Chercher un hôte, user@hôte:port, snippet, thème");
+}
+
+// The shell's window checks for updates against our release server on 127.0.0.1.
+class ShellRootUpdatesTest : public ::testing::Test {
+ protected:
+  ShellRootUpdatesTest()
+      : state(nullptr, {ProviderContainer::overrideWithValue(
+                            appBuildInfoProvider,
+                            std::make_shared<AppBuildInfo>(AppBuildInfo{"1.0.29", 30, "linux", StoreChannel::direct})),
+                        ProviderContainer::overrideWithValue(
+                            releaseFetcherProvider,
+                            std::static_pointer_cast<ReleaseFetcher>(
+                                std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), fetchClock)))}) {}
+
+  ShellRoot* mount(QSize size) {
+    window = std::make_unique<TestWindow>(size);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new ShellRoot(*state.container);
+    layout->addWidget(root);
+    root->show();
+    QCoreApplication::processEvents();
+    return root;
+  }
+  static int topIn(const QWidget* widget, const QWidget* ancestor) { return widget->mapTo(ancestor, QPoint()).y(); }
+
+  FakeReleaseServer server;
+  QNetworkAccessManager http;
+  ManualClock fetchClock;  // the request's time limit, which these tests never reach
+  ShellState state;
+  std::unique_ptr<TestWindow> window;
+};
+
+TEST_F(ShellRootUpdatesTest, TheBannerSitsUnderTheTopBarOverTheSettingsPage) {
+  server.answerRelease("1.0.30", "https://quorindal.app/download");
+  ShellRoot* root = mount({1280, 800});
+  ShellWorkspace* workspace = root->shell()->workspace();
+  auto* banner = workspace->findChild<UpdateBanner*>();
+  ASSERT_NE(banner, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); })) << "the start-up check found the release";
+  EXPECT_EQ(server.requestCount(), 1);
+  const QWidget* bar = workspace->topBar();
+  const QWidget* main = workspace->findChild<QWidget*>("main-area");
+  EXPECT_EQ(topIn(banner, workspace), topIn(bar, workspace) + bar->height()) << "right under the top bar";
+  EXPECT_GE(topIn(main, workspace), topIn(banner, workspace) + banner->height()) << "the page starts below it";
+
+  state.nav().openSettings();
+  QCoreApplication::processEvents();
+  auto* settings = workspace->targetScreen()->findChild<SettingsScreen*>();
+  ASSERT_NE(settings, nullptr) << "the settings destination shows the settings page";
+  EXPECT_TRUE(settings->isVisible());
+  EXPECT_TRUE(banner->isVisible()) << "the banner stays over every page";
+
+  root->window()->resize(400, 800);
+  QCoreApplication::processEvents();
+  auto* phoneBanner = root->shell()->phone()->findChild<UpdateBanner*>();
+  ASSERT_NE(phoneBanner, nullptr);
+  EXPECT_TRUE(phoneBanner->isVisible()) << "the narrow layout announces it too";
+}
+
+TEST_F(ShellRootUpdatesTest, ARequiredUpdateCoversTheWholeWindow) {
+  server.answerRelease("1.0.31", {}, "1.0.30");
+  ShellRoot* root = mount({1280, 800});
+  ASSERT_TRUE(waitUntil([&] { return root->updates()->isBlocking(); }));
+  auto* cover = root->findChild<UpdateRequiredScreen*>();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_TRUE(cover->isVisible());
+  EXPECT_EQ(cover->geometry(), root->rect()) << "rail and top bar included";
+  EXPECT_FALSE(root->shell()->isEnabled()) << "no click, key or focus below";
+
+  server.answerRelease("1.0.31");
+  runTask(state.container->read(appUpdatesProvider)->check());
+  EXPECT_TRUE(waitUntil([&] { return !root->updates()->isBlocking(); }));
+  EXPECT_TRUE(root->shell()->isEnabled());
+}
+
+// The settings page and the update banner within the shell, light and dark:
+// QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing to do.
+TEST_F(ShellRootUpdatesTest, SettingsAndBannerScreenshots) {
+  const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
+  QDir().mkpath(folder);
+  server.answerRelease("1.0.30", "https://quorindal.app/download");
+  for (const char* themeId : {"papier", "graphite"}) {
+    runTask(state.container->read(settingsProvider)->setTheme(QString::fromLatin1(themeId)));
+    ShellRoot* root = mount({1280, 800});
+    auto* banner = root->shell()->workspace()->findChild<UpdateBanner*>();
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    state.nav().openSettings();
+    QCoreApplication::processEvents();
+    window->grab().save(folder + QString("/shell-settings-banner-%1-1280.png").arg(themeId));
+    window->resize(400, 800);
+    QCoreApplication::processEvents();
+    window->grab().save(folder + QString("/shell-settings-banner-%1-400.png").arg(themeId));
+  }
 }
 
 // Pictures of the shell's main states in a light and a dark theme, for a person to look at:

@@ -27,7 +27,8 @@ namespace quorindal::test {
 
 class ShellState {
  public:
-  explicit ShellState(std::shared_ptr<EngineServices> engine = nullptr) {
+  // `more` adds or replaces providers (a release fetcher …).
+  explicit ShellState(std::shared_ptr<EngineServices> engine = nullptr, QList<ProviderContainer::Override> more = {}) {
     runTask(log.init());
     if (!engine) {
       engine = std::make_shared<EngineServices>();
@@ -35,14 +36,17 @@ class ShellState {
       engine->sessions = &manager;
       engine->connectionLog = &log;
     }
-    container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
-        ProviderContainer::overrideWithValue(engineProvider, engine),
-        ProviderContainer::overrideWithValue(preferenceStoreProvider,
-                                             std::shared_ptr<PreferenceStore>(&prefs, [](auto*) {})),
-        ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
-        // The terminal screens' key-bar catalogue, which this device's settings need.
-        ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
-    });
+    container = std::make_unique<ProviderContainer>(
+        QList<ProviderContainer::Override>{
+            ProviderContainer::overrideWithValue(engineProvider, engine),
+            ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                                 std::shared_ptr<PreferenceStore>(&prefs, [](auto*) {})),
+            ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
+            // The terminal screens' key-bar catalogue, which this device's settings need.
+            ProviderContainer::overrideWithValue(keyBarCodecProvider,
+                                                 std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
+        } +
+        more);
   }
 
   NavController& nav() { return *container->read(navProvider); }

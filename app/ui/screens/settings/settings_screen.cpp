@@ -1,9 +1,9 @@
 #include "ui/screens/settings/settings_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/device_settings.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -46,7 +46,7 @@ SettingsController& settingsOf(const QWidget* widget) { return *ProviderScope::o
 }  // namespace
 
 SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
-  setObjectName(QStringLiteral("settings"));
+  setObjectName(QStringLiteral("settings-screen"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -326,7 +326,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
                     QStringLiteral("Chaque signature demandée par la source avec une clé du coffre attend votre "
                                    "accord.")));
   };
-  followLanguage(this, [this, showSettings] {
+  followLanguage(this, [this, showSettings](const AppLocalizations&) {
     retranslate();
     showSettings(ProviderScope::of(this).read(settingsProvider)->settings());
   });

@@ -2,9 +2,9 @@
 
 #include "core/lifetime.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -59,7 +59,9 @@ class ShortcutRowView : public VoInteractive {
     row->addWidget(none_);
     row->addSpacing(4);
     row->addWidget(new VoIconView(editIcon(), 14, [](const Vo& vo) { return vo.colors.inkMuted; }));
-    voWatch(this, [this] { setMinimumHeight(Vo::of(this).touch() ? 48 : 32); });
+    const auto height = [this] { setMinimumHeight(Vo::of(this).touch() ? 48 : 32); };
+    height();
+    voWatch(this, height);
   }
 
   void showRow(const ShortcutRow& row, const QString& label, const QStringList& conflicts, const QString& custom,
@@ -146,7 +148,7 @@ ShortcutsSection::ShortcutsSection(QWidget* parent) : QWidget(parent) {
     connect(keymap.get(), &KeymapState::changed, this, [this] { refresh(); });
     refresh();
   });
-  followLanguage(this, [this] { refresh(); });
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void ShortcutsSection::refresh() {

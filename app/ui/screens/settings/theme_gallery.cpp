@@ -1,8 +1,8 @@
 #include "ui/screens/settings/theme_gallery.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/app_settings.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -162,7 +162,7 @@ ThemeGallery::ThemeGallery(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings&) { refresh(); });
   follow(this, themeFilterProvider, [this](ThemeFilter) { refresh(); });
-  followLanguage(this, [this] { refresh(); });
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
   voWatch(this, [this] { place(); });
 }
 

@@ -2,8 +2,8 @@
 
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/app_updates.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -45,7 +45,9 @@ AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   flow->addWidget(result_);
   flow->addWidget(download_);
   column->addWidget(status_);
-  voWatch(this, [this] { check_->setSmall(!Vo::of(this).touch()); });
+  const auto size = [this] { check_->setSmall(!Vo::of(this).touch()); };
+  size();
+  voWatch(this, size);
 
   download_->setOnPressed([this] {
     const AppUpdateState state = ProviderScope::of(this).read(appUpdatesProvider)->state().value();
@@ -54,7 +56,7 @@ AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   });
 
   follow(this, appUpdatesProvider, &AppUpdates::state, [this](const AppUpdateState&) { refresh(); });
-  followLanguage(this, [this] { refresh(); });
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void AboutVersion::refresh() {

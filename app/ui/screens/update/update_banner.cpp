@@ -3,8 +3,8 @@
 #include "core/app_updates/app_build_info.h"
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/app_updates.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -41,11 +41,13 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
   download_ = new VoButton({}, {}, VoButtonVariant::secondary);
   download_->setObjectName(QStringLiteral("update-banner-download"));
   row->addWidget(download_);
-  voWatch(this, [this] {
+  const auto size = [this] {
     const bool touch = Vo::of(this).touch();
     later_->setSmall(!touch);
     download_->setSmall(!touch);
-  });
+  };
+  size();
+  voWatch(this, size);
 
   later_->setOnPressed([this] { ProviderScope::of(this).read(appUpdatesProvider)->snooze(); });
   download_->setOnPressed([this] {
@@ -54,14 +56,15 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
     (*opener)(QUrl(*release_->url));
   });
 
-  hide();
+  // Not hidden here: a hidden widget never gets the show that attaches it to the state when it
+  // is made before the window's scope; the first value hides it before it is painted.
   follow(this, appBuildInfoProvider, [this](const std::shared_ptr<AppBuildInfo>& build) {
     channel_ = storeChannelName(build->channel);
     retranslate();
   });
   follow(this, updateBannerReleaseProvider,
          [this](const std::optional<ReleaseInfo>& release) { showRelease(release); });
-  followLanguage(this, [this] { retranslate(); });
+  followLanguage(this, [this](const AppLocalizations&) { retranslate(); });
 }
 
 void UpdateBanner::showRelease(const std::optional<ReleaseInfo>& release) {

@@ -3,8 +3,8 @@
 #include "core/lifetime.h"
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
+#include "l10n/language_binding.h"
 #include "ui/app/app_updates.h"
-#include "ui/app/language_binding.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -137,7 +137,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
 
   follow(this, appUpdatesProvider, &AppUpdates::state, [this](const AppUpdateState&) { refresh(); });
   follow(this, appQuitProvider, [this](const std::shared_ptr<AppQuit>&) { refresh(); });
-  followLanguage(this, [this] { refresh(); });
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void UpdateRequiredScreen::refresh() {
