@@ -260,7 +260,7 @@ bool TestSshServer::tryStart(const Options& options, QString* whyNot) {
         << "LogLevel VERBOSE"
         << "MaxStartups 100"
         << "MaxSessions 100"
-        << "Subsystem sftp internal-sftp";
+        << "Subsystem sftp " + (options.sftpServer.isEmpty() ? QStringLiteral("internal-sftp") : options.sftpServer);
   writeFile(config, lines.join('\n').toUtf8() + "\n");
 
   // Everything the child needs is built before fork: only async-signal-safe calls after it.

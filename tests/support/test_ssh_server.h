@@ -32,6 +32,9 @@ class TestSshServer {
  public:
   struct Options {
     QStringList extraConfig;  // further sshd_config lines, e.g. "PasswordAuthentication no"
+    // The command of the sftp subsystem, "internal-sftp" when empty; e.g. "internal-sftp -P
+    // posix-rename" for a server without that extension (sshd takes one Subsystem line only).
+    QString sftpServer;
     // Log in as qdtcsh, whose login shell (tcsh) reads command lines unlike any POSIX shell.
     bool tcshAccount = false;
   };

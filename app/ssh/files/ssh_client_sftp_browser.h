@@ -1,29 +1,30 @@
 #pragma once
 
+#include "ssh/files/sftp/sftp_channel.h"
 #include "ssh/files/sftp_browser.h"
-#include "ssh/transport/ssh_io_thread.h"
 
-#include <QFuture>
-#include <QPointer>
-
-#include <libssh/sftp.h>
-
-#include <functional>
-#include <memory>
+#include <QObject>
+#include <QPromise>
 
 namespace quorindal {
 
-class SshConnectionCore;
-class SshTransport;
+class UiPoster;
 
-// The SftpBrowser of a remote host: an SFTP session on the SSH connection of a transport.
-// The session lives on the connection's I/O thread; this object, on the UI thread, reaches
-// it through jobs. It is closed by close(), and as soon as the connection ends.
+// The SftpBrowser of a remote host over one SFTP channel: each operation is one or a few SFTP
+// version 3 requests, replies matched by id so many run at once; transfers keep many reads or
+// writes in flight on the channel's I/O thread.
 class SshClientSftpBrowser final : public SftpBrowser {
  public:
-  SshClientSftpBrowser(std::shared_ptr<SshIoThread> io, std::weak_ptr<SshConnectionCore> core, int sftpId,
-                       QPointer<SshTransport> transport);
-  ~SshClientSftpBrowser() override;  // a browser dropped without close() still frees its session
+  // Requests in flight per transfer, and the size of each.
+  static constexpr int kReadsInFlight = 32;
+  static constexpr quint64 kReadChunk = 64 * 1024;
+  static constexpr int kWritesInFlight = 64;
+  static constexpr quint64 kWriteChunk = 32 * 1024;
+  // SFTP carries 32-bit owner and group ids.
+  static constexpr qint64 kMaxId = 4294967295LL;
+
+  explicit SshClientSftpBrowser(std::shared_ptr<SftpChannel> channel);
+  ~SshClientSftpBrowser() override;  // a browser dropped without close() still ends its channel
 
   QCoro::Task<QString> home() override;
   QCoro::Task<QList<SftpEntry>> list(QString path) override;
@@ -37,34 +38,31 @@ class SshClientSftpBrowser final : public SftpBrowser {
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
   QCoro::Task<void> remove(QString path) override;
   QCoro::Task<void> rename(QString from, QString to) override;
-  bool renameReplaces() const override { return false; }
+  bool renameReplaces() const override { return channel_->info().posixRename; }
   QCoro::Task<void> chmod(QString path, int mode) override;
   QCoro::Task<void> chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid) override;
   QCoro::Task<QString> readLink(QString path) override;
   QCoro::Task<void> symlink(QString target, QString linkPath) override;
   QCoro::Task<QString> realPath(QString path) override;
   QCoro::Task<void> close() override;
-  bool isClosed() const override;
+  bool isClosed() const override { return closed_ || !channel_->isOpen(); }
 
-  // Runs `job` on the I/O thread with the SFTP session; the future holds its result, or
-  // SshChannelException once the browser or its connection is closed.
-  template <typename T>
-  QFuture<T> onSftp(std::function<T(sftp_session)> job) const;
+  // An entry from SFTP attributes; owners only when asked for.
+  static SftpEntry entryOf(const QString& name, const QString& path, const SftpAttrs& attrs, bool withOwner);
 
  private:
-  // I/O thread; throws SshChannelException when the session or its connection is gone.
-  static sftp_session sessionOf(const std::weak_ptr<SshConnectionCore>& core, int sftpId);
+  // A request whose only answer is a status: fails with the status mapped onto `path`.
+  QCoro::Task<void> guarded(quint8 type, QByteArray fields, QString path);
+  QCoro::Task<QString> firstName(quint8 type, QString path);
+  QCoro::Task<void> runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise);
+  // Callbacks of a transfer: progress thinned out and posted to this thread.
+  struct JobCallbacks;
+  JobCallbacks callbacksFor(SftpProgress onProgress, std::shared_ptr<std::atomic<bool>> cancelled);
 
-  std::shared_ptr<SshIoThread> io_;
-  std::weak_ptr<SshConnectionCore> core_;
-  int sftpId_;
-  QPointer<SshTransport> transport_;
+  std::shared_ptr<SftpChannel> channel_;
+  QObject uiContext_;
+  std::shared_ptr<UiPoster> poster_;
   bool closed_ = false;
 };
-
-template <typename T>
-QFuture<T> SshClientSftpBrowser::onSftp(std::function<T(sftp_session)> job) const {
-  return io_->run<T>([core = core_, id = sftpId_, job = std::move(job)] { return job(sessionOf(core, id)); });
-}
 
 }  // namespace quorindal

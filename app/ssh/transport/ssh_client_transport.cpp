@@ -2,6 +2,7 @@
 
 #include "core/task_within.h"
 #include "core/timeout_exception.h"
+#include "ssh/files/sftp/ssh_sftp_channel.h"
 #include "ssh/files/ssh_client_sftp_browser.h"
 #include "ssh/transport/ssh_channel_exception.h"
 
@@ -310,12 +311,9 @@ QCoro::Task<std::shared_ptr<SshProcess>> SshClientTransport::openProcess(QString
 // The openings below may end after this object went (a lost connection is let go at once):
 // nothing of it is read after their await.
 QCoro::Task<std::shared_ptr<SftpBrowser>> SshClientTransport::openSftp() {
-  const std::shared_ptr<SshIoThread> io = io_;
-  const std::weak_ptr<SshConnectionCore> core = core_;
-  const QPointer<SshTransport> self(this);
-  QFuture<int> opened = onCore<int>([](SshConnectionCore& core) { return core.openSftp(); });
-  const int id = co_await opened;
-  co_return std::make_shared<SshClientSftpBrowser>(io, core, id, self);
+  QCoro::Task<std::shared_ptr<SshSftpChannel>> opening = SshSftpChannel::open(io_, core_);
+  std::shared_ptr<SshSftpChannel> channel = co_await std::move(opening);
+  co_return std::make_shared<SshClientSftpBrowser>(std::move(channel));
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::adoptForward(QFuture<std::pair<int, int>> opening) {

@@ -237,35 +237,6 @@ void SshConnectionCore::ping(std::chrono::milliseconds timeout) {
   if (elapsed >= timeout) throw TimeoutException("ping");
 }
 
-int SshConnectionCore::openSftp() {
-  Q_ASSERT(io_.onIoThread());
-  checkOpen();
-  sftp_session sftp = sftp_new(session_);
-  if (!sftp) throw SshChannelException(errorOf(session_));
-  if (sftp_init(sftp) != SSH_OK) {
-    const QString message = errorOf(session_);
-    sftp_free(sftp);
-    throw SshChannelException(message);
-  }
-  const int id = nextId_++;
-  sftps_.emplace(id, sftp);
-  return id;
-}
-
-sftp_session SshConnectionCore::sftp(int sftpId) const {
-  Q_ASSERT(io_.onIoThread());
-  const auto it = sftps_.find(sftpId);
-  return it == sftps_.end() ? nullptr : it->second;
-}
-
-void SshConnectionCore::closeSftp(int sftpId) {
-  Q_ASSERT(io_.onIoThread());
-  const auto it = sftps_.find(sftpId);
-  if (it == sftps_.end()) return;
-  sftp_free(it->second);
-  sftps_.erase(it);
-}
-
 void SshConnectionCore::disconnect() {
   Q_ASSERT(io_.onIoThread());
   endConnection(true);
@@ -303,9 +274,6 @@ void SshConnectionCore::endConnection(bool byUs, const QString& failure) {
   }
   for (auto& [id, client] : socksClients_) ::close(client->fd);
   socksClients_.clear();
-  // Before the session lets its channels go: each SFTP session frees its own.
-  for (auto& [id, sftp] : sftps_) sftp_free(sftp);
-  sftps_.clear();
   io_.removePoller(pollerId_);
   ssh_event_remove_session(io_.event(), session_);
   ssh_set_message_callback(session_, nullptr, nullptr);

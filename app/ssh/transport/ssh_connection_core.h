@@ -12,7 +12,6 @@
 #include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 #include <libssh/server.h>  // ssh_send_keepalive is declared there, though clients use it too
-#include <libssh/sftp.h>
 
 #include <chrono>
 #include <functional>
@@ -105,13 +104,6 @@ class SshConnectionCore {
   int openDynamicForward(const QStringList& bindAddresses, int bindPort, int* boundPort);
   void closeForward(int forwardId);
 
-  // Opens an SFTP session (the "sftp" subsystem on a channel of its own) and returns its
-  // id; throws SshChannelException.
-  int openSftp();
-  // Null once closed or when the connection has ended.
-  sftp_session sftp(int sftpId) const;
-  void closeSftp(int sftpId);
-
   void disconnect();
   bool isOpen() const { return !ended_; }
 
@@ -163,7 +155,6 @@ class SshConnectionCore {
   std::map<int, std::unique_ptr<Forward>> forwards_;
   std::map<int, std::unique_ptr<SocksClient>> socksClients_;
   std::vector<std::unique_ptr<OrphanOpen>> orphans_;
-  std::map<int, sftp_session> sftps_;
 };
 
 }  // namespace quorindal

@@ -3,9 +3,13 @@
 
 #include "ssh/files/local_file_browser.h"
 #include "ssh/files/memory_sftp_browser.h"
-#include "ssh/files/sftp/sftp_channel_browser.h"
+#include "ssh/files/sftp_ops.h"
 #include "ssh/files/sftp_paths.h"
-#include "ssh/files/sftp_server_pipe.h"
+#include "ssh/transport/ssh_connect_helpers.h"
+#include "ssh/transport/ssh_transport.h"
+#include "support/test_ssh_server.h"
+
+#include <QUuid>
 
 namespace quorindal::test {
 namespace {
@@ -38,20 +42,43 @@ class LocalSide final : public BrowserSide {
   LocalFileBrowser browser_;
 };
 
-class SftpServerSide final : public BrowserSide {
+// The sshd fixture's account over our SFTP client on an SSH connection; root() lies in its
+// home, and /dev/shm is another file system.
+class SshdSide final : public BrowserSide {
  public:
-  explicit SftpServerSide(QStringList extra) : browser_(SftpServerPipe::open(QStringList{"-d", dir_.path()} + extra)) {}
-  SftpBrowser& browser() override { return browser_; }
-  QString root() const override { return dir_.path(); }
+  explicit SshdSide(const QString& sftpServer)
+      : sshd_(TestSshServer::Options{.sftpServer = sftpServer}), transport_(connectTo(sshd_, passwordOf(sshd_))) {
+    browser_ = runTask(transport_->openSftp(), std::chrono::seconds(30));
+    run(browser_->mkdir(root()));
+  }
+  ~SshdSide() override {
+    if (!shm_.isEmpty()) {
+      try {
+        run(SftpOps::deleteRecursive(*browser_, shm_));
+      } catch (...) {
+      }
+    }
+  }
+  SftpBrowser& browser() override { return *browser_; }
+  QString root() const override { return sshd_.home() + QStringLiteral("/work"); }
   bool reportsOwners() const override { return true; }
   bool canChown() const override { return true; }
   bool preciseKinds() const override { return false; }
-  QString otherFileSystem() const override { return shm_.path(); }
+  QString otherFileSystem() const override {
+    if (shm_.isEmpty()) {
+      shm_ = QStringLiteral("/dev/shm/quorindal-test-") + QUuid::createUuid().toString(QUuid::Id128);
+      const_cast<SshdSide*>(this)->run(browser_->mkdir(shm_, 0700));
+    }
+    return shm_;
+  }
+  TestSshServer& sshd() { return sshd_; }
+  SshTransport& transport() { return *transport_; }
 
  private:
-  QTemporaryDir dir_;
-  QTemporaryDir shm_{QStringLiteral("/dev/shm/quorindal-test-XXXXXX")};
-  SftpChannelBrowser browser_;
+  TestSshServer sshd_;
+  std::unique_ptr<SshTransport> transport_;
+  std::shared_ptr<SftpBrowser> browser_;
+  mutable QString shm_;
 };
 
 }  // namespace
@@ -71,9 +98,7 @@ void BrowserSide::make(const QStringList& entries, const QByteArray& content) {
 
 std::unique_ptr<BrowserSide> memorySide() { return std::make_unique<MemorySide>(); }
 std::unique_ptr<BrowserSide> localSide() { return std::make_unique<LocalSide>(); }
-std::unique_ptr<BrowserSide> sftpServerSide(const QStringList& arguments) {
-  return std::make_unique<SftpServerSide>(arguments);
-}
+std::unique_ptr<BrowserSide> sshdSide(const QString& sftpServer) { return std::make_unique<SshdSide>(sftpServer); }
 
 }  // namespace quorindal::test
 
@@ -83,11 +108,8 @@ std::vector<NamedSide> allSides() {
   return {
       {"memory", memorySide},
       {"local", localSide},
-      {"sftp_server", [] { return sftpServerSide({}); }},
-      {"sftp_server_without_posix_rename",
-       [] {
-         return sftpServerSide({"-P", "posix-rename"});
-       }},
+      {"sshd", [] { return sshdSide(QString()); }},
+      {"sshd_without_posix_rename", [] { return sshdSide(QStringLiteral("internal-sftp -P posix-rename")); }},
   };
 }
 

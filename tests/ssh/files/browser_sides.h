@@ -62,8 +62,9 @@ QCoro::Task<void> discard(QCoro::Task<T> task) {
 std::unique_ptr<BrowserSide> memorySide();
 // A temporary folder of this computer.
 std::unique_ptr<BrowserSide> localSide();
-// OpenSSH's sftp-server over pipes in a temporary folder, started with `arguments`.
-std::unique_ptr<BrowserSide> sftpServerSide(const QStringList& arguments);
+// The sshd fixture over SSH, its sftp subsystem run as `sftpServer` ("internal-sftp" when
+// empty, or with options such as "internal-sftp -P setstat").
+std::unique_ptr<BrowserSide> sshdSide(const QString& sftpServer);
 
 using SideFactory = std::function<std::unique_ptr<BrowserSide>()>;
 struct NamedSide {

@@ -3,6 +3,7 @@
 #include "ssh/files/browser_sides_list.h"
 #include "ssh/files/scripted_browser.h"
 #include "ssh/files/sftp_failure.h"
+#include "ssh/files/test_local_files.h"
 #include "support/temp_support_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@
 
 namespace quorindal::test {
 namespace {
-
-// Picks the files a test names; saves into a folder of the test, or is dismissed.
-class TestLocalFiles final : public LocalFiles {
- public:
-  QList<LocalPickedFile> picked;
-  bool accept = true;
-  QString saveFolder;
-
-  QCoro::Task<QList<LocalPickedFile>> pick() override { co_return picked; }
-  QCoro::Task<bool> save(QString name, QString file) override {
-    if (!accept) co_return false;
-    co_return QFile::rename(file, saveFolder + '/' + name);
-  }
-};
 
 class FilesServiceOnSides : public testing::TestWithParam<NamedSide> {
  protected:

@@ -3,7 +3,7 @@
 #include "ssh/transport/ssh_connect_helpers.h"
 
 #include "core/timeout_exception.h"
-#include "ssh/files/ssh_client_sftp_browser.h"
+#include "ssh/files/sftp_browser.h"
 #include "ssh/transport/ssh_channel_exception.h"
 #include "ssh/transport/ssh_channel_sink.h"
 #include "ssh/transport/ssh_transport.h"
@@ -185,16 +185,8 @@ TEST_F(SshTransportOnSshd, OutputFasterThanItsReaderWaitsOnTheServerAndArrivesWh
 }
 
 QCoro::Task<QString> homeThrough(const std::shared_ptr<SftpBrowser>& browser) {
-  auto* remote = dynamic_cast<SshClientSftpBrowser*>(browser.get());
-  if (!remote) throw std::logic_error("not an SFTP browser over SSH");
-  QFuture<QString> home = remote->onSftp<QString>([](sftp_session sftp) {
-    char* path = sftp_canonicalize_path(sftp, ".");
-    if (!path) throw SshChannelException(QStringLiteral("no home"));
-    const QString text = QString::fromUtf8(path);
-    ssh_string_free_char(path);
-    return text;
-  });
-  co_return co_await home;
+  QCoro::Task<QString> asking = browser->home();
+  co_return co_await std::move(asking);
 }
 
 TEST_F(SshTransportOnSshd, SftpBrowsersCloseOnRequestAndWithTheirConnection) {
