@@ -1,0 +1,209 @@
+// 1 GiB uploads and downloads through FilesService to the loopback sshd fixture, beside
+// OpenSSH's sftp put and get of the same file in the same run; and, during an upload, the
+// longest gap between the lines of a terminal on the same connection that prints every 50 ms.
+#include "bench_support.h"
+#include "ssh/files/engine_sftp_browser.h"
+#include "ssh/files/test_local_files.h"
+#include "ssh/transport/ssh_connector.h"
+#include "ssh/transport/ssh_transport.h"
+#include "support/run_task.h"
+#include "support/test_ssh_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace quorindal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+using test::TestSshServer;
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kSize = 1024 * kMiB;
+
+TestSshServer& sshd() {
+  static TestSshServer* server = new TestSshServer();
+  return *server;
+}
+
+SshCredentials fixtureKey() {
+  QFile file(sshd().clientKeyPath());
+  file.open(QIODevice::ReadOnly);
+  SshKeyItem::Fields fields;
+  fields.privateKey = QString::fromUtf8(file.readAll());
+  return {std::nullopt, {std::make_shared<const SshKeyItem>("bench", Timestamp::now(), fields)}};
+}
+
+QCoro::Task<bool> trustAll(QString, QString) { co_return true; }
+
+// Local files live in memory, so the disk of this side weighs on neither client.
+struct Bench {
+  QTemporaryDir local{QStringLiteral("/dev/shm/quorindal-bench-XXXXXX")};
+  QString source = local.filePath("source.bin");
+  std::unique_ptr<SshTransport> transport;
+  std::shared_ptr<test::TestLocalFiles> localFiles = std::make_shared<test::TestLocalFiles>();
+  std::shared_ptr<EngineSftpBrowser> service;
+
+  Bench() {
+    QFile file(source);
+    file.open(QIODevice::WriteOnly);
+    QByteArray block(kMiB, Qt::Uninitialized);
+    for (qint64 written = 0; written < kSize; written += kMiB) {
+      QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+      file.write(block);
+    }
+    file.close();
+    SshClientConnector connector(nullptr);
+    transport =
+        runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+    std::shared_ptr<SftpBrowser> browser = runTask(transport->openSftp(), 30s);
+    localFiles->saveFolder = local.filePath("saved");
+    QDir().mkpath(localFiles->saveFolder);
+    EngineSftpBrowser::Options options;
+    options.downloadFolder = local.filePath("downloads");
+    service = EngineSftpBrowser::create(
+        [browser]() -> QCoro::Task<std::shared_ptr<SftpBrowser>> {
+          return
+              [](std::shared_ptr<SftpBrowser> b) -> QCoro::Task<std::shared_ptr<SftpBrowser>> { co_return b; }(browser);
+        },
+        localFiles, options);
+  }
+  ~Bench() { runTask(transport->close(), 10s); }
+
+  bool lastRowFine() const {
+    return !service->transfers().value().isEmpty() && !service->transfers().value().last().error;
+  }
+
+  // Seconds, or -1 when it failed.
+  double ourUpload(const QString& folder = sshd().home()) {
+    QElapsedTimer timer;
+    timer.start();
+    runTask(service->uploadFile(folder, {"ours.bin", source}), 600s);
+    return lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
+  }
+  double ourDownload() {
+    QFile::remove(localFiles->saveFolder + "/ours.bin");
+    QElapsedTimer timer;
+    timer.start();
+    runTask(service->download(sshd().home() + "/ours.bin"), 600s);
+    return lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
+  }
+  double openSsh(const QString& command) {
+    QStringList arguments = sshd().sshArguments();
+    // sftp spells the port -P and takes the destination last, as ssh does.
+    const int port = int(arguments.indexOf("-p"));
+    arguments[port] = "-P";
+    arguments.prepend("-");
+    arguments.prepend("-b");
+    QElapsedTimer timer;
+    timer.start();
+    QProcess sftp;
+    sftp.start("sftp", arguments);
+    sftp.write(command.toUtf8() + "\n");
+    sftp.closeWriteChannel();
+    sftp.waitForFinished(600000);
+    return sftp.exitCode() == 0 ? timer.nsecsElapsed() / 1e9 : -1;
+  }
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
+  bench::ensureApplication();
+  Bench bench;
+  std::vector<double> put, ourPut, get, ourGet;
+  for (auto _ : state) {
+    const double ourUp = bench.ourUpload();
+    const double theirPut = bench.openSsh("put " + bench.source + " theirs.bin");
+    const double ourDown = bench.ourDownload();
+    const double theirGet = bench.openSsh("get theirs.bin " + bench.local.filePath("theirs.bin"));
+    if (ourUp < 0 || theirPut < 0 || ourDown < 0 || theirGet < 0) {
+      state.SkipWithError("a transfer failed");
+      return;
+    }
+    ourPut.push_back(ourUp);
+    put.push_back(theirPut);
+    ourGet.push_back(ourDown);
+    get.push_back(theirGet);
+    QFile::remove(bench.local.filePath("theirs.bin"));
+    state.SetIterationTime(ourUp + ourDown);
+  }
+  const double mib = double(kSize) / kMiB;
+  state.counters["upload_MiBps"] = mib / median(ourPut);
+  state.counters["sftp_put_MiBps"] = mib / median(put);
+  state.counters["upload_ratio"] = median(put) / median(ourPut);
+  state.counters["download_MiBps"] = mib / median(ourGet);
+  state.counters["sftp_get_MiBps"] = mib / median(get);
+  state.counters["download_ratio"] = median(get) / median(ourGet);
+  sshd().runAsUser("rm -f ours.bin theirs.bin");
+}
+BENCHMARK(BM_OneGiBThroughFilesServiceBesideOpenSshSftp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+qint64 longestGap(const std::vector<qint64>& arrivals) {
+  qint64 longest = 0;
+  for (size_t i = 1; i < arrivals.size(); ++i) longest = std::max(longest, arrivals[i] - arrivals[i - 1]);
+  return longest;
+}
+
+// A shell on the same connection prints a line every 50 ms during the upload; what the user
+// sees is the longest wait between two lines. Beside it, the same wait with nothing moving,
+// and during an upload into /dev/shm on the host (no disk behind sshd's writes).
+void BM_TerminalGapDuringOneGiBUpload(benchmark::State& state) {
+  bench::ensureApplication();
+  Bench bench;
+  auto shell =
+      runTask(bench.transport->openShell(80, 24, QStringLiteral("while :; do echo tick; sleep 0.05; done")), 30s);
+  std::vector<qint64> arrivals;
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(shell.get(), &SshShell::output, [&](const QByteArray& block) {
+    for (qsizetype i = 0; i < block.count('\n'); ++i) arrivals.push_back(clock.elapsed());
+  });
+  test::waitUntil([&] { return arrivals.size() >= 5; }, 10s);
+  arrivals.clear();
+  test::waitUntil([] { return false; }, 5s);
+  const qint64 idleGap = longestGap(arrivals);
+  const QString memoryFolder = QStringLiteral("/dev/shm/quorindal-bench-host");
+  sshd().runAsUser("mkdir -p " + memoryFolder);
+  std::vector<double> gaps, memoryGaps;
+  double seconds = 0;
+  for (auto _ : state) {
+    arrivals.clear();
+    seconds = bench.ourUpload();
+    const qint64 gap = longestGap(arrivals);
+    arrivals.clear();
+    const double memorySeconds = bench.ourUpload(memoryFolder);
+    if (seconds < 0 || memorySeconds < 0 || arrivals.size() < 2) {
+      state.SkipWithError("the upload or the terminal failed");
+      return;
+    }
+    gaps.push_back(double(gap));
+    memoryGaps.push_back(double(longestGap(arrivals)));
+    state.SetIterationTime(seconds);
+  }
+  state.counters["idle_longest_gap_ms"] = double(idleGap);
+  state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+  state.counters["median_longest_gap_ms"] = median(gaps);
+  state.counters["shm_median_longest_gap_ms"] = median(memoryGaps);
+  state.counters["upload_MiBps"] = double(kSize) / kMiB / seconds;
+  runTask(shell->close(), 10s);
+  sshd().runAsUser("rm -rf ours.bin " + memoryFolder);
+}
+BENCHMARK(BM_TerminalGapDuringOneGiBUpload)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorindal
