@@ -1,78 +1,210 @@
-// Local terminal throughput: 100 MiB of shell output through the pseudo-terminal, the output
-// batcher and the terminal model, as a local terminal tab takes it in; and the same without
-// the model, to tell the emulator's share from the transport's.
+// Local terminal under a flood: 100 MiB of shell output through the pseudo-terminal into the
+// emulator, with a view's snapshot taken every 16 ms frame, beside the bare pseudo-terminal
+// (the bytes counted and dropped). And, while the flood runs, how long a keystroke takes to
+// come back and how long the UI loop is ever held up (a 1 ms timer's late ticks).
 #include "bench_support.h"
 #include "ssh/local/local_terminal.h"
 #include "ssh/local/system_pty_spawner.h"
+#include "ssh/terminal/terminal_emulator.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace quorindal {
 namespace {
 
 constexpr qint64 kBytes = 100LL * 1024 * 1024;
+const QString kLine = QStringLiteral("drwxr-xr-x  2 user staff  4096 Dec 14 15:26 build-output-directory  ok");
+
+LocalShell shellRunning(const QString& script) {
+  return LocalShell{QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), script},
+                    std::nullopt,
+                    {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                     {QStringLiteral("TERM"), QStringLiteral("xterm-256color")}}};
+}
 
 // Prints kBytes of directory-listing-like lines, then ends.
 class FloodSpawner : public SystemPtySpawner {
  public:
+  LocalShell shell() override { return shellRunning(QStringLiteral("yes '%1' | head -c %2").arg(kLine).arg(kBytes)); }
+};
+
+// The same flood in the background, while the shell answers every key it reads with a title
+// "echo-N" (its N-th key) behind the flood's output; "q" ends it once the flood is over.
+class EchoSpawner : public SystemPtySpawner {
+ public:
   LocalShell shell() override {
-    const QString line = QStringLiteral("drwxr-xr-x  2 user staff  4096 Dec 14 15:26 build-output-directory  ok");
-    return LocalShell{QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"), QStringLiteral("yes '%1' | head -c %2").arg(line).arg(kBytes)},
-                      std::nullopt,
-                      {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
-                       {QStringLiteral("TERM"), QStringLiteral("xterm-256color")}}};
+    return shellRunning(QStringLiteral("stty -echo; (yes '%1' | head -c %2; printf '\\e]2;flood-done\\a') & n=0; "
+                                       "while IFS= read -r -s -n1 key && [ \"$key\" != q ]; do n=$((n+1)); "
+                                       "printf '\\e]2;echo-%d\\a' $n; done; wait")
+                            .arg(kLine)
+                            .arg(kBytes));
   }
 };
+
+// Ticks every millisecond on the UI loop; a late tick is a task that held the loop.
+class LoopWatch {
+ public:
+  LoopWatch() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 1'000'000);
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start(1);
+  }
+  double longestMs() const { return double(longest_) / 1e6; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = -1;
+  qint64 longest_ = 0;
+};
+
+// What a view does each frame: take the rows that changed.
+class Frames {
+ public:
+  explicit Frames(TerminalEmulator& emulator) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, &emulator] {
+      QElapsedTimer taking;
+      taking.start();
+      epoch_ = emulator.snapshot(epoch_).epoch;
+      longest_ = std::max(longest_, taking.nsecsElapsed());
+      ++count_;
+    });
+    timer_.start(16);
+  }
+  int count() const { return count_; }
+  double longestMs() const { return double(longest_) / 1e6; }
+
+ private:
+  QTimer timer_;
+  quint64 epoch_ = 0;
+  qint64 longest_ = 0;
+  int count_ = 0;
+};
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
 
 void BM_LocalTerminalThroughput(benchmark::State& state) {
   bench::ensureApplication();
   FloodSpawner spawner;
+  double longestTask = 0;
+  double longestSnapshot = 0;
   for (auto _ : state) {
     LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
     QEventLoop loop;
     QObject::connect(&session, &TerminalSession::linkChanged, &loop, [&] {
       if (session.state() == LinkState::closed || session.state() == LinkState::failed) loop.quit();
     });
+    LoopWatch watch;
+    Frames frames(session.terminal());
     QElapsedTimer timer;
     timer.start();
     auto starting = session.start();
     loop.exec();
+    (void)session.terminal().snapshot(0);
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    longestTask = std::max(longestTask, watch.longestMs());
+    longestSnapshot = std::max(longestSnapshot, frames.longestMs());
     if (session.state() != LinkState::closed) state.SkipWithError("the shell did not run");
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
+  state.counters["ui_longest_task_ms"] = longestTask;
+  state.counters["longest_snapshot_ms"] = longestSnapshot;
 }
 BENCHMARK(BM_LocalTerminalThroughput)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_PtyAndBatcherOnly(benchmark::State& state) {
+void BM_BarePty(benchmark::State& state) {
   bench::ensureApplication();
   FloodSpawner spawner;
   for (auto _ : state) {
-    qint64 written = 0;
-    TerminalOutputBatcher batcher([&](const QString& text) { written += text.size(); });
+    qint64 read = 0;
     QElapsedTimer timer;
     timer.start();
-    auto spawning = spawner.spawn(80, std::nullopt, 24);
-    std::shared_ptr<PtyProcess> process;
+    std::shared_ptr<PtyProcess> process = spawner.start(80, spawner.shell(), 24);
     QEventLoop loop;
-    [](QCoro::Task<std::shared_ptr<PtyProcess>> task, std::shared_ptr<PtyProcess>& into) -> QCoro::Task<void> {
-      into = co_await std::move(task);
-    }(std::move(spawning), process);
-    QObject::connect(process.get(), &PtyProcess::output, [&](const QByteArray& block) { batcher.add(block); });
+    QObject::connect(process.get(), &PtyProcess::output, [&](const QByteArray& block) { read += block.size(); });
     QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
     if (!process->hasExited()) loop.exec();
-    batcher.flush();
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    if (written < kBytes) state.SkipWithError("output went missing");
+    if (read < kBytes) state.SkipWithError("output went missing");
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
-BENCHMARK(BM_PtyAndBatcherOnly)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePty)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A key every 20 ms while the flood runs; its echo is the shell's title for it.
+void BM_EchoWhileFlooding(benchmark::State& state) {
+  bench::ensureApplication();
+  EchoSpawner spawner;
+  std::vector<double> latencies;
+  double longestTask = 0;
+  for (auto _ : state) {
+    LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
+    TerminalEmulator& terminal = session.terminal();
+    QEventLoop loop;
+    QObject::connect(&session, &TerminalSession::linkChanged, &loop, [&] {
+      if (session.state() == LinkState::closed || session.state() == LinkState::failed) loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    std::map<int, qint64> sent;  // key number → when it was typed, until its echo
+    bool flooding = true;
+    int typed = 0;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+      if (!flooding) return;
+      sent[++typed] = clock.nsecsElapsed();
+      terminal.keyPress(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    });
+    QObject::connect(&terminal, &TerminalEmulator::titleChanged, [&](const QString& title) {
+      if (title == QLatin1String("flood-done")) {
+        flooding = false;
+        terminal.keyPress(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+        return;
+      }
+      // Titles that came in one batch show as the last: the earlier keys came back by then too.
+      const int echoed = title.mid(5).toInt();
+      const qint64 now = clock.nsecsElapsed();
+      while (!sent.empty() && sent.begin()->first <= echoed) {
+        latencies.push_back(double(now - sent.begin()->second) / 1e6);
+        sent.erase(sent.begin());
+      }
+    });
+    LoopWatch watch;
+    Frames frames(terminal);
+    auto starting = session.start();
+    typing.start(20);
+    loop.exec();
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    longestTask = std::max(longestTask, watch.longestMs());
+    if (session.state() != LinkState::closed) state.SkipWithError("the shell did not run");
+  }
+  state.counters["echoes"] = double(latencies.size());
+  state.counters["echo_p50_ms"] = percentile(latencies, 0.50);
+  state.counters["echo_p99_ms"] = percentile(latencies, 0.99);
+  state.counters["echo_max_ms"] = percentile(latencies, 1.0);
+  state.counters["ui_longest_task_ms"] = longestTask;
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_EchoWhileFlooding)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal

@@ -7,6 +7,7 @@
 #include "core/connection_log_impl.h"
 #include "ssh/session/host_key_store.h"
 #include "ssh/session/resilient_session.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 #include "support/fake_network_monitor.h"
 #include "support/fault_proxy.h"
@@ -52,11 +53,12 @@ QCoro::Task<bool> trust(HostKeyPrompt) { co_return true; }
 QCoro::Task<SshCredentials> give(SshCredentials credentials) { co_return credentials; }
 
 bool shows(ResilientSession& session, const QString& text) {
-  TerminalModel& terminal = session.terminal();
-  for (int i = 0; i < terminal.lineCount(); ++i) {
-    if (terminal.lineText(i).contains(text)) return true;
-  }
-  return false;
+  return session.terminal().read([&](const TerminalModel& terminal) {
+    for (qint64 line = terminal.firstLine(); line < terminal.firstLine() + terminal.lineCount(); ++line) {
+      if (terminal.lineText(line).contains(text)) return true;
+    }
+    return false;
+  });
 }
 
 // One session through the proxy, and the time from the network's return to an echo.

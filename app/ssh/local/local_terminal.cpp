@@ -1,8 +1,6 @@
 #include "ssh/local/local_terminal.h"
 
 #include "ssh/session/remote_persistence.h"
-#include "ssh/terminal/terminal_model.h"
-#include "ssh/terminal/terminal_word_separators.h"
 
 namespace quorindal {
 
@@ -18,8 +16,7 @@ LocalTerminalSessionImpl::LocalTerminalSessionImpl(Options options, QObject* par
       killLocalSession_(std::move(options.killLocalSession)),
       hasOtherLocalClients_(std::move(options.hasOtherLocalClients)),
       clock_(*options.clock),
-      terminal_(std::make_unique<TerminalModel>(terminalWordSeparators(), kInitialColumns, kInitialRows)),
-      output_([this](const QString& text) { terminal_->write(text); }, clock_),
+      terminal_(kInitialColumns, kInitialRows),
       live_(options.liveSessions, clock_,
             LocalLiveRecord::Terminal{.sessionId = sessionId_,
                                       .multiplexer = multiplexer_ ? multiplexer_->kind() : ActivePersistence::none,
@@ -27,15 +24,19 @@ LocalTerminalSessionImpl::LocalTerminalSessionImpl(Options options, QObject* par
                                       .isClosed = [this] { return closed_; },
                                       .isConnected = [this] { return link_.state == LinkState::connected; },
                                       .title = [this] { return title(); }}) {
-  terminal_->setOutputHandler([this](const QString& text) { sendText(text); });
-  terminal_->setResizeHandler([this](int columns, int rows) { resize(columns, rows); });
+  terminal_.setOutputHandler([this](const QString& text) { sendText(text); });
+  terminal_.setResizeHandler([this](int columns, int rows) { resize(columns, rows); });
+  // A flood waits in the pseudo-terminal while the emulator catches up.
+  connect(&terminal_, &TerminalEmulator::readyForMore, this, [this] {
+    if (process_) process_->setReading(true);
+  });
   connect(&live_.alsoOpenOn(), &NotifierSignals::changed, this, &TerminalSession::alsoOpenOnChanged);
 }
 
 LocalTerminalSessionImpl::~LocalTerminalSessionImpl() {
   life_.end();
   detachProcess();
-  terminal_->clearHandlers();
+  terminal_.clearHandlers();
 }
 
 QString LocalTerminalSessionImpl::shell() const { return spawner_.shell().path; }
@@ -87,7 +88,10 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   process_ = process;
   PtyProcess* raw = process.get();
   processConnections_ = {
-      connect(raw, &PtyProcess::output, this, [this](const QByteArray& block) { output_.add(block); }),
+      connect(raw, &PtyProcess::output, this,
+              [this, raw](const QByteArray& block) {
+                if (!terminal_.add(block)) raw->setReading(false);
+              }),
       connect(raw, &PtyProcess::finished, this, [this, raw] { onExit(raw); }),
   };
   setLink(LinkStatus{.state = LinkState::connected});
@@ -101,7 +105,7 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
 void LocalTerminalSessionImpl::onShareChanged() { live_.onShareChanged(); }
 
 void LocalTerminalSessionImpl::fail(const QString& message) {
-  output_.addText(QStringLiteral("\r\n\x1b[2m[Quorindal] ") + message + QStringLiteral("\x1b[0m\r\n"));
+  terminal_.addText(QStringLiteral("\r\n\x1b[2m[Quorindal] ") + message + QStringLiteral("\x1b[0m\r\n"));
   setLink(LinkStatus{.state = LinkState::failed, .reason = reasons::localShellFailed});
 }
 
@@ -109,7 +113,7 @@ void LocalTerminalSessionImpl::onExit(PtyProcess* process) {
   if (process != process_.get()) return;
   detachProcess();
   if (link_.state == LinkState::closed) return;
-  output_.flush();
+  terminal_.flush();
   const bool ending = closed_;
   closed_ = true;  // over: a store change on the way out must not publish again
   if (!ending) live_.remove();
@@ -126,8 +130,8 @@ void LocalTerminalSessionImpl::detachProcess() {
 
 void LocalTerminalSessionImpl::dispose() {
   live_.dispose();
-  output_.dispose();
-  terminal_->clearHandlers();
+  terminal_.dispose();
+  terminal_.clearHandlers();
 }
 
 void LocalTerminalSessionImpl::setLink(LinkStatus status) {
@@ -214,7 +218,7 @@ QCoro::Task<void> LocalTerminalSessionImpl::end(bool keep) {
   std::shared_ptr<PtyProcess> process = process_;
   detachProcess();
   if (link_.state != LinkState::closed) {
-    output_.flush();
+    terminal_.flush();
     setLink(LinkStatus{.state = LinkState::closed});
     dispose();
   }

@@ -6,7 +6,7 @@
 #include "ssh/local/local_multiplexer.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/local/pty.h"
-#include "ssh/terminal/terminal_output_batcher.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "vault/snippet_item.h"
 
 #include <QMetaObject>
@@ -75,7 +75,7 @@ class LocalTerminalSessionImpl final : public LocalTerminalSession {
   SessionLinks links() const override { return {}; }
   QList<HostPath> paths() const override { return {}; }
   std::optional<HostPath> forcedPath() const override { return std::nullopt; }
-  TerminalModel& terminal() override { return *terminal_; }
+  TerminalEmulator& terminal() override { return terminal_; }
   std::optional<QString> terminalPaletteId() const override { return std::nullopt; }
 
   void sendText(const QString& text) override;
@@ -108,8 +108,7 @@ class LocalTerminalSessionImpl final : public LocalTerminalSession {
   std::function<QCoro::Task<bool>(QString)> hasOtherLocalClients_;
   Clock& clock_;
 
-  std::unique_ptr<TerminalModel> terminal_;
-  TerminalOutputBatcher output_;
+  TerminalEmulator terminal_;
   std::optional<QString> customName_;
   LinkStatus link_;
   std::shared_ptr<PtyProcess> process_;

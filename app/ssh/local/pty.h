@@ -59,6 +59,9 @@ class PtyProcess : public QObject {
   virtual void write(const QByteArray& bytes) = 0;  // ignored after exit
   virtual void resize(int columns, int rows) = 0;   // ignored after exit or for sizes <= 0
   virtual void kill(int signal) = 0;                // errors ignored
+  // Pauses and resumes reading the output (the reader is behind); the last output still comes
+  // out before `finished`.
+  virtual void setReading(bool reading) = 0;
   // SIGHUP, then SIGKILL when the process has not ended within `grace`.
   virtual QCoro::Task<void> terminate(std::chrono::milliseconds grace) = 0;
   virtual bool hasExited() const = 0;

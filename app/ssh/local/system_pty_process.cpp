@@ -121,6 +121,11 @@ void SystemPtyProcess::resize(int columns, int rows) {
   ::ioctl(masterFd_, TIOCSWINSZ, &size);
 }
 
+void SystemPtyProcess::setReading(bool reading) {
+  paused_ = !reading;
+  if (masterFd_ >= 0) readNotifier_->setEnabled(readOpen_ && !paused_);
+}
+
 void SystemPtyProcess::kill(int signal) {
   if (exited_) return;
   ::kill(pid_, signal);
@@ -147,6 +152,7 @@ void SystemPtyProcess::readAvailable() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     // EIO or end of file: every holder of the terminal's other side has closed it.
+    readOpen_ = false;
     readNotifier_->setEnabled(false);
     break;
   }
@@ -161,7 +167,8 @@ void SystemPtyProcess::pollExit() {
   exitPoll_->stop();
   status_ = reaped == pid_ ? decodeStatus(status) : std::nullopt;
   // What the process wrote last is still in the terminal: hand it out before the end.
-  if (readNotifier_->isEnabled()) {
+  if (readOpen_) {
+    readOpen_ = false;
     readNotifier_->setEnabled(false);
     QByteArray block;
     char buffer[kReadChunk];

@@ -23,6 +23,7 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   void write(const QByteArray& bytes) override;
   void resize(int columns, int rows) override;
   void kill(int signal) override;
+  void setReading(bool reading) override;
   QCoro::Task<void> terminate(std::chrono::milliseconds grace) override;
   bool hasExited() const override { return exited_; }
   std::optional<int> exitStatus() const override { return status_; }
@@ -43,6 +44,8 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   QTimer* exitPoll_;
   QByteArray pending_;
   bool exited_ = false;
+  bool readOpen_ = true;  // until the terminal's other side is closed
+  bool paused_ = false;
   std::optional<int> status_;
 };
 

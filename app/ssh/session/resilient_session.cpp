@@ -5,8 +5,6 @@
 #include "ssh/links/session_link.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/seconds_text.h"
-#include "ssh/terminal/terminal_model.h"
-#include "ssh/terminal/terminal_word_separators.h"
 #include "vault/vault_status.h"
 
 namespace quorindal {
@@ -38,12 +36,10 @@ ResilientSession::ResilientSession(CredentialsProvider credentials, SessionEnvir
       tmuxSocket_(RemotePersistence::socket()),
       backoff_(*env_.random) {
   // 2. The terminal: keystrokes go to the shell, size changes to the shell's pseudo-terminal.
-  terminal_ = std::make_shared<TerminalModel>(terminalWordSeparators(), columns_, rows_);
+  // 3. It batches the output itself (the backoff is made above), on its own thread.
+  terminal_ = std::make_unique<TerminalEmulator>(columns_, rows_);
   terminal_->setOutputHandler([this](const QString& text) { sendText(text); });
   terminal_->setResizeHandler([this](int columns, int rows) { resize(columns, rows); });
-
-  // 3. The output batcher over the terminal (the backoff is made above).
-  batcher_ = std::make_unique<TerminalOutputBatcher>([this](const QString& text) { terminal_->write(text); }, clock());
 
   // 4. Forced path: the via path among the access paths. Current path: that, else the last one.
   const QList<HostPath> access = spec_.accessPaths();

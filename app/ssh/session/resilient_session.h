@@ -12,7 +12,7 @@
 #include "ssh/session/reconnect_backoff.h"
 #include "ssh/session/session_environment.h"
 #include "ssh/session/terminal_session.h"
-#include "ssh/terminal/terminal_output_batcher.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "ssh/transport/ssh_transport.h"
 
@@ -75,7 +75,7 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   SessionLinks links() const override { return links_; }
   QList<HostPath> paths() const override;
   std::optional<HostPath> forcedPath() const override { return forcedPath_; }
-  TerminalModel& terminal() override { return *terminal_; }
+  TerminalEmulator& terminal() override { return *terminal_; }
   std::optional<QString> terminalPaletteId() const override { return spec_.terminalPaletteId; }
 
   void sendText(const QString& text) override;
@@ -224,9 +224,9 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   SessionLinks links_;
   std::optional<QString> customName_;
 
-  std::shared_ptr<TerminalModel> terminal_;
+  // The terminal, with the output's batching, on its own thread.
+  std::unique_ptr<TerminalEmulator> terminal_;
   ReconnectBackoff backoff_;
-  std::unique_ptr<TerminalOutputBatcher> batcher_;
   std::unique_ptr<PortForwardManager> forwards_;
   std::shared_ptr<LinkAgent> linkAgent_;
   std::unique_ptr<HostKeyCheck> hostKeyCheck_;

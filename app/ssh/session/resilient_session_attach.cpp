@@ -61,7 +61,7 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
 
   // 6.
   shell_ = shell;
-  connect(shell.get(), &SshShell::output, this, [this](const QByteArray& block) { batcher_->add(block); });
+  connect(shell.get(), &SshShell::output, this, [this](const QByteArray& block) { terminal_->add(block); });
   SshShell* raw = shell.get();
   connect(raw, &SshShell::finished, this, [this, raw, generation] { shellExit(generation, raw->exitStatus()); });
 
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
         scrollbackPrefilled_ = true;
         if (captured.exitCode == 0) {
           const QString text = RemotePersistence::scrollbackToTerminal(captured.stdout);
-          if (!text.isEmpty()) batcher_->addText(text);
+          if (!text.isEmpty()) terminal_->addText(text);
         }
       } catch (...) {
       }
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
 void ResilientSession::afterAttach(SshTransport* transport, quint64 generation, bool reconnection) {
   // 11. A new plain shell says so, locally, in dim text.
   if (reconnection && persistence_ == ActivePersistence::none) {
-    batcher_->addText(QStringLiteral("\r\n\x1b[2m") + env_.reconnectNotice + QStringLiteral("\x1b[0m\r\n"));
+    terminal_->addText(QStringLiteral("\r\n\x1b[2m") + env_.reconnectNotice + QStringLiteral("\x1b[0m\r\n"));
   }
   // 12.
   startKeepAlive(generation);
@@ -196,7 +196,7 @@ QCoro::Task<void> ResilientSession::endAfterShellExit(std::optional<int> status)
   forwards_->detach();
   closeBrowser();
   if (transport) closeTransport(std::move(transport));
-  batcher_->flush();
+  terminal_->flush();
   QString detail = reasons::shellExited;
   if (status) detail += QStringLiteral(" (") + QString::number(*status) + QLatin1Char(')');
   log(QStringLiteral("disconnected"), detail);

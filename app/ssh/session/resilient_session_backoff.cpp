@@ -90,7 +90,7 @@ void ResilientSession::handleLost(const QString& reason, bool immediate) {
   // 3. Forwards and files go with the connection; what the shell printed last is shown.
   forwards_->detach();
   closeBrowser();
-  batcher_->flush();
+  terminal_->flush();
   // 4.
   log(QStringLiteral("disconnected"), reason);
   // 5.

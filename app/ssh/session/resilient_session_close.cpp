@@ -101,7 +101,7 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   // 7.
   log(QStringLiteral("disconnected"), outcome);
   // 8.
-  batcher_->dispose();
+  terminal_->dispose();
   if (publisher_) publisher_->refreshAlsoOpenOn();  // empty once closed
   linkAgent_->clear();
   setStatus(LinkStatus{.state = LinkState::closed});

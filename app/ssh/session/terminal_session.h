@@ -18,8 +18,8 @@
 
 namespace quorindal {
 
-class TerminalModel;  // the xterm-256color emulator model the session writes into
-struct SessionLink;   // written by the link manager
+class TerminalEmulator;  // the xterm-256color emulator the session writes into
+struct SessionLink;      // written by the link manager
 
 using SessionLinks = QList<std::shared_ptr<const SessionLink>>;
 
@@ -48,7 +48,7 @@ class TerminalSession : public QObject {
   virtual SessionLinks links() const = 0;
   virtual QList<HostPath> paths() const = 0;  // never empty
   virtual std::optional<HostPath> forcedPath() const = 0;
-  virtual TerminalModel& terminal() = 0;
+  virtual TerminalEmulator& terminal() = 0;
   virtual std::optional<QString> terminalPaletteId() const = 0;
   LinkState state() const { return link().state; }
 

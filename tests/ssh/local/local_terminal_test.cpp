@@ -4,6 +4,7 @@
 #include "ssh/manager/session_vault_fixture.h"
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/vault_live_session_store.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 
 #include "support/fake_local_host_publisher.h"
@@ -118,10 +119,29 @@ TEST_F(LocalTerminalTest, SizeReachesTheProgramFromTheSessionAndFromTheTerminalV
   for (const Step& step : steps) {
     SCOPED_TRACE(step.expected.toStdString());
     step.change();
-    session->terminal().write("\x1b[2J\x1b[H");  // forget what the screen showed
+    session->terminal().addText("\x1b[2J\x1b[H");  // forget what the screen showed
     session->sendText("\n");
     EXPECT_TRUE(shows(*session, step.expected)) << session->terminal().screenText().toStdString();
   }
+}
+
+// About 2.7 MB, several times what the emulator lets wait unparsed: the reading pauses and
+// resumes, and every line arrives in order.
+TEST_F(LocalTerminalTest, AFloodArrivesWholeAndInOrder) {
+  spawner.setShell(command(home.path(), "seq 1 400000; echo flood-end"));
+  const auto session = open();
+  runTask(session->start());
+  ASSERT_TRUE(waitUntil([&] { return session->state() == LinkState::closed; }, 60s));
+  const QStringList lines = session->terminal().read([](const TerminalModel& model) {
+    QStringList all;
+    for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
+      all.append(model.lineText(line));
+    }
+    return all;
+  });
+  const qsizetype end = lines.indexOf("flood-end");
+  ASSERT_GT(end, 10000) << lines.mid(0, 30).join('|').toStdString();
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(lines[end - 1 - i], QString::number(400000 - i));
 }
 
 TEST_F(LocalTerminalTest, ShellExitClosesTheSessionForGood) {

@@ -7,6 +7,7 @@
 
 #include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 #include "support/fault_proxy.h"
 #include "support/test_ssh_server.h"
@@ -25,11 +26,12 @@ using RP = RemotePersistence;
 using Ms = std::chrono::milliseconds;
 
 bool shows(TerminalSession& session, const QString& text) {
-  TerminalModel& terminal = session.terminal();
-  for (int i = 0; i < terminal.lineCount(); ++i) {
-    if (terminal.lineText(i).contains(text)) return true;
-  }
-  return false;
+  return session.terminal().read([&](const TerminalModel& terminal) {
+    for (qint64 line = terminal.firstLine(); line < terminal.firstLine() + terminal.lineCount(); ++line) {
+      if (terminal.lineText(line).contains(text)) return true;
+    }
+    return false;
+  });
 }
 
 QCoro::Task<bool> answer(bool yes) { co_return yes; }

@@ -1,6 +1,7 @@
 #include "ssh/session/resilient_session_fixture.h"
 
 #include "ssh/manager/remote_script.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 
 #include <QCoreApplication>
@@ -151,11 +152,12 @@ ResilientSessionTest::Ms ResilientSessionTest::untilRetry(const ResilientSession
 }
 
 bool ResilientSessionTest::shows(ResilientSession& session, const QString& text) {
-  TerminalModel& terminal = session.terminal();
-  for (int i = 0; i < terminal.lineCount(); ++i) {
-    if (terminal.lineText(i).contains(text)) return true;
-  }
-  return false;
+  return session.terminal().read([&](const TerminalModel& terminal) {
+    for (qint64 line = terminal.firstLine(); line < terminal.firstLine() + terminal.lineCount(); ++line) {
+      if (terminal.lineText(line).contains(text)) return true;
+    }
+    return false;
+  });
 }
 
 bool ResilientSessionTest::typeAndSee(ResilientSession& session, const QString& line, const QString& expected,

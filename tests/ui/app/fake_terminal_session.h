@@ -4,7 +4,7 @@
 // they tell their observers as real ones do.
 
 #include "ssh/local/local_terminal_session.h"
-#include "ssh/terminal/terminal_model.h"
+#include "ssh/terminal/terminal_emulator.h"
 
 namespace quorindal::test {
 
@@ -27,7 +27,7 @@ class FakeSessionOf : public Base {
   QList<HostPath> paths() const override { return {HostPath(QString(), QStringLiteral("10.0.0.5"), 22)}; }
   std::optional<HostPath> forcedPath() const override { return std::nullopt; }
   // An empty screen: nothing was printed.
-  TerminalModel& terminal() override { return terminal_; }
+  TerminalEmulator& terminal() override { return terminal_; }
   std::optional<QString> terminalPaletteId() const override { return std::nullopt; }
 
   void sendText(const QString&) override {}
@@ -56,7 +56,7 @@ class FakeSessionOf : public Base {
   QString defaultTitle_;
   std::optional<QString> customName_;
   LinkStatus link_;
-  TerminalModel terminal_{terminalWordSeparators(), 80, 24};
+  TerminalEmulator terminal_{80, 24};
 };
 
 using FakeTerminalSession = FakeSessionOf<TerminalSession>;

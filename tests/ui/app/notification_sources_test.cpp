@@ -40,7 +40,7 @@ class FakeTerminalSession : public TerminalSession {
   SessionLinks links() const override { return {}; }
   QList<HostPath> paths() const override { return {HostPath("", "db.example")}; }
   std::optional<HostPath> forcedPath() const override { return std::nullopt; }
-  TerminalModel& terminal() override { throw std::logic_error("no terminal in this fake"); }
+  TerminalEmulator& terminal() override { throw std::logic_error("no terminal in this fake"); }
   std::optional<QString> terminalPaletteId() const override { return std::nullopt; }
   void sendText(const QString&) override {}
   void resize(int, int) override {}

@@ -1,0 +1,311 @@
+#include "ssh/terminal/terminal_emulator.h"
+
+#include "ssh/terminal/terminal_model.h"
+#include "ssh/terminal/terminal_output_batcher.h"
+#include "ssh/terminal/terminal_word_separators.h"
+
+#include <QChar>
+#include <QMetaObject>
+#include <QStringView>
+
+#include <algorithm>
+
+namespace quorindal {
+
+using terminal_input::modifiersOf;
+
+// Runs on the emulator's thread: takes the inbox in order, batches the output and writes it
+// into the model a slice at a time.
+class TerminalEmulator::Worker final : public QObject {
+ public:
+  explicit Worker(TerminalEmulator& owner)
+      : owner_(owner), batcher_([this](const QString& text) { write(text); }) {}
+
+  void process() {
+    std::vector<Item> items;
+    {
+      std::lock_guard lock(owner_.inboxMutex_);
+      items.swap(owner_.inbox_);
+    }
+    qsizetype parsed = 0;
+    quint64 ticket = 0;
+    for (Item& item : items) {
+      if (owner_.stopping_) return;
+      switch (item.kind) {
+        case Item::Kind::bytes:
+          batcher_.add(item.bytes);
+          parsed += item.bytes.size();
+          break;
+        case Item::Kind::text:
+          batcher_.addText(item.text);
+          break;
+        case Item::Kind::resize: {
+          // Output given before the size changed is laid out at the old size.
+          batcher_.flush();
+          std::lock_guard lock(owner_.modelMutex_);
+          owner_.model_->resize(item.columns, item.rows);
+          break;
+        }
+        case Item::Kind::flush:
+          batcher_.flush();
+          ticket = item.ticket;
+          break;
+        case Item::Kind::dispose:
+          batcher_.dispose();
+          ticket = item.ticket;
+          break;
+      }
+    }
+    bool again = false;
+    bool resume = false;
+    {
+      std::lock_guard lock(owner_.inboxMutex_);
+      owner_.backlog_ -= parsed;
+      if (ticket) owner_.handledTicket_ = std::max(owner_.handledTicket_, ticket);
+      if (owner_.paused_ && owner_.backlog_ < kBacklogLimit / 2) {
+        owner_.paused_ = false;
+        resume = true;
+      }
+      // One pass per event: the batcher's timer gets its turn between passes.
+      again = !owner_.inbox_.empty();
+      owner_.wakePosted_ = again;
+    }
+    if (ticket) owner_.handled_.notify_all();
+    if (resume) {
+      QMetaObject::invokeMethod(
+          &owner_, [owner = &owner_] { Q_EMIT owner->readyForMore(); }, Qt::QueuedConnection);
+    }
+    if (again) QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
+  }
+
+ private:
+  void write(const QString& text) {
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size() && !owner_.stopping_;) {
+      qsizetype length = std::min(kSlice, all.size() - at);
+      // A surrogate pair stays in one slice.
+      if (at + length < all.size() && QChar::isHighSurrogate(all[at + length - 1].unicode())) --length;
+      std::lock_guard lock(owner_.modelMutex_);
+      owner_.model_->write(all.mid(at, length));
+      const TerminalInputModes modes = owner_.model_->inputModes();
+      {
+        std::lock_guard modesLock(owner_.modesMutex_);
+        owner_.modes_ = modes;
+      }
+      at += length;
+    }
+  }
+
+  TerminalEmulator& owner_;
+  TerminalOutputBatcher batcher_;
+};
+
+TerminalEmulator::TerminalEmulator(int columns, int rows, QObject* parent)
+    : QObject(parent),
+      model_(std::make_unique<TerminalModel>(terminalWordSeparators(), columns, rows)),
+      columns_(model_->columns()),
+      rows_(model_->rows()),
+      worker_(new Worker(*this)) {
+  // The model speaks on the worker's thread; what it says reaches the handlers and the
+  // receivers here, on this object's thread.
+  model_->setOutputHandler([this](const QString& text) {
+    QMetaObject::invokeMethod(this, [this, text] { sendInput(text); }, Qt::QueuedConnection);
+  });
+  connect(model_.get(), &TerminalModel::changed, this, [this] { onModelChanged(); }, Qt::DirectConnection);
+  connect(
+      model_.get(), &TerminalModel::titleChanged, this,
+      [this](const QString& title) {
+        QMetaObject::invokeMethod(this, [this, title] { Q_EMIT titleChanged(title); }, Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+  connect(
+      model_.get(), &TerminalModel::workingDirectoryChanged, this,
+      [this](const QString& path) {
+        QMetaObject::invokeMethod(this, [this, path] { Q_EMIT workingDirectoryChanged(path); }, Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+  connect(
+      model_.get(), &TerminalModel::bell, this,
+      [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT bell(); }, Qt::QueuedConnection); },
+      Qt::DirectConnection);
+
+  thread_.setObjectName(QStringLiteral("terminal"));
+  worker_->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+  thread_.start();
+}
+
+TerminalEmulator::~TerminalEmulator() {
+  // The worker stops at the next slice; what it had not parsed goes with the terminal.
+  stopping_ = true;
+  thread_.quit();
+  thread_.wait();
+  model_->disconnect(this);
+  model_->clearHandlers();
+}
+
+bool TerminalEmulator::add(QByteArrayView bytes) {
+  if (disposed_ || bytes.isEmpty()) return true;
+  bool wake = false;
+  bool open = true;
+  {
+    std::lock_guard lock(inboxMutex_);
+    if (!inbox_.empty() && inbox_.back().kind == Item::Kind::bytes) {
+      inbox_.back().bytes.append(bytes);
+    } else {
+      inbox_.push_back({.kind = Item::Kind::bytes, .bytes = bytes.toByteArray()});
+    }
+    backlog_ += bytes.size();
+    if (backlog_ >= kBacklogLimit) paused_ = true;
+    open = !paused_;
+    wake = !std::exchange(wakePosted_, true);
+  }
+  if (wake) QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
+  return open;
+}
+
+void TerminalEmulator::addText(const QString& text) {
+  if (disposed_ || text.isEmpty()) return;
+  post({.kind = Item::Kind::text, .text = text});
+}
+
+void TerminalEmulator::post(Item item) {
+  bool wake = false;
+  {
+    std::lock_guard lock(inboxMutex_);
+    if (item.kind == Item::Kind::flush || item.kind == Item::Kind::dispose) item.ticket = ++lastTicket_;
+    inbox_.push_back(std::move(item));
+    wake = !std::exchange(wakePosted_, true);
+  }
+  if (wake) QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
+}
+
+void TerminalEmulator::settle(quint64 ticket) {
+  std::unique_lock lock(inboxMutex_);
+  handled_.wait(lock, [&] { return handledTicket_ >= ticket; });
+}
+
+void TerminalEmulator::flush() {
+  if (disposed_) return;
+  post({.kind = Item::Kind::flush});
+  quint64 ticket = 0;
+  {
+    std::lock_guard lock(inboxMutex_);
+    ticket = lastTicket_;
+  }
+  settle(ticket);
+}
+
+void TerminalEmulator::dispose() {
+  if (disposed_) return;
+  post({.kind = Item::Kind::dispose});
+  quint64 ticket = 0;
+  {
+    std::lock_guard lock(inboxMutex_);
+    ticket = lastTicket_;
+  }
+  disposed_ = true;
+  settle(ticket);
+}
+
+void TerminalEmulator::setOutputHandler(std::function<void(const QString&)> handler) {
+  outputHandler_ = std::move(handler);
+}
+
+void TerminalEmulator::setResizeHandler(std::function<void(int, int)> handler) { resizeHandler_ = std::move(handler); }
+
+void TerminalEmulator::clearHandlers() {
+  outputHandler_ = nullptr;
+  resizeHandler_ = nullptr;
+}
+
+void TerminalEmulator::resize(int columns, int rows) {
+  if (columns < 1 || rows < 1) return;
+  columns = std::min(columns, TerminalModel::kMaxColumns);
+  rows = std::min(rows, TerminalModel::kMaxRows);
+  if (columns == columns_ && rows == rows_) return;
+  columns_ = columns;
+  rows_ = rows;
+  post({.kind = Item::Kind::resize, .columns = columns, .rows = rows});
+  // A handler that outlives nothing: copy it, it may clear the handlers.
+  if (const auto handler = resizeHandler_) handler(columns, rows);
+}
+
+TerminalInputModes TerminalEmulator::inputModes() const {
+  std::lock_guard lock(modesMutex_);
+  return modes_;
+}
+
+void TerminalEmulator::paste(const QString& text) {
+  if (text.isEmpty()) return;
+  sendInput(terminal_input::paste(text, inputModes()));
+}
+
+bool TerminalEmulator::keyPress(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  const std::optional<QString> sent = terminal_input::qtKey(key, modifiers, text, inputModes());
+  if (!sent) return false;
+  sendInput(*sent);
+  return true;
+}
+
+void TerminalEmulator::sendCharacter(char32_t character, Qt::KeyboardModifiers modifiers) {
+  sendInput(terminal_input::character(character, modifiersOf(modifiers)));
+}
+
+void TerminalEmulator::mouseMove(int row, int column, Qt::KeyboardModifiers modifiers) {
+  sendInput(mouse_.move(std::clamp(row, 0, rows_ - 1), std::clamp(column, 0, columns_ - 1), modifiersOf(modifiers),
+                        inputModes()));
+}
+
+void TerminalEmulator::mouseButton(int button, bool pressed, Qt::KeyboardModifiers modifiers) {
+  sendInput(mouse_.button(button, pressed, modifiersOf(modifiers), inputModes()));
+}
+
+void TerminalEmulator::setFocused(bool focused) { sendInput(terminal_input::focus(focused, inputModes())); }
+
+void TerminalEmulator::sendInput(const QString& text) {
+  if (text.isEmpty()) return;
+  if (const auto handler = outputHandler_) handler(text);
+}
+
+void TerminalEmulator::onModelChanged() {
+  if (changePosted_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        changePosted_ = false;
+        Q_EMIT changed();
+      },
+      Qt::QueuedConnection);
+}
+
+TerminalSnapshot TerminalEmulator::snapshot(quint64 since) {
+  std::lock_guard lock(modelMutex_);
+  return model_->snapshot(since);
+}
+
+QString TerminalEmulator::screenText() const {
+  return read([](const TerminalModel& model) { return model.screenText(); });
+}
+
+QString TerminalEmulator::lineText(qint64 line) const {
+  return read([line](const TerminalModel& model) { return model.lineText(line); });
+}
+
+qint64 TerminalEmulator::firstLine() const {
+  return read([](const TerminalModel& model) { return model.firstLine(); });
+}
+
+int TerminalEmulator::lineCount() const {
+  return read([](const TerminalModel& model) { return model.lineCount(); });
+}
+
+QString TerminalEmulator::title() const {
+  return read([](const TerminalModel& model) { return model.title(); });
+}
+
+QString TerminalEmulator::workingDirectory() const {
+  return read([](const TerminalModel& model) { return model.workingDirectory(); });
+}
+
+}  // namespace quorindal

@@ -1,0 +1,172 @@
+// The emulator's thread: output parsed away from the caller, in order; input, replies and
+// size changes on the caller's thread, never held up by parsing.
+#include "ssh/terminal/terminal_emulator.h"
+#include "ssh/terminal/terminal_model.h"
+
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An emulator that records what it sends to the host and the sizes it reports, with the
+// thread each came on.
+struct Emulator {
+  explicit Emulator(int columns = 40, int rows = 5) : emulator(columns, rows) {
+    emulator.setOutputHandler([this](const QString& text) {
+      sent += text;
+      sentOff |= QThread::currentThread() != qApp->thread();
+    });
+    emulator.setResizeHandler([this](int c, int r) { sizes.append({c, r}); });
+  }
+  TerminalEmulator emulator;
+  QString sent;
+  bool sentOff = false;
+  QList<QPair<int, int>> sizes;
+};
+
+// Holds the model's lock from another thread, as a long parse would, until released.
+class HeldModel {
+ public:
+  explicit HeldModel(TerminalEmulator& emulator) {
+    std::promise<void> held;
+    auto isHeld = held.get_future();
+    holder_ = std::thread([&emulator, &held, release = release_.get_future()]() mutable {
+      emulator.read([&](const TerminalModel&) {
+        held.set_value();
+        release.wait();
+        return 0;
+      });
+    });
+    isHeld.wait();
+  }
+  ~HeldModel() { release(); }
+  void release() {
+    if (!holder_.joinable()) return;
+    release_.set_value();
+    holder_.join();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::thread holder_;
+};
+
+TEST(TerminalEmulator, WritesOutputAndEngineTextInOrderAndFlushShowsAllOfIt) {
+  Emulator t;
+  // "é" and "€" cut inside their bytes, the engine's note between two chunks.
+  const QByteArray bytes = "caf\xC3\xA9 costs 3\xE2\x82\xAC\r\n";
+  for (qsizetype at = 0; at < bytes.size(); ++at) {
+    t.emulator.add(bytes.mid(at, 1));
+    if (at == 7) t.emulator.addText(QStringLiteral("[note]"));
+  }
+  t.emulator.add("\x1b[1mbold\x1b[0m");
+  t.emulator.flush();
+  EXPECT_EQ(t.emulator.lineText(0), "caf\u00e9 co[note]sts 3\u20ac");
+  EXPECT_EQ(t.emulator.lineText(1), "bold");
+  EXPECT_TRUE(t.emulator.read([](const TerminalModel& model) { return model.line(1).cells[0].style.bold; }));
+}
+
+TEST(TerminalEmulator, OutputShowsWithinTheBatchIntervalWithoutAFlush) {
+  Emulator t;
+  QSignalSpy changes(&t.emulator, &TerminalEmulator::changed);
+  t.emulator.add("ready");
+  ASSERT_TRUE(waitUntil([&] { return t.emulator.screenText().startsWith("ready"); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }, 5s));
+}
+
+TEST(TerminalEmulator, KeystrokesPastesAndResizesGoOutWhileTheParserHoldsTheModel) {
+  Emulator t;
+  t.emulator.add("\x1b[?1h\x1b[?2004h");  // cursor keys in application mode, bracketed paste
+  t.emulator.flush();
+  {
+    HeldModel held(t.emulator);
+    t.emulator.add(QByteArray(4096, 'x'));  // waits for the model
+    EXPECT_TRUE(t.emulator.keyPress(Qt::Key_Up, Qt::NoModifier, {}));
+    t.emulator.paste(QStringLiteral("ls\n"));
+    t.emulator.sendCharacter(U'c', Qt::ControlModifier);
+    t.emulator.resize(100, 30);
+    EXPECT_EQ(t.sent, "\x1bOA\x1b[200~ls\r\x1b[201~\x03");
+    EXPECT_EQ(t.sizes, (QList<QPair<int, int>>{{100, 30}}));
+    EXPECT_EQ(t.emulator.columns(), 100);
+  }
+  t.emulator.flush();
+  // The model took the new size after the output given before it.
+  EXPECT_EQ(t.emulator.read([](const TerminalModel& model) { return model.columns() * 1000 + model.rows(); }), 100030);
+  EXPECT_EQ(t.emulator.lineText(0), QString(40, 'x'));
+  EXPECT_FALSE(t.sentOff);
+}
+
+TEST(TerminalEmulator, RepliesTitleAndBellArriveOnTheCallersThread) {
+  Emulator t;
+  QSignalSpy titles(&t.emulator, &TerminalEmulator::titleChanged);
+  QSignalSpy bells(&t.emulator, &TerminalEmulator::bell);
+  QSignalSpy folders(&t.emulator, &TerminalEmulator::workingDirectoryChanged);
+  t.emulator.add("ab\x1b[6n\x1b]2;build\x07\x07\x1b]7;file:///srv/app\x07");
+  ASSERT_TRUE(waitUntil([&] { return !t.sent.isEmpty() && titles.count() == 1 && bells.count() == 1; }, 5s));
+  EXPECT_EQ(t.sent, "\x1b[1;3R");
+  EXPECT_FALSE(t.sentOff);
+  EXPECT_EQ(titles.at(0).at(0).toString(), "build");
+  EXPECT_EQ(t.emulator.title(), "build");
+  ASSERT_TRUE(waitUntil([&] { return folders.count() == 1; }, 5s));
+  EXPECT_EQ(t.emulator.workingDirectory(), "/srv/app");
+}
+
+TEST(TerminalEmulator, ABacklogAsksTheReaderToWaitUntilItIsParsed) {
+  Emulator t(80, 24);
+  QSignalSpy ready(&t.emulator, &TerminalEmulator::readyForMore);
+  const QByteArray line = QByteArray(70, 'y') + "\r\n";
+  int accepted = 0;
+  bool refused = false;
+  {
+    HeldModel held(t.emulator);
+    while (!refused) {
+      refused = !t.emulator.add(line);
+      ++accepted;
+    }
+    EXPECT_GE(qsizetype(accepted) * line.size(), TerminalEmulator::kBacklogLimit);
+    EXPECT_FALSE(t.emulator.add("end\r\n")) << "still behind";
+    EXPECT_EQ(ready.count(), 0);
+  }
+  ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }, 10s));
+  t.emulator.flush();
+  // Nothing given while behind was lost.
+  EXPECT_EQ(t.emulator.read([](const TerminalModel& model) { return model.lineText(model.cursorLine() - 1); }), "end");
+  EXPECT_EQ(t.emulator.read([](const TerminalModel& model) { return model.scrollbackLineCount(); }),
+            std::min(accepted - 22, TerminalModel::kDefaultScrollbackLimit));
+}
+
+TEST(TerminalEmulator, DisposeWritesWhatIsPendingThenIgnoresOutput) {
+  Emulator t;
+  t.emulator.add("last words");
+  t.emulator.dispose();
+  EXPECT_TRUE(t.emulator.screenText().startsWith("last words"));
+  t.emulator.add(" and more");
+  t.emulator.addText(QStringLiteral(" and notes"));
+  t.emulator.flush();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(t.emulator.lineText(0), "last words");
+}
+
+TEST(TerminalEmulator, GoesAtOnceWhileAFloodIsBeingParsed) {
+  auto emulator = std::make_unique<TerminalEmulator>(200, 50);
+  const QByteArray flood = QByteArray("seq 123456789 and some more text\r\n").repeated(60000);
+  for (int i = 0; i < 4; ++i) emulator->add(flood);
+  ASSERT_TRUE(waitUntil([&] { return emulator->lineCount() > 50; }, 10s));
+  const auto started = std::chrono::steady_clock::now();
+  emulator.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+}
+
+}  // namespace
+}  // namespace quorindal::test
