@@ -39,13 +39,14 @@ class FloodSpawner : public SystemPtySpawner {
 };
 
 // The same flood in the background, while the shell answers every key it reads with a title
-// "echo-N" (its N-th key) behind the flood's output; "q" ends it once the flood is over.
+// "echo-N" (its N-th key) behind the flood's output; it ends with the flood.
 class EchoSpawner : public SystemPtySpawner {
  public:
   LocalShell shell() override {
-    return shellRunning(QStringLiteral("stty -echo; (yes '%1' | head -c %2; printf '\\e]2;flood-done\\a') & n=0; "
-                                       "while IFS= read -r -s -n1 key && [ \"$key\" != q ]; do n=$((n+1)); "
-                                       "printf '\\e]2;echo-%d\\a' $n; done; wait")
+    return shellRunning(QStringLiteral("stty -echo; yes '%1' | head -c %2 & flood=$!; n=0; "
+                                       "while kill -0 $flood 2>/dev/null; do "
+                                       "if IFS= read -r -s -n1 -t 0.05 key; then n=$((n+1)); "
+                                       "printf '\\e]2;echo-%d\\a' $n; fi; done")
                             .arg(kLine)
                             .arg(kBytes));
   }
@@ -58,17 +59,23 @@ class LoopWatch {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.nsecsElapsed();
-      if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 1'000'000);
+      if (last_ >= 0) {
+        const qint64 late = now - last_ - 1'000'000;
+        longest_ = std::max(longest_, late);
+        if (late > 16'000'000) ++over16_;
+      }
       last_ = now;
     });
     clock_.start();
     timer_.start(1);
   }
   double longestMs() const { return double(longest_) / 1e6; }
+  int over16() const { return over16_; }
 
  private:
   QTimer timer_;
   QElapsedTimer clock_;
+  int over16_ = 0;
   qint64 last_ = -1;
   qint64 longest_ = 0;
 };
@@ -107,6 +114,7 @@ void BM_LocalTerminalThroughput(benchmark::State& state) {
   FloodSpawner spawner;
   double longestTask = 0;
   double longestSnapshot = 0;
+  int over16 = 0;
   for (auto _ : state) {
     LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
     QEventLoop loop;
@@ -122,12 +130,14 @@ void BM_LocalTerminalThroughput(benchmark::State& state) {
     (void)session.terminal().snapshot(0);
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     longestTask = std::max(longestTask, watch.longestMs());
+    over16 += watch.over16();
     longestSnapshot = std::max(longestSnapshot, frames.longestMs());
     if (session.state() != LinkState::closed) state.SkipWithError("the shell did not run");
   }
   state.SetBytesProcessed(state.iterations() * kBytes);
   state.counters["ui_longest_task_ms"] = longestTask;
   state.counters["longest_snapshot_ms"] = longestSnapshot;
+  state.counters["ui_tasks_over_16ms"] = over16;
 }
 BENCHMARK(BM_LocalTerminalThroughput)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -156,6 +166,7 @@ void BM_EchoWhileFlooding(benchmark::State& state) {
   EchoSpawner spawner;
   std::vector<double> latencies;
   double longestTask = 0;
+  int over16 = 0;
   for (auto _ : state) {
     LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
     TerminalEmulator& terminal = session.terminal();
@@ -166,20 +177,13 @@ void BM_EchoWhileFlooding(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     std::map<int, qint64> sent;  // key number → when it was typed, until its echo
-    bool flooding = true;
     int typed = 0;
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, [&] {
-      if (!flooding) return;
       sent[++typed] = clock.nsecsElapsed();
       terminal.keyPress(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     });
     QObject::connect(&terminal, &TerminalEmulator::titleChanged, [&](const QString& title) {
-      if (title == QLatin1String("flood-done")) {
-        flooding = false;
-        terminal.keyPress(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
-        return;
-      }
       // Titles that came in one batch show as the last: the earlier keys came back by then too.
       const int echoed = title.mid(5).toInt();
       const qint64 now = clock.nsecsElapsed();
@@ -195,8 +199,10 @@ void BM_EchoWhileFlooding(benchmark::State& state) {
     loop.exec();
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     longestTask = std::max(longestTask, watch.longestMs());
+    over16 += watch.over16();
     if (session.state() != LinkState::closed) state.SkipWithError("the shell did not run");
   }
+  state.counters["ui_tasks_over_16ms"] = over16;
   state.counters["echoes"] = double(latencies.size());
   state.counters["echo_p50_ms"] = percentile(latencies, 0.50);
   state.counters["echo_p99_ms"] = percentile(latencies, 0.99);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 constexpr auto kExitPollInterval = 25ms;
 constexpr qsizetype kReadChunk = 64 * 1024;
 // Bytes read in one wake-up before returning to the event loop, so a flood cannot starve it.
-constexpr qsizetype kReadPerWakeup = 1024 * 1024;
+constexpr qsizetype kReadPerWakeup = 256 * 1024;
 
 std::optional<int> decodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);

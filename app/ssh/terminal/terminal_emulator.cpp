@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <thread>
 
 namespace quorindal {
 
@@ -18,8 +19,7 @@ using terminal_input::modifiersOf;
 // into the model a slice at a time.
 class TerminalEmulator::Worker final : public QObject {
  public:
-  explicit Worker(TerminalEmulator& owner)
-      : owner_(owner), batcher_([this](const QString& text) { write(text); }) {}
+  explicit Worker(TerminalEmulator& owner) : owner_(owner), batcher_([this](const QString& text) { write(text); }) {}
 
   void process() {
     std::vector<Item> items;
@@ -75,7 +75,9 @@ class TerminalEmulator::Worker final : public QObject {
       QMetaObject::invokeMethod(
           &owner_, [owner = &owner_] { Q_EMIT owner->readyForMore(); }, Qt::QueuedConnection);
     }
-    if (again) QMetaObject::invokeMethod(this, [this] { process(); }, Qt::QueuedConnection);
+    if (again)
+      QMetaObject::invokeMethod(
+          this, [this] { process(); }, Qt::QueuedConnection);
   }
 
  private:
@@ -85,14 +87,16 @@ class TerminalEmulator::Worker final : public QObject {
       qsizetype length = std::min(kSlice, all.size() - at);
       // A surrogate pair stays in one slice.
       if (at + length < all.size() && QChar::isHighSurrogate(all[at + length - 1].unicode())) --length;
-      std::lock_guard lock(owner_.modelMutex_);
-      owner_.model_->write(all.mid(at, length));
-      const TerminalInputModes modes = owner_.model_->inputModes();
       {
+        std::lock_guard lock(owner_.modelMutex_);
+        owner_.model_->write(all.mid(at, length));
+        const TerminalInputModes modes = owner_.model_->inputModes();
         std::lock_guard modesLock(owner_.modesMutex_);
         owner_.modes_ = modes;
       }
       at += length;
+      // The lock is not fair: a waiting reader (a frame's snapshot) gets it before the next slice.
+      while (owner_.readersWaiting_.load() > 0) std::this_thread::yield();
     }
   }
 
@@ -109,24 +113,31 @@ TerminalEmulator::TerminalEmulator(int columns, int rows, QObject* parent)
   // The model speaks on the worker's thread; what it says reaches the handlers and the
   // receivers here, on this object's thread.
   model_->setOutputHandler([this](const QString& text) {
-    QMetaObject::invokeMethod(this, [this, text] { sendInput(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { sendInput(text); }, Qt::QueuedConnection);
   });
-  connect(model_.get(), &TerminalModel::changed, this, [this] { onModelChanged(); }, Qt::DirectConnection);
+  connect(
+      model_.get(), &TerminalModel::changed, this, [this] { onModelChanged(); }, Qt::DirectConnection);
   connect(
       model_.get(), &TerminalModel::titleChanged, this,
       [this](const QString& title) {
-        QMetaObject::invokeMethod(this, [this, title] { Q_EMIT titleChanged(title); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, title] { Q_EMIT titleChanged(title); }, Qt::QueuedConnection);
       },
       Qt::DirectConnection);
   connect(
       model_.get(), &TerminalModel::workingDirectoryChanged, this,
       [this](const QString& path) {
-        QMetaObject::invokeMethod(this, [this, path] { Q_EMIT workingDirectoryChanged(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { Q_EMIT workingDirectoryChanged(path); }, Qt::QueuedConnection);
       },
       Qt::DirectConnection);
   connect(
       model_.get(), &TerminalModel::bell, this,
-      [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT bell(); }, Qt::QueuedConnection); },
+      [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT bell(); }, Qt::QueuedConnection);
+      },
       Qt::DirectConnection);
 
   thread_.setObjectName(QStringLiteral("terminal"));
@@ -160,7 +171,9 @@ bool TerminalEmulator::add(QByteArrayView bytes) {
     open = !paused_;
     wake = !std::exchange(wakePosted_, true);
   }
-  if (wake) QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
+  if (wake)
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
   return open;
 }
 
@@ -177,7 +190,9 @@ void TerminalEmulator::post(Item item) {
     inbox_.push_back(std::move(item));
     wake = !std::exchange(wakePosted_, true);
   }
-  if (wake) QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
+  if (wake)
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
 }
 
 void TerminalEmulator::settle(quint64 ticket) {
@@ -279,8 +294,15 @@ void TerminalEmulator::onModelChanged() {
       Qt::QueuedConnection);
 }
 
+std::unique_lock<std::mutex> TerminalEmulator::lockForReading() const {
+  ++readersWaiting_;
+  std::unique_lock lock(modelMutex_);
+  --readersWaiting_;
+  return lock;
+}
+
 TerminalSnapshot TerminalEmulator::snapshot(quint64 since) {
-  std::lock_guard lock(modelMutex_);
+  const std::unique_lock lock = lockForReading();
   return model_->snapshot(since);
 }
 

@@ -86,7 +86,7 @@ class TerminalEmulator : public QObject {
   // A consistent look at the model: `reader` gets it under the lock and must not keep it.
   template <typename Reader>
   auto read(Reader&& reader) const {
-    std::lock_guard lock(modelMutex_);
+    const std::unique_lock lock = lockForReading();
     return std::forward<Reader>(reader)(std::as_const(*model_));
   }
   // The screen rows changed since `since`, as TerminalModel::snapshot.
@@ -119,6 +119,8 @@ class TerminalEmulator : public QObject {
     quint64 ticket = 0;
   };
 
+  // The model's lock for a reader, who goes before the parser's next slice.
+  std::unique_lock<std::mutex> lockForReading() const;
   void post(Item item);
   // Waits until the worker has handled `ticket`.
   void settle(quint64 ticket);
@@ -127,6 +129,7 @@ class TerminalEmulator : public QObject {
 
   // The model, written by the worker and read under modelMutex_.
   mutable std::mutex modelMutex_;
+  mutable std::atomic<int> readersWaiting_ = 0;
   std::unique_ptr<TerminalModel> model_;
 
   // What the worker has yet to do, in order.
