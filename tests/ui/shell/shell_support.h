@@ -2,7 +2,7 @@
 
 // Sessions with a real terminal model, for the shell's tests.
 
-#include "ssh/terminal/terminal_model.h"
+#include "ssh/terminal/terminal_emulator.h"
 #include "ui/app/fake_terminal_session.h"
 #include "vault/host_item.h"
 
@@ -14,7 +14,7 @@ class SessionWithTerminal : public FakeTerminalSession {
  public:
   SessionWithTerminal(QString id, std::optional<QString> hostId, QString title)
       : FakeTerminalSession(std::move(id), std::move(hostId), std::move(title)) {}
-  TerminalModel& terminal() override { return model; }
+  TerminalEmulator& terminal() override { return emulator; }
   LinkStatus link() const override { return status; }
   QCoro::Task<void> reconnectNow() override {
     calls << "reconnectNow";
@@ -38,10 +38,11 @@ class SessionWithTerminal : public FakeTerminalSession {
   }
   // Writes the lines as a host would print them.
   void print(const QStringList& lines) {
-    for (const QString& line : lines) model.write(line + QStringLiteral("\r\n"));
+    for (const QString& line : lines) emulator.addText(line + QStringLiteral("\r\n"));
+    emulator.flush();
   }
 
-  TerminalModel model{terminalWordSeparators(), 80, 24};
+  TerminalEmulator emulator{80, 24};
   LinkStatus status;
   QStringList calls;
 };

@@ -1,8 +1,10 @@
 #include "ui/screens/session/terminal_search.h"
 
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorindal {
 
@@ -12,13 +14,13 @@ const Provider<TerminalJumpNotifier> terminalJumpProvider("terminalJumpProvider"
 
 namespace {
 
-// Lines `oldest` to `newest` (inclusive), newest first; `textOf` gives a line's text.
+// Absolute lines `oldest` to `newest` (inclusive), newest first; `textOf` gives a line's text.
 template <class TextOf>
-QList<TerminalMatch> searchLines(const QString& query, int oldest, int newest, TextOf textOf) {
+QList<TerminalMatch> searchLines(const QString& query, qint64 oldest, qint64 newest, TextOf textOf) {
   const QString needle = query.trimmed();
   QList<TerminalMatch> hits;
   if (needle.isEmpty()) return hits;
-  for (int index = newest; index >= oldest && hits.size() < kTerminalSearchHits; --index) {
+  for (qint64 index = newest; index >= oldest && hits.size() < kTerminalSearchHits; --index) {
     const QString& text = textOf(index);
     const qsizetype start = text.indexOf(needle, 0, Qt::CaseInsensitive);
     if (start < 0) continue;
@@ -28,34 +30,46 @@ QList<TerminalMatch> searchLines(const QString& query, int oldest, int newest, T
   return hits;
 }
 
+// The first of the lines the search looks at and the one past the newest.
+std::pair<qint64, qint64> searchedLines(const TerminalModel& terminal) {
+  const qint64 end = terminal.firstLine() + terminal.lineCount();
+  return {std::max(terminal.firstLine(), end - kTerminalSearchLines), end};
+}
+
 }  // namespace
 
 QList<TerminalMatch> searchTerminalText(const TerminalModel& terminal, const QString& query) {
-  const int lines = terminal.lineCount();
+  const auto [oldest, end] = searchedLines(terminal);
   QString text;
-  return searchLines(query, std::max(0, lines - kTerminalSearchLines), lines - 1,
-                     [&terminal, &text](int index) -> const QString& { return text = terminal.lineText(index); });
+  return searchLines(query, oldest, end - 1,
+                     [&terminal, &text](qint64 index) -> const QString& { return text = terminal.lineText(index); });
 }
 
-QList<TerminalMatch> TerminalTextCache::search(const TerminalModel& terminal, const QString& query) {
+QList<TerminalMatch> searchTerminalText(const TerminalEmulator& terminal, const QString& query) {
+  return terminal.read([&](const TerminalModel& model) { return searchTerminalText(model, query); });
+}
+
+QList<TerminalMatch> TerminalTextCache::search(const TerminalEmulator& terminal, const QString& query) {
   const Lines& lines = linesOf(terminal);
-  return searchLines(query, lines.first, lines.first + int(lines.texts.size()) - 1,
-                     [&lines](int index) -> const QString& { return lines.texts.at(index - lines.first); });
+  return searchLines(query, lines.first, lines.first + lines.texts.size() - 1,
+                     [&lines](qint64 index) -> const QString& { return lines.texts.at(index - lines.first); });
 }
 
-const TerminalTextCache::Lines& TerminalTextCache::linesOf(const TerminalModel& terminal) {
+const TerminalTextCache::Lines& TerminalTextCache::linesOf(const TerminalEmulator& terminal) {
   const auto [it, added] = lines_.try_emplace(&terminal);
   Lines& lines = it->second;
   if (added) {
-    connect(&terminal, &TerminalModel::changed, this, [this, key = &terminal] { lines_[key].stale = true; });
+    connect(&terminal, &TerminalEmulator::changed, this, [this, key = &terminal] { lines_[key].stale = true; });
     connect(&terminal, &QObject::destroyed, this, [this, key = &terminal] { lines_.erase(key); });
   }
   if (lines.stale) {
-    const int count = terminal.lineCount();
-    lines.first = std::max(0, count - kTerminalSearchLines);
-    lines.texts.clear();
-    lines.texts.reserve(count - lines.first);
-    for (int index = lines.first; index < count; ++index) lines.texts.append(terminal.lineText(index));
+    terminal.read([&lines](const TerminalModel& model) {
+      const auto [oldest, end] = searchedLines(model);
+      lines.first = oldest;
+      lines.texts.clear();
+      lines.texts.reserve(end - oldest);
+      for (qint64 index = oldest; index < end; ++index) lines.texts.append(model.lineText(index));
+    });
     lines.stale = false;
   }
   return lines;

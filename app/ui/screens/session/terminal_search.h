@@ -16,10 +16,11 @@
 
 namespace quorindal {
 
+class TerminalEmulator;
 class TerminalModel;
 
 struct TerminalMatch {
-  int line = 0;  // in the terminal's current buffer, scrollback included
+  qint64 line = 0;  // absolute line number (terminal_snapshot.h): it names the same text after trimming
   int startColumn = 0;
   int endColumn = 0;
   QString text;   // the line, trimmed
@@ -30,6 +31,7 @@ struct TerminalMatch {
 // The newest lines that contain the trimmed query, case ignored: at most 3 hits, one per line,
 // among the last 2000 lines, newest first.
 QList<TerminalMatch> searchTerminalText(const TerminalModel& terminal, const QString& query);
+QList<TerminalMatch> searchTerminalText(const TerminalEmulator& terminal, const QString& query);
 
 inline constexpr int kTerminalSearchLines = 2000;
 inline constexpr int kTerminalSearchHits = 3;
@@ -42,24 +44,24 @@ class TerminalTextCache : public QObject {
 
  public:
   using QObject::QObject;
-  QList<TerminalMatch> search(const TerminalModel& terminal, const QString& query);
+  QList<TerminalMatch> search(const TerminalEmulator& terminal, const QString& query);
   // Reads the terminal's lines now, so that the first search does not.
-  void warm(const TerminalModel& terminal) { linesOf(terminal); }
+  void warm(const TerminalEmulator& terminal) { linesOf(terminal); }
 
  private:
   struct Lines {
-    int first = 0;  // the line number of texts.first()
+    qint64 first = 0;  // the absolute line number of texts.first()
     QStringList texts;
     bool stale = true;
   };
-  const Lines& linesOf(const TerminalModel& terminal);
+  const Lines& linesOf(const TerminalEmulator& terminal);
 
-  std::unordered_map<const TerminalModel*, Lines> lines_;
+  std::unordered_map<const TerminalEmulator*, Lines> lines_;
 };
 
 struct TerminalJump {
   QString sessionId;
-  int line = 0;
+  qint64 line = 0;  // absolute line number
   int startColumn = 0;
   int endColumn = 0;
   bool operator==(const TerminalJump&) const = default;

@@ -1,6 +1,9 @@
 #include "ui/screens/session/terminal_search.h"
 
+#include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ TEST(TerminalSearchTest, FindsTheNewestThreeLinesWithTheTrimmedQueryInAnyCase) {
   }
   const QList<TerminalMatch> hits = searchTerminalText(terminal, "  ErRoR ");
   ASSERT_EQ(hits.size(), 3);
-  const int newest = terminal.lineCount() - 1;
+  const qint64 newest = terminal.firstLine() + terminal.lineCount() - 1;
   EXPECT_EQ(hits.at(0), (TerminalMatch{hits.at(0).line, 3, 8, "an error error error", 0}));
   EXPECT_LT(hits.at(0).line, newest);
   EXPECT_EQ(hits.at(1).text, "Error three");
@@ -36,16 +39,36 @@ TEST(TerminalSearchTest, LooksOnlyAtTheLast2000Lines) {
 }
 
 TEST(TerminalSearchTest, TheCacheAnswersAsTheTerminalDoesAndSeesNewOutput) {
-  TerminalModel terminal(terminalWordSeparators(), 80, 5);
-  for (int i = 0; i < 30; ++i) print(terminal, QStringLiteral("line %1 error").arg(i));
+  TerminalEmulator terminal(80, 5);
+  // Past the scrollback's limit, so the cached lines start after the ones it let go.
+  for (int i = 0; i < TerminalModel::kDefaultScrollbackLimit + 30; ++i)
+    terminal.addText(QStringLiteral("line %1 error\r\n").arg(i));
+  terminal.flush();
+  QCoreApplication::processEvents();
   TerminalTextCache cache;
   cache.warm(terminal);
-  for (const char* query : {"error", "LINE 2", "line 29", "nothing", "  "}) {
+  for (const char* query : {"error", "LINE 2", "line 10029", "nothing", "  "}) {
     EXPECT_EQ(cache.search(terminal, query), searchTerminalText(terminal, query)) << query;
   }
-  print(terminal, "fresh output");
+  EXPECT_EQ(cache.search(terminal, "line 10029").value(0).line, TerminalModel::kDefaultScrollbackLimit + 29);
+  terminal.addText(QStringLiteral("fresh output\r\n"));
+  terminal.flush();
+  QCoreApplication::processEvents();
   ASSERT_EQ(cache.search(terminal, "fresh").size(), 1) << "a change makes the cache read the terminal again";
   EXPECT_EQ(cache.search(terminal, "fresh"), searchTerminalText(terminal, "fresh"));
+}
+
+// Hits name absolute lines, so a jump still finds its text after the scrollback let lines go.
+TEST(TerminalSearchTest, FindsLinesByTheirAbsoluteNumberOnceTheScrollbackIsFull) {
+  TerminalModel terminal(terminalWordSeparators(), 80, 10);
+  for (int i = 0; i < TerminalModel::kDefaultScrollbackLimit + 500; ++i)
+    print(terminal, QStringLiteral("hay %1").arg(i));
+  print(terminal, "needle");
+  ASSERT_GT(terminal.droppedLineCount(), 0);
+  const QList<TerminalMatch> hits = searchTerminalText(terminal, "needle");
+  ASSERT_EQ(hits.size(), 1);
+  EXPECT_EQ(hits.at(0).line, TerminalModel::kDefaultScrollbackLimit + 500);
+  EXPECT_EQ(terminal.lineText(hits.at(0).line), "needle");
 }
 
 }  // namespace
