@@ -1,17 +1,24 @@
 #pragma once
 
 #include "l10n/plural_rules.h"
+#include "l10n/text.h"
 
 #include <QLocale>
 #include <QString>
+
+#include <initializer_list>
+#include <utility>
 
 class QWidget;
 
 namespace quorindal {
 
-// The message catalogue of one language. Only the texts needed outside any screen (the tray and
-// dock menus) live here; every screen keeps its own English and French texts and picks one with
-// isFrench() or choose().
+// Values for a text's `{name}` placeholders.
+using TextArgs = std::initializer_list<std::pair<const char*, QString>>;
+
+// The message catalogue of one language: gives every Text of the application (l10n/text.h) in
+// that language. The root puts one in effect for the whole window through LocalizationScope;
+// a widget reads it with AppLocalizations::of, the engine through EngineTexts.
 class AppLocalizations {
  public:
   virtual ~AppLocalizations() = default;
@@ -20,51 +27,55 @@ class AppLocalizations {
 
   // "en" or "fr".
   const QString& localeName() const { return localeName_; }
-  // Whether this is the French catalogue; screens choose their French texts then.
-  bool isFrench() const;
-  QString choose(const QString& english, const QString& french) const { return isFrench() ? french : english; }
+  bool isFrench() const { return french_; }
+  // A pair written at its place of use, in the texts that predate the keyed ones; new texts are
+  // Texts, which the catalogue test checks.
+  QString choose(const QString& english, const QString& french) const { return french_ ? french : english; }
 
-  // The form of a counted text under this language's plural rules.
+  // The text in this language, its placeholders filled from `args` (a placeholder without a value
+  // stays as it is).
+  QString text(const Text& text, TextArgs args = {}) const;
+  // The form of a counted text for `count` under this language's plural rules, with {count} and
+  // the other placeholders filled.
+  QString count(const CountedText& text, qint64 count, TextArgs args = {}) const;
+  // The form of a counted text given as plain forms.
   QString plural(qint64 count, const PluralForms& forms) const { return pluralForm(localeName_, count, forms); }
 
-  virtual QString trayShowApp() const = 0;
-  virtual QString trayQuitApp() const = 0;
-  virtual QString actionLocalTerminal() const = 0;
-  virtual QString actionNewConnection() const = 0;
-  virtual QString editorSessionPrefix() const = 0;
-  virtual QString trayNoSession() const = 0;
+  // The menu texts needed outside any screen (the tray and dock menus).
+  QString trayShowApp() const;
+  QString trayQuitApp() const;
+  QString actionLocalTerminal() const;
+  QString actionNewConnection() const;
+  QString editorSessionPrefix() const;
+  QString trayNoSession() const;
 
   // The catalogue of the nearest LocalizationScope at or above `widget`. A widget outside any
   // scope is a programming error (std::logic_error): the root always installs one.
   static const AppLocalizations& of(const QWidget* widget);
+  // The same, or for a widget outside any scope (a control on its own, in a test or before it is
+  // placed), the catalogue of the platform's language.
+  static const AppLocalizations& inEffect(const QWidget* widget);
+  // The catalogue of the locale's language, English for a language without one.
+  static const AppLocalizations& ofLocale(const QLocale& locale);
+  // The catalogue of the platform's language ("fr" for a French platform, else English).
+  static const AppLocalizations& ofPlatform() { return ofLocale(QLocale()); }
 
  protected:
-  explicit AppLocalizations(QString localeName) : localeName_(std::move(localeName)) {}
+  AppLocalizations(QString localeName, bool french) : localeName_(std::move(localeName)), french_(french) {}
 
  private:
   QString localeName_;
+  bool french_;
 };
 
 class AppLocalizationsEn final : public AppLocalizations {
  public:
-  AppLocalizationsEn() : AppLocalizations(QStringLiteral("en")) {}
-  QString trayShowApp() const override { return QStringLiteral("Show Quorindal"); }
-  QString trayQuitApp() const override { return QStringLiteral("Quit Quorindal"); }
-  QString actionLocalTerminal() const override { return QStringLiteral("Local terminal"); }
-  QString actionNewConnection() const override { return QStringLiteral("New connection…"); }
-  QString editorSessionPrefix() const override { return QStringLiteral("Editor"); }
-  QString trayNoSession() const override { return QStringLiteral("No open session"); }
+  AppLocalizationsEn() : AppLocalizations(QStringLiteral("en"), false) {}
 };
 
 class AppLocalizationsFr final : public AppLocalizations {
  public:
-  AppLocalizationsFr() : AppLocalizations(QStringLiteral("fr")) {}
-  QString trayShowApp() const override { return QStringLiteral("Afficher Quorindal"); }
-  QString trayQuitApp() const override { return QStringLiteral("Quitter Quorindal"); }
-  QString actionLocalTerminal() const override { return QStringLiteral("Terminal local"); }
-  QString actionNewConnection() const override { return QStringLiteral("Nouvelle connexion…"); }
-  QString editorSessionPrefix() const override { return QStringLiteral("Éditeur"); }
-  QString trayNoSession() const override { return QStringLiteral("Aucune session ouverte"); }
+  AppLocalizationsFr() : AppLocalizations(QStringLiteral("fr"), true) {}
 };
 
 // The catalogue of the locale's language: English for "en", French for "fr" (any region).

@@ -1,11 +1,18 @@
 #include "l10n/localization_scope.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace quorindal {
 
+namespace {
+void refreshSubtree(QWidget* widget) {
+  for (LanguageFollower* follower : widget->findChildren<LanguageFollower*>()) follower->refresh();
+}
+}  // namespace
+
 LocalizationScope::LocalizationScope(QWidget* widget, const AppLocalizations& localizations)
-    : QObject(widget), localizations_(&localizations) {
+    : QObject(widget), widget_(widget), localizations_(&localizations) {
   setObjectName(QStringLiteral("quorindal-localization-scope"));
 }
 
@@ -15,7 +22,9 @@ LocalizationScope* LocalizationScope::install(QWidget* widget, const AppLocaliza
     scope->setLocalizations(localizations);
     return scope;
   }
-  return new LocalizationScope(widget, localizations);
+  scope = new LocalizationScope(widget, localizations);
+  refreshSubtree(widget);  // widgets already there showed the language they found before
+  return scope;
 }
 
 const LocalizationScope* LocalizationScope::nearest(const QWidget* widget) {
@@ -28,7 +37,34 @@ const LocalizationScope* LocalizationScope::nearest(const QWidget* widget) {
 void LocalizationScope::setLocalizations(const AppLocalizations& localizations) {
   if (localizations_ == &localizations) return;
   localizations_ = &localizations;
+  refreshSubtree(widget_);
   Q_EMIT changed();
+}
+
+LanguageFollower::LanguageFollower(QWidget* widget, std::function<void(const AppLocalizations&)> apply)
+    : QObject(widget), widget_(widget), apply_(std::move(apply)) {
+  widget->installEventFilter(this);
+  refresh();
+}
+
+void LanguageFollower::refresh() {
+  const AppLocalizations& now = AppLocalizations::inEffect(widget_);
+  if (&now == shown_) return;
+  shown_ = &now;
+  apply_(now);
+}
+
+bool LanguageFollower::eventFilter(QObject* watched, QEvent* event) {
+  // A widget placed under a scope (or under another one) after it was built.
+  const QEvent::Type type = event->type();
+  if (watched == widget_ && (type == QEvent::ParentChange || type == QEvent::Polish || type == QEvent::Show)) {
+    refresh();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void followLanguage(QWidget* widget, std::function<void(const AppLocalizations&)> apply) {
+  new LanguageFollower(widget, std::move(apply));
 }
 
 }  // namespace quorindal

@@ -88,6 +88,8 @@ class LocalVault final : public VaultRepository {
   bool isUnlocked() const { return status_.value() == VaultStatus::unlocked; }
   const QString& deviceName() const { return deviceName_; }
   const QString& unlockPrompt() const { return unlockPrompt_; }
+  // The language changed: later quick unlocks show this prompt.
+  void setUnlockPrompt(QString prompt) { unlockPrompt_ = std::move(prompt); }
   QuickUnlockStore& quickUnlockStore() { return quickUnlock_; }
 
   // --- Quick unlock

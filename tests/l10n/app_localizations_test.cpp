@@ -24,7 +24,6 @@ TEST(AppLocalizationsTest, MenuTextsInTheMenuLanguage) {
   const AppLocalizations& french = AppLocalizationsDelegate::load(QLocale("fr_CA"));
   EXPECT_EQ(french.localeName(), "fr");
   EXPECT_TRUE(french.isFrench());
-  EXPECT_EQ(french.choose("Open", "Ouvrir"), "Ouvrir");
   EXPECT_EQ(menuTexts(french), (QStringList{"Afficher Quorindal", "Quitter Quorindal", "Terminal local",
                                             "Nouvelle connexion…", "Éditeur", "Aucune session ouverte"}));
 }
@@ -51,7 +50,7 @@ struct LanguageCase {
 TEST(AppLocalizationsTest, ResolvesTheLanguageInEffect) {
   const std::vector<LanguageCase> cases = {
       {"", {"de-DE"}, "en"},   {"", {"fr-CA"}, "fr"},          {"en", {"fr-FR"}, "en"}, {"", {"de-DE", "fr-FR"}, "fr"},
-      {"de", {"fr-FR"}, "fr"}, {"", {"en-GB", "fr-FR"}, "en"}, {"", {}, "en"},
+      {"de", {"fr-FR"}, "fr"}, {"", {"en-GB", "fr-FR"}, "en"}, {"", {}, "en"},          {"", {"frr"}, "en"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(resolveAppLanguage(c.chosen, c.platform), c.expected)

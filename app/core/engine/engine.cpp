@@ -67,7 +67,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   localAuth_ = platform.localAuth ? std::move(platform.localAuth) : std::make_unique<NoLocalAuthentication>();
   quickUnlock_ = std::make_unique<SecureQuickUnlockStore>(*keychain_, *localAuth_);
   created(QStringLiteral("quick_unlock_store"));
-  vault_ = std::make_unique<LocalVault>(device_.name, *quickUnlock_, texts_.unlockPrompt, *vaultStore_, clock_);
+  vault_ = std::make_unique<LocalVault>(device_.name, *quickUnlock_, texts_.unlockPrompt(), *vaultStore_, clock_);
   try {
     co_await vault_->init();
   } catch (const std::exception&) {
@@ -108,7 +108,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   services.connector = connector_.get();
   services.deviceId = [this] { return deviceId(); };
   services.deviceName = device_.name;
-  services.localTerminalTitle = texts_.localTerminalTitle;
+  services.localTerminalTitle = texts_.localTerminalTitle();
   services.log = connectionLog_.get();
   services.network = networkMonitor_.get();
   services.ptySpawner = ptySpawner_.get();
@@ -127,6 +127,12 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   deviceReset_->add({QStringLiteral("clear_connection_log"), [log = connectionLog_.get()] { return log->clear(); },
                      /*onlyWhenWiping=*/true});
   created(QStringLiteral("device_reset"));
+}
+
+void Engine::setLanguage(const AppLocalizations& localizations) {
+  texts_.setLocalizations(localizations);
+  vault_->setUnlockPrompt(texts_.unlockPrompt());
+  sessionManager_->setLocalTerminalTitle(texts_.localTerminalTitle());
 }
 
 VaultRepository& Engine::vault() { return *vault_; }

@@ -85,6 +85,9 @@ class Engine : public QObject {
   ~Engine() override;
 
   const EngineTexts& texts() const { return texts_; }
+  // Switches the engine's own texts (the quick-unlock prompt, the title of new local terminals)
+  // to another language.
+  void setLanguage(const AppLocalizations& localizations);
   const QString& supportFolder() const { return supportFolder_; }
   const DeviceInfo& device() const { return device_; }
   Clock& clock() const { return clock_; }

@@ -26,6 +26,7 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   services.connectionLog = &e->connectionLog();
   services.onAppPaused = [e] { e->onAppPaused(); };
   services.onAppResumed = [e] { e->onAppResumed(); };
+  services.setLanguage = [e](const AppLocalizations& localizations) { e->setLanguage(localizations); };
   services.keyInstaller = &keyInstaller;
   services.recovery = &owner->recovery;
   services.sftpFactory = [](TerminalSession& session) { return engineSftpFor(session); };

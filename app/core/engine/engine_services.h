@@ -17,6 +17,7 @@
 namespace quorindal {
 
 class AccountService;
+class AppLocalizations;
 class ConnectionLog;
 class FilesService;
 class GoogleSignInActions;
@@ -43,6 +44,8 @@ struct EngineServices {
   SessionLinker* sessionLinker = nullptr;
   std::function<void()> onAppPaused;   // none: callers pause the session manager themselves
   std::function<void()> onAppResumed;  // none: callers resume the session manager themselves
+  // Puts another language in effect for the engine's own texts; none: they keep theirs.
+  std::function<void(const AppLocalizations&)> setLanguage;
   SftpFactory sftpFactory;
   TotpActions* totp = nullptr;
   RecoveryActions* recovery = nullptr;

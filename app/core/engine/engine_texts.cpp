@@ -2,22 +2,18 @@
 
 namespace quorindal {
 
-EngineTexts EngineTexts::english() {
-  return {QStringLiteral("My devices"), QStringLiteral("This device"), QStringLiteral("en"),
-          QStringLiteral("Unlock your Quorindal vault")};
-}
+namespace {
+const Text kMyDevices{"engine.myDevices", "My devices", "Mes appareils"};
+const Text kLocalTerminal{"engine.localTerminal", "This device", "Cet appareil"};
+const Text kUnlockPrompt{"engine.unlockPrompt", "Unlock your Quorindal vault", "Déverrouiller le coffre Quorindal"};
+}  // namespace
 
-EngineTexts EngineTexts::french() {
-  return {QStringLiteral("Mes appareils"), QStringLiteral("Cet appareil"), QStringLiteral("fr"),
-          QStringLiteral("Déverrouiller le coffre Quorindal")};
-}
+EngineTexts EngineTexts::english() { return EngineTexts(lookupAppLocalizations(QLocale(QStringLiteral("en")))); }
 
-EngineTexts EngineTexts::forLanguage(const QString& language) {
-  return language == QLatin1String("fr") ? french() : english();
-}
+EngineTexts EngineTexts::french() { return EngineTexts(lookupAppLocalizations(QLocale(QStringLiteral("fr")))); }
 
-QString EngineTexts::startupLanguage(const QLocale& locale) {
-  return locale.language() == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
-}
+QString EngineTexts::myDevicesLabel() const { return localizations_->text(kMyDevices); }
+QString EngineTexts::localTerminalTitle() const { return localizations_->text(kLocalTerminal); }
+QString EngineTexts::unlockPrompt() const { return localizations_->text(kUnlockPrompt); }
 
 }  // namespace quorindal

@@ -1,26 +1,33 @@
 #pragma once
 
-#include <QLocale>
+#include "l10n/app_localizations.h"
+
 #include <QString>
 
 namespace quorindal {
 
-// The texts the engine needs before any screen exists, in the start-up language.
-struct EngineTexts {
-  QString myDevicesLabel;      // the vault group that holds the user's own computers
-  QString localTerminalTitle;  // default title of local terminals
-  QString languageTag;         // sent to the account server as the accepted language
-  QString unlockPrompt;        // shown by the system's authentication prompt at quick unlock
+// The texts the engine shows or sends itself, in the language in effect. The engine starts in the
+// system's language; Engine::setLanguage switches it at run time, and the next use shows the new
+// language.
+class EngineTexts {
+ public:
+  explicit EngineTexts(const AppLocalizations& localizations) : localizations_(&localizations) {}
 
   static EngineTexts english();
   static EngineTexts french();
-  // "fr" gives the French texts, any other language the English ones.
-  static EngineTexts forLanguage(const QString& language);
 
-  // "fr" when the locale's language is French (any region), else "en".
-  static QString startupLanguage(const QLocale& locale);
+  const AppLocalizations& localizations() const { return *localizations_; }
+  void setLocalizations(const AppLocalizations& localizations) { localizations_ = &localizations; }
 
-  bool operator==(const EngineTexts&) const = default;
+  QString myDevicesLabel() const;      // the vault group that holds the user's own computers
+  QString localTerminalTitle() const;  // default title of local terminals
+  QString languageTag() const { return localizations_->localeName(); }  // the language sent to the account server
+  QString unlockPrompt() const;  // shown by the system's authentication prompt at quick unlock
+
+  bool operator==(const EngineTexts& other) const { return localizations_ == other.localizations_; }
+
+ private:
+  const AppLocalizations* localizations_;
 };
 
 }  // namespace quorindal

@@ -84,6 +84,9 @@ class SessionManagerImpl final : public SessionManager {
   QCoro::Task<void> closeAll() override;
   bool closingAll() const override { return closingAll_; }
 
+  // The language changed: local terminals opened from now on take this title.
+  void setLocalTerminalTitle(QString title) { localTerminalTitle_ = std::move(title); }
+
   // The link manager, for the engine's session-link adapter and sign-out; null without one.
   LinkManager* links() const { return links_.get(); }
   LiveSessionStore& liveSessions() { return liveSessions_; }

@@ -2,6 +2,9 @@
 
 #include "core/api_base_url.h"
 #include "core/app_updates/http_release_fetcher.h"
+#include "core/engine/engine.h"
+#include "core/engine/engine_services.h"
+#include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/app_theme_follower.h"
 #include "ui/app/notification_sources.h"
@@ -37,7 +40,8 @@ AppBoot::~AppBoot() = default;
 QCoro::Task<std::shared_ptr<EngineServices>> AppBoot::realServices() {
   // No reference to the cache is held across the wait: g++ 12 keeps such references wrongly.
   if (!cachedRealServices()) {
-    const EngineTexts texts = EngineTexts::forLanguage(EngineTexts::startupLanguage(QLocale::system()));
+    // The system's language until the settings are read; the engine then follows the one in effect.
+    const EngineTexts texts(AppLocalizations::ofLocale(QLocale::system()));
     QCoro::Task<std::unique_ptr<Engine>> starting = Engine::bootstrap(texts);
     std::shared_ptr<Engine> engine = co_await std::move(starting);
     // Another boot may have finished meanwhile; the first bundle stays the one of the process.
@@ -79,6 +83,8 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
   if (followsSessions) {
     container_->read(rememberedSessionsProvider);
     container_->read(notificationSourcesProvider);
+    // The engine's own texts follow the language in effect from the start, before any screen.
+    container_->read(localizationsProvider);
   }
   if (services_->vault) container_->read(appThemeFollowerProvider);
 }

@@ -22,6 +22,7 @@
 
 namespace quorindal {
 
+class AppLocalizations;
 class AppThemeFollower;
 class AppUpdates;
 class ConnectionLog;
@@ -86,6 +87,11 @@ extern const Provider<WelcomeGate> welcomeChoiceProvider;
 extern const Provider<PreferenceStore> preferenceStoreProvider;
 extern const Provider<LocalPrefs> localPrefsProvider;
 extern const Provider<SettingsController> settingsProvider;
+// The catalogue of the language in effect: the user's choice in the synced settings, else the
+// platform's language (English when it is neither English nor French). The engine's own texts
+// follow it; the root puts it in effect for the window:
+//   follow(root, localizationsProvider, [root](const AppLocalizations* t) { LocalizationScope::install(root, *t); });
+extern const Provider<Notifier<const AppLocalizations*>> localizationsProvider;
 extern const Provider<NavController> navProvider;
 extern const Provider<Notifications> notificationsProvider;
 // Turns the engine's events (failed sessions, changed host keys, newly trusted devices) into

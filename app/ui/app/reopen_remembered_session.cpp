@@ -1,6 +1,7 @@
 #include "ui/app/reopen_remembered_session.h"
 
 #include "core/coded_exception.h"
+#include "l10n/app_localizations.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/nav_controller.h"
@@ -11,9 +12,12 @@
 namespace quorindal {
 namespace {
 
-QString text(UiLanguage language, const QString& english, const QString& french) {
-  return language == UiLanguage::french ? french : english;
-}
+const Text kFailed{"reopen.failed", "Something went wrong: {reason}", "Une erreur est survenue : {reason}"};
+const Text kVaultLocked{"reopen.vaultLocked",
+                        "No new connection while the vault is locked. Open sessions stay alive, their reconnection "
+                        "waits for the unlock.",
+                        "Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions ouvertes restent "
+                        "vivantes, leur reconnexion attend le déverrouillage."};
 
 // The most recently detached live record of the persistent session, if the vault has one.
 std::shared_ptr<const LiveSessionItem> keptRecordOf(const VaultRepository& vault, const QString& sessionId) {
@@ -54,26 +58,18 @@ QCoro::Task<std::shared_ptr<TerminalSession>> reopenRememberedSession(ReopenCont
   } catch (const CodedException& error) {
     if (error.code() == QLatin1String("host_key_refused")) co_return std::shared_ptr<TerminalSession>();
     if (context.toast) {
-      context.toast(text(context.language, QStringLiteral("Something went wrong: "),
-                         QStringLiteral("Une erreur est survenue : ")) +
-                    error.code());
+      context.toast(context.texts.text(kFailed, {{"reason", error.code()}}));
     }
     co_return std::shared_ptr<TerminalSession>();
   } catch (const std::exception& error) {
     if (context.toast) {
-      context.toast(text(context.language, QStringLiteral("Something went wrong: "),
-                         QStringLiteral("Une erreur est survenue : ")) +
-                    QString::fromUtf8(error.what()));
+      context.toast(context.texts.text(kFailed, {{"reason", QString::fromUtf8(error.what())}}));
     }
     co_return std::shared_ptr<TerminalSession>();
   }
   if (!session) {
     if (context.toast) {
-      context.toast(text(context.language,
-                         QStringLiteral("No new connection while the vault is locked. Open sessions stay alive, "
-                                        "their reconnection waits for the unlock."),
-                         QStringLiteral("Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions "
-                                        "ouvertes restent vivantes, leur reconnexion attend le déverrouillage.")));
+      context.toast(context.texts.text(kVaultLocked));
     }
     context.nav.openVault();
     co_return std::shared_ptr<TerminalSession>();

@@ -4,7 +4,6 @@
 // it, else a local terminal or a fresh session to the host.
 
 #include "ui/app/remembered_session.h"
-#include "ui/util/ui_language.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,6 +13,7 @@
 
 namespace quorindal {
 
+class AppLocalizations;
 class NavController;
 class RememberedSessions;
 class SessionManager;
@@ -25,7 +25,7 @@ struct ReopenContext {
   VaultRepository& vault;
   NavController& nav;
   RememberedSessions& remembered;
-  UiLanguage language = UiLanguage::english;
+  const AppLocalizations& texts;  // the language of the toasts
   // Shows a toast while the screen that asked is still shown.
   std::function<void(const QString&)> toast;
 };

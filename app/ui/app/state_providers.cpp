@@ -1,5 +1,6 @@
 #include "api/account_service.h"
 #include "core/ignoring_failure.h"
+#include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/desktop_settings.h"
@@ -34,6 +35,25 @@ const Provider<SettingsController> settingsProvider("settingsProvider", [](Provi
   const std::shared_ptr<Clock> clock = ref.watch(clockProvider);
   return std::shared_ptr<SettingsController>(new SettingsController(*vault, *prefs, *clock),
                                              [vault, prefs, clock](SettingsController* c) { delete c; });
+});
+
+const Provider<Notifier<const AppLocalizations*>> localizationsProvider("localizationsProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<SettingsController> settings = ref.watch(settingsProvider);
+  const std::shared_ptr<EngineServices> engine = ref.watch(engineProvider);
+  const Notifier<AppSettings>& state = settings->state();
+  const auto resolve = [&state]() -> const AppLocalizations* {
+    const QString chosen = state.value().localeCode.value_or(QString());
+    return &lookupAppLocalizations(QLocale(resolveAppLanguage(chosen, QLocale::system().uiLanguages())));
+  };
+  using Language = ListenableNotifier<const AppLocalizations*>;
+  const std::shared_ptr<Language> language(new Language(resolve, &state, &NotifierSignals::changed),
+                                           [settings](Language* l) { delete l; });
+  const auto toEngine = [engine, l = language.get()] {
+    if (engine->setLanguage) engine->setLanguage(*l->value());
+  };
+  QObject::connect(language.get(), &NotifierSignals::changed, language.get(), toEngine);
+  toEngine();
+  return language;
 });
 
 const Provider<NavController> navProvider("navProvider",

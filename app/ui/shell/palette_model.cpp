@@ -4,7 +4,6 @@
 #include "ssh/terminal/terminal_model.h"
 #include "ui/theme/app_themes.h"
 #include "ui/util/fuzzy_score.h"
-#include "ui/util/ui_language.h"
 
 #include <QHash>
 
@@ -120,10 +119,9 @@ void addThemes(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
                const PaletteEffects& effects) {
   QStringList ids{QStringLiteral("system")};
   for (const VoColors& theme : appThemes()) ids << theme.id;
-  const UiLanguage language = uiLanguageOf(l10n.localeName());
   const QString prefix = l10n.choose(QStringLiteral("Theme "), QStringLiteral("Thème "));
   for (const QString& id : ids) {
-    const QString title = prefix + themeLabel(language, id);
+    const QString title = prefix + themeLabel(l10n, id);
     const std::optional<int> fuzzy = fuzzyScore(query, title);
     if (!fuzzy) continue;
     out.append({PaletteKind::theme, title, l10n.choose(QStringLiteral("Appearance"), QStringLiteral("Apparence")),

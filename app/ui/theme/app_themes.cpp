@@ -1,6 +1,6 @@
 #include "ui/theme/app_themes.h"
 
-#include "ui/util/ui_language.h"
+#include "l10n/app_localizations.h"
 
 namespace quorindal {
 
@@ -34,30 +34,25 @@ constexpr ThemeRow kRows[] = {
   {"aurore",   D, 0x161421, 0x1D1A2B, 0x252137, 0x31294A, 0xEEEAF6, 0xA79FBE, 0xB9A6FF, 0x130F1F, 0x3DD68C, 0xFFB224, 0xFF6369},
 };
 
-struct LabelRow {
-  const char* id;
-  const char* english;
-  const char* french;
+// The themes' names, keyed "theme." and the theme id.
+const Text kLabels[] = {
+    {"theme.graphite", "Graphite", "Graphite"},
+    {"theme.papier", "Papier", "Papier"},
+    {"theme.minuit", "Minuit", "Minuit"},
+    {"theme.fjord", "Fjord", "Fjord"},
+    {"theme.orchidee", "Orchidée", "Orchidée"},
+    {"theme.sable", "Sand", "Sable"},
+    {"theme.brume", "Mist", "Brume"},
+    {"theme.sepia", "Sepia", "Sépia"},
+    {"theme.polaire", "Polar", "Polaire"},
+    {"theme.lagune", "Lagoon", "Lagune"},
+    {"theme.ardoise", "Slate", "Ardoise"},
+    {"theme.foret", "Forest", "Forêt"},
+    {"theme.basalte", "Basalt", "Basalte"},
+    {"theme.encre", "Ink", "Encre"},
+    {"theme.aurore", "Aurora", "Aurore"},
 };
-
-constexpr LabelRow kLabels[] = {
-  {"graphite", "Graphite", "Graphite"},
-  {"papier",   "Papier",   "Papier"},
-  {"minuit",   "Minuit",   "Minuit"},
-  {"fjord",    "Fjord",    "Fjord"},
-  {"orchidee", "Orchidée", "Orchidée"},
-  {"sable",    "Sand",     "Sable"},
-  {"brume",    "Mist",     "Brume"},
-  {"sepia",    "Sepia",    "Sépia"},
-  {"polaire",  "Polar",    "Polaire"},
-  {"lagune",   "Lagoon",   "Lagune"},
-  {"ardoise",  "Slate",    "Ardoise"},
-  {"foret",    "Forest",   "Forêt"},
-  {"basalte",  "Basalt",   "Basalte"},
-  {"encre",    "Ink",      "Encre"},
-  {"aurore",   "Aurora",   "Aurore"},
-};
-// clang-format on
+const Text kFollowSystem{"theme.system", "Follow system", "Suivre le système"};
 
 VoColors fromRow(const ThemeRow& r) {
   return VoColors{QString::fromLatin1(r.id),
@@ -97,12 +92,12 @@ VoColors colorsForThemeId(const QString& themeId, VoBrightness platformBrightnes
   return themes.at(0);
 }
 
-QString themeLabel(UiLanguage language, const QString& themeId) {
-  const bool french = language == UiLanguage::french;
-  for (const auto& row : kLabels) {
-    if (themeId == QLatin1String(row.id)) return QString::fromUtf8(french ? row.french : row.english);
+QString themeLabel(const AppLocalizations& t, const QString& themeId) {
+  const QString key = QStringLiteral("theme.") + themeId;
+  for (const Text& label : kLabels) {
+    if (key == QLatin1String(label.key)) return t.text(label);
   }
-  return french ? QStringLiteral("Suivre le système") : QStringLiteral("Follow system");
+  return t.text(kFollowSystem);
 }
 
 }  // namespace quorindal

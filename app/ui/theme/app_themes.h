@@ -7,7 +7,7 @@
 
 namespace quorindal {
 
-enum class UiLanguage;
+class AppLocalizations;
 
 // The fifteen app themes, nine dark and six light, in the order of the settings list.
 const QList<VoColors>& appThemes();
@@ -16,6 +16,6 @@ const QList<VoColors>& appThemes();
 VoColors colorsForThemeId(const QString& themeId, VoBrightness platformBrightness);
 
 // Displayed name of a theme id; "system" and unknown ids read "Follow system".
-QString themeLabel(UiLanguage language, const QString& themeId);
+QString themeLabel(const AppLocalizations& t, const QString& themeId);
 
 }  // namespace quorindal

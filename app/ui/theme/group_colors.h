@@ -10,11 +10,11 @@
 
 namespace quorindal {
 
-enum class UiLanguage;
+class AppLocalizations;
 
 // The marker's colour: its dark-theme shade under a dark VoColors, else its light one.
 QColor groupColorOf(GroupColor marker, const VoColors& colors);
 // The marker's name; "No marker" / "Aucun repère" without one.
-QString groupColorLabel(UiLanguage language, std::optional<GroupColor> marker);
+QString groupColorLabel(const AppLocalizations& t, std::optional<GroupColor> marker);
 
 }  // namespace quorindal

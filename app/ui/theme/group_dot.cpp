@@ -1,5 +1,6 @@
 #include "ui/theme/group_dot.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/group_colors.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_image_accessible.h"
@@ -9,11 +10,11 @@
 
 namespace quorindal {
 
-GroupDot::GroupDot(std::optional<GroupColor> color, int size, UiLanguage language, QWidget* parent)
-    : QWidget(parent), color_(color), size_(size), language_(language) {
+GroupDot::GroupDot(std::optional<GroupColor> color, int size, QWidget* parent)
+    : QWidget(parent), color_(color), size_(size) {
   setAttribute(Qt::WA_TranslucentBackground);
   voWatch(this);
-  refresh();
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void GroupDot::setColor(std::optional<GroupColor> color) {
@@ -24,7 +25,7 @@ void GroupDot::setColor(std::optional<GroupColor> color) {
 
 void GroupDot::refresh() {
   setFixedSize(sizeHint());
-  setVoImageLabel(this, color_ ? groupColorLabel(language_, color_) : QString());
+  setVoImageLabel(this, color_ ? groupColorLabel(AppLocalizations::inEffect(this), color_) : QString());
   updateGeometry();
   update();
 }

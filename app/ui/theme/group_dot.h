@@ -8,14 +8,12 @@
 
 namespace quorindal {
 
-enum class UiLanguage;
-
 // The coloured marker of a host group: a filled circle, or nothing at all (zero size)
-// without a marker.
+// without a marker. Its accessible name is the marker's name in the language in effect.
 class GroupDot : public QWidget {
   Q_OBJECT
  public:
-  GroupDot(std::optional<GroupColor> color, int size, UiLanguage language, QWidget* parent = nullptr);
+  GroupDot(std::optional<GroupColor> color, int size, QWidget* parent = nullptr);
 
   void setColor(std::optional<GroupColor> color);
   std::optional<GroupColor> color() const { return color_; }
@@ -30,7 +28,6 @@ class GroupDot : public QWidget {
   void refresh();
   std::optional<GroupColor> color_;
   int size_;
-  UiLanguage language_;
 };
 
 }  // namespace quorindal

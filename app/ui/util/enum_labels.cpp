@@ -1,113 +1,125 @@
 #include "ui/util/enum_labels.h"
 
-#include "ui/util/ui_language.h"
+#include "l10n/app_localizations.h"
 
 namespace quorindal {
 
 namespace {
 
-struct Words {
-  const char* english;
-  const char* french;
+// Connection-log events, keyed "logEvent." and the event code.
+const Text kLogEvents[] = {
+    {"logEvent.connected", "connected", "connecté"},
+    {"logEvent.reconnected", "reconnected", "reconnecté"},
+    {"logEvent.disconnected", "disconnected", "déconnecté"},
+    {"logEvent.failed", "failed", "échec"},
+    {"logEvent.host_key_added", "host key added", "clé d'hôte ajoutée"},
+    {"logEvent.host_key_blocked", "host key blocked", "clé d'hôte bloquée"},
+    {"logEvent.link_created", "link created", "liaison créée"},
+    {"logEvent.link_revoked", "link revoked", "liaison révoquée"},
+    {"logEvent.link_failed", "link failed", "liaison en échec"},
+    {"logEvent.attempt_failed", "attempt failed", "tentative échouée"},
+    {"logEvent.waiting_network", "waiting for the network", "attente du réseau"},
+    {"logEvent.resumed", "app resumed", "reprise de l'app"},
+    {"logEvent.path_forced", "path forced", "chemin forcé"},
+    {"logEvent.mcp_command", "Claude command", "Commande Claude"},
 };
 
-QString pick(UiLanguage language, const Words& words) {
-  return QString::fromUtf8(language == UiLanguage::french ? words.french : words.english);
+const Text kHosts{"section.hosts", "Hosts", "Hôtes"};
+const Text kKeychain{"section.keychain", "Keychain", "Trousseau"};
+const Text kForwards{"section.forwards", "Forwards", "Redirections"};
+const Text kSnippets{"section.snippets", "Snippets", "Snippets"};
+const Text kKnownHosts{"section.knownHosts", "Known hosts", "Hôtes connus"};
+const Text kLogs{"section.logs", "Logs", "Journaux"};
+
+const Text kLocalForward{"forwardKind.local", "Local", "Locale"};
+const Text kRemoteForward{"forwardKind.remote", "Remote", "Distante"};
+const Text kDynamicForward{"forwardKind.dynamic", "Dynamic (SOCKS)", "Dynamique (SOCKS)"};
+
+const Text kNoPersistence{"persistence.none", "no persistence", "sans persistance"};
+const Text kUnknownPersistence{"persistence.unknown", "persistence unknown", "persistance inconnue"};
+
+// The account sync's error codes, keyed "syncError." and the code.
+const Text kSyncError{"syncError.unexpected", "Sync error", "Erreur de synchronisation"};
+const Text kSyncErrorWithCode{"syncError.other", "Sync error ({code})", "Erreur de synchronisation ({code})"};
+const Text kSyncErrors[] = {
+    {"syncError.validation_failed",
+     "The server refused some of the items sent (validation_failed). Your data stays on this device; a local "
+     "change or Sync now sends it again.",
+     "Le serveur a refusé des éléments envoyés (validation_failed). Vos données restent sur cet appareil ; une "
+     "modification locale ou « Synchroniser » relance l'envoi."},
+    {"syncError.payload_too_large", "An item exceeds the size the server allows (payload_too_large).",
+     "Un élément dépasse la taille autorisée par le serveur (payload_too_large)."},
+    {"syncError.quota_exceeded", "The vault quota is reached on the server (quota_exceeded).",
+     "Le quota du coffre est atteint sur le serveur (quota_exceeded)."},
+    {"syncError.device_other_account", "Vault of another account: sync stopped",
+     "Coffre d'un autre compte : synchronisation arrêtée"},
+};
+
+// The text of a table whose key ends with `code`, or null.
+template <size_t N>
+const Text* byCode(const Text (&table)[N], const char* prefix, const QString& code) {
+  const QString key = QLatin1String(prefix) + code;
+  for (const Text& text : table) {
+    if (key == QLatin1String(text.key)) return &text;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-QString logEventLabel(UiLanguage language, const QString& code) {
-  static const std::pair<const char*, Words> kEvents[] = {
-      {"connected", {"connected", "connecté"}},
-      {"reconnected", {"reconnected", "reconnecté"}},
-      {"disconnected", {"disconnected", "déconnecté"}},
-      {"failed", {"failed", "échec"}},
-      {"host_key_added", {"host key added", "clé d'hôte ajoutée"}},
-      {"host_key_blocked", {"host key blocked", "clé d'hôte bloquée"}},
-      {"link_created", {"link created", "liaison créée"}},
-      {"link_revoked", {"link revoked", "liaison révoquée"}},
-      {"link_failed", {"link failed", "liaison en échec"}},
-      {"attempt_failed", {"attempt failed", "tentative échouée"}},
-      {"waiting_network", {"waiting for the network", "attente du réseau"}},
-      {"resumed", {"app resumed", "reprise de l'app"}},
-      {"path_forced", {"path forced", "chemin forcé"}},
-      {"mcp_command", {"Claude command", "Commande Claude"}},
-  };
-  for (const auto& [key, words] : kEvents) {
-    if (code == QLatin1String(key)) return pick(language, words);
-  }
-  return code;
+QString logEventLabel(const AppLocalizations& t, const QString& code) {
+  const Text* text = byCode(kLogEvents, "logEvent.", code);
+  return text ? t.text(*text) : code;
 }
 
-QString sectionLabel(UiLanguage language, ParcSection section) {
+QString sectionLabel(const AppLocalizations& t, ParcSection section) {
   switch (section) {
     case ParcSection::hosts:
-      return pick(language, {"Hosts", "Hôtes"});
+      return t.text(kHosts);
     case ParcSection::keychain:
-      return pick(language, {"Keychain", "Trousseau"});
+      return t.text(kKeychain);
     case ParcSection::forwards:
-      return pick(language, {"Forwards", "Redirections"});
+      return t.text(kForwards);
     case ParcSection::snippets:
-      return pick(language, {"Snippets", "Snippets"});
+      return t.text(kSnippets);
     case ParcSection::knownHosts:
-      return pick(language, {"Known hosts", "Hôtes connus"});
+      return t.text(kKnownHosts);
     case ParcSection::logs:
-      return pick(language, {"Logs", "Journaux"});
+      return t.text(kLogs);
   }
   return {};
 }
 
-QString forwardKindLabel(UiLanguage language, PortForwardKind kind) {
+QString forwardKindLabel(const AppLocalizations& t, PortForwardKind kind) {
   switch (kind) {
     case PortForwardKind::local:
-      return pick(language, {"Local", "Locale"});
+      return t.text(kLocalForward);
     case PortForwardKind::remote:
-      return pick(language, {"Remote", "Distante"});
+      return t.text(kRemoteForward);
     case PortForwardKind::dynamic:
-      return pick(language, {"Dynamic (SOCKS)", "Dynamique (SOCKS)"});
+      return t.text(kDynamicForward);
   }
   return {};
 }
 
-QString activePersistenceLabel(UiLanguage language, ActivePersistence persistence) {
+QString activePersistenceLabel(const AppLocalizations& t, ActivePersistence persistence) {
   switch (persistence) {
     case ActivePersistence::tmux:
       return QStringLiteral("tmux");
     case ActivePersistence::screen:
       return QStringLiteral("screen");
     case ActivePersistence::none:
-      return pick(language, {"no persistence", "sans persistance"});
+      return t.text(kNoPersistence);
     case ActivePersistence::unknown:
-      return pick(language, {"persistence unknown", "persistance inconnue"});
+      return t.text(kUnknownPersistence);
   }
   return {};
 }
 
-QString syncErrorLabel(UiLanguage language, const std::optional<QString>& code) {
-  if (!code || *code == QLatin1String("unexpected")) {
-    return pick(language, {"Sync error", "Erreur de synchronisation"});
-  }
-  static const std::pair<const char*, Words> kCodes[] = {
-      {"validation_failed",
-       {"The server refused some of the items sent (validation_failed). Your data stays on this device; a local "
-        "change or Sync now sends it again.",
-        "Le serveur a refusé des éléments envoyés (validation_failed). Vos données restent sur cet appareil ; une "
-        "modification locale ou « Synchroniser » relance l'envoi."}},
-      {"payload_too_large",
-       {"An item exceeds the size the server allows (payload_too_large).",
-        "Un élément dépasse la taille autorisée par le serveur (payload_too_large)."}},
-      {"quota_exceeded",
-       {"The vault quota is reached on the server (quota_exceeded).",
-        "Le quota du coffre est atteint sur le serveur (quota_exceeded)."}},
-      {"device_other_account",
-       {"Vault of another account: sync stopped", "Coffre d'un autre compte : synchronisation arrêtée"}},
-  };
-  for (const auto& [key, words] : kCodes) {
-    if (*code == QLatin1String(key)) return pick(language, words);
-  }
-  return language == UiLanguage::french ? QStringLiteral("Erreur de synchronisation (%1)").arg(*code)
-                                        : QStringLiteral("Sync error (%1)").arg(*code);
+QString syncErrorLabel(const AppLocalizations& t, const std::optional<QString>& code) {
+  if (!code || *code == QLatin1String("unexpected")) return t.text(kSyncError);
+  if (const Text* text = byCode(kSyncErrors, "syncError.", *code)) return t.text(*text);
+  return t.text(kSyncErrorWithCode, {{"code", *code}});
 }
 
 }  // namespace quorindal

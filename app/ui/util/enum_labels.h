@@ -10,14 +10,14 @@
 
 namespace quorindal {
 
-enum class UiLanguage;
+class AppLocalizations;
 
 // Connection-log event codes in words; an unknown code is returned as it is.
-QString logEventLabel(UiLanguage language, const QString& code);
-QString sectionLabel(UiLanguage language, ParcSection section);
-QString forwardKindLabel(UiLanguage language, PortForwardKind kind);
-QString activePersistenceLabel(UiLanguage language, ActivePersistence persistence);
+QString logEventLabel(const AppLocalizations& t, const QString& code);
+QString sectionLabel(const AppLocalizations& t, ParcSection section);
+QString forwardKindLabel(const AppLocalizations& t, PortForwardKind kind);
+QString activePersistenceLabel(const AppLocalizations& t, ActivePersistence persistence);
 // The account sync's last error code in words.
-QString syncErrorLabel(UiLanguage language, const std::optional<QString>& code);
+QString syncErrorLabel(const AppLocalizations& t, const std::optional<QString>& code);
 
 }  // namespace quorindal

@@ -1,6 +1,6 @@
 #include "ui/util/size_time_format.h"
 
-#include "ui/util/ui_language.h"
+#include "l10n/app_localizations.h"
 
 namespace quorindal {
 
@@ -14,19 +14,24 @@ QString humanSize(qint64 bytes) {
   return QString::number(g, 'f', g < 10 ? 2 : 1) + QStringLiteral(" Go");
 }
 
-QString relativeTime(UiLanguage language, const std::optional<Timestamp>& time, Timestamp now) {
-  const bool french = language == UiLanguage::french;
-  if (!time) return french ? QStringLiteral("jamais") : QStringLiteral("never");
+namespace {
+const Text kNever{"time.never", "never", "jamais"};
+const Text kJustNow{"time.justNow", "just now", "à l'instant"};
+const Text kMinutesAgo{"time.minutesAgo", "{count} min ago", "il y a {count} min"};
+const Text kHoursAgo{"time.hoursAgo", "{count} h ago", "il y a {count} h"};
+const Text kDaysAgo{"time.daysAgo", "{count} d ago", "il y a {count} j"};
+}  // namespace
+
+QString relativeTime(const AppLocalizations& t, const std::optional<Timestamp>& time, Timestamp now) {
+  if (!time) return t.text(kNever);
   const qint64 micros = now.micros() - time->micros();
   const qint64 minutes = micros / (60LL * 1000000);  // truncates towards zero
   const qint64 hours = minutes / 60;
   const qint64 days = hours / 24;
-  if (minutes < 1) return french ? QStringLiteral("à l'instant") : QStringLiteral("just now");
-  if (hours < 1) {
-    return french ? QStringLiteral("il y a %1 min").arg(minutes) : QStringLiteral("%1 min ago").arg(minutes);
-  }
-  if (days >= 1) return french ? QStringLiteral("il y a %1 j").arg(days) : QStringLiteral("%1 d ago").arg(days);
-  return french ? QStringLiteral("il y a %1 h").arg(hours) : QStringLiteral("%1 h ago").arg(hours);
+  if (minutes < 1) return t.text(kJustNow);
+  if (hours < 1) return t.text(kMinutesAgo, {{"count", QString::number(minutes)}});
+  if (days >= 1) return t.text(kDaysAgo, {{"count", QString::number(days)}});
+  return t.text(kHoursAgo, {{"count", QString::number(hours)}});
 }
 
 namespace {

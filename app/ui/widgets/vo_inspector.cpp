@@ -1,5 +1,6 @@
 #include "ui/widgets/vo_inspector.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_button.h"
@@ -8,7 +9,7 @@
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_text.h"
-#include "ui/widgets/vo_texts.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,8 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
   titles->addStretch();
   row->addLayout(titles, 1);
   for (QWidget* action : actions) row->addWidget(action);
-  auto* close = new VoIconButton(VoGlyph::close, voText("Close", "Fermer"), std::move(onClose));
+  auto* close = new VoIconButton(VoGlyph::close, QString(), std::move(onClose));
+  followLanguage(close, [close](const AppLocalizations& t) { close->setTip(t.text(widget_texts::close)); });
   close->setObjectName("inspector-close");
   close->setSide(Vo::of(this).touch() ? 40 : 28);
   row->addWidget(close);

@@ -1,13 +1,14 @@
 #include "ui/widgets/vo_secret_field.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_clipboard.h"
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_text.h"
-#include "ui/widgets/vo_texts.h"
 #include "ui/widgets/vo_toasts.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ VoSecretField::VoSecretField(const QString& label, const std::optional<QString>&
   reveal_ = new VoButton(QString(), {}, VoButtonVariant::ghost);
   reveal_->setSmall(true);
   reveal_->setObjectName("secret-reveal");
-  copy_ = new VoButton(voText("Copy", "Copier"), {}, VoButtonVariant::ghost);
+  copy_ = new VoButton(QString(), {}, VoButtonVariant::ghost);
   copy_->setSmall(true);
   copy_->setIcon(VoGlyph::copy);
   copy_->setObjectName("secret-copy");
@@ -68,7 +69,7 @@ VoSecretField::VoSecretField(const QString& label, const std::optional<QString>&
   column->addSpacing(6);
   column->addWidget(note_);
   voWatch(this, [this] { refresh(); });
-  refresh();
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 void VoSecretField::setValue(const std::optional<QString>& value) {
@@ -99,17 +100,18 @@ void VoSecretField::copy() {
   voCopyText(secret);
   if (pendingClear_) pendingClear_->cancel();
   pendingClear_ = voClearClipboardLater(clock_ ? *clock_ : Clock::system(), secret);
-  VoToasts::show(this, voText("Copied, cleared in 30 s", "Copié, effacé dans 30 s"));
+  VoToasts::show(this, AppLocalizations::inEffect(this).text(widget_texts::copiedClearedSoon));
 }
 
 void VoSecretField::refresh() {
   const Vo vo = Vo::of(this);
   const bool shown = isShown();
-  reveal_->setLabel(shown ? voText("Hide", "Masquer") : voText("Reveal", "Révéler"));
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  reveal_->setLabel(t.text(shown ? widget_texts::hide : widget_texts::reveal));
+  copy_->setLabel(t.text(widget_texts::copy));
   reveal_->setOnPressed(isActive() ? [this] { toggleReveal(); } : std::function<void()>());
   copy_->setOnPressed(isActive() ? [this] { copy(); } : std::function<void()>());
-  const QString why =
-      canReveal_ ? QString() : voText("Revealing requires an unlocked vault", "Révéler exige le coffre déverrouillé");
+  const QString why = canReveal_ ? QString() : t.text(widget_texts::revealNeedsUnlock);
   reveal_->setTooltip(why);
   copy_->setTooltip(why);
   masked_->setVisible(!shown);

@@ -1,10 +1,11 @@
 #include "ui/widgets/vo_sheet.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_modal_content.h"
 #include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_text.h"
-#include "ui/widgets/vo_texts.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,7 +77,8 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
   titles->addStretch();
   row->addLayout(titles, 1);
   for (QWidget* action : actions) row->addWidget(action);
-  auto* close = new VoIconButton(VoGlyph::close, voText("Close", "Fermer"), std::move(onClose));
+  auto* close = new VoIconButton(VoGlyph::close, QString(), std::move(onClose));
+  followLanguage(close, [close](const AppLocalizations& t) { close->setTip(t.text(widget_texts::close)); });
   close->setObjectName("sheet-close");
   row->addWidget(close);
   voWatch(this, [this] { updateGeometry(); });

@@ -1,9 +1,10 @@
 #include "ui/widgets/vo_strength_meter.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_paint.h"
-#include "ui/widgets/vo_texts.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QPainter>
 
@@ -16,16 +17,16 @@ constexpr int kGap = 4;
 
 int strengthSegments(const QString& password) { return password.isEmpty() ? 0 : int(estimateStrength(password)) + 1; }
 
-QString strengthWord(PasswordStrength strength) {
+QString strengthWord(const AppLocalizations& t, PasswordStrength strength) {
   switch (strength) {
     case PasswordStrength::weak:
-      return voText("Weak", "Faible");
+      return t.text(widget_texts::strengthWeak);
     case PasswordStrength::fair:
-      return voText("Fair", "Moyen");
+      return t.text(widget_texts::strengthFair);
     case PasswordStrength::good:
-      return voText("Good", "Bon");
+      return t.text(widget_texts::strengthGood);
     case PasswordStrength::strong:
-      return voText("Strong", "Fort");
+      return t.text(widget_texts::strengthStrong);
   }
   return {};
 }
@@ -33,19 +34,20 @@ QString strengthWord(PasswordStrength strength) {
 VoStrengthMeter::VoStrengthMeter(const QString& password, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   voWatch(this);
-  setPassword(password);
+  password_ = password;
+  followLanguage(this, [this](const AppLocalizations&) { setPassword(password_); });
 }
 
 void VoStrengthMeter::setPassword(const QString& password) {
   password_ = password;
   // Labelled with the word even for an empty password, where it reads "Weak".
-  setAccessibleName(strengthWord(estimateStrength(password_)));
+  setAccessibleName(strengthWord(AppLocalizations::inEffect(this), estimateStrength(password_)));
   setAccessibleDescription(accessibleValue());
   update();
 }
 
 QString VoStrengthMeter::word() const {
-  return password_.isEmpty() ? QString() : strengthWord(estimateStrength(password_));
+  return password_.isEmpty() ? QString() : strengthWord(AppLocalizations::inEffect(this), estimateStrength(password_));
 }
 
 QSize VoStrengthMeter::sizeHint() const { return {240, int(voLineHeight(Vo::of(this).type.smallMuted()))}; }

@@ -8,8 +8,10 @@ namespace quorindal {
 
 // Number of filled segments (0 for an empty password, else 1 to 4).
 int strengthSegments(const QString& password);
+class AppLocalizations;
+
 // The strength word ("Weak" … "Strong", French "Faible" … "Fort").
-QString strengthWord(PasswordStrength strength);
+QString strengthWord(const AppLocalizations& t, PasswordStrength strength);
 
 // Four-step bar and word rating a new password while it is typed.
 class VoStrengthMeter : public QWidget {

@@ -1,12 +1,13 @@
 #include "ui/widgets/vo_text_field.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_clipboard.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_text.h"
-#include "ui/widgets/vo_texts.h"
 #include "ui/widgets/vo_toasts.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -50,7 +51,7 @@ VoTextField::VoTextField(Options options, QWidget* parent) : QWidget(parent), op
   setProperty("_q_enabled", options_.enabled);
   build();
   voWatch(this, [this] { refresh(); });
-  refresh();
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 QWidget* VoTextField::editor() const { return line_ ? static_cast<QWidget*>(line_) : lines_; }
@@ -131,6 +132,7 @@ void VoTextField::build() {
 
 void VoTextField::refresh() {
   const Vo vo = Vo::of(this);
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
   const int border = borderWidth();
   const bool multi = isMultiLine();
   auto* row = static_cast<QHBoxLayout*>(box_->layout());
@@ -174,15 +176,15 @@ void VoTextField::refresh() {
   }
   if (reveal_) {
     reveal_->setIcon(revealed_ ? VoGlyph::eyeOff : VoGlyph::eye);
-    reveal_->setTip(revealed_ ? voText("Hide", "Masquer") : voText("Reveal", "Révéler"));
+    reveal_->setTip(t.text(revealed_ ? widget_texts::hide : widget_texts::reveal));
     reveal_->setOnPressed([this] { toggleReveal(); });
   }
   if (copy_) {
-    copy_->setTip(voText("Copy", "Copier"));
+    copy_->setTip(t.text(widget_texts::copy));
     copy_->setOnPressed(empty ? std::function<void()>() : [this] { copy(); });
   }
   if (paste_) {
-    paste_->setTip(voText("Paste", "Coller"));
+    paste_->setTip(t.text(widget_texts::paste));
     paste_->setOnPressed(options_.enabled ? [this] { paste(); } : std::function<void()>());
   }
   box_->update();
@@ -264,7 +266,7 @@ void VoTextField::copy() {
   const QString current = text();
   if (current.isEmpty()) return;
   voCopyText(current);
-  VoToasts::show(this, voText("Copied", "Copié"));
+  VoToasts::show(this, AppLocalizations::inEffect(this).text(widget_texts::copied));
   if (options_.obscure) voClearClipboardLater(clock_ ? *clock_ : Clock::system(), current);
 }
 

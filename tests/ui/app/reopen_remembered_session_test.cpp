@@ -1,6 +1,7 @@
 #include "ui/app/reopen_remembered_session.h"
 #include "app_state_fixture.h"
 #include "fake_session_manager.h"
+#include "l10n/app_localizations.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/remembered_sessions.h"
 #include "vault/vault_items.h"
@@ -33,8 +34,12 @@ class ReopenRememberedSessionTest : public ::testing::Test {
   }
 
   std::shared_ptr<TerminalSession> reopen(const RememberedSession& record) {
-    ReopenContext context{manager,     *vaults.vault,       nav,
-                          *remembered, UiLanguage::english, [this](const QString& message) { toasts << message; }};
+    ReopenContext context{manager,
+                          *vaults.vault,
+                          nav,
+                          *remembered,
+                          lookupAppLocalizations(QLocale("en")),
+                          [this](const QString& message) { toasts << message; }};
     return runTask(reopenRememberedSession(context, record));
   }
   RememberedSession sshRecord() const { return {"rs-1-1", hostId, false, "prod", "prod", "abcdefghijk2", {}}; }

@@ -1,7 +1,7 @@
 #include "ui/theme/app_themes.h"
+#include "l10n/app_localizations.h"
 #include "ui/theme/font_registry.h"
 #include "ui/theme/vo_fonts.h"
-#include "ui/util/ui_language.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,10 +93,10 @@ TEST(AppThemesTest, ThemeLabelsInBothLanguages) {
         Case{"foret", "Forest", "Forêt"}, Case{"encre", "Ink", "Encre"},
         Case{"system", "Follow system", "Suivre le système"}, Case{"", "Follow system", "Suivre le système"},
         Case{"Graphite", "Follow system", "Suivre le système"}}) {
-    EXPECT_EQ(themeLabel(UiLanguage::english, c.id), QString::fromUtf8(c.english)) << c.id;
-    EXPECT_EQ(themeLabel(UiLanguage::french, c.id), QString::fromUtf8(c.french)) << c.id;
+    EXPECT_EQ(themeLabel(lookupAppLocalizations(QLocale("en")), c.id), QString::fromUtf8(c.english)) << c.id;
+    EXPECT_EQ(themeLabel(lookupAppLocalizations(QLocale("fr")), c.id), QString::fromUtf8(c.french)) << c.id;
   }
-  for (const auto& t : appThemes()) EXPECT_NE(themeLabel(UiLanguage::english, t.id), "Follow system");
+  for (const auto& t : appThemes()) EXPECT_NE(themeLabel(lookupAppLocalizations(QLocale("en")), t.id), "Follow system");
 }
 
 TEST(VoFontsTest, CataloguesAndLookups) {

@@ -1,9 +1,9 @@
 #include "ui/theme/group_colors.h"
+#include "l10n/app_localizations.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/file_kind_icon.h"
 #include "ui/theme/group_dot.h"
 #include "ui/theme/vo.h"
-#include "ui/util/ui_language.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -40,13 +40,13 @@ TEST(GroupColorsTest, ShadesAndNamesOfEveryMarker) {
     SCOPED_TRACE(r.english);
     EXPECT_EQ(groupColorOf(r.marker, kDark), voHex(r.dark));
     EXPECT_EQ(groupColorOf(r.marker, kLight), voHex(r.light));
-    EXPECT_EQ(groupColorLabel(UiLanguage::english, r.marker), r.english);
-    EXPECT_EQ(groupColorLabel(UiLanguage::french, r.marker), r.french);
+    EXPECT_EQ(groupColorLabel(lookupAppLocalizations(QLocale("en")), r.marker), r.english);
+    EXPECT_EQ(groupColorLabel(lookupAppLocalizations(QLocale("fr")), r.marker), r.french);
   }
   // Every dark theme takes the dark column, whatever its id.
   EXPECT_EQ(groupColorOf(GroupColor::teal, colorsForThemeId("encre", VoBrightness::light)), voHex(0x6FBFB9));
-  EXPECT_EQ(groupColorLabel(UiLanguage::english, std::nullopt), "No marker");
-  EXPECT_EQ(groupColorLabel(UiLanguage::french, std::nullopt), QString::fromUtf8("Aucun repère"));
+  EXPECT_EQ(groupColorLabel(lookupAppLocalizations(QLocale("en")), std::nullopt), "No marker");
+  EXPECT_EQ(groupColorLabel(lookupAppLocalizations(QLocale("fr")), std::nullopt), QString::fromUtf8("Aucun repère"));
 }
 
 TEST(GroupDotTest, NoMarkerTakesNoSpaceInARow) {
@@ -54,7 +54,7 @@ TEST(GroupDotTest, NoMarkerTakesNoSpaceInARow) {
   auto* layout = new QHBoxLayout(&row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* dot = new GroupDot(std::nullopt, 8, UiLanguage::english);
+  auto* dot = new GroupDot(std::nullopt, 8);
   auto* label = new QLabel("web-1");
   layout->addWidget(dot);
   layout->addWidget(label);

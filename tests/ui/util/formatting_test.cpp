@@ -1,3 +1,4 @@
+#include "l10n/app_localizations.h"
 #include "support/run_task.h"
 #include "ui/util/country_flag.h"
 #include "ui/util/endpoint_format.h"
@@ -5,7 +6,6 @@
 #include "ui/util/fuzzy_score.h"
 #include "ui/util/open_external_url.h"
 #include "ui/util/size_time_format.h"
-#include "ui/util/ui_language.h"
 #include "vault/host_item.h"
 #include "vault/identity_item.h"
 
@@ -16,8 +16,8 @@
 namespace quorindal {
 namespace {
 
-constexpr auto En = UiLanguage::english;
-constexpr auto Fr = UiLanguage::french;
+const AppLocalizations& En = lookupAppLocalizations(QLocale("en"));
+const AppLocalizations& Fr = lookupAppLocalizations(QLocale("fr"));
 
 TEST(HumanSizeTest, UnitsAndDecimals) {
   const std::pair<qint64, const char*> cases[] = {
@@ -205,13 +205,6 @@ TEST(CountryFlagTest, TwoLettersOnly) {
   EXPECT_EQ(countryFlag(QString::fromUtf8("é")), std::nullopt);
   EXPECT_EQ(countryFlag(QString::fromUtf8("éa")), std::nullopt);
   EXPECT_EQ(countryFlag(std::nullopt), std::nullopt);
-}
-
-TEST(UiLanguageTest, FrenchOnlyForFrenchCatalogues) {
-  EXPECT_EQ(uiLanguageOf("fr"), UiLanguage::french);
-  EXPECT_EQ(uiLanguageOf("fr-CA"), UiLanguage::french);
-  EXPECT_EQ(uiLanguageOf("en"), UiLanguage::english);
-  EXPECT_EQ(uiLanguageOf("frr"), UiLanguage::english);
 }
 
 // Records the links the platform launcher is asked to open.
