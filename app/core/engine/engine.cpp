@@ -4,6 +4,7 @@
 #include "core/connection_log_impl.h"
 #include "core/connectivity_network_monitor.h"
 #include "core/diagnostics.h"
+#include "core/engine/engine_key_installer.h"
 #include "core/no_local_authentication.h"
 #include "core/qt_keychain_store.h"
 #include "core/support_folder.h"
@@ -141,6 +142,11 @@ SessionManager& Engine::sessions() { return *sessionManager_; }
 
 LinkManager* Engine::links() const { return sessionManager_->links(); }
 
+KeyInstaller* Engine::keyInstaller() const {
+  static EngineKeyInstaller installer;
+  return &installer;
+}
+
 const Notifier<std::optional<QString>>& Engine::vaultLoadFailure() const { return vault_->loadFailure(); }
 
 void Engine::onAppPaused() {
@@ -167,22 +173,6 @@ QCoro::Task<QStringList> Engine::wipeDeviceData() {
   QCoro::Task<QStringList> wiped = vaultWipe.run(true);
   failed += co_await std::move(wiped);
   co_return failed;
-}
-
-QList<AbsentService> Engine::absentServices() {
-  const QString account = QStringLiteral(
-      "the account and sync subsystem is not built: no sign-in and no sync; the signed-in flag stays false and "
-      "this device has no account id");
-  const QString remote = QStringLiteral(
-      "the session links and remote access subsystem is not built: relay paths fail as unreachable "
-      "(\"relay unavailable\") and this computer is not shared");
-  return {
-      {QStringLiteral("httpClient, accountStateStore, apiClient, accountService"), account},
-      {QStringLiteral("deepLinks"), QStringLiteral("the application root and its deep-link router are not built")},
-      {QStringLiteral("presenceConfirmer, deviceKeyKeeper, publisher, relayClient, relayListener, relayDialer"),
-       remote},
-      {QStringLiteral("mcpRelay"), QStringLiteral("the MCP connector is not built")},
-  };
 }
 
 }  // namespace quorindal

@@ -3,7 +3,7 @@
 // The owner of every long-lived service of the application library. Engine::bootstrap creates
 // them once, in a fixed order (each one may rely on those before it), and they live until the
 // process ends. Services whose subsystems do not exist yet are absent: their accessors return
-// null and absentServices() says why; nothing stands in for them.
+// null, and the bundle's list (engine_service_list.h) says why; nothing stands in for them.
 
 #include "api/device_info.h"
 #include "core/clock.h"
@@ -31,6 +31,7 @@ namespace quorindal {
 class AccountService;
 class ConnectionLogImpl;
 class FileVaultStore;
+class KeyInstaller;
 class LinkManager;
 class LocalVault;
 class McpRelayActions;
@@ -76,8 +77,6 @@ class Engine : public QObject {
 
   // The account server's base address of this build (see api_base_url.h).
   static const QString& defaultApiBaseUrl();
-  // What the engine does not hold in this build, and why.
-  static QList<AbsentService> absentServices();
   // The account server address this engine's clients use: defaultApiBaseUrl(), or the
   // platform's own define judged by the same rule.
   const QString& apiBaseUrl() const { return apiBaseUrl_; }
@@ -103,7 +102,10 @@ class Engine : public QObject {
   // The session manager's link manager; null while session links do not exist.
   LinkManager* links() const;
 
-  // Absent in this build (see absentServices()): always null.
+  // Installs public keys through the session engine; stateless, one for every engine.
+  KeyInstaller* keyInstaller() const;
+
+  // Absent in this build (see engine_service_list.h): always null.
   AccountService* account() const { return nullptr; }
   McpRelayActions* mcpRelay() const { return nullptr; }
   RelayListener* relayListener() const { return nullptr; }

@@ -12,10 +12,19 @@
 namespace quorindal {
 namespace {
 
-// A field of the bundle, kept alive by the bundle it belongs to.
+// A service of the bundle, kept alive by the bundle it belongs to; null (when it may be) or
+// unavailable without one.
 template <class T>
-std::shared_ptr<T> fieldOf(const std::shared_ptr<EngineServices>& bundle, T* field) {
-  return std::shared_ptr<T>(bundle, field);
+std::shared_ptr<T> serviceOf(ProviderRef& ref, T* EngineServices::*field, bool mayBeNone, const char* provider,
+                             const char* name) {
+  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
+  if (T* service = (*bundle).*field) return std::shared_ptr<T>(bundle, service);
+  if (mayBeNone) return nullptr;
+  QString why = QStringLiteral("the engine has none");
+  for (const AbsentService& absent : bundle->absent) {
+    if (absent.name == QLatin1String(name)) why = absent.reason;
+  }
+  throw ProviderUnavailable(QStringLiteral("%1: %2").arg(QLatin1String(provider), why).toStdString());
 }
 
 QCoro::Task<void> loadQuickUnlockInfo(VaultRepository& vault,
@@ -33,38 +42,17 @@ const Provider<EngineServices> engineProvider("engineProvider", [](ProviderRef&)
       "engine does not exist yet)");
 });
 
-const Provider<VaultRepository> vaultProvider("vaultProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
-  return fieldOf(bundle, bundle->vault);
-});
-
-const Provider<ConnectionLog> connectionLogProvider("connectionLogProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
-  return fieldOf(bundle, bundle->connectionLog);
-});
-
-const Provider<KeyInstaller> keyInstallerProvider("keyInstallerProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
-  return bundle->keyInstaller ? fieldOf(bundle, bundle->keyInstaller) : nullptr;
-});
-
-const Provider<RecoveryActions> recoveryActionsProvider("recoveryActionsProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
-  return bundle->recovery ? fieldOf(bundle, bundle->recovery) : nullptr;
-});
-
-const Provider<SessionManager> sessionManagerProvider("sessionManagerProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
-  if (!bundle->sessions) {
-    throw ProviderUnavailable("sessionManagerProvider: the engine has no session manager yet");
-  }
-  return fieldOf(bundle, bundle->sessions);
-});
+#define QUORINDAL_DEFINE_SERVICE_PROVIDER(field, Type, provider, mayBeNone, ...)       \
+  const Provider<Type> provider(#provider, [](ProviderRef& ref) {                      \
+    return serviceOf<Type>(ref, &EngineServices::field, mayBeNone, #provider, #field); \
+  });
+QUORINDAL_ENGINE_SERVICES(QUORINDAL_DEFINE_SERVICE_PROVIDER)
+#undef QUORINDAL_DEFINE_SERVICE_PROVIDER
 
 const Provider<SftpFactory> sftpFactoryProvider("sftpFactoryProvider", [](ProviderRef& ref) {
   const std::shared_ptr<EngineServices> bundle = ref.watch(engineProvider);
   if (!bundle->sftpFactory) throw ProviderUnavailable("sftpFactoryProvider: the engine has no file browsing");
-  return fieldOf(bundle, &bundle->sftpFactory);
+  return std::shared_ptr<SftpFactory>(bundle, &bundle->sftpFactory);
 });
 
 const Provider<Notifier<TerminalSessions>> sessionsProvider("sessionsProvider", [](ProviderRef& ref) {

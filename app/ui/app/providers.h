@@ -2,8 +2,7 @@
 
 // The providers screens read: the engine bundle and its fields, mirrors of the engine's
 // observable values, the gate states of the root view, and the application states built over
-// them (preferences, settings, navigation, notices, device settings, keymap). Providers whose
-// objects this build does not have are left out; the bundle's `absent` list says why.
+// them (preferences, settings, navigation, notices, device settings, keymap).
 
 #include "core/clock.h"
 #include "core/engine/engine_services.h"
@@ -50,12 +49,12 @@ struct RememberedSession;
 
 // --- The engine. The boot routine always overrides engineProvider with its bundle.
 extern const Provider<EngineServices> engineProvider;
-extern const Provider<VaultRepository> vaultProvider;
-extern const Provider<ConnectionLog> connectionLogProvider;
-extern const Provider<KeyInstaller> keyInstallerProvider;        // may be null
-extern const Provider<RecoveryActions> recoveryActionsProvider;  // may be null
-// Unavailable while the engine has no session manager.
-extern const Provider<SessionManager> sessionManagerProvider;
+// One provider per service of the bundle, named in engine_service_list.h (`vaultProvider`,
+// `sessionManagerProvider`, `keyInstallerProvider` …). One that may be none yields null without its
+// service; any other one is unavailable (ProviderUnavailable, with the reason the bundle gives).
+#define QUORINDAL_SERVICE_PROVIDER(field, Type, provider, ...) extern const Provider<Type> provider;
+QUORINDAL_ENGINE_SERVICES(QUORINDAL_SERVICE_PROVIDER)
+#undef QUORINDAL_SERVICE_PROVIDER
 // Turns a terminal session into a new FilesService that the caller owns and disposes;
 // unavailable when the engine has no file browsing.
 extern const Provider<SftpFactory> sftpFactoryProvider;
