@@ -28,9 +28,6 @@ class AppLocalizations {
   // "en" or "fr".
   const QString& localeName() const { return localeName_; }
   bool isFrench() const { return french_; }
-  // A pair written at its place of use, in the texts that predate the keyed ones; new texts are
-  // Texts, which the catalogue test checks.
-  QString choose(const QString& english, const QString& french) const { return french_ ? french : english; }
 
   // The text in this language, its placeholders filled from `args` (a placeholder without a value
   // stays as it is).

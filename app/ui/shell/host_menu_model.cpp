@@ -20,44 +20,61 @@ std::vector<std::optional<HostMenuAction>> hostMenuActions(const HostItem& host,
   return items;
 }
 
-QString hostMenuLabel(const AppLocalizations& l10n, HostMenuAction action) {
-  const auto text = [&](const char* english, const char* french) {
-    return l10n.choose(QString::fromUtf8(english), QString::fromUtf8(french));
-  };
+namespace {
+
+const Text kKeepConflict{"hostMenu.keepConflict", "Keep this version", "Conserver cette version"};
+const Text kDeleteConflict{"hostMenu.deleteConflict", "Delete this copy", "Supprimer cette copie"};
+const Text kConnect{"hostMenu.connect", "Connect", "Connecter"};
+const Text kConnectVia{"hostMenu.connectVia", "Connect via…", "Se connecter via…"};
+const Text kNewSession{"hostMenu.newSession", "New session", "Nouvelle session"};
+const Text kLinkToSession{"hostMenu.linkToSession", "Link to the current session", "Lier à la session courante"};
+const Text kEdit{"hostMenu.edit", "Edit", "Modifier"};
+const Text kDuplicate{"hostMenu.duplicate", "Duplicate", "Dupliquer"};
+const Text kMoveToGroup{"hostMenu.moveToGroup", "Move to group", "Déplacer vers un groupe"};
+const Text kCopyCommand{"hostMenu.copyCommand", "Copy SSH command", "Copier la commande SSH"};
+const Text kDelete{"hostMenu.delete", "Delete", "Supprimer"};
+const Text kDeleteTitle{"hostMenu.deleteTitle", "Delete \"{label}\"? Irreversible.",
+                        "Supprimer « {label} » ? Irréversible."};
+const Text kCopyOf{"hostMenu.copyOf", "{label} (copy)", "{label} (copie)"};
+
+const Text& labelOf(HostMenuAction action) {
   switch (action) {
     case HostMenuAction::keepConflict:
-      return text("Keep this version", "Conserver cette version");
+      return kKeepConflict;
     case HostMenuAction::deleteConflict:
-      return text("Delete this copy", "Supprimer cette copie");
+      return kDeleteConflict;
     case HostMenuAction::connect:
-      return text("Connect", "Connecter");
+      return kConnect;
     case HostMenuAction::connectVia:
-      return text("Connect via…", "Se connecter via…");
+      return kConnectVia;
     case HostMenuAction::newSession:
-      return text("New session", "Nouvelle session");
+      return kNewSession;
     case HostMenuAction::linkToSession:
-      return text("Link to the current session", "Lier à la session courante");
+      return kLinkToSession;
     case HostMenuAction::edit:
-      return text("Edit", "Modifier");
+      return kEdit;
     case HostMenuAction::duplicate:
-      return text("Duplicate", "Dupliquer");
+      return kDuplicate;
     case HostMenuAction::moveToGroup:
-      return text("Move to group", "Déplacer vers un groupe");
+      return kMoveToGroup;
     case HostMenuAction::copyCommand:
-      return text("Copy SSH command", "Copier la commande SSH");
+      return kCopyCommand;
     case HostMenuAction::delete_:
-      return text("Delete", "Supprimer");
+      return kDelete;
   }
-  return {};
+  return kConnect;
 }
 
+}  // namespace
+
+QString hostMenuLabel(const AppLocalizations& l10n, HostMenuAction action) { return l10n.text(labelOf(action)); }
+
 QString deleteHostTitle(const AppLocalizations& l10n, const QString& label) {
-  return l10n.choose(QStringLiteral("Delete \"") + label + QStringLiteral("\"? Irreversible."),
-                     QStringLiteral("Supprimer « ") + label + QStringLiteral(" » ? Irréversible."));
+  return l10n.text(kDeleteTitle, {{"label", label}});
 }
 
 QString duplicateHostLabel(const AppLocalizations& l10n, const QString& label) {
-  return label + QLatin1Char(' ') + l10n.choose(QStringLiteral("(copy)"), QStringLiteral("(copie)"));
+  return l10n.text(kCopyOf, {{"label", label}});
 }
 
 }  // namespace quorindal

@@ -6,23 +6,28 @@
 
 namespace quorindal {
 
-QString hostRemovedText(const AppLocalizations& l10n) {
-  return l10n.choose(QStringLiteral("host removed from the vault"), QStringLiteral("hôte retiré du coffre"));
-}
+namespace {
+const Text kHostRemoved{"kept.hostRemoved", "host removed from the vault", "hôte retiré du coffre"};
+const Text kKilled{"kept.killed", "Session terminated", "Session terminée"};
+const Text kGone{"kept.gone", "Session already gone on the host", "Session déjà terminée sur l'hôte"};
+const Text kAttachedElsewhere{"kept.attachedElsewhere", "Another client is attached: nothing was terminated",
+                              "Un autre client est attaché : rien n'a été terminé"};
+const Text kUnreachable{"kept.unreachable", "Host unreachable: the session was not terminated",
+                        "Hôte injoignable : la session n'a pas été terminée"};
+}  // namespace
+
+QString hostRemovedText(const AppLocalizations& l10n) { return l10n.text(kHostRemoved); }
 
 QString keptOutcomeLabel(const AppLocalizations& l10n, KeptTerminateOutcome outcome) {
   switch (outcome) {
     case KeptTerminateOutcome::killed:
-      return l10n.choose(QStringLiteral("Session terminated"), QStringLiteral("Session terminée"));
+      return l10n.text(kKilled);
     case KeptTerminateOutcome::gone:
-      return l10n.choose(QStringLiteral("Session already gone on the host"),
-                         QStringLiteral("Session déjà terminée sur l'hôte"));
+      return l10n.text(kGone);
     case KeptTerminateOutcome::attachedElsewhere:
-      return l10n.choose(QStringLiteral("Another client is attached: nothing was terminated"),
-                         QStringLiteral("Un autre client est attaché : rien n'a été terminé"));
+      return l10n.text(kAttachedElsewhere);
     case KeptTerminateOutcome::unreachable:
-      return l10n.choose(QStringLiteral("Host unreachable: the session was not terminated"),
-                         QStringLiteral("Hôte injoignable : la session n'a pas été terminée"));
+      return l10n.text(kUnreachable);
   }
   return {};
 }

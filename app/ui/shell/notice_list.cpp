@@ -6,6 +6,10 @@
 namespace quorindal {
 namespace {
 
+const Text kUnread{"notices.unread", "{count} unread", "{count} non lues"};
+const Text kToday{"notices.today", "Today", "Aujourd'hui"};
+const Text kYesterday{"notices.yesterday", "Yesterday", "Hier"};
+
 QDate localDay(Timestamp time, const QTimeZone& zone) { return time.toDateTime().toTimeZone(zone).date(); }
 
 }  // namespace
@@ -16,7 +20,7 @@ QString noticeBadgeText(int unread) {
 }
 
 QString unreadCountText(const AppLocalizations& l10n, int unread) {
-  return QString::number(unread) + l10n.choose(QStringLiteral(" unread"), QStringLiteral(" non lues"));
+  return l10n.text(kUnread, {{"count", QString::number(unread)}});
 }
 
 QString bellTooltip(const AppLocalizations& l10n, int unread) {
@@ -28,9 +32,8 @@ QString bellTooltip(const AppLocalizations& l10n, int unread) {
 bool sameLocalDay(Timestamp a, Timestamp b, const QTimeZone& zone) { return localDay(a, zone) == localDay(b, zone); }
 
 QString noticeDayLabel(const AppLocalizations& l10n, Timestamp time, Timestamp now, const QTimeZone& zone) {
-  if (sameLocalDay(time, now, zone)) return l10n.choose(QStringLiteral("Today"), QStringLiteral("Aujourd'hui"));
-  if (sameLocalDay(time, now.addSecs(-86400), zone))
-    return l10n.choose(QStringLiteral("Yesterday"), QStringLiteral("Hier"));
+  if (sameLocalDay(time, now, zone)) return l10n.text(kToday);
+  if (sameLocalDay(time, now.addSecs(-86400), zone)) return l10n.text(kYesterday);
   return shortDate(time.toDateTime().toTimeZone(zone));
 }
 

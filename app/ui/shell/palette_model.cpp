@@ -12,6 +12,20 @@
 namespace quorindal {
 namespace {
 
+const Text kDirectConnection{"palette.directConnection", "Direct connection to {endpoint}",
+                             "Connexion directe à {endpoint}"};
+const Text kOpenSession{"palette.openSession", "Open session · {endpoint}", "Session ouverte · {endpoint}"};
+const Text kInSession{"palette.inSession", "In {session}", "Dans {session}"};
+const Text kRunInSession{"palette.runInSession", "Run in the current session: {session}",
+                         "Exécuter dans la session courante: {session}"};
+const Text kOpenSessionFirst{"palette.openSessionFirst", "Open a session on the target host first.",
+                             "Ouvrez d'abord une session sur l'hôte cible."};
+const Text kTheme{"palette.theme", "Theme {theme}", "Thème {theme}"};
+const Text kAppearance{"palette.appearance", "Appearance", "Apparence"};
+const Text kLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
+const Text kLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
+const Text kOpenSettings{"palette.openSettings", "Open settings", "Ouvrir les réglages"};
+
 constexpr int kDirectScore = 100000;
 constexpr int kHostBase = 5000;
 constexpr int kSessionBase = 7000;
@@ -37,8 +51,7 @@ void addDirect(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
   const std::optional<DirectEndpoint> endpoint = parseDirectEndpoint(query);
   if (!endpoint) return;
   const QString text = directEndpointText(*endpoint);
-  out.append({PaletteKind::direct,
-              l10n.choose(QStringLiteral("Direct connection to "), QStringLiteral("Connexion directe à ")) + text, text,
+  out.append({PaletteKind::direct, l10n.text(kDirectConnection, {{"endpoint", text}}), text,
               [open = effects.openDirect, endpoint = *endpoint] { return open(endpoint); }, kDirectScore});
 }
 
@@ -64,8 +77,6 @@ void addHosts(QList<PaletteCommand>& out, const QString& query, const PaletteSou
 
 void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
                  const TerminalSessions& open, const std::optional<QString>& current, const PaletteEffects& effects) {
-  const QString detailPrefix =
-      l10n.choose(QStringLiteral("Open session"), QStringLiteral("Session ouverte")) + QStringLiteral(" · ");
   for (const TerminalSessionPtr& session : open) {
     const QString title = session->title();
     const QString endpoint = session->endpoint();
@@ -75,7 +86,7 @@ void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
       if (!part) continue;
     }
     const int score = kSessionBase + *part + (session->id() != current ? 1 : 0);
-    out.append({PaletteKind::session, title, detailPrefix + endpoint,
+    out.append({PaletteKind::session, title, l10n.text(kOpenSession, {{"endpoint", endpoint}}),
                 [show = effects.showSession, id = session->id()] { return show(id); }, score});
   }
 }
@@ -83,13 +94,12 @@ void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
 void addTerminalText(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
                      const TerminalSessions& open, TerminalTextCache* cache, const PaletteEffects& effects) {
   if (query.size() < 2) return;
-  const QString in = l10n.choose(QStringLiteral("In "), QStringLiteral("Dans "));
   for (const TerminalSessionPtr& session : open) {
     const QList<TerminalMatch> hits =
         cache ? cache->search(session->terminal(), query) : searchTerminalText(session->terminal(), query);
     for (const TerminalMatch& hit : hits) {
       const TerminalJump jump{session->id(), hit.line, hit.startColumn, hit.endColumn};
-      out.append({PaletteKind::text, hit.text, in + session->title(),
+      out.append({PaletteKind::text, hit.text, l10n.text(kInSession, {{"session", session->title()}}),
                   [jumpTo = effects.jumpTo, jump] { return jumpTo(jump); }, kTextBase - hit.order});
     }
   }
@@ -102,13 +112,10 @@ void addSnippets(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
     if (!fuzzy) continue;
     PaletteCommand command{PaletteKind::snippet, snippet->label(), QString(), {}, kSnippetBase + *fuzzy};
     if (current) {
-      command.detail = l10n.choose(QStringLiteral("Run in the current session"),
-                                   QStringLiteral("Exécuter dans la session courante")) +
-                       QStringLiteral(": ") + current->title();
+      command.detail = l10n.text(kRunInSession, {{"session", current->title()}});
       command.action = [run = effects.runSnippet, current, id = snippet->id()] { return run(current, id); };
     } else {
-      command.detail = l10n.choose(QStringLiteral("Open a session on the target host first."),
-                                   QStringLiteral("Ouvrez d'abord une session sur l'hôte cible."));
+      command.detail = l10n.text(kOpenSessionFirst);
       command.enabled = false;
     }
     out.append(std::move(command));
@@ -119,13 +126,12 @@ void addThemes(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
                const PaletteEffects& effects) {
   QStringList ids{QStringLiteral("system")};
   for (const VoColors& theme : appThemes()) ids << theme.id;
-  const QString prefix = l10n.choose(QStringLiteral("Theme "), QStringLiteral("Thème "));
   for (const QString& id : ids) {
-    const QString title = prefix + themeLabel(l10n, id);
+    const QString title = l10n.text(kTheme, {{"theme", themeLabel(l10n, id)}});
     const std::optional<int> fuzzy = fuzzyScore(query, title);
     if (!fuzzy) continue;
-    out.append({PaletteKind::theme, title, l10n.choose(QStringLiteral("Appearance"), QStringLiteral("Apparence")),
-                [set = effects.setTheme, id] { return set(id); }, kThemeBase + *fuzzy});
+    out.append({PaletteKind::theme, title, l10n.text(kAppearance), [set = effects.setTheme, id] { return set(id); },
+                kThemeBase + *fuzzy});
   }
 }
 
@@ -135,9 +141,9 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
     QString label;
     std::function<QCoro::Task<void>()> run;
   } actions[] = {
-      {l10n.choose(QStringLiteral("Local terminal"), QStringLiteral("Terminal local")), effects.openLocalTerminal},
-      {l10n.choose(QStringLiteral("Lock vault"), QStringLiteral("Verrouiller le coffre")), effects.lockVault},
-      {l10n.choose(QStringLiteral("Open settings"), QStringLiteral("Ouvrir les réglages")), effects.openSettings},
+      {l10n.text(kLocalTerminal), effects.openLocalTerminal},
+      {l10n.text(kLockVault), effects.lockVault},
+      {l10n.text(kOpenSettings), effects.openSettings},
   };
   for (const auto& action : actions) {
     if (!action.run) continue;

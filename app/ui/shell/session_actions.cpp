@@ -10,6 +10,14 @@
 namespace quorindal {
 namespace {
 
+const Text kSomethingWentWrong{"sessionActions.somethingWentWrong", "Something went wrong: {detail}",
+                               "Une erreur est survenue : {detail}"};
+const Text kVaultLocked{"sessionActions.vaultLocked",
+                        "No new connection while the vault is locked. Open sessions stay alive, their reconnection "
+                        "waits for the unlock.",
+                        "Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions ouvertes restent "
+                        "vivantes, leur reconnexion attend le déverrouillage."};
+
 void toast(const SessionActionContext& context, const QString& message) {
   if (context.toast) context.toast(message);
 }
@@ -23,15 +31,10 @@ bool refusedHostKey(const std::exception& error) {
 }  // namespace
 
 QString somethingWentWrong(const AppLocalizations& l10n, const QString& detail) {
-  return l10n.choose(QStringLiteral("Something went wrong: "), QStringLiteral("Une erreur est survenue : ")) + detail;
+  return l10n.text(kSomethingWentWrong, {{"detail", detail}});
 }
 
-QString vaultLockedNoNewConnection(const AppLocalizations& l10n) {
-  return l10n.choose(QStringLiteral("No new connection while the vault is locked. Open sessions stay alive, their "
-                                    "reconnection waits for the unlock."),
-                     QStringLiteral("Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions "
-                                    "ouvertes restent vivantes, leur reconnexion attend le déverrouillage."));
-}
+QString vaultLockedNoNewConnection(const AppLocalizations& l10n) { return l10n.text(kVaultLocked); }
 
 bool newSessionModifierPressed() {
   return QGuiApplication::queryKeyboardModifiers() & (Qt::MetaModifier | Qt::ControlModifier);

@@ -2,97 +2,93 @@
 
 #include "l10n/app_localizations.h"
 
-#include <QHash>
-
 namespace quorindal {
 namespace {
 
-struct Texts {
-  const char* english;
-  const char* french;
+// The reasons' texts, keyed "linkReason." and the reason code.
+const Text kReasons[] = {
+    {"linkReason.auth_failed", "authentication refused", "authentification refusée"},
+    {"linkReason.host_key_changed", "host key differs", "clé d'hôte différente"},
+    {"linkReason.vault_locked", "vault locked", "coffre verrouillé"},
+    {"linkReason.unreachable", "host unreachable", "hôte injoignable"},
+    {"linkReason.timeout", "timed out", "délai dépassé"},
+    {"linkReason.closed_by_host", "closed by host", "fermé par l'hôte"},
+    {"linkReason.suspended", "cut while the device slept", "coupé pendant la mise en veille"},
+    {"linkReason.path_switch", "path switch", "changement de chemin"},
+    {"linkReason.local_shell_failed", "the local shell could not start", "la coquille locale n'a pas pu démarrer"},
+    {"linkReason.device_not_listening",
+     "the computer does not accept remote access: open Quorindal on it (version 1.0.7 or later) and check "
+     "Settings › Sessions › Remote access",
+     "l'ordinateur n'accepte pas l'accès à distance : ouvrez Quorindal dessus (version 1.0.7 ou plus) et "
+     "vérifiez Réglages › Sessions › Accès à distance"},
+    {"linkReason.device_key_refused",
+     "key refused by the computer: allow this device in Quorindal on the computer (banner « asks to open a "
+     "terminal »)",
+     "clé refusée par l'ordinateur : autorisez cet appareil dans Quorindal sur l'ordinateur (bandeau « demande "
+     "à ouvrir un terminal »)"},
+    {"linkReason.relay_totp_required", "turn on two-factor authentication (Settings › Account) for remote access",
+     "activez la double authentification (Réglages › Compte) pour l'accès à distance"},
+    {"linkReason.relay_not_confirmed", "Face ID / Touch ID confirmation refused or cancelled on this device",
+     "confirmation Face ID / Touch ID refusée ou annulée sur cet appareil"},
+    {"linkReason.relay_ticket_refused", "the relay refuses the ticket (server configuration)",
+     "le relais refuse le ticket (configuration du serveur)"},
+    {"linkReason.relay_session_expired", "account session expired on this device: sign in again in Settings › Account",
+     "session du compte expirée sur cet appareil : reconnectez-vous dans Réglages › Compte"},
+    {"linkReason.relay_network", "Quorindal server unreachable from this device",
+     "serveur Quorindal injoignable depuis cet appareil"},
+    {"linkReason.relay_presence_error", "Face ID / Touch ID could not confirm (see the log)",
+     "Face ID / Touch ID n'a pas pu confirmer (voir le journal)"},
+    {"linkReason.relay_ws_error", "the relay did not accept the connection (see the log)",
+     "le relais n'a pas accepté la connexion (voir le journal)"},
+    {"linkReason.relay_api_error", "the Quorindal server refused the request (see the log)",
+     "le serveur Quorindal a refusé la demande (voir le journal)"},
+    {"linkReason.relay_unavailable", "Quorindal relay unavailable for now",
+     "relais Quorindal indisponible pour le moment"},
+    {"linkReason.relay_no_answer", "the computer did not answer the relay", "l'ordinateur n'a pas répondu au relais"},
+    {"linkReason.relay_too_many", "too many remote sessions open at once",
+     "trop de sessions à distance ouvertes en même temps"},
 };
+const Text kUnknownCause{"linkReason.unknown", "unknown cause", "cause inconnue"};
 
-const QHash<QString, Texts>& reasonTexts() {
-  static const QHash<QString, Texts> kTexts{
-      {reasons::authFailed, {"authentication refused", "authentification refusée"}},
-      {reasons::hostKeyChanged, {"host key differs", "clé d'hôte différente"}},
-      {reasons::vaultLocked, {"vault locked", "coffre verrouillé"}},
-      {reasons::unreachable, {"host unreachable", "hôte injoignable"}},
-      {reasons::timeout, {"timed out", "délai dépassé"}},
-      {reasons::closedByHost, {"closed by host", "fermé par l'hôte"}},
-      {reasons::suspended, {"cut while the device slept", "coupé pendant la mise en veille"}},
-      {reasons::pathSwitch, {"path switch", "changement de chemin"}},
-      {reasons::localShellFailed, {"the local shell could not start", "la coquille locale n'a pas pu démarrer"}},
-      {reasons::deviceNotListening,
-       {"the computer does not accept remote access: open Quorindal on it (version 1.0.7 or later) and check "
-        "Settings › Sessions › Remote access",
-        "l'ordinateur n'accepte pas l'accès à distance : ouvrez Quorindal dessus (version 1.0.7 ou plus) et "
-        "vérifiez Réglages › Sessions › Accès à distance"}},
-      {reasons::deviceKeyRefused,
-       {"key refused by the computer: allow this device in Quorindal on the computer (banner « asks to open a "
-        "terminal »)",
-        "clé refusée par l'ordinateur : autorisez cet appareil dans Quorindal sur l'ordinateur (bandeau « demande "
-        "à ouvrir un terminal »)"}},
-      {reasons::relayTotpRequired,
-       {"turn on two-factor authentication (Settings › Account) for remote access",
-        "activez la double authentification (Réglages › Compte) pour l'accès à distance"}},
-      {reasons::relayNotConfirmed,
-       {"Face ID / Touch ID confirmation refused or cancelled on this device",
-        "confirmation Face ID / Touch ID refusée ou annulée sur cet appareil"}},
-      {reasons::relayTicketRefused,
-       {"the relay refuses the ticket (server configuration)",
-        "le relais refuse le ticket (configuration du serveur)"}},
-      {reasons::relaySessionExpired,
-       {"account session expired on this device: sign in again in Settings › Account",
-        "session du compte expirée sur cet appareil : reconnectez-vous dans Réglages › Compte"}},
-      {reasons::relayNetwork,
-       {"Quorindal server unreachable from this device", "serveur Quorindal injoignable depuis cet appareil"}},
-      {reasons::relayPresenceError,
-       {"Face ID / Touch ID could not confirm (see the log)",
-        "Face ID / Touch ID n'a pas pu confirmer (voir le journal)"}},
-      {reasons::relayWsError,
-       {"the relay did not accept the connection (see the log)",
-        "le relais n'a pas accepté la connexion (voir le journal)"}},
-      {reasons::relayApiError,
-       {"the Quorindal server refused the request (see the log)",
-        "le serveur Quorindal a refusé la demande (voir le journal)"}},
-      {reasons::relayUnavailable,
-       {"Quorindal relay unavailable for now", "relais Quorindal indisponible pour le moment"}},
-      {reasons::relayNoAnswer, {"the computer did not answer the relay", "l'ordinateur n'a pas répondu au relais"}},
-      {reasons::relayTooMany,
-       {"too many remote sessions open at once", "trop de sessions à distance ouvertes en même temps"}},
-  };
-  return kTexts;
-}
-
-QString pick(const AppLocalizations& l10n, const Texts& texts) {
-  return l10n.choose(QString::fromUtf8(texts.english), QString::fromUtf8(texts.french));
-}
+const Text kConnecting{"linkStatus.connecting", "Connecting", "Connexion"};
+const Text kConnectingAttempt{"linkStatus.connectingAttempt", "Connecting, attempt {attempt}",
+                              "Connexion, tentative {attempt}"};
+const Text kConnected{"linkStatus.connected", "Connected", "Connecté"};
+const Text kReconnecting{"linkStatus.reconnecting", "Reconnecting, attempt {attempt}",
+                         "Reconnexion, tentative {attempt}"};
+const Text kOffline{"linkStatus.offline", "Offline, resumes automatically", "Hors ligne, reprise automatique"};
+const Text kFailed{"linkStatus.failed", "Failed: {reason}", "Échec : {reason}"};
+const Text kClosed{"linkStatus.closed", "Closed", "Fermé"};
+const Text kTrying{"linkStatus.trying", "trying {path}…", "essai {path}…"};
 
 }  // namespace
 
 QString linkReasonText(const AppLocalizations& l10n, const std::optional<QString>& code) {
-  const auto it = code ? reasonTexts().constFind(*code) : reasonTexts().constEnd();
-  return pick(l10n, it == reasonTexts().constEnd() ? Texts{"unknown cause", "cause inconnue"} : *it);
+  if (code) {
+    const QString key = QStringLiteral("linkReason.") + *code;
+    for (const Text& text : kReasons) {
+      if (key == QLatin1String(text.key)) return l10n.text(text);
+    }
+  }
+  return l10n.text(kUnknownCause);
 }
 
 QString linkStatusText(const AppLocalizations& l10n, const LinkStatus& status) {
   const QString attempt = QString::number(status.attempt);
   switch (status.state) {
     case LinkState::connecting:
-      if (status.attempt < 1) return l10n.choose(QStringLiteral("Connecting"), QStringLiteral("Connexion"));
-      return l10n.choose(QStringLiteral("Connecting, attempt "), QStringLiteral("Connexion, tentative ")) + attempt;
+      if (status.attempt < 1) return l10n.text(kConnecting);
+      return l10n.text(kConnectingAttempt, {{"attempt", attempt}});
     case LinkState::connected:
-      return l10n.choose(QStringLiteral("Connected"), QStringLiteral("Connecté"));
+      return l10n.text(kConnected);
     case LinkState::reconnecting:
-      return l10n.choose(QStringLiteral("Reconnecting, attempt "), QStringLiteral("Reconnexion, tentative ")) + attempt;
+      return l10n.text(kReconnecting, {{"attempt", attempt}});
     case LinkState::offline:
-      return l10n.choose(QStringLiteral("Offline, resumes automatically"),
-                         QStringLiteral("Hors ligne, reprise automatique"));
+      return l10n.text(kOffline);
     case LinkState::failed:
-      return l10n.choose(QStringLiteral("Failed: "), QStringLiteral("Échec : ")) + linkReasonText(l10n, status.reason);
+      return l10n.text(kFailed, {{"reason", linkReasonText(l10n, status.reason)}});
     case LinkState::closed:
-      return l10n.choose(QStringLiteral("Closed"), QStringLiteral("Fermé"));
+      return l10n.text(kClosed);
   }
   return {};
 }
@@ -110,7 +106,7 @@ std::optional<QString> linkPathText(const AppLocalizations& l10n, const LinkStat
       return QStringLiteral("via ") + name;
     case LinkState::connecting:
     case LinkState::reconnecting:
-      return l10n.choose(QStringLiteral("trying "), QStringLiteral("essai ")) + name + QChar(0x2026);
+      return l10n.text(kTrying, {{"path", name}});
     default:
       return std::nullopt;
   }
