@@ -1,7 +1,7 @@
 #include "ui/shell/command_palette.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -36,10 +36,12 @@ using namespace shell;
 
 namespace {
 
-QString placeholderText(const AppLocalizations& l10n) {
-  return l10n.choose(QStringLiteral("Find a host, user@host:port, snippet, theme"),
-                     QStringLiteral("Chercher un hôte, user@hôte:port, snippet, thème"));
-}
+const Text kFindAnything{"palette.findAnything", "Find a host, user@host:port, snippet, theme",
+                         "Chercher un hôte, user@hôte:port, snippet, thème"};
+const Text kFilterHosts{"palette.filterHosts", "Filter hosts", "Filtrer les hôtes"};
+const Text kNoResult{"palette.noResult", "No result", "Aucun résultat"};
+
+QString placeholderText(const AppLocalizations& l10n) { return l10n.text(kFindAnything); }
 
 int rowHeight(const Vo& vo) { return touchOr(vo, kPaletteRowHeight, kPaletteRowHeightTouch); }
 
@@ -323,8 +325,7 @@ PaletteDialog::PaletteDialog(VoModalRoute& route, QWidget* context) : route_(rou
   scroll_->setWidget(rows_);
   voClearScrollBackground(scroll_);
   column->addWidget(scroll_, 1);
-  noResult_ = new VoText(l10n.choose(QStringLiteral("No result"), QStringLiteral("Aucun résultat")),
-                         [](const Vo& vo) { return vo.type.bodyMuted(); });
+  noResult_ = new VoText(l10n.text(kNoResult), [](const Vo& vo) { return vo.type.bodyMuted(); });
   noResult_->setObjectName(QStringLiteral("palette-no-result"));
   noResult_->setAlignment(Qt::AlignHCenter);
   noResult_->setContentsMargins(0, kRailHeaderLeft, 0, kRailHeaderLeft);
@@ -463,8 +464,7 @@ CommandField::CommandField(bool fullHint, QWidget* parent) : VoInteractive(paren
 
 QString CommandField::placeholder() const {
   const AppLocalizations& l10n = AppLocalizations::of(this);
-  return fullHint_ ? placeholderText(l10n)
-                   : l10n.choose(QStringLiteral("Filter hosts"), QStringLiteral("Filtrer les hôtes"));
+  return fullHint_ ? placeholderText(l10n) : l10n.text(kFilterHosts);
 }
 
 QSize CommandField::sizeHint() const {

@@ -5,6 +5,7 @@
 #include "ui/app/providers.h"
 #include "ui/shell/session_actions.h"
 #include "ui/shell/shell_icons.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/shell/ssh_command.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
@@ -19,6 +20,13 @@
 
 namespace quorindal {
 namespace {
+
+const Text kUngrouped{"hostMenu.ungrouped", "Ungrouped", "Sans groupe"};
+const Text kCommandCopied{"hostMenu.commandCopied", "SSH command copied", "Commande SSH copiée"};
+const Text kCommandRefused{
+    "hostMenu.commandRefused",
+    "Not copied: a user name or address beginning with \"-\" would be read by ssh as an option.",
+    "Non copiée : ssh lirait comme une option un nom d'utilisateur ou une adresse commençant par « - »."};
 
 VoIcon iconOf(HostMenuAction action) {
   switch (action) {
@@ -82,9 +90,8 @@ QCoro::Task<void> moveToGroup(QWidget* context, HostItemPtr host, QPoint positio
   const AppLocalizations& l10n = AppLocalizations::of(context);
   const VoColors colors = Vo::of(context).colors;
   VoMenuEntries<QString> items;
-  items.push_back(VoMenuItem<QString>{QString(),
-                                      l10n.choose(QStringLiteral("Ungrouped"), QStringLiteral("Sans groupe")),
-                                      host->groupId() ? VoIcon() : VoIcon(VoGlyph::check)});
+  items.push_back(
+      VoMenuItem<QString>{QString(), l10n.text(kUngrouped), host->groupId() ? VoIcon() : VoIcon(VoGlyph::check)});
   const QList<GroupItemPtr> groups = GroupOps(*vault, *state.read(clockProvider)).sortedGroups();
   if (!groups.isEmpty()) items.push_back(std::nullopt);
   for (const GroupItemPtr& group : groups) {
@@ -108,12 +115,7 @@ QCoro::Task<void> moveToGroup(QWidget* context, HostItemPtr host, QPoint positio
 
 }  // namespace
 
-QString sshCommandRefusedText(const AppLocalizations& l10n) {
-  return l10n.choose(QStringLiteral("Not copied: a user name or address beginning with \"-\" would be read by ssh as "
-                                    "an option."),
-                     QStringLiteral("Non copiée : ssh lirait comme une option un nom d'utilisateur ou une adresse "
-                                    "commençant par « - »."));
-}
+QString sshCommandRefusedText(const AppLocalizations& l10n) { return l10n.text(kCommandRefused); }
 
 QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context, HostItemPtr host, QPoint position,
                                                                std::function<void(HostItemPtr)> onDuplicate,
@@ -146,9 +148,9 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
     }
     case HostMenuAction::deleteConflict:
     case HostMenuAction::delete_: {
-      QCoro::Task<bool> asking = confirmVo(context, l10n.choose(QStringLiteral("Cancel"), QStringLiteral("Annuler")),
-                                           l10n.choose(QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-                                           deleteHostTitle(l10n, host->label()));
+      QCoro::Task<bool> asking =
+          confirmVo(context, l10n.text(shell_texts::cancel), hostMenuLabel(l10n, HostMenuAction::delete_),
+                    deleteHostTitle(l10n, host->label()));
       const bool confirmed = co_await std::move(asking);
       if (!confirmed || guard.gone()) break;
       QCoro::Task<void> removing = vault->remove(host->id());
@@ -196,7 +198,7 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
         break;
       }
       voCopyText(*command);
-      VoToasts::show(context, l10n.choose(QStringLiteral("SSH command copied"), QStringLiteral("Commande SSH copiée")));
+      VoToasts::show(context, l10n.text(kCommandCopied));
       break;
     }
   }

@@ -6,7 +6,9 @@
 namespace quorindal {
 namespace {
 
-const Text kUnread{"notices.unread", "{count} unread", "{count} non lues"};
+const Text kNotifications{"notices.title", "Notifications", "Notifications"};
+const CountedText kUnread{
+    "notices.unread", {.other = "{count} unread"}, {.one = "{count} non lue", .other = "{count} non lues"}};
 const Text kToday{"notices.today", "Today", "Aujourd'hui"};
 const Text kYesterday{"notices.yesterday", "Yesterday", "Hier"};
 
@@ -19,12 +21,12 @@ QString noticeBadgeText(int unread) {
   return unread >= 10 ? QStringLiteral("9+") : QString::number(unread);
 }
 
-QString unreadCountText(const AppLocalizations& l10n, int unread) {
-  return l10n.text(kUnread, {{"count", QString::number(unread)}});
-}
+QString unreadCountText(const AppLocalizations& l10n, int unread) { return l10n.count(kUnread, unread); }
+
+QString notificationsTitle(const AppLocalizations& l10n) { return l10n.text(kNotifications); }
 
 QString bellTooltip(const AppLocalizations& l10n, int unread) {
-  const QString title = QStringLiteral("Notifications");
+  const QString title = notificationsTitle(l10n);
   if (unread <= 0) return title;
   return title + QStringLiteral(" · ") + unreadCountText(l10n, unread);
 }

@@ -16,6 +16,8 @@ namespace quorindal {
 
 class AppLocalizations;
 
+QString notificationsTitle(const AppLocalizations& l10n);
+
 // The count, or "9+" from 10 on; empty when nothing is unread.
 QString noticeBadgeText(int unread);
 // "Notifications", then " · " + count + " unread" while notices are unread.

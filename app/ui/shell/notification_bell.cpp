@@ -1,7 +1,6 @@
 #include "ui/shell/notification_bell.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/notifications.h"
@@ -15,7 +14,6 @@
 #include "ui/shell/view_actions.h"
 #include "ui/util/discard_widget.h"
 #include "ui/util/size_time_format.h"
-#include "ui/util/ui_language.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_clipboard.h"
 #include "ui/widgets/vo_empty_state.h"
@@ -41,7 +39,16 @@ using namespace shell;
 
 namespace {
 
-const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::of(widget); }
+const Text kCopyDetail{"notifications.copyDetail", "Copy the detail", "Copier le détail"};
+const Text kNothingToReport{"notifications.nothingToReport", "Nothing to report", "Rien à signaler"};
+const Text kNothingToReportBody{"notifications.nothingToReportBody",
+                                "Failed connections, changed host keys and updates show up here.",
+                                "Les connexions abandonnées, les clés d'hôte modifiées et les mises à jour "
+                                "apparaissent ici."};
+const Text kMarkAllRead{"notifications.markAllRead", "Mark all as read", "Tout marquer comme lu"};
+const Text kClear{"notifications.clear", "Clear", "Effacer"};
+
+const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
 
 Timestamp nowOf(const QWidget* widget) {
   return Timestamp::fromDateTime(ProviderScope::of(widget).read(clockProvider)->now());
@@ -145,7 +152,7 @@ class NoticeHeader : public QWidget {
     const VoNotice& notice = row_->notice();
     kindIcon(notice.kind).paint(painter, QRectF(0, 1, kNoticeIcon, kNoticeIcon), kindColor(notice.kind, vo.colors));
     const VoTextStyle time = vo.type.caption();
-    const QString when = relativeTime(uiLanguageOf(l10nOf(this).localeName()), notice.createdAt, nowOf(this));
+    const QString when = relativeTime(l10nOf(this), notice.createdAt, nowOf(this));
     const qreal timeWidth = voTextWidth(when, time);
     const VoTextStyle title = titleStyle(vo, notice.unread());
     const qreal lineHeight = voLineHeight(title);
@@ -203,7 +210,7 @@ void NotificationBell::setUnread(int unread) {
   const bool wasShown = unread_ > 0;
   unread_ = unread;
   setIcon(shellIcon(unread > 0 ? ShellIcon::bellRinging : ShellIcon::bell));
-  if (LocalizationScope::nearest(this)) setTip(bellTooltip(l10nOf(this), unread));
+  setTip(bellTooltip(l10nOf(this), unread));
   placeBadge();
   const double target = unread > 0 ? 1.0 : 0.0;
   const int duration = vo().motion.duration(kBadgeMotionMs);
@@ -309,8 +316,7 @@ void NoticeRow::rebuildExpanded() {
   if (notice_.detail) {
     const QString detail = *notice_.detail;
     auto* copy = new VoButton(
-        l10n.choose(QStringLiteral("Copy the detail"), QStringLiteral("Copier le détail")),
-        [detail] { voCopyText(detail); }, VoButtonVariant::ghost);
+        l10n.text(kCopyDetail), [detail] { voCopyText(detail); }, VoButtonVariant::ghost);
     copy->setObjectName(QStringLiteral("notice-copy"));
     copy->setSmall(!Vo::of(this).touch());
     buttons->addWidget(copy);
@@ -339,7 +345,7 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(kRailHeaderLeft, kPanelMargin, kRailEntryPadding, kRailEntryPadding);
-  header->addWidget(new VoText(QStringLiteral("Notifications"), [](const Vo& vo) { return vo.type.bodyStrong(); }), 1);
+  header->addWidget(new VoText(notificationsTitle(l10n), [](const Vo& vo) { return vo.type.bodyStrong(); }), 1);
   unreadText_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
   header->addWidget(unreadText_);
   column->addLayout(header);
@@ -348,13 +354,8 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
   topLine->setFill([](const VoColors& c) { return c.line; });
   column->addWidget(topLine);
 
-  empty_ =
-      new VoEmptyState({.title = l10n.choose(QStringLiteral("Nothing to report"), QStringLiteral("Rien à signaler")),
-                        .body = l10n.choose(QStringLiteral("Failed connections, changed host keys and updates "
-                                                           "show up here."),
-                                            QStringLiteral("Les connexions abandonnées, les clés d'hôte "
-                                                           "modifiées et les mises à jour apparaissent ici.")),
-                        .compact = true});
+  empty_ = new VoEmptyState(
+      {.title = l10n.text(kNothingToReport), .body = l10n.text(kNothingToReportBody), .compact = true});
   empty_->setContentsMargins(0, kNoticeIndent, 0, kNoticeIndent);
   column->addWidget(empty_);
 
@@ -378,10 +379,9 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
   column->addWidget(bottomLine);
   auto* footer = new QHBoxLayout;
   footer->setContentsMargins(kRailEntryPadding, kRailGap, kRailEntryPadding, kRailGap);
-  markAll_ = new VoButton(l10n.choose(QStringLiteral("Mark all as read"), QStringLiteral("Tout marquer comme lu")), {},
-                          VoButtonVariant::ghost);
+  markAll_ = new VoButton(l10n.text(kMarkAllRead), {}, VoButtonVariant::ghost);
   markAll_->setObjectName(QStringLiteral("notifications-mark-all"));
-  clear_ = new VoButton(l10n.choose(QStringLiteral("Clear"), QStringLiteral("Effacer")), {}, VoButtonVariant::ghost);
+  clear_ = new VoButton(l10n.text(kClear), {}, VoButtonVariant::ghost);
   clear_->setObjectName(QStringLiteral("notifications-clear"));
   for (VoButton* button : {markAll_, clear_}) button->setSmall(!Vo::of(this).touch());
   footer->addWidget(markAll_);

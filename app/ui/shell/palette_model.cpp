@@ -21,6 +21,7 @@ const Text kRunInSession{"palette.runInSession", "Run in the current session: {s
 const Text kOpenSessionFirst{"palette.openSessionFirst", "Open a session on the target host first.",
                              "Ouvrez d'abord une session sur l'hôte cible."};
 const Text kTheme{"palette.theme", "Theme {theme}", "Thème {theme}"};
+const Text kActions{"palette.actions", "Actions", "Actions"};
 const Text kAppearance{"palette.appearance", "Appearance", "Apparence"};
 const Text kLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
 const Text kLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
@@ -149,7 +150,7 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
     if (!action.run) continue;
     const std::optional<int> fuzzy = fuzzyScore(query, action.label);
     if (!fuzzy) continue;
-    out.append({PaletteKind::action, action.label, QStringLiteral("Actions"), action.run, kActionBase + *fuzzy});
+    out.append({PaletteKind::action, action.label, l10n.text(kActions), action.run, kActionBase + *fuzzy});
   }
 }
 

@@ -1,19 +1,19 @@
 #include "ui/shell/rail_entries.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
 #include "l10n/localization_scope.h"
 #include "ssh/local/local_terminal_session.h"
+#include "ui/shell/kept_session_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_metrics.h"
 #include "ui/theme/group_colors.h"
 #include "ui/util/endpoint_format.h"
 #include "ui/util/link_status_text.h"
 #include "ui/util/size_time_format.h"
-#include "ui/util/ui_language.h"
 #include "ui/widgets/signal_line.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_paint.h"
+#include "ui/widgets/widget_texts.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -24,11 +24,18 @@ using namespace shell;
 
 namespace {
 
-const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::of(widget); }
+const Text kAlsoOpenOn{"rail.alsoOpenOn", "also open on {devices}", "aussi ouvert sur {devices}"};
+const Text kOpenAgain{"rail.openAgain", "Open the session again", "Relancer la session"};
+const Text kForget{"rail.forget", "Forget", "Oublier"};
+const Text kResume{"rail.resume", "Resume", "Reprendre"};
+const Text kTerminate{"rail.terminate", "Terminate", "Terminer"};
+const Text kKeptOn{"rail.keptOn", "{device} · kept {when}", "{device} · conservée {when}"};
+const CountedText kKeptCount{"rail.keptCount",
+                             {.one = "{count} kept session", .other = "{count} kept sessions"},
+                             {.one = "{count} session conservée", .other = "{count} sessions conservées"}};
 
-QString pick(const QWidget* widget, const char* english, const char* french) {
-  return l10nOf(widget).choose(QString::fromUtf8(english), QString::fromUtf8(french));
-}
+// Rows may be labelled before they are placed under the root: the platform's language until then.
+const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
 
 // UI text of the base size (larger on touch screens), strong when selected, line height 1.2.
 VoTextStyle entryTitleStyle(const Vo& vo, bool selected) {
@@ -167,7 +174,7 @@ RailSessionEntry::RailSessionEntry(TerminalSessionPtr session, bool collapsed, Q
     place();
   });
   followLanguage(this, [this](const AppLocalizations& l10n) {
-    if (close_) close_->setTip(l10n.choose(QStringLiteral("Close"), QStringLiteral("Fermer")));
+    if (close_) close_->setTip(l10n.text(widget_texts::close));
     update();
   });
   refresh();
@@ -263,8 +270,7 @@ bool RailSessionEntry::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (mirroredIconRect().contains(help->pos())) {
       const QString names = session_->alsoOpenOn().join(QStringLiteral(", "));
-      QToolTip::showText(help->globalPos(), plainTooltip(pick(this, "also open on ", "aussi ouvert sur ") + names),
-                         this);
+      QToolTip::showText(help->globalPos(), plainTooltip(l10nOf(this).text(kAlsoOpenOn, {{"devices", names}})), this);
       return true;
     }
   }
@@ -366,12 +372,12 @@ void RememberedSessionRow::setPlace(const QString& place) {
 }
 
 void RememberedSessionRow::refreshLabels() {
-  if (!LocalizationScope::nearest(this)) return;  // set once the row is under the root
-  const QString again = pick(this, "Open the session again", "Relancer la session");
+  const AppLocalizations& l10n = l10nOf(this);
+  const QString again = l10n.text(kOpenAgain);
   setSemanticLabel(displayName() + QStringLiteral(", ") + place_);
   setTooltip(again);
   open_->setTip(again);
-  forget_->setTip(pick(this, "Forget", "Oublier"));
+  forget_->setTip(l10n.text(kForget));
 }
 
 void RememberedSessionRow::setOnReopen(std::function<void()> onReopen) {
@@ -432,9 +438,8 @@ PreviousTile::PreviousTile(RememberedSession session, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusRingRadius(VoRadius::control);
   setSemanticLabel(displayName());
-  followLanguage(this, [this](const AppLocalizations&) {
-    setTooltip(plainTooltip(displayName() + QStringLiteral(" · ") +
-                            pick(this, "Open the session again", "Relancer la session")));
+  followLanguage(this, [this](const AppLocalizations& l10n) {
+    setTooltip(plainTooltip(displayName() + QStringLiteral(" · ") + l10n.text(kOpenAgain)));
   });
 }
 
@@ -466,18 +471,18 @@ KeptSessionRow::KeptSessionRow(KeptSession session, bool phone, QWidget* parent)
   }
   terminate_ = smallButton(this, shellIcon(ShellIcon::stop), side, glyph);
   terminate_->setObjectName(QStringLiteral("kept-terminate-") + id);
-  followLanguage(this, [this](const AppLocalizations&) {
-    if (resume_) resume_->setTip(pick(this, "Resume", "Reprendre"));
-    terminate_->setTip(pick(this, "Terminate", "Terminer"));
+  followLanguage(this, [this](const AppLocalizations& l10n) {
+    if (resume_) resume_->setTip(l10n.text(kResume));
+    terminate_->setTip(l10n.text(kTerminate));
     setSemanticLabel(kept_.record->title() + QStringLiteral(", ") + secondLine());
   });
 }
 
 QString KeptSessionRow::secondLine() const {
-  if (!kept_.host) return pick(this, "host removed from the vault", "hôte retiré du coffre");
-  const UiLanguage language = uiLanguageOf(l10nOf(this).localeName());
-  return kept_.record->deviceName() + QStringLiteral(" · ") + pick(this, "kept ", "conservée ") +
-         relativeTime(language, kept_.record->detachedAt());
+  const AppLocalizations& l10n = l10nOf(this);
+  if (!kept_.host) return hostRemovedText(l10n);
+  return l10n.text(kKeptOn,
+                   {{"device", kept_.record->deviceName()}, {"when", relativeTime(l10n, kept_.record->detachedAt())}});
 }
 
 void KeptSessionRow::setOnResume(std::function<void()> onResume) {
@@ -524,11 +529,7 @@ void KeptSessionRow::paintContent(QPainter& painter, const VoInteractionState& s
 
 // --- KeptTile
 
-QString keptCountText(const QWidget* view, int count) {
-  const AppLocalizations& l10n = l10nOf(view);
-  if (count == 1) return l10n.choose(QStringLiteral("1 kept session"), QStringLiteral("1 session conservée"));
-  return QString::number(count) + l10n.choose(QStringLiteral(" kept sessions"), QStringLiteral(" sessions conservées"));
-}
+QString keptCountText(const QWidget* view, int count) { return l10nOf(view).count(kKeptCount, count); }
 
 KeptTile::KeptTile(QWidget* parent) : VoInteractive(parent) {
   setObjectName(QStringLiteral("rail-kept-tile"));
@@ -539,7 +540,6 @@ KeptTile::KeptTile(QWidget* parent) : VoInteractive(parent) {
 
 void KeptTile::setCount(int count) {
   count_ = count;
-  if (!LocalizationScope::nearest(this)) return;  // labelled once the tile is under the root
   const QString text = keptCountText(this, count);
   setSemanticLabel(text);
   setTooltip(plainTooltip(text));

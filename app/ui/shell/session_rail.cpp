@@ -1,7 +1,7 @@
 #include "ui/shell/session_rail.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -14,10 +14,10 @@
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_metrics.h"
 #include "ui/shell/shell_navigation.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
 #include "ui/util/discard_widget.h"
-#include "ui/util/ui_language.h"
 #include "ui/widgets/signal_mark.h"
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_icon_button.h"
@@ -40,9 +40,29 @@ using namespace shell;
 
 namespace {
 
-QString pick(const QWidget* widget, const char* english, const char* french) {
-  return AppLocalizations::of(widget).choose(QString::fromUtf8(english), QString::fromUtf8(french));
-}
+const Text kUngrouped{"rail.ungrouped", "Ungrouped", "Sans groupe"};
+const Text kHosts{"rail.hosts", "Hosts", "Hôtes"};
+const Text kLocal{"rail.local", "Local", "Local"};
+const Text kNoVault{"rail.noVault", "No vault", "Aucun coffre"};
+const Text kVaultLocked{"rail.vaultLocked", "Vault locked", "Coffre verrouillé"};
+const Text kUnlocking{"rail.unlocking", "Unlocking", "Déverrouillage"};
+const Text kVaultUnlocked{"rail.vaultUnlocked", "Vault unlocked", "Coffre déverrouillé"};
+const Text kCollapse{"rail.collapse", "Collapse rail", "Replier le rail"};
+const Text kExpand{"rail.expand", "Expand rail", "Déplier le rail"};
+const Text kOpen{"rail.open", "Open…", "Ouvrir…"};
+const Text kNoOpenSession{"rail.noOpenSession", "No open session", "Aucune session ouverte"};
+const Text kPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
+const Text kThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
+const Text kKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
+const Text kTerminateTitle{"rail.terminateTitle", "Terminate session", "Terminer la session"};
+const Text kTerminateBody{"rail.terminateBody",
+                          "Terminate the remote session? The shell and whatever runs in it will be stopped.",
+                          "Terminer la session distante ? La coquille et ce qui y tourne seront arrêtés."};
+
+// The rail builds its frame before it is placed under the root: the platform's language until then.
+const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
+
+QString pick(const QWidget* widget, const Text& text) { return l10nOf(widget).text(text); }
 
 // A one-pixel line in the line colour, inset at both sides.
 class RailDivider : public QWidget {
@@ -119,22 +139,22 @@ QWidget* sectionLabel(const QString& text) {
 }
 
 QString groupLabel(const QWidget* view, const RailGroup& group) {
-  if (!group.key) return pick(view, "Ungrouped", "Sans groupe");
-  if (*group.key == kDirectGroupKey) return pick(view, "Hosts", "Hôtes");
-  if (*group.key == kLocalGroupKey) return QStringLiteral("Local");
+  if (!group.key) return pick(view, kUngrouped);
+  if (*group.key == kDirectGroupKey) return pick(view, kHosts);
+  if (*group.key == kLocalGroupKey) return pick(view, kLocal);
   return group.group ? group.group->label() : *group.key;
 }
 
 QString vaultStatusText(const QWidget* view, VaultStatus status) {
   switch (status) {
     case VaultStatus::uninitialized:
-      return pick(view, "No vault", "Aucun coffre");
+      return pick(view, kNoVault);
     case VaultStatus::locked:
-      return pick(view, "Vault locked", "Coffre verrouillé");
+      return pick(view, kVaultLocked);
     case VaultStatus::unlocking:
-      return pick(view, "Unlocking", "Déverrouillage");
+      return pick(view, kUnlocking);
     case VaultStatus::unlocked:
-      return pick(view, "Vault unlocked", "Coffre déverrouillé");
+      return pick(view, kVaultUnlocked);
   }
   return {};
 }
@@ -232,9 +252,8 @@ void SessionRail::buildFrame() {
     header->addWidget(new Wordmark);
     header->addStretch();
     if (collapsible_) {
-      auto* collapse =
-          new VoIconButton(shellIcon(ShellIcon::chevronsLeft), pick(this, "Collapse rail", "Replier le rail"),
-                           [this] { ProviderScope::of(this).read(navProvider)->toggleRail(); });
+      auto* collapse = new VoIconButton(shellIcon(ShellIcon::chevronsLeft), pick(this, kCollapse),
+                                        [this] { ProviderScope::of(this).read(navProvider)->toggleRail(); });
       collapse->setObjectName(QStringLiteral("rail-collapse"));
       collapse->setSide(buttonSide);
       header->addWidget(collapse);
@@ -242,7 +261,7 @@ void SessionRail::buildFrame() {
   }
   column->addLayout(header);
   if (collapsed_ && collapsible_) {
-    auto* expand = new VoIconButton(shellIcon(ShellIcon::chevronsRight), pick(this, "Expand rail", "Déplier le rail"),
+    auto* expand = new VoIconButton(shellIcon(ShellIcon::chevronsRight), pick(this, kExpand),
                                     [this] { ProviderScope::of(this).read(navProvider)->toggleRail(); });
     expand->setObjectName(QStringLiteral("rail-expand"));
     expand->setSide(buttonSide);
@@ -251,7 +270,7 @@ void SessionRail::buildFrame() {
   column->addSpacing(kRailGap);
 
   // Sessions header: the label and the open button.
-  openButton_ = new VoIconButton(VoGlyph::plus, pick(this, "Open…", "Ouvrir…"), [this] { openMenu(); });
+  openButton_ = new VoIconButton(VoGlyph::plus, pick(this, kOpen), [this] { openMenu(); });
   openButton_->setObjectName(QStringLiteral("rail-open-menu"));
   openButton_->setSide(buttonSide);
   openButton_->setIconSize(kOpenButtonIcon);
@@ -261,7 +280,7 @@ void SessionRail::buildFrame() {
   } else {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(kRailHeaderLeft, 0, kRailEntryPadding, 0);
-    row->addWidget(new VoText(QStringLiteral("Sessions"), [](const Vo& vo) { return vo.type.label(); }), 1);
+    row->addWidget(new VoText(pick(this, shell_texts::sessions), [](const Vo& vo) { return vo.type.label(); }), 1);
     row->addWidget(openButton_);
     column->addLayout(row);
   }
@@ -280,8 +299,7 @@ void SessionRail::buildFrame() {
   voClearScrollBackground(scroll_);
   column->addWidget(scroll_, 1);
 
-  empty_ = new VoText(pick(this, "No open session", "Aucune session ouverte"),
-                      [](const Vo& vo) { return vo.type.smallMuted(); });
+  empty_ = new VoText(pick(this, kNoOpenSession), [](const Vo& vo) { return vo.type.smallMuted(); });
   empty_->setObjectName(QStringLiteral("rail-empty"));
   empty_->setContentsMargins(kRailDividerInsetExpanded, kRailHeaderBelow, 0, 0);
   column->addWidget(empty_, 1, Qt::AlignTop);
@@ -297,14 +315,14 @@ void SessionRail::buildFrame() {
   footer->setSpacing(kRailEntryGapExpanded * 2);
   vault_ = new RailFixedEntry;
   vault_->setObjectName(QStringLiteral("rail-vault"));
-  vault_->setLabel(pick(this, "Vault", "Coffre"));
+  vault_->setLabel(pick(this, shell_texts::vault));
   vault_->setCollapsed(collapsed_);
   vault_->setFocusable(false);
   settings_ = new RailFixedEntry;
   settings_->setObjectName(QStringLiteral("rail-settings"));
   settings_->setIcon(shellIcon(ShellIcon::sliders));
-  settings_->setLabel(pick(this, "Settings", "Réglages"));
-  settings_->setHint(pick(this, "Settings", "Réglages"));
+  settings_->setLabel(pick(this, shell_texts::settings));
+  settings_->setHint(pick(this, shell_texts::settings));
   settings_->setCollapsed(collapsed_);
   settings_->setOnTap([this] { ProviderScope::of(this).read(navProvider)->openSettings(); });
   footer->addWidget(vault_);
@@ -387,8 +405,7 @@ void SessionRail::refreshList() {
       item(mode + QStringLiteral("divider:previous"),
            [] { return new RailDivider(kRailDividerInsetCollapsed - kRailEntrySide); });
     } else {
-      item(mode + QStringLiteral("label:previous"),
-           [this] { return sectionLabel(pick(this, "Previous sessions", "Sessions précédentes")); });
+      item(mode + QStringLiteral("label:previous"), [this] { return sectionLabel(pick(this, kPreviousSessions)); });
     }
     const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
     for (const RememberedSession& record : model_.previous) {
@@ -398,7 +415,7 @@ void SessionRail::refreshList() {
                               *state.read(vaultProvider),
                               *state.read(navProvider),
                               *state.read(rememberedSessionsProvider),
-                              uiLanguageOf(AppLocalizations::of(this).localeName()),
+                              l10nOf(this),
                               viewToast(this)};
         reopenRememberedSession(context, record);
       };
@@ -417,7 +434,7 @@ void SessionRail::refreshList() {
         row->setOnReopen(reopen);
         QString place;
         if (record.local) {
-          place = pick(this, "This device", "Cet appareil");
+          place = pick(this, kThisDevice);
         } else if (record.host) {
           if (const HostItemPtr host = vault->byId<HostItem>(*record.host)) {
             place = host->label().isEmpty() ? host->address() : host->label();
@@ -440,8 +457,7 @@ void SessionRail::refreshList() {
       tile->setCount(int(model_.kept.size()));
       gap(kRailEntryGapCollapsed);
     } else {
-      item(mode + QStringLiteral("label:kept"),
-           [this] { return sectionLabel(pick(this, "Kept sessions", "Sessions conservées")); });
+      item(mode + QStringLiteral("label:kept"), [this] { return sectionLabel(pick(this, kKeptSessions)); });
       for (const KeptSession& kept : model_.kept) {
         const QString key = mode + QStringLiteral("kept:") + kept.record->id() + u'\n' +
                             QString::number(kept.record->updatedAt().micros()) + (kept.host ? "+" : "-");
@@ -507,11 +523,11 @@ QCoro::Task<void> SessionRail::openMenu() {
   const bool local = *ProviderScope::of(this).read(localTerminalSupportedProvider);
   const QString primary = primaryModifierLabel(this);
   VoMenuEntries<QString> items;
-  items.push_back(VoMenuItem<QString>{QStringLiteral("connect"), pick(this, "New connection…", "Nouvelle connexion…"),
+  items.push_back(VoMenuItem<QString>{QStringLiteral("connect"), l10nOf(this).actionNewConnection(),
                                       shellIcon(ShellIcon::bolt), std::nullopt, false, std::nullopt,
                                       primary + QStringLiteral(" K")});
   if (local) {
-    items.push_back(VoMenuItem<QString>{QStringLiteral("local"), pick(this, "Local terminal", "Terminal local"),
+    items.push_back(VoMenuItem<QString>{QStringLiteral("local"), l10nOf(this).actionLocalTerminal(),
                                         shellIcon(ShellIcon::terminal), std::nullopt, false, std::nullopt,
                                         primary + QStringLiteral(" ⇧ T")});
   }
@@ -528,11 +544,8 @@ QCoro::Task<void> SessionRail::openMenu() {
 
 QCoro::Task<void> SessionRail::terminateKept(KeptSession kept) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<bool> asking =
-      confirmVo(this, pick(this, "Cancel", "Annuler"), pick(this, "Terminate", "Terminer"),
-                pick(this, "Terminate session", "Terminer la session"),
-                pick(this, "Terminate the remote session? The shell and whatever runs in it will be stopped.",
-                     "Terminer la session distante ? La coquille et ce qui y tourne seront arrêtés."));
+  QCoro::Task<bool> asking = confirmVo(this, pick(this, shell_texts::cancel), pick(this, shell_texts::terminate),
+                                       pick(this, kTerminateTitle), pick(this, kTerminateBody));
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<std::optional<KeptTerminateOutcome>> ending =

@@ -13,7 +13,6 @@
 #include "ui/theme/vo_theme_service.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -31,10 +30,10 @@ VoBrightness platformBrightness() {
 ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("shell-root"));
   ProviderScope::install(this, container);
-  LocalizationScope::install(this, lookupAppLocalizations(QLocale(resolveAppLanguage({}, QLocale().uiLanguages()))));
+  // The window's texts and the engine's follow one language: the settings' choice, else the platform's.
+  follow(this, localizationsProvider,
+         [this](const AppLocalizations* localizations) { LocalizationScope::install(this, *localizations); });
   follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings& settings) {
-    const QString language = resolveAppLanguage(settings.localeCode.value_or(QString()), QLocale().uiLanguages());
-    LocalizationScope::install(this, lookupAppLocalizations(QLocale(language)));
     VoThemeService& themes = VoThemeService::instance();
     const AppTheme theme =
         buildAppTheme(colorsForThemeId(settings.appThemeId, platformBrightness()), VoDensity::desktop,

@@ -1,7 +1,7 @@
 #include "ui/shell/workspace_top_bar.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -11,8 +11,8 @@
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_metrics.h"
 #include "ui/shell/shell_navigation.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/util/enum_labels.h"
-#include "ui/util/ui_language.h"
 #include "ui/widgets/signal_line.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
@@ -25,25 +25,28 @@ namespace quorindal {
 
 using namespace shell;
 
+namespace {
+const Text kLibrarySection{"topBar.librarySection", "Library · {section}", "Parc · {section}"};
+}  // namespace
+
 QString topBarTitle(const AppLocalizations& l10n, const WorkspaceTarget& target) {
   return std::visit(
       [&l10n](const auto& t) -> QString {
         using T = std::decay_t<decltype(t)>;
         if constexpr (std::is_same_v<T, SessionTarget>) {
-          return QStringLiteral("Sessions");
+          return l10n.text(shell_texts::sessions);
         } else if constexpr (std::is_same_v<T, ParcTarget>) {
-          return l10n.choose(QStringLiteral("Library"), QStringLiteral("Parc")) + QStringLiteral(" · ") +
-                 sectionLabel(uiLanguageOf(l10n.localeName()), t.section);
+          return l10n.text(kLibrarySection, {{"section", sectionLabel(l10n, t.section)}});
         } else if constexpr (std::is_same_v<T, EditorTarget>) {
-          return l10n.choose(QStringLiteral("Editor"), QStringLiteral("Éditeur"));
+          return l10n.text(shell_texts::editor);
         } else if constexpr (std::is_same_v<T, DataTarget>) {
-          return l10n.choose(QStringLiteral("Data"), QStringLiteral("Données"));
+          return l10n.text(shell_texts::data);
         } else if constexpr (std::is_same_v<T, BrowserTarget>) {
-          return l10n.choose(QStringLiteral("Browser"), QStringLiteral("Navigateur"));
+          return l10n.text(shell_texts::browser);
         } else if constexpr (std::is_same_v<T, VaultTarget>) {
-          return l10n.choose(QStringLiteral("Vault"), QStringLiteral("Coffre"));
+          return l10n.text(shell_texts::vault);
         } else {
-          return l10n.choose(QStringLiteral("Settings"), QStringLiteral("Réglages"));
+          return l10n.text(shell_texts::settings);
         }
       },
       target);
@@ -74,7 +77,7 @@ WorkspaceTopBar::WorkspaceTopBar(QWidget* parent) : QWidget(parent) {
   voWatch(this, [this] { updateGeometry(); });
   follow(this, navProvider, &NavController::state, [this](const NavState& state) {
     target_ = state.target;
-    title_->setText(topBarTitle(AppLocalizations::of(this), target_));
+    title_->setText(topBarTitle(AppLocalizations::inEffect(this), target_));
   });
   followLanguage(this, [this](const AppLocalizations& l10n) { title_->setText(topBarTitle(l10n, target_)); });
   arrange();
@@ -111,13 +114,12 @@ namespace {
 struct TabLook {
   PhoneTab tab;
   ShellIcon icon;
-  const char* english;
-  const char* french;
+  const Text& label;
 };
 
 const TabLook kTabs[] = {
-    {PhoneTab::sessions, ShellIcon::terminal, "Sessions", "Sessions"},
-    {PhoneTab::settings, ShellIcon::sliders, "Settings", "Réglages"},
+    {PhoneTab::sessions, ShellIcon::terminal, shell_texts::sessions},
+    {PhoneTab::settings, ShellIcon::sliders, shell_texts::settings},
 };
 
 QString tabKey(PhoneTab tab) {
@@ -146,9 +148,7 @@ class PhoneTabButton : public VoInteractive {
       update();
     });
   }
-  QString label() const {
-    return AppLocalizations::of(this).choose(QString::fromUtf8(look_.english), QString::fromUtf8(look_.french));
-  }
+  QString label() const { return AppLocalizations::inEffect(this).text(look_.label); }
 
  protected:
   void paintContent(QPainter& painter, const VoInteractionState&) override {

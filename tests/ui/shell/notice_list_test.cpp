@@ -32,6 +32,7 @@ TEST(NoticeListTest, BadgeAndTooltipFollowTheUnreadCount) {
     EXPECT_EQ(noticeBadgeText(c.unread), c.badge);
     EXPECT_EQ(bellTooltip(en, c.unread), c.tooltip);
   }
+  EXPECT_EQ(bellTooltip(AppLocalizationsFr(), 1), "Notifications · 1 non lue");
   EXPECT_EQ(bellTooltip(AppLocalizationsFr(), 3), "Notifications · 3 non lues");
 }
 
