@@ -48,9 +48,13 @@ LanguageFollower::LanguageFollower(QWidget* widget, std::function<void(const App
 }
 
 void LanguageFollower::refresh() {
+  // Also once when the widget first gets under a scope in the language it already showed: a
+  // reaction may read what only the window gives (its providers).
+  const bool scoped = LocalizationScope::nearest(widget_) != nullptr;
   const AppLocalizations& now = AppLocalizations::inEffect(widget_);
-  if (&now == shown_) return;
+  if (&now == shown_ && (scoped == scoped_ || !scoped)) return;
   shown_ = &now;
+  scoped_ = scoped_ || scoped;
   apply_(now);
 }
 

@@ -37,7 +37,8 @@ class LocalizationScope : public QObject {
 
 // Shows a widget's texts in the language in effect for it: `apply` runs now and again whenever
 // that language changes (the scope switches, or the widget is placed under another scope; a
-// widget built before it is placed is caught up at its polish or show). `apply` sets the texts of
+// widget built before it is placed is caught up at its polish or show), and once when the widget
+// first gets under a scope. `apply` sets the texts of
 // the widgets that exist, in place. Ends with the widget.
 //
 //   followLanguage(this, [this](const AppLocalizations& t) { copy_->setLabel(t.text(widget_texts::copy)); });
@@ -58,6 +59,7 @@ class LanguageFollower : public QObject {
   QWidget* widget_;
   std::function<void(const AppLocalizations&)> apply_;
   const AppLocalizations* shown_ = nullptr;
+  bool scoped_ = false;  // it has been under a scope
 };
 
 }  // namespace quorindal

@@ -17,8 +17,11 @@ TEST(CatalogueTest, EveryKeyOfTheApplicationHasBothLanguagesAndTheSamePlaceholde
   const QList<CatalogueEntry> entries = catalogueEntries();
   QStringList keys;
   for (const CatalogueEntry& entry : entries) keys << entry.key;
-  // The texts of every area register themselves: the menus', the engine's, the controls'.
-  for (const char* key : {"app.trayShowApp", "engine.unlockPrompt", "widgets.reveal", "time.minutesAgo"}) {
+  // The texts of every area register themselves: the menus', the engine's, the controls', the shell's and
+  // the screens'.
+  for (const char* key :
+       {"app.trayShowApp", "engine.unlockPrompt", "widgets.reveal", "time.minutesAgo", "shell.settings",
+        "rail.keptCount", "settings.title", "shortcut.palette", "updateRequired.title"}) {
     EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
   }
   EXPECT_EQ(catalogueProblems(entries), QStringList());
@@ -97,6 +100,21 @@ TEST(FollowLanguageTest, AWidgetShowsTheLanguageInEffectAndFollowsItsSwitches) {
   EXPECT_EQ(applied, before) << "the same language is no change";
   LocalizationScope::install(&root, french());
   EXPECT_EQ(label->text(), QString::fromUtf8("a retiré de b"));
+}
+
+TEST(FollowLanguageTest, RunsOnceMoreWhenFirstPlacedUnderAScopeOfTheLanguageItShowed) {
+  // A reaction may read what only the window gives; placed, it runs again even in the same language.
+  QWidget root;
+  LocalizationScope::install(&root, AppLocalizations::ofPlatform());
+  auto* widget = new QWidget;
+  int applied = 0;
+  followLanguage(widget, [&applied](const AppLocalizations&) { ++applied; });
+  EXPECT_EQ(applied, 1);
+  widget->setParent(&root);
+  EXPECT_EQ(applied, 2);
+  LocalizationScope::install(&root, AppLocalizations::ofPlatform());
+  widget->show();
+  EXPECT_EQ(applied, 2) << "once only";
 }
 
 }  // namespace

@@ -18,8 +18,15 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
-
 namespace {
+
+const Text kHint{"keyRecord.hint", "Press the combination to use, then Save. Esc cancels.",
+                 "Appuyez sur la combinaison à utiliser, puis Enregistrer. Échap annule."};
+const Text kWaiting{"keyRecord.waiting", "Waiting for a key…", "En attente d'une touche…"};
+const Text kDefault{"keyRecord.default", "Default", "Par défaut"};
+const Text kDisable{"keyRecord.disable", "Disable", "Désactiver"};
+const Text kCancel{"keyRecord.cancel", "Cancel", "Annuler"};
+const Text kSave{"keyRecord.save", "Save", "Enregistrer"};
 
 // The record box: its border turns to the accent colour once a combination is captured.
 class RecordBox : public QWidget {
@@ -62,10 +69,7 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
     return style;
   }));
   column->addSpacing(8);
-  auto* hint = new VoText(l10n.choose(QStringLiteral("Press the combination to use, then Save. Esc cancels."),
-                                      QStringLiteral("Appuyez sur la combinaison à utiliser, puis Enregistrer. "
-                                                     "Échap annule.")),
-                          [](const Vo& vo) { return vo.type.smallMuted(); });
+  auto* hint = new VoText(l10n.text(kHint), [](const Vo& vo) { return vo.type.smallMuted(); });
   voWrapping(hint);
   column->addWidget(hint);
   column->addSpacing(16);
@@ -73,8 +77,7 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
   box_ = new RecordBox([this] { return recorder_.captured().has_value(); });
   auto* boxRow = new QHBoxLayout(box_);
   boxRow->setAlignment(Qt::AlignCenter);
-  waiting_ = new VoText(l10n.choose(QStringLiteral("Waiting for a key…"), QStringLiteral("En attente d'une touche…")),
-                        [](const Vo& vo) { return vo.type.smallMuted(); });
+  waiting_ = new VoText(l10n.text(kWaiting), [](const Vo& vo) { return vo.type.smallMuted(); });
   boxRow->addWidget(waiting_);
   chips_ = new QWidget;
   auto* chipRow = new QHBoxLayout(chips_);
@@ -95,18 +98,14 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
     flow->addWidget(button);
     return button;
   };
-  add(l10n.choose(QStringLiteral("Default"), QStringLiteral("Par défaut")), VoButtonVariant::secondary,
-      "shortcut-reset", [this] {
-        route_.pop(RecordResult{RecordKind::reset, std::nullopt});
-      });
-  add(l10n.choose(QStringLiteral("Disable"), QStringLiteral("Désactiver")), VoButtonVariant::secondary,
-      "shortcut-disable", [this] {
-        route_.pop(RecordResult{RecordKind::disable, std::nullopt});
-      });
-  add(l10n.choose(QStringLiteral("Cancel"), QStringLiteral("Annuler")), VoButtonVariant::secondary, "shortcut-cancel",
-      [this] { route_.dismiss(); });
-  save_ = add(l10n.choose(QStringLiteral("Save"), QStringLiteral("Enregistrer")), VoButtonVariant::primary,
-              "shortcut-save", {});
+  add(l10n.text(kDefault), VoButtonVariant::secondary, "shortcut-reset", [this] {
+    route_.pop(RecordResult{RecordKind::reset, std::nullopt});
+  });
+  add(l10n.text(kDisable), VoButtonVariant::secondary, "shortcut-disable", [this] {
+    route_.pop(RecordResult{RecordKind::disable, std::nullopt});
+  });
+  add(l10n.text(kCancel), VoButtonVariant::secondary, "shortcut-cancel", [this] { route_.dismiss(); });
+  save_ = add(l10n.text(kSave), VoButtonVariant::primary, "shortcut-save", {});
   column->addWidget(buttons);
 
   showCaptured();

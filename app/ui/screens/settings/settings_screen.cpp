@@ -1,7 +1,7 @@
 #include "ui/screens/settings/settings_screen.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/provider_binding.h"
@@ -31,15 +31,73 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
-
 namespace {
+const Text kMatchedToTheme{"settings.matchedToTheme", "Matched to the theme ({palette})",
+                           "Assortie au thème ({palette})"};
+const Text kAfterMinutes{"settings.afterMinutes", "After {minutes} min in background",
+                         "Après {minutes} min en arrière-plan"};
+
+const Text kPaletteDark{"settings.paletteDark", "dark", "sombre"};
+const Text kPaletteLight{"settings.paletteLight", "light", "clair"};
+const Text kFontBundled{"settings.fontBundled", "Bundled", "Embarquées"};
+const Text kFontSystem{"settings.fontSystem", "System (desktop)", "Système (ordinateur)"};
+const Text kNeverLock{"settings.neverLock", "Never", "Jamais"};
+const Text kSystemLanguage{"settings.systemLanguage", "System language", "Langue du système"};
+const Text kFilterAll{"settings.filterAll", "All", "Tous"};
+const Text kFilterLight{"settings.filterLight", "Light", "Clairs"};
+const Text kFilterDark{"settings.filterDark", "Dark", "Sombres"};
+const Text kKeepSession{"settings.keepSession", "Keep the session on the server",
+                        "Conserver la session sur le serveur"};
+const Text kTerminateSession{"settings.terminateSession", "Terminate the session", "Terminer la session"};
+const Text kLigatures{"settings.ligatures", "Programming ligatures", "Ligatures de programmation"};
+const Text kLigaturesDetail{"settings.ligaturesDetail", "Editor and technical data; the terminal grid never ligates.",
+                            "Éditeur et données techniques ; la grille du terminal n'en affiche jamais."};
+const Text kEditorShortcut{"settings.editorShortcut", "“Editor” shortcut in the side rail",
+                           "Raccourci « Éditeur » dans la barre latérale"};
+const Text kEditorShortcutDetail{"settings.editorShortcutDetail", "Opens the last editor session, or creates one.",
+                                 "Ouvre la dernière session éditeur, ou en crée une."};
+const Text kEphemeralKey{"settings.ephemeralKey", "Allow links with an ephemeral key",
+                         "Autoriser les liaisons par clé éphémère"};
+const Text kEphemeralKeyDetail{
+    "settings.ephemeralKeyDetail",
+    "Without a vault key accepted by the target, a throwaway key is installed on the target with an expiry, and its "
+    "private half sits on the source for the session.",
+    "Sans clé du coffre acceptée par la cible, une clé jetable est installée sur la cible avec expiration, et sa "
+    "moitié privée est déposée sur la source le temps de la session."};
+const Text kAgentConfirm{"settings.agentConfirm", "Always ask before an agent forwarding signature",
+                         "Toujours demander confirmation pour le transfert d'agent"};
+const Text kAgentConfirmDetail{"settings.agentConfirmDetail",
+                               "Every signature the source requests with a vault key waits for your approval.",
+                               "Chaque signature demandée par la source avec une clé du coffre attend votre accord."};
 
 constexpr int kPageWidth = 720;
 
-// A text function of the current catalogue: choose(english, french).
-QString tr2(const QWidget* widget, const char* english, const char* french) {
-  return AppLocalizations::of(widget).choose(QString::fromUtf8(english), QString::fromUtf8(french));
-}
+const Text kTitle{"settings.title", "Settings", "Réglages"};
+const Text kTheme{"settings.theme", "Theme", "Thème"};
+const Text kUiFont{"settings.uiFont", "Interface font", "Police de l'interface"};
+const Text kTerminal{"settings.terminal", "Terminal", "Terminal"};
+const Text kPalette{"settings.palette", "Palette", "Palette"};
+const Text kFont{"settings.font", "Font", "Police"};
+const Text kSize{"settings.size", "Size", "Taille"};
+const Text kSecurity{"settings.security", "Security", "Sécurité"};
+const Text kAutoLock{"settings.autoLock", "Auto lock", "Verrouillage automatique"};
+const Text kSessions{"settings.sessions", "Sessions", "Sessions"};
+const Text kWhenTabClosed{"settings.whenTabClosed", "When a tab is closed", "À la fermeture d'un onglet"};
+const Text kKeptNote{"settings.keptNote",
+                     "A kept session stays attachable from \"Kept sessions\", even after a crash; \"Terminate "
+                     "session\" stays in the tab menu.",
+                     "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; "
+                     "« Terminer la session » reste disponible dans le menu de l'onglet."};
+const Text kParc{"settings.parc", "Parc", "Parc"};
+const Text kSessionLinks{"settings.sessionLinks", "Session links", "Liaisons de session"};
+const Text kLanguage{"settings.language", "Language", "Langue"};
+const Text kShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};
+const Text kAbout{"settings.about", "About", "À propos"};
+const Text kBundledFonts{"settings.bundledFonts", "Geist and JetBrains Mono are bundled under the OFL license.",
+                         "Geist et JetBrains Mono sont embarquées sous licence OFL."};
+const Text kLicences{"settings.licences", "Licences and third-party components", "Licences et composants tiers"};
+
+QString tr2(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
 
 SettingsController& settingsOf(const QWidget* widget) { return *ProviderScope::of(widget).read(settingsProvider); }
 
@@ -66,26 +124,26 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* lines = new QVBoxLayout(column_);
   lines->setContentsMargins(0, 0, 0, 0);
   lines->setSpacing(0);
-  const auto text = [this](VoText* label, const char* english, const char* french) {
-    texts_ << [this, label, english, french] { label->setText(tr2(this, english, french)); };
+  const auto text = [this](VoText* label, const Text& wording) {
+    texts_ << [this, label, &wording] { label->setText(tr2(this, wording)); };
   };
-  const auto row = [this, lines](QWidget* control, const char* english, const char* french) {
+  const auto row = [this, lines](QWidget* control, const Text& wording) {
     auto* labelled = new SettingsRow(control);
-    texts_ << [this, labelled, english, french] { labelled->setLabel(tr2(this, english, french)); };
+    texts_ << [this, labelled, &wording] { labelled->setLabel(tr2(this, wording)); };
     lines->addWidget(labelled);
     return labelled;
   };
-  const auto note = [&text, lines](const char* english, const char* french) {
+  const auto note = [&text, lines](const Text& wording) {
     auto* line = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
     voWrapping(line);
-    text(line, english, french);
+    text(line, wording);
     lines->addSpacing(4);
     lines->addWidget(line);
     return line;
   };
-  const auto titled = [this, lines](const char* english, const char* french) {
+  const auto titled = [this, lines](const Text& wording) {
     auto* title = new VoSectionTitle({});
-    texts_ << [this, title, english, french] { title->setTitle(tr2(this, english, french)); };
+    texts_ << [this, title, &wording] { title->setTitle(tr2(this, wording)); };
     lines->addWidget(title);
   };
 
@@ -94,11 +152,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     style.lineHeight = 1.2;
     return style;
   });
-  text(heading, "Settings", "Réglages");
+  text(heading, kTitle);
   lines->addWidget(heading);
 
   // Theme.
-  titled("Theme", "Thème");
+  titled(kTheme);
   auto* filter = new VoSegmented<ThemeFilter>({ThemeFilter::all, ThemeFilter::light, ThemeFilter::dark},
                                               ThemeFilter::all, {QString(), QString(), QString()});
   filter->setObjectName(QStringLiteral("settings-theme-filter"));
@@ -110,19 +168,19 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addWidget(new ThemeGallery);
   auto* uiFont = new VoSelect<QString>;
   uiFont->setObjectName(QStringLiteral("settings-ui-font"));
-  row(uiFont, "Interface font", "Police de l'interface");
+  row(uiFont, kUiFont);
   auto* uiSpecimen = new FontSpecimen(false);
   lines->addWidget(uiSpecimen);
 
   // Terminal.
-  titled("Terminal", "Terminal");
+  titled(kTerminal);
   auto* palette = new VoSelect<QString>;
   palette->setObjectName(QStringLiteral("settings-palette"));
-  row(palette, "Palette", "Palette");
+  row(palette, kPalette);
   auto* monoFont = new VoSelect<QString>;
   monoFont->setObjectName(QStringLiteral("settings-terminal-font"));
   monoFont->setMono(true);
-  row(monoFont, "Font", "Police");
+  row(monoFont, kFont);
   auto* monoSpecimen = new FontSpecimen(true);
   lines->addWidget(monoSpecimen);
   auto* ligatures = new VoSwitch(true, {}, {}, QString());  // texts in the language, below
@@ -131,36 +189,32 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* size = new VoSelect<int>;
   size->setObjectName(QStringLiteral("settings-terminal-size"));
   size->setMono(true);
-  row(size, "Size", "Taille");
+  row(size, kSize);
   lines->addSpacing(12);
   auto* preview = new TerminalPreview;
   lines->addWidget(preview);
 
   // Security.
-  titled("Security", "Sécurité");
+  titled(kSecurity);
   auto* autoLock = new VoSelect<int>;
   autoLock->setObjectName(QStringLiteral("settings-auto-lock"));
-  row(autoLock, "Auto lock", "Verrouillage automatique");
+  row(autoLock, kAutoLock);
 
   // Sessions.
-  titled("Sessions", "Sessions");
+  titled(kSessions);
   auto* closing = new VoSegmented<bool>({true, false}, true, {QString(), QString()});
   closing->setObjectName(QStringLiteral("settings-close-behavior"));
-  row(closing, "When a tab is closed", "À la fermeture d'un onglet");
-  note(
-      "A kept session stays attachable from \"Kept sessions\", even after a crash; \"Terminate session\" stays in "
-      "the tab menu.",
-      "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; « Terminer "
-      "la session » reste disponible dans le menu de l'onglet.");
+  row(closing, kWhenTabClosed);
+  note(kKeptNote);
 
   // Parc.
-  titled("Parc", "Parc");
+  titled(kParc);
   auto* editorShortcut = new VoSwitch(true, {}, {}, QString());
   editorShortcut->setObjectName(QStringLiteral("settings-editor-shortcut"));
   lines->addWidget(editorShortcut);
 
   // Session links.
-  titled("Session links", "Liaisons de session");
+  titled(kSessionLinks);
   auto* ephemeral = new VoSwitch(true, {}, {}, QString());
   ephemeral->setObjectName(QStringLiteral("settings-links-ephemeral"));
   lines->addWidget(ephemeral);
@@ -169,17 +223,17 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addWidget(agentConfirm);
 
   // Language.
-  titled("Language", "Langue");
+  titled(kLanguage);
   auto* language = new VoSelect<QString>;
   language->setObjectName(QStringLiteral("settings-language"));
-  row(language, "Language", "Langue");
+  row(language, kLanguage);
 
   // Shortcuts.
-  titled("Shortcuts", "Raccourcis");
+  titled(kShortcuts);
   lines->addWidget(new ShortcutsSection);
 
   // About.
-  titled("About", "À propos");
+  titled(kAbout);
   lines->addWidget(new AboutVersion);
   lines->addSpacing(4);
   auto* maker = new VoText(QStringLiteral("Quorindal — made by the Quorindal maintainers · maintainers@quorindal.app"),
@@ -189,15 +243,12 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addSpacing(4);
   auto* licences = new VoLinkButton({}, [] { QApplication::aboutQt(); });
   licences->setObjectName(QStringLiteral("settings-licenses"));
-  texts_ << [this, licences] {
-    licences->setLabel(tr2(this, "Licences and third-party components", "Licences et composants tiers"));
-  };
+  texts_ << [this, licences] { licences->setLabel(tr2(this, kLicences)); };
   auto* licenceRow = new QHBoxLayout;
   licenceRow->addWidget(licences);
   licenceRow->addStretch(1);
   lines->addLayout(licenceRow);
-  note("Geist and JetBrains Mono are bundled under the OFL license.",
-       "Geist et JetBrains Mono sont embarquées sous licence OFL.");
+  note(kBundledFonts);
   lines->addSpacing(8);
   auto* mark = new SignalMark(48);
   voWatch(mark, [mark] { mark->setColor(Vo::of(mark).colors.inkMuted); });
@@ -222,7 +273,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   // The items and labels in the current language, and the stored values.
   const auto showSettings = [=, this](const AppSettings& s) {
     if (!ProviderScope::nearest(this)) return;
-    const AppLocalizations& l10n = AppLocalizations::of(this);
+    const AppLocalizations& l10n = AppLocalizations::inEffect(this);
     const bool touch = Vo::of(this).touch();
     filter->setValue(ProviderScope::of(this).read(themeFilterProvider)->value());
 
@@ -234,13 +285,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
     std::vector<VoMenuItem<QString>> paletteItems{
         {.value = QStringLiteral("quorindal"),
-         .label = l10n.choose(QStringLiteral("Matched to the theme"), QStringLiteral("Assortie au thème")) +
-                  QStringLiteral(" (") + pairedPaletteFor(Vo::of(this).colors).name + QLatin1Char(')')}};
+         .label = l10n.text(kMatchedToTheme, {{"palette", pairedPaletteFor(Vo::of(this).colors).name}})}};
     for (const VoTerminalPalette& p : terminalPalettes()) {
-      paletteItems.push_back({.value = p.id,
-                              .label = p.name,
-                              .detail = p.dark ? l10n.choose(QStringLiteral("dark"), QStringLiteral("sombre"))
-                                               : l10n.choose(QStringLiteral("light"), QStringLiteral("clair"))});
+      paletteItems.push_back(
+          {.value = p.id, .label = p.name, .detail = p.dark ? l10n.text(kPaletteDark) : l10n.text(kPaletteLight)});
     }
     palette->setItems(paletteItems);
     palette->setValue(s.terminalPaletteId);
@@ -249,9 +297,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     for (const VoFont& font : terminalFontChoices(touch)) {
       monoItems.push_back({.value = font.family,
                            .label = font.family,
-                           .detail = font.builtIn ? l10n.choose(QStringLiteral("Bundled"), QStringLiteral("Embarquées"))
-                                                  : l10n.choose(QStringLiteral("System (desktop)"),
-                                                                QStringLiteral("Système (ordinateur)"))});
+                           .detail = font.builtIn ? l10n.text(kFontBundled) : l10n.text(kFontSystem)});
     }
     monoFont->setItems(monoItems);
     monoFont->setValue(s.terminalFontFamily);
@@ -271,10 +317,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     std::vector<VoMenuItem<int>> lockItems;
     for (const int minutes : autoLockChoices()) {
       lockItems.push_back({.value = minutes,
-                           .label = minutes == 0 ? l10n.choose(QStringLiteral("Never"), QStringLiteral("Jamais"))
-                                                 : l10n.choose(QStringLiteral("After %1 min in background"),
-                                                               QStringLiteral("Après %1 min en arrière-plan"))
-                                                       .arg(minutes)});
+                           .label = minutes == 0 ? l10n.text(kNeverLock)
+                                                 : l10n.text(kAfterMinutes, {{"minutes", QString::number(minutes)}})});
     }
     autoLock->setItems(lockItems);
     autoLock->setValue(s.autoLockMinutes);
@@ -283,8 +327,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     ephemeral->setValue(s.linksEphemeralKeyAllowed);
     agentConfirm->setValue(s.linksAgentConfirm);
 
-    language->setItems({{.value = QStringLiteral("system"),
-                         .label = l10n.choose(QStringLiteral("System language"), QStringLiteral("Langue du système"))},
+    language->setItems({{.value = QStringLiteral("system"), .label = l10n.text(kSystemLanguage)},
                         {.value = QStringLiteral("fr"), .label = QStringLiteral("Français")},
                         {.value = QStringLiteral("en"), .label = QStringLiteral("English")}});
     language->setValue(languageChoiceOf(s));
@@ -296,37 +339,16 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
   // Texts that depend on the language only.
   texts_ << [=, this] {
-    const AppLocalizations& l10n = AppLocalizations::of(this);
-    filter->setLabels({l10n.choose(QStringLiteral("All"), QStringLiteral("Tous")),
-                       l10n.choose(QStringLiteral("Light"), QStringLiteral("Clairs")),
-                       l10n.choose(QStringLiteral("Dark"), QStringLiteral("Sombres"))});
-    closing->setLabels({l10n.choose(QStringLiteral("Keep the session on the server"),
-                                    QStringLiteral("Conserver la session sur le serveur")),
-                        l10n.choose(QStringLiteral("Terminate the session"), QStringLiteral("Terminer la session"))});
-    ligatures->setTexts(
-        l10n.choose(QStringLiteral("Programming ligatures"), QStringLiteral("Ligatures de programmation")),
-        l10n.choose(QStringLiteral("Editor and technical data; the terminal grid never ligates."),
-                    QStringLiteral("Éditeur et données techniques ; la grille du terminal n'en affiche jamais.")));
-    editorShortcut->setTexts(l10n.choose(QStringLiteral("“Editor” shortcut in the side rail"),
-                                         QStringLiteral("Raccourci « Éditeur » dans la barre latérale")),
-                             l10n.choose(QStringLiteral("Opens the last editor session, or creates one."),
-                                         QStringLiteral("Ouvre la dernière session éditeur, ou en crée une.")));
-    ephemeral->setTexts(
-        l10n.choose(QStringLiteral("Allow links with an ephemeral key"),
-                    QStringLiteral("Autoriser les liaisons par clé éphémère")),
-        l10n.choose(QStringLiteral("Without a vault key accepted by the target, a throwaway key is installed on the "
-                                   "target with an expiry, and its private half sits on the source for the session."),
-                    QStringLiteral("Sans clé du coffre acceptée par la cible, une clé jetable est installée sur la "
-                                   "cible avec expiration, et sa moitié privée est déposée sur la source le temps de "
-                                   "la session.")));
-    agentConfirm->setTexts(
-        l10n.choose(QStringLiteral("Always ask before an agent forwarding signature"),
-                    QStringLiteral("Toujours demander confirmation pour le transfert d'agent")),
-        l10n.choose(QStringLiteral("Every signature the source requests with a vault key waits for your approval."),
-                    QStringLiteral("Chaque signature demandée par la source avec une clé du coffre attend votre "
-                                   "accord.")));
+    const AppLocalizations& l10n = AppLocalizations::inEffect(this);
+    filter->setLabels({l10n.text(kFilterAll), l10n.text(kFilterLight), l10n.text(kFilterDark)});
+    closing->setLabels({l10n.text(kKeepSession), l10n.text(kTerminateSession)});
+    ligatures->setTexts(l10n.text(kLigatures), l10n.text(kLigaturesDetail));
+    editorShortcut->setTexts(l10n.text(kEditorShortcut), l10n.text(kEditorShortcutDetail));
+    ephemeral->setTexts(l10n.text(kEphemeralKey), l10n.text(kEphemeralKeyDetail));
+    agentConfirm->setTexts(l10n.text(kAgentConfirm), l10n.text(kAgentConfirmDetail));
   };
   followLanguage(this, [this, showSettings](const AppLocalizations&) {
+    if (!ProviderScope::nearest(this)) return;  // shown once the screen is under the window
     retranslate();
     showSettings(ProviderScope::of(this).read(settingsProvider)->settings());
   });

@@ -3,84 +3,128 @@
 #include "l10n/app_localizations.h"
 
 namespace quorindal {
+namespace {
+
+const Text kPalette{"shortcut.palette", "Command field", "Champ de commande"};
+const Text kOpenParc{"shortcut.openParc", "Open the Library", "Ouvrir le Parc"};
+const Text kNewLocalTerminal{"shortcut.newLocalTerminal", "Local terminal", "Terminal local"};
+const Text kCloseSession{"shortcut.closeSession", "Close session", "Fermer la session"};
+const Text kNextSession{"shortcut.nextSession", "Next session", "Session suivante"};
+const Text kPrevSession{"shortcut.prevSession", "Previous session", "Session précédente"};
+const Text kSplit{"shortcut.split", "Split workspace", "Diviser l'espace"};
+const Text kFiles{"shortcut.files", "SFTP", "SFTP"};
+const Text kFilesFullscreen{"shortcut.filesFullscreen", "Files full screen", "Fichiers en plein écran"};
+const Text kLockVault{"shortcut.lockVault", "Lock vault", "Verrouiller le coffre"};
+const Text kSettings{"shortcut.settings", "Settings", "Réglages"};
+const Text kToggleRail{"shortcut.toggleRail", "Collapse or expand the rail", "Replier ou déplier le rail"};
+const Text kZoomIn{"shortcut.zoomIn", "Larger text", "Texte plus grand"};
+const Text kZoomOut{"shortcut.zoomOut", "Smaller text", "Texte plus petit"};
+const Text kZoomReset{"shortcut.zoomReset", "Default text size", "Taille de texte par défaut"};
+const Text kEditorSave{"shortcut.editorSave", "Save", "Enregistrer"};
+const Text kEditorUndo{"shortcut.editorUndo", "Undo", "Annuler"};
+const Text kEditorRedo{"shortcut.editorRedo", "Redo", "Rétablir"};
+const Text kEditorGoToLine{"shortcut.editorGoToLine", "Go to line", "Aller à la ligne"};
+const Text kEditorCloseTab{"shortcut.editorCloseTab", "Close the editor tab", "Fermer l'onglet de l'éditeur"};
+const Text kEditorRun{"shortcut.editorRun", "Run", "Exécuter"};
+const Text kEditorReindent{"shortcut.editorReindent", "Reindent", "Réindenter"};
+const Text kDataRunQuery{"shortcut.dataRunQuery", "Run", "Exécuter"};
+const Text kBrowserNewTab{"shortcut.browserNewTab", "New tab", "Nouvel onglet"};
+const Text kBrowserCloseTab{"shortcut.browserCloseTab", "Close tab", "Fermer l'onglet"};
+const Text kBrowserNextTab{"shortcut.browserNextTab", "Next tab", "Onglet suivant"};
+const Text kBrowserPrevTab{"shortcut.browserPrevTab", "Previous tab", "Onglet précédent"};
+const Text kBrowserAddress{"shortcut.browserAddress", "Focus the address bar", "Aller à la barre d'adresse"};
+const Text kBrowserReload{"shortcut.browserReload", "Reload", "Recharger"};
+const Text kBrowserBack{"shortcut.browserBack", "Back", "Précédent"};
+const Text kBrowserForward{"shortcut.browserForward", "Forward", "Suivant"};
+const Text kBrowserFind{"shortcut.browserFind", "Find in page", "Rechercher dans la page"};
+const Text kBrowserDevTools{"shortcut.browserDevTools", "Developer tools", "Outils de développement"};
+const Text kBrowserPick{"shortcut.browserPick", "Pick an element", "Sélectionner un élément"};
+const Text kBrowserBookmark{"shortcut.browserBookmark", "Add bookmark", "Ajouter aux favoris"};
+const Text kBrowserResponsive{"shortcut.browserResponsive", "Responsive mode", "Mode responsive"};
+
+const Text kGeneral{"shortcutGroup.general", "General", "Général"};
+const Text kSessions{"shortcutGroup.sessions", "Sessions", "Sessions"};
+const Text kTerminal{"shortcutGroup.terminal", "Terminal", "Terminal"};
+const Text kEditor{"shortcutGroup.editor", "Editor", "Éditeur"};
+const Text kData{"shortcutGroup.data", "Data", "Données"};
+const Text kBrowser{"shortcutGroup.browser", "Browser", "Navigateur"};
+
+}  // namespace
 
 QString shortcutActionLabel(const AppLocalizations& l10n, AppAction action) {
-  const auto pick = [&l10n](const char* english, const char* french) {
-    return l10n.choose(QString::fromUtf8(english), QString::fromUtf8(french));
-  };
   switch (action) {
     case AppAction::palette:
-      return pick("Command field", "Champ de commande");
+      return l10n.text(kPalette);
     case AppAction::openParc:
-      return pick("Open the Library", "Ouvrir le Parc");
+      return l10n.text(kOpenParc);
     case AppAction::newLocalTerminal:
-      return pick("Local terminal", "Terminal local");
+      return l10n.text(kNewLocalTerminal);
     case AppAction::closeSession:
-      return pick("Close session", "Fermer la session");
+      return l10n.text(kCloseSession);
     case AppAction::nextSession:
-      return pick("Next session", "Session suivante");
+      return l10n.text(kNextSession);
     case AppAction::prevSession:
-      return pick("Previous session", "Session précédente");
+      return l10n.text(kPrevSession);
     case AppAction::split:
-      return pick("Split workspace", "Diviser l'espace");
+      return l10n.text(kSplit);
     case AppAction::files:
-      return pick("SFTP", "SFTP");
+      return l10n.text(kFiles);
     case AppAction::filesFullscreen:
-      return pick("Files full screen", "Fichiers en plein écran");
+      return l10n.text(kFilesFullscreen);
     case AppAction::lockVault:
-      return pick("Lock vault", "Verrouiller le coffre");
+      return l10n.text(kLockVault);
     case AppAction::settings:
-      return pick("Settings", "Réglages");
+      return l10n.text(kSettings);
     case AppAction::toggleRail:
-      return pick("Collapse or expand the rail", "Replier ou déplier le rail");
+      return l10n.text(kToggleRail);
     case AppAction::zoomIn:
-      return pick("Larger text", "Texte plus grand");
+      return l10n.text(kZoomIn);
     case AppAction::zoomOut:
-      return pick("Smaller text", "Texte plus petit");
+      return l10n.text(kZoomOut);
     case AppAction::zoomReset:
-      return pick("Default text size", "Taille de texte par défaut");
+      return l10n.text(kZoomReset);
     case AppAction::editorSave:
-      return pick("Save", "Enregistrer");
+      return l10n.text(kEditorSave);
     case AppAction::editorUndo:
-      return pick("Undo", "Annuler");
+      return l10n.text(kEditorUndo);
     case AppAction::editorRedo:
-      return pick("Redo", "Rétablir");
+      return l10n.text(kEditorRedo);
     case AppAction::editorGoToLine:
-      return pick("Go to line", "Aller à la ligne");
+      return l10n.text(kEditorGoToLine);
     case AppAction::editorCloseTab:
-      return pick("Close the editor tab", "Fermer l'onglet de l'éditeur");
+      return l10n.text(kEditorCloseTab);
     case AppAction::editorRun:
-      return pick("Run", "Exécuter");
+      return l10n.text(kEditorRun);
     case AppAction::editorReindent:
-      return pick("Reindent", "Réindenter");
+      return l10n.text(kEditorReindent);
     case AppAction::dataRunQuery:
-      return pick("Run", "Exécuter");
+      return l10n.text(kDataRunQuery);
     case AppAction::browserNewTab:
-      return pick("New tab", "Nouvel onglet");
+      return l10n.text(kBrowserNewTab);
     case AppAction::browserCloseTab:
-      return pick("Close tab", "Fermer l'onglet");
+      return l10n.text(kBrowserCloseTab);
     case AppAction::browserNextTab:
-      return pick("Next tab", "Onglet suivant");
+      return l10n.text(kBrowserNextTab);
     case AppAction::browserPrevTab:
-      return pick("Previous tab", "Onglet précédent");
+      return l10n.text(kBrowserPrevTab);
     case AppAction::browserAddress:
-      return pick("Focus the address bar", "Aller à la barre d'adresse");
+      return l10n.text(kBrowserAddress);
     case AppAction::browserReload:
-      return pick("Reload", "Recharger");
+      return l10n.text(kBrowserReload);
     case AppAction::browserBack:
-      return pick("Back", "Précédent");
+      return l10n.text(kBrowserBack);
     case AppAction::browserForward:
-      return pick("Forward", "Suivant");
+      return l10n.text(kBrowserForward);
     case AppAction::browserFind:
-      return pick("Find in page", "Rechercher dans la page");
+      return l10n.text(kBrowserFind);
     case AppAction::browserDevTools:
-      return pick("Developer tools", "Outils de développement");
+      return l10n.text(kBrowserDevTools);
     case AppAction::browserPick:
-      return pick("Pick an element", "Sélectionner un élément");
+      return l10n.text(kBrowserPick);
     case AppAction::browserBookmark:
-      return pick("Add bookmark", "Ajouter aux favoris");
+      return l10n.text(kBrowserBookmark);
     case AppAction::browserResponsive:
-      return pick("Responsive mode", "Mode responsive");
+      return l10n.text(kBrowserResponsive);
   }
   return {};
 }
@@ -88,17 +132,17 @@ QString shortcutActionLabel(const AppLocalizations& l10n, AppAction action) {
 QString shortcutGroupLabel(const AppLocalizations& l10n, ShortcutGroup group) {
   switch (group) {
     case ShortcutGroup::general:
-      return l10n.choose(QStringLiteral("General"), QStringLiteral("Général"));
+      return l10n.text(kGeneral);
     case ShortcutGroup::sessions:
-      return QStringLiteral("Sessions");
+      return l10n.text(kSessions);
     case ShortcutGroup::terminal:
-      return QStringLiteral("Terminal");
+      return l10n.text(kTerminal);
     case ShortcutGroup::editor:
-      return l10n.choose(QStringLiteral("Editor"), QStringLiteral("Éditeur"));
+      return l10n.text(kEditor);
     case ShortcutGroup::data:
-      return l10n.choose(QStringLiteral("Data"), QStringLiteral("Données"));
+      return l10n.text(kData);
     case ShortcutGroup::browser:
-      return l10n.choose(QStringLiteral("Browser"), QStringLiteral("Navigateur"));
+      return l10n.text(kBrowser);
   }
   return {};
 }

@@ -2,7 +2,7 @@
 
 #include "core/lifetime.h"
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/provider_binding.h"
@@ -27,6 +27,16 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
+namespace {
+const Text kSameAs{"shortcuts.sameAs", "Same combination as: {actions}", "Même combinaison que : {actions}"};
+
+const Text kNote{"shortcuts.note", "Click a shortcut to change it: press the new combination. Specific to this device.",
+                 "Cliquez un raccourci pour le changer : appuyez sur la nouvelle combinaison. Propre à cet appareil."};
+const Text kResetAll{"shortcuts.resetAll", "Reset all to defaults", "Tout remettre par défaut"};
+const Text kCustom{"shortcuts.custom", "custom", "personnalisé"};
+const Text kNone{"shortcuts.none", "None", "Aucun"};
+
+}  // namespace
 
 // One action: its label, the actions it clashes with, the "custom" badge and its combination.
 class ShortcutRowView : public VoInteractive {
@@ -153,17 +163,12 @@ ShortcutsSection::ShortcutsSection(QWidget* parent) : QWidget(parent) {
 
 void ShortcutsSection::refresh() {
   if (!ProviderScope::nearest(this)) return;
-  const AppLocalizations& l10n = AppLocalizations::of(this);
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
   const std::shared_ptr<KeymapState> keymap = ProviderScope::of(this).read(keymapProvider);
-  note_->setText(l10n.choose(
-      QStringLiteral("Click a shortcut to change it: press the new combination. Specific to this device."),
-      QStringLiteral("Cliquez un raccourci pour le changer : appuyez sur la nouvelle combinaison. Propre à cet "
-                     "appareil.")));
-  resetAll_->setLabel(l10n.choose(QStringLiteral("Reset all to defaults"), QStringLiteral("Tout remettre par défaut")));
-  const QString custom = l10n.choose(QStringLiteral("custom"), QStringLiteral("personnalisé"));
-  const QString none = l10n.choose(QStringLiteral("None"), QStringLiteral("Aucun"));
-  const QString sameAs =
-      l10n.choose(QStringLiteral("Same combination as: "), QStringLiteral("Même combinaison que : "));
+  note_->setText(l10n.text(kNote));
+  resetAll_->setLabel(l10n.text(kResetAll));
+  const QString custom = l10n.text(kCustom);
+  const QString none = l10n.text(kNone);
   bool anyOverride = false;
   for (const ShortcutSection& section : shortcutSections(keymap->keymap(), isApplePlatform(this))) {
     headings_.value(section.group)->setText(shortcutGroupLabel(l10n, section.group));
@@ -171,7 +176,7 @@ void ShortcutsSection::refresh() {
       QStringList conflicts;
       for (const AppAction other : row.conflicts) conflicts << shortcutActionLabel(l10n, other);
       QStringList shown;
-      if (!conflicts.isEmpty()) shown << sameAs + conflicts.join(QStringLiteral(", "));
+      if (!conflicts.isEmpty()) shown << l10n.text(kSameAs, {{"actions", conflicts.join(QStringLiteral(", "))}});
       rows_.value(row.action)->showRow(row, shortcutActionLabel(l10n, row.action), shown, custom, none);
       anyOverride = anyOverride || row.overridden;
     }

@@ -1,7 +1,7 @@
 #include "ui/screens/settings/theme_gallery.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -10,7 +10,6 @@
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
-#include "ui/util/ui_language.h"
 #include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_text.h"
 
@@ -22,6 +21,12 @@
 #include <cmath>
 
 namespace quorindal {
+namespace {
+
+const Text kDark{"themeGallery.dark", "dark", "sombre"};
+const Text kLight{"themeGallery.light", "light", "clair"};
+
+}  // namespace
 
 const Provider<Notifier<ThemeFilter>> themeFilterProvider("themeFilterProvider", [](ProviderRef&) {
   return std::make_shared<Notifier<ThemeFilter>>(ThemeFilter::all);
@@ -169,8 +174,7 @@ ThemeGallery::ThemeGallery(QWidget* parent) : QWidget(parent) {
 void ThemeGallery::refresh() {
   if (!ProviderScope::nearest(this)) return;
   ProviderContainer& container = ProviderScope::of(this);
-  const AppLocalizations& l10n = AppLocalizations::of(this);
-  const UiLanguage language = uiLanguageOf(l10n.localeName());
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
   shown_ = themeGalleryCards(container.read(themeFilterProvider)->value(),
                              container.read(settingsProvider)->settings().appThemeId);
   for (ThemeCard* card : cards_) card->hide();
@@ -187,13 +191,13 @@ void ThemeGallery::refresh() {
         tag = QStringLiteral("OLED");
         break;
       case ThemeTag::dark:
-        tag = l10n.choose(QStringLiteral("dark"), QStringLiteral("sombre"));
+        tag = l10n.text(kDark);
         break;
       case ThemeTag::light:
-        tag = l10n.choose(QStringLiteral("light"), QStringLiteral("clair"));
+        tag = l10n.text(kLight);
         break;
     }
-    card->showTheme(themeLabel(language, model.themeId), tag, model.selected);
+    card->showTheme(themeLabel(l10n, model.themeId), tag, model.selected);
     card->setVisible(true);
   }
   place();

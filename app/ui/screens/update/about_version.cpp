@@ -2,7 +2,7 @@
 
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -19,6 +19,16 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
+namespace {
+const Text kAvailable{"about.available", "Quorindal {version} is available", "Quorindal {version} est disponible"};
+
+const Text kCheckForUpdates{"about.checkForUpdates", "Check for updates", "Rechercher les mises à jour"};
+const Text kChecking{"about.checking", "Checking…", "Recherche en cours…"};
+const Text kCheckFailed{"about.checkFailed", "Could not check for updates. Check the connection and try again.",
+                        "Impossible de vérifier les mises à jour. Vérifiez la connexion puis réessayez."};
+const Text kUpToDate{"about.upToDate", "Quorindal is up to date.", "Quorindal est à jour."};
+
+}  // namespace
 
 AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
@@ -62,14 +72,14 @@ AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
 void AboutVersion::refresh() {
   if (!ProviderScope::nearest(this)) return;
   ProviderContainer& container = ProviderScope::of(this);
-  const AppLocalizations& l10n = AppLocalizations::of(this);
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
   const std::shared_ptr<AppUpdates> updates = container.read(appUpdatesProvider);
   const std::shared_ptr<AppBuildInfo> build = container.read(appBuildInfoProvider);
   const AppUpdateState& state = updates->state().value();
 
   version_->setText(QStringLiteral("Quorindal · Version ") + build->display());
   check_->setVisible(updates->enabled());
-  check_->setLabel(l10n.choose(QStringLiteral("Check for updates"), QStringLiteral("Rechercher les mises à jour")));
+  check_->setLabel(l10n.text(kCheckForUpdates));
   const bool checking = state.phase == UpdateCheckPhase::checking;
   check_->setBusy(checking && asked_);
   check_->setOnPressed(checking ? std::function<void()>() : std::function<void()>([this] {
@@ -82,18 +92,15 @@ void AboutVersion::refresh() {
   bool strong = false;
   bool offersDownload = false;
   if (checking) {
-    text = l10n.choose(QStringLiteral("Checking…"), QStringLiteral("Recherche en cours…"));
+    text = l10n.text(kChecking);
   } else if (state.phase == UpdateCheckPhase::failed) {
-    text =
-        l10n.choose(QStringLiteral("Could not check for updates. Check the connection and try again."),
-                    QStringLiteral("Impossible de vérifier les mises à jour. Vérifiez la connexion puis réessayez."));
+    text = l10n.text(kCheckFailed);
   } else if (state.check && state.check->updateAvailable && state.check->latest) {
-    text = l10n.choose(QStringLiteral("Quorindal %1 is available"), QStringLiteral("Quorindal %1 est disponible"))
-               .arg(state.check->latest->version);
+    text = l10n.text(kAvailable, {{"version", state.check->latest->version}});
     strong = true;
     offersDownload = state.check->latest->url.has_value();
   } else if (state.phase == UpdateCheckPhase::done) {
-    text = l10n.choose(QStringLiteral("Quorindal is up to date."), QStringLiteral("Quorindal est à jour."));
+    text = l10n.text(kUpToDate);
   }
   result_->setText(text);
   result_->setStyleOf(strong ? VoText::StyleOf([](const Vo& vo) { return vo.type.smallStrong(); })

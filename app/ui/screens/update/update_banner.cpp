@@ -3,7 +3,7 @@
 #include "core/app_updates/app_build_info.h"
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -20,6 +20,13 @@
 #include <QPainter>
 
 namespace quorindal {
+namespace {
+const Text kAvailable{"updateBanner.available", "Quorindal {version} is available",
+                      "Quorindal {version} est disponible"};
+
+const Text kLater{"updateBanner.later", "Later", "Plus tard"};
+
+}  // namespace
 
 UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("update-banner"));
@@ -75,10 +82,9 @@ void UpdateBanner::showRelease(const std::optional<ReleaseInfo>& release) {
 
 void UpdateBanner::retranslate() {
   if (!release_) return;
-  const AppLocalizations& l10n = AppLocalizations::of(this);
-  text_->setText(l10n.choose(QStringLiteral("Quorindal %1 is available"), QStringLiteral("Quorindal %1 est disponible"))
-                     .arg(release_->version));
-  later_->setLabel(l10n.choose(QStringLiteral("Later"), QStringLiteral("Plus tard")));
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
+  text_->setText(l10n.text(kAvailable, {{"version", release_->version}}));
+  later_->setLabel(l10n.text(kLater));
   download_->setLabel(updateActionLabel(l10n, channel_));
   download_->setVisible(release_->url.has_value());
 }

@@ -3,7 +3,7 @@
 #include "core/lifetime.h"
 #include "core/store_channel.h"
 #include "l10n/app_localizations.h"
-#include "l10n/language_binding.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -25,8 +25,22 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
-
 namespace {
+const Text kNoLongerSupported{
+    "updateRequired.noLongerSupported",
+    "This version of Quorindal ({version}) is no longer supported. Install version {minimum} or later to continue.",
+    "Cette version de Quorindal ({version}) n'est plus prise en charge. Installez la version {minimum} ou plus récente "
+    "pour continuer."};
+
+const Text kTitle{"updateRequired.title", "Update required", "Mise à jour nécessaire"};
+const Text kVaultSafe{"updateRequired.vaultSafe",
+                      "Your local vault stays safe on this device: updating removes no data.",
+                      "Votre coffre local reste intact sur cet appareil : la mise à jour ne supprime aucune donnée."};
+const Text kInstallFromSource{"updateRequired.installFromSource",
+                              "Install the new version from where you got Quorindal.",
+                              "Installez la nouvelle version depuis l'endroit où vous avez obtenu Quorindal."};
+const Text kRetry{"updateRequired.retry", "Retry", "Réessayer"};
+const Text kQuit{"updateRequired.quit", "Quit Quorindal", "Quitter Quorindal"};
 
 constexpr int kColumnWidth = 460;
 constexpr int kPadding = 24;
@@ -143,30 +157,22 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
 void UpdateRequiredScreen::refresh() {
   if (!ProviderScope::nearest(this)) return;
   ProviderContainer& container = ProviderScope::of(this);
-  const AppLocalizations& l10n = AppLocalizations::of(this);
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
   const AppUpdateState state = container.read(appUpdatesProvider)->state().value();
   const std::shared_ptr<AppBuildInfo> build = container.read(appBuildInfoProvider);
   const bool hasUrl = state.check && state.check->latest && state.check->latest->url;
   const QString minimum = state.check ? state.check->minimumSupported.value_or(QString()) : QString();
 
-  heading_->setText(l10n.choose(QStringLiteral("Update required"), QStringLiteral("Mise à jour nécessaire")));
-  body_->setText(l10n.choose(QStringLiteral("This version of Quorindal (%1) is no longer supported. Install version "
-                                            "%2 or later to continue."),
-                             QStringLiteral("Cette version de Quorindal (%1) n'est plus prise en charge. Installez la "
-                                            "version %2 ou plus récente pour continuer."))
-                     .arg(build->version, minimum));
-  safeNote_->setText(l10n.choose(
-      QStringLiteral("Your local vault stays safe on this device: updating removes no data."),
-      QStringLiteral("Votre coffre local reste intact sur cet appareil : la mise à jour ne supprime aucune donnée.")));
-  sourceHint_->setText(
-      l10n.choose(QStringLiteral("Install the new version from where you got Quorindal."),
-                  QStringLiteral("Installez la nouvelle version depuis l'endroit où vous avez obtenu Quorindal.")));
+  heading_->setText(l10n.text(kTitle));
+  body_->setText(l10n.text(kNoLongerSupported, {{"version", build->version}, {"minimum", minimum}}));
+  safeNote_->setText(l10n.text(kVaultSafe));
+  sourceHint_->setText(l10n.text(kInstallFromSource));
   sourceHint_->setVisible(!hasUrl);
   download_->setLabel(updateActionLabel(l10n, storeChannelName(build->channel)));
   download_->setVisible(hasUrl);
-  retry_->setLabel(l10n.choose(QStringLiteral("Retry"), QStringLiteral("Réessayer")));
+  retry_->setLabel(l10n.text(kRetry));
   retry_->setBusy(retrying_);
-  quit_->setLabel(l10n.choose(QStringLiteral("Quit Quorindal"), QStringLiteral("Quitter Quorindal")));
+  quit_->setLabel(l10n.text(kQuit));
   quit_->setVisible(container.read(appQuitProvider) != nullptr);
 }
 

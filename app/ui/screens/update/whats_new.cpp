@@ -14,6 +14,14 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
+namespace {
+
+const Text kContinue{"whatsNew.continue", "Continue", "Continuer"};
+
+}  // namespace
+namespace {
+const Text kWhatsNewTitle{"whatsNew.title", "What's new in version {version}", "Nouveautés de la version {version}"};
+}  // namespace
 
 WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route, const QWidget* context) {
   setObjectName(QStringLiteral("whats-new"));
@@ -27,10 +35,7 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new VoSheetHeader(
-      l10n.choose(QStringLiteral("What's new in version "), QStringLiteral("Nouveautés de la version ")) +
-          release.version,
-      std::nullopt, close));
+  column->addWidget(new VoSheetHeader(l10n.text(kWhatsNewTitle, {{"version", release.version}}), std::nullopt, close));
 
   const bool french = l10n.localeName().startsWith(QLatin1String("fr"));
   auto* notes = new QLabel(release.notesFor(french ? QStringLiteral("fr") : QStringLiteral("en")));
@@ -55,7 +60,7 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(16, 8, 16, 16);
   actions->addStretch(1);
-  auto* next = new VoButton(l10n.choose(QStringLiteral("Continue"), QStringLiteral("Continuer")), close);
+  auto* next = new VoButton(l10n.text(kContinue), close);
   next->setObjectName(QStringLiteral("whats-new-continue"));
   actions->addWidget(next);
   column->addLayout(actions);
