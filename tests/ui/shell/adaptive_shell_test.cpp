@@ -2,7 +2,10 @@
 
 #include "shell_window.h"
 #include "ui/app/keymap_state.h"
+#include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
+#include "ui/screens/session/terminal_pane.h"
+#include "ui/screens/session/terminal_view.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/shell/session_rail.h"
@@ -131,40 +134,25 @@ TEST_F(AdaptiveShellTest, ShortcutsWorkWithoutAClickAndFollowTheKeymap) {
   EXPECT_NE(openPalette(window.get()), nullptr) << "the new one works at once";
 }
 
-// A stand-in for the terminal view: it writes down the keys that reach it.
-class TerminalStandIn : public QWidget {
- public:
-  TerminalStandIn() {
-    setFocusPolicy(Qt::StrongFocus);
-    markAsTerminalInput(this);
-  }
-  QStringList keys;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const int key = event->key();
-    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return;
-    keys << QKeySequence(event->keyCombination()).toString();
-  }
-};
-
 TEST_F(AdaptiveShellTest, AFocusedTerminalKeepsItsControlKeys) {
   AdaptiveShell* shell = mount({1280, 700});
-  state.open("s1");
+  auto session = state.open("s1");
+  QString sent;
+  session->emulator.setOutputHandler([&sent](const QString& text) { sent += text; });
+  session->status.state = LinkState::connected;
+  Q_EMIT session->linkChanged();
   state.nav().openSession("s1");
-  auto* terminal = new TerminalStandIn;
-  auto* layout = new QVBoxLayout(shell->workspace()->sessions()->viewOf("s1"));
-  layout->addWidget(terminal);
-  terminal->show();
+  QCoreApplication::processEvents();
+  TerminalView* terminal = shell->workspace()->sessions()->viewOf("s1")->pane()->view();
   terminal->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), terminal);
 
   QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier);
-  EXPECT_EQ(terminal->keys, QStringList({"Ctrl+K"})) << "Ctrl+K reaches the shell";
+  EXPECT_EQ(sent, "\x0b") << "Ctrl+K reaches the shell";
   EXPECT_EQ(openPalette(window.get()), nullptr);
   QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_NE(openPalette(window.get()), nullptr);
-  EXPECT_EQ(terminal->keys.size(), 1);
+  EXPECT_EQ(sent, "\x0b");
 }
 
 }  // namespace

@@ -2,54 +2,106 @@
 
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/session/session_view.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/util/discard_widget.h"
 
+#include <QHBoxLayout>
 #include <QSet>
-#include <QStackedLayout>
 
 namespace quorindal {
 
 SessionWorkspace::SessionWorkspace(WidthClass widthClass, QWidget* parent)
-    : QWidget(parent), widthClass_(widthClass), stack_(new QStackedLayout(this)), empty_(new QWidget(this)) {
+    : QWidget(parent), widthClass_(widthClass), row_(new QHBoxLayout(this)), empty_(new QWidget(this)) {
   setObjectName(QStringLiteral("session-workspace"));
-  stack_->setContentsMargins(0, 0, 0, 0);
-  stack_->addWidget(empty_);
+  empty_->setObjectName(QStringLiteral("no-session"));
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(0);
+  row_->addWidget(empty_);
   follow(this, sessionsProvider, [this](const TerminalSessions& sessions) { syncSessions(sessions); });
-  follow(this, navProvider, &NavController::state,
-         [this](const NavState& state) { showSession(shownSessionId(state)); });
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) {
+    nav_ = state;
+    arrange();
+  });
 }
 
-QWidget* SessionWorkspace::shownView() const {
-  return stack_->currentWidget() == empty_ ? nullptr : stack_->currentWidget();
+void SessionWorkspace::setWidthClass(WidthClass widthClass) {
+  if (widthClass_ == widthClass) return;
+  widthClass_ = widthClass;
+  arrange();
 }
+
+SessionView* SessionWorkspace::shownView() const { return shown_; }
+
+SessionView* SessionWorkspace::partnerView() const { return partner_; }
 
 void SessionWorkspace::syncSessions(const TerminalSessions& sessions) {
   QSet<QString> open;
   for (const TerminalSessionPtr& session : sessions) {
     open.insert(session->id());
     if (views_.contains(session->id())) continue;
-    auto* view = new QWidget(this);
-    view->setObjectName(QStringLiteral("session-view-") + session->id());
+    auto* view = new SessionView(session, false, this);
+    view->hide();
     views_.insert(session->id(), view);
-    stack_->addWidget(view);
   }
   for (auto it = views_.begin(); it != views_.end();) {
     if (open.contains(it.key())) {
       ++it;
       continue;
     }
+    if (*it) row_->removeWidget(*it);
     discardWidget(*it);
     it = views_.erase(it);
   }
-  showSession(shown_);
+  arrange();
 }
 
-void SessionWorkspace::showSession(const std::optional<QString>& sessionId) {
-  shown_ = sessionId;
-  QWidget* view = sessionId ? views_.value(*sessionId) : nullptr;
-  stack_->setCurrentWidget(view ? view : empty_);
+void SessionWorkspace::arrange() {
+  const std::optional<QString> wanted = shownSessionId(nav_);
+  SessionView* active = wanted ? views_.value(*wanted) : nullptr;
+  SessionView* partner = nullptr;
+  if (active && widthClass_ == WidthClass::wide && nav_.secondarySessionId && *nav_.secondarySessionId != *wanted)
+    partner = views_.value(*nav_.secondarySessionId);
+  if (arranged_ && active == shown_ && partner == partner_) return;
+  arranged_ = true;
+
+  for (SessionView* view : {shown_.data(), partner_.data()}) {
+    if (view && view != active && view != partner) {
+      row_->removeWidget(view);
+      view->hide();
+    }
+  }
+  row_->removeWidget(empty_);
+  if (active) row_->removeWidget(active);
+  if (partner) row_->removeWidget(partner);
+  shown_ = active;
+  partner_ = partner;
+  empty_->setVisible(!active);
+  if (!active) {
+    row_->addWidget(empty_);
+    return;
+  }
+  active->setPrimary(true);
+  active->setFocusAction({});
+  active->setCloseSplitAction({});
+  row_->addWidget(active, 1);
+  active->show();
+  if (partner) {
+    const QString id = partner->session().id();
+    partner->setPrimary(false);
+    partner->setFocusAction([this, id] {
+      if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+        scope->container()->read(navProvider)->openSession(id);
+    });
+    partner->setCloseSplitAction([this] {
+      if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+        scope->container()->read(navProvider)->splitWith(std::nullopt);
+    });
+    row_->addWidget(partner, 1);
+    partner->show();
+  }
 }
 
 }  // namespace quorindal

@@ -1,17 +1,21 @@
 #pragma once
 
-// The area of the open terminals: one view per open session, the shown one on top. It stays
-// mounted under every other screen of the wider layouts, so a terminal's view (its scrollback,
-// its scroll position, its selection) is never rebuilt when the user visits another screen.
+// The area of the open terminals: the view of the shown session, and in the wide layout the
+// split partner's beside it. It stays mounted under every other screen of the wider layouts,
+// and keeps one view per open session whether shown or not, so a terminal's view (its
+// scrollback, its scroll position, its selection) is never rebuilt when the user visits
+// another screen or the split changes.
 
 #include "ssh/manager/session_manager.h"
+#include "ui/app/nav_state.h"
+#include "ui/screens/session/session_view.h"
 #include "ui/shell/width_class.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
-class QStackedLayout;
+class QHBoxLayout;
 
 namespace quorindal {
 
@@ -21,21 +25,27 @@ class SessionWorkspace : public QWidget {
  public:
   explicit SessionWorkspace(WidthClass widthClass, QWidget* parent = nullptr);
 
-  void setWidthClass(WidthClass widthClass) { widthClass_ = widthClass; }
+  void setWidthClass(WidthClass widthClass);
   WidthClass widthClass() const { return widthClass_; }
   // The view of an open session, or null; it lives as long as the session is open.
-  QWidget* viewOf(const QString& sessionId) const { return views_.value(sessionId); }
-  QWidget* shownView() const;
+  SessionView* viewOf(const QString& sessionId) const { return views_.value(sessionId); }
+  // The active session's view, or null when no open session is named.
+  SessionView* shownView() const;
+  // The split partner's view while it is shown, else null.
+  SessionView* partnerView() const;
 
  private:
   void syncSessions(const TerminalSessions& sessions);
-  void showSession(const std::optional<QString>& sessionId);
+  void arrange();
 
   WidthClass widthClass_;
-  QStackedLayout* stack_;
+  QHBoxLayout* row_;
   QWidget* empty_;
-  QHash<QString, QPointer<QWidget>> views_;
-  std::optional<QString> shown_;
+  QHash<QString, QPointer<SessionView>> views_;
+  NavState nav_;
+  QPointer<SessionView> shown_;
+  QPointer<SessionView> partner_;
+  bool arranged_ = false;
 };
 
 }  // namespace quorindal

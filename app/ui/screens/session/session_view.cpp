@@ -1,0 +1,275 @@
+#include "ui/screens/session/session_view.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ssh/session/terminal_session.h"
+#include "ui/screens/session/session_texts.h"
+#include "ui/screens/session/terminal_pane.h"
+#include "ui/screens/session/terminal_view.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_service.h"
+#include "ui/util/enum_labels.h"
+#include "ui/util/link_status_text.h"
+#include "ui/widgets/signal_line.h"
+#include "ui/widgets/vo_banner.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_text.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent, const QString& name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+QString sessionAddressOf(const QString& endpoint) {
+  QString rest = endpoint;
+  const qsizetype at = rest.indexOf(QLatin1Char('@'));
+  if (at >= 0) rest = rest.mid(at + 1);
+  if (rest.startsWith(QLatin1Char('['))) {
+    const qsizetype close = rest.indexOf(QLatin1Char(']'));
+    return close < 0 ? rest : rest.left(close + 1);
+  }
+  const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+  return colon < 0 ? rest : rest.left(colon);
+}
+
+SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary, QWidget* parent)
+    : QWidget(parent), session_(std::move(session)), primary_(primary) {
+  setObjectName(QStringLiteral("pane-") + session_->id());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  header_ = buildHeader();
+  column->addWidget(header_);
+
+  auto* bannerHost = new QWidget(this);
+  bannerHost->setObjectName(QStringLiteral("session-banners"));
+  banners_ = new QVBoxLayout(bannerHost);
+  banners_->setContentsMargins(0, 0, 0, 0);
+  banners_->setSpacing(0);
+  connecting_ = new VoBanner(QString(), VoIcon(VoGlyph::info), std::nullopt, {}, VoBannerTone::neutral, bannerHost);
+  connecting_->setObjectName(QStringLiteral("connecting-banner"));
+  banners_->addWidget(connecting_);
+  column->addWidget(bannerHost);
+
+  auto* areaHost = new QWidget(this);
+  area_ = new QStackedLayout(areaHost);
+  pane_ = new TerminalPane(session_, primary_, areaHost);
+  pane_->view()->installEventFilter(this);
+  area_->addWidget(pane_);
+  failed_ = buildFailedPanel();
+  area_->addWidget(failed_);
+  closed_ = plainLabel(areaHost, QStringLiteral("session-closed"));
+  closed_->setAlignment(Qt::AlignCenter);
+  area_->addWidget(closed_);
+  column->addWidget(areaHost, 1);
+
+  connect(session_.get(), &TerminalSession::linkChanged, this, [this] { applyLink(); });
+  connect(session_.get(), &TerminalSession::persistenceChanged, this, [this] { applyPersistence(); });
+  connect(session_.get(), &TerminalSession::customNameChanged, this, [this] { title_->setText(session_->title()); });
+  followLanguage(this, [this](const AppLocalizations& t) {
+    closed_->setText(t.text(session_texts::sessionClosed));
+    applyLink();
+    applyPersistence();
+  });
+  voWatch(this, [this] { restyle(); });
+  restyle();
+}
+
+QWidget* SessionView::buildHeader() {
+  auto* header = new QWidget(this);
+  header->setObjectName(QStringLiteral("session-header"));
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(16, 0, 4, 0);
+  row->setSpacing(12);
+  title_ = plainLabel(header, QStringLiteral("session-title"));
+  title_->setText(session_->title());
+  endpoint_ = plainLabel(header, QStringLiteral("session-endpoint"));
+  endpoint_->setText(session_->endpoint());
+  persistence_ = plainLabel(header, QStringLiteral("session-persistence"));
+  linkText_ = plainLabel(header, QStringLiteral("session-link"));
+  for (QLabel* label : {title_, endpoint_, linkText_})
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(title_, 2);
+  row->addWidget(endpoint_, 1);
+  persistence_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row->addWidget(persistence_, 0, Qt::AlignVCenter);
+  row->addSpacing(4);
+  // The link area: the signal line and the state in words.
+  auto* link = new QWidget(header);
+  link->setObjectName(QStringLiteral("session-link-area"));
+  auto* linkRow = new QHBoxLayout(link);
+  linkRow->setContentsMargins(0, 0, 0, 0);
+  linkRow->setSpacing(8);
+  signal_ = new SignalLine(session_->state(), 2, link);
+  linkRow->addWidget(signal_, 1, Qt::AlignVCenter);
+  linkText_->setParent(link);
+  linkText_->setMaximumWidth(480);
+  linkRow->addWidget(linkText_, 3);
+  row->addWidget(link, 1);
+  closeSplit_ = new VoIconButton(VoIcon(VoGlyph::unfold), QString(), [this] {
+    if (closeSplitAction_) closeSplitAction_();
+  });
+  closeSplit_->setObjectName(QStringLiteral("session-close-split"));
+  closeSplit_->setVisible(false);
+  row->addWidget(closeSplit_);
+  auto* close = new VoIconButton(VoIcon(VoGlyph::close), QString(), [session = session_] { session->close(); });
+  close->setObjectName(QStringLiteral("session-close"));
+  row->addWidget(close);
+  followLanguage(header, [this, close](const AppLocalizations& t) {
+    close->setTip(t.text(session_texts::close));
+    closeSplit_->setTip(t.text(session_texts::close));
+  });
+  return header;
+}
+
+QWidget* SessionView::buildFailedPanel() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("session-failed"));
+  auto* outer = new QVBoxLayout(panel);
+  outer->addStretch(1);
+  auto* box = new QWidget(panel);
+  box->setMaximumWidth(440);
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(8);
+  auto* heading = plainLabel(box, QStringLiteral("session-failed-title"));
+  failedStatus_ = plainLabel(box, QStringLiteral("session-failed-status"));
+  failedStatus_->setWordWrap(true);
+  auto* endpoint = plainLabel(box, QStringLiteral("session-failed-endpoint"));
+  endpoint->setText(session_->endpoint());
+  auto* buttons = new QHBoxLayout();
+  auto* retry = new VoButton(
+      QString(), [session = session_] { session->reconnectNow(); }, VoButtonVariant::primary, box);
+  auto* close = new VoButton(
+      QString(), [session = session_] { session->close(); }, VoButtonVariant::secondary, box);
+  retry->setObjectName(QStringLiteral("session-retry"));
+  close->setObjectName(QStringLiteral("session-failed-close"));
+  retry_ = retry;
+  buttons->addWidget(retry);
+  buttons->addWidget(close);
+  buttons->addStretch(1);
+  column->addWidget(heading);
+  column->addWidget(failedStatus_);
+  column->addWidget(endpoint);
+  column->addLayout(buttons);
+  auto* centred = new QHBoxLayout();
+  centred->addStretch(1);
+  centred->addWidget(box, 4);
+  centred->addStretch(1);
+  outer->addLayout(centred);
+  outer->addStretch(1);
+  followLanguage(panel, [heading, retry, close](const AppLocalizations& t) {
+    heading->setText(t.text(session_texts::sessionInterrupted));
+    retry->setLabel(t.text(session_texts::retry));
+    close->setLabel(t.text(session_texts::close));
+  });
+  return panel;
+}
+
+void SessionView::setPrimary(bool primary) {
+  primary_ = primary;
+  update();
+}
+
+void SessionView::setCloseSplitAction(std::function<void()> action) {
+  closeSplitAction_ = std::move(action);
+  closeSplit_->setVisible(bool(closeSplitAction_));
+}
+
+void SessionView::applyLink() {
+  const LinkStatus status = session_->link();
+  const AppLocalizations& l10n = AppLocalizations::inEffect(this);
+  linkText_->setText(linkStatusText(l10n, status));
+  signal_->setState(status.state);
+  const bool firstAttempt = status.state == LinkState::connecting && status.attempt == 0;
+  connecting_->message()->setText(l10n.text(session_texts::connectingTo, {{"endpoint", session_->endpoint()}}));
+  connecting_->setVisible(firstAttempt);
+  switch (status.state) {
+    case LinkState::failed:
+      failedStatus_->setText(linkStatusText(l10n, status));
+      retry_->setVisible(status.reason != QStringLiteral("host_key_changed"));
+      area_->setCurrentWidget(failed_);
+      break;
+    case LinkState::closed:
+      area_->setCurrentWidget(closed_);
+      break;
+    default:
+      area_->setCurrentWidget(pane_);
+  }
+}
+
+void SessionView::applyPersistence() {
+  const ActivePersistence persistence = session_->persistence();
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  switch (persistence) {
+    case ActivePersistence::tmux:
+    case ActivePersistence::screen:
+      persistence_->setText(activePersistenceLabel(t, persistence));
+      break;
+    case ActivePersistence::none:
+      persistence_->setText(t.text(session_texts::noPersistence));
+      break;
+    case ActivePersistence::unknown:
+      persistence_->clear();
+  }
+  persistence_->setVisible(persistence != ActivePersistence::unknown);
+}
+
+void SessionView::restyle() {
+  const Vo vo = Vo::of(this);
+  header_->setFixedHeight(vo.space.sessionHeader());
+  title_->setFont(vo.type.bodyStrong().withWeight(600).font());
+  QFont small = vo.type.ui(vo.touch() ? 13 : 12).font();
+  for (QLabel* label : {endpoint_, linkText_, persistence_}) label->setFont(small);
+  const QString ink = vo.colors.ink.name();
+  const QString muted = vo.colors.inkMuted.name();
+  header_->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; } QLabel#session-endpoint, QLabel#session-link { color: %2; }"
+                     " QLabel#session-persistence { color: %2; border: 1px solid %3;"
+                     " border-radius: 3px; padding: 0 6px; }")
+          .arg(ink, muted, vo.colors.line.name()));
+  failed_->setStyleSheet(QStringLiteral("QWidget#session-failed { background: %1; } QLabel { color: %2; }"
+                                        " QLabel#session-failed-status { color: %3; }"
+                                        " QLabel#session-failed-endpoint { color: %4; }")
+                             .arg(vo.colors.background.name(), ink, vo.colors.danger.name(), muted));
+  failed_->setAttribute(Qt::WA_StyledBackground);
+  failed_->findChild<QLabel*>(QStringLiteral("session-failed-title"))->setFont(vo.type.ui(17).withWeight(600).font());
+  closed_->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+  update();
+}
+
+bool SessionView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pane_->view() && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
+    if (focusAction_) focusAction_();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SessionView::paintEvent(QPaintEvent*) {
+  const Vo vo = Vo::of(this);
+  QPainter painter(this);
+  // The header's surface and its bottom border.
+  painter.fillRect(header_->geometry(), vo.colors.surface);
+  painter.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), vo.colors.line);
+  // The split partner's left border.
+  if (!primary_) painter.fillRect(QRect(0, header_->geometry().bottom(), 1, height()), vo.colors.line);
+}
+
+}  // namespace quorindal
