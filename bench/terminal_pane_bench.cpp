@@ -1,0 +1,184 @@
+// The terminal pane's drawing: the cost of painting one full 200×50 screen of coloured text,
+// and `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted,
+// with the longest time the UI loop was held up meanwhile. Run under a real display server
+// (xvfb-run) for the second figure to include the window system; offscreen otherwise.
+#include "bench_support.h"
+#include "ssh/local/local_terminal.h"
+#include "ssh/local/system_pty_spawner.h"
+#include "ssh/terminal/terminal_emulator.h"
+#include "ui/screens/session/terminal_pane_controller.h"
+#include "ui/screens/session/terminal_view.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/terminal_palettes.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace quorindal {
+namespace {
+
+constexpr qint64 kFloodBytes = 100LL * 1024 * 1024;
+const QString kLastLine = QStringLiteral("end-of-flood-marker");
+
+TerminalLook benchLook() {
+  const VoColors colors = colorsForThemeId(QStringLiteral("graphite"), VoBrightness::dark);
+  return TerminalLook(resolveTerminalPalette(std::nullopt, colors).theme, QStringLiteral("JetBrains Mono"), 13);
+}
+
+// 200×50 of words in changing colours and attributes: many short runs per row.
+QString colouredScreen(int columns, int rows) {
+  QString text;
+  int colour = 0;
+  for (int row = 0; row < rows; ++row) {
+    int column = 0;
+    while (column + 8 < columns) {
+      text += QStringLiteral("\x1b[38;5;%1;%2m%3 \x1b[0m")
+                  .arg(colour % 256)
+                  .arg(colour % 7 == 0 ? 1 : 22)
+                  .arg(QStringLiteral("word%1").arg(colour % 1000, 3, 10, QLatin1Char('0')));
+      column += 8;
+      ++colour;
+    }
+    if (row + 1 < rows) text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+void BM_PaintFullColouredScreen(benchmark::State& state) {
+  bench::widgetApplication();
+  TerminalEmulator terminal(200, 50);
+  terminal.addText(colouredScreen(200, 50));
+  terminal.flush();
+  TerminalPaneController controller(terminal);
+  TerminalView view(controller);
+  view.setLook(benchLook());
+  view.setTextMargins({0, 0, 0, 0});
+  const QSizeF cell = view.look().cell();
+  view.resize(int(std::ceil(200 * cell.width())), int(50 * cell.height()));
+  view.show();
+  QCoreApplication::processEvents();
+  view.takeFrameNow();
+  terminal.flush();
+  view.takeFrameNow();
+  if (controller.screen().columns() != 200 || controller.screen().rows() != 50) state.SkipWithError("not 200x50");
+  for (auto _ : state) {
+    // Every row drawn again into the image, then the image to the window.
+    Q_EMIT controller.viewChanged();
+    view.repaint();
+  }
+  state.counters["runs_per_screen"] = [&] {
+    int runs = 0;
+    for (qint64 line = controller.screen().screenTop(); line <= controller.screen().lastLine(); ++line)
+      runs += int(controller.screen().line(line).runs.size());
+    return double(runs);
+  }();
+}
+BENCHMARK(BM_PaintFullColouredScreen)->Unit(benchmark::kMicrosecond);
+
+// Ticks every millisecond on the UI loop; a late tick is a task that held the loop.
+class LoopWatch {
+ public:
+  LoopWatch() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 1'000'000);
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start(1);
+  }
+  double longestMs() const { return double(longest_) / 1e6; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = -1;
+  qint64 longest_ = 0;
+};
+
+class CatSpawner : public SystemPtySpawner {
+ public:
+  explicit CatSpawner(QString path) : path_(std::move(path)) {}
+  LocalShell shell() override {
+    return LocalShell{QStringLiteral("/bin/cat"),
+                      {path_},
+                      std::nullopt,
+                      {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                       {QStringLiteral("TERM"), QStringLiteral("xterm-256color")}}};
+  }
+
+ private:
+  QString path_;
+};
+
+void BM_CatFloodUntilPainted(benchmark::State& state) {
+  bench::widgetApplication();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("flood.txt"));
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+      state.SkipWithError("no temporary file");
+      return;
+    }
+    const QByteArray line = "drwxr-xr-x  2 user staff  4096 Dec 14 15:26 \x1b[1;34mbuild-output-directory\x1b[0m  ok\n";
+    QByteArray block;
+    while (block.size() < 1024 * 1024) block += line;
+    for (qint64 written = 0; written < kFloodBytes; written += block.size()) file.write(block);
+    file.write(kLastLine.toUtf8() + "\n");
+  }
+  CatSpawner spawner(path);
+  double longestStall = 0;
+  for (auto _ : state) {
+    LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
+    TerminalPaneController controller(session.terminal());
+    TerminalView view(controller);
+    view.setLook(benchLook());
+    const QSizeF cell = view.look().cell();
+    view.resize(int(std::ceil(80 * cell.width())) + 20, int(24 * cell.height()) + 16);
+    view.show();
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&session, &TerminalSession::linkChanged, &loop, [&] {
+      if (session.state() == LinkState::closed || session.state() == LinkState::failed) ended = true;
+    });
+    // Done when a painted frame shows the last line.
+    QObject::connect(&view, &TerminalView::framePainted, &loop, [&] {
+      TerminalScreenCache& screen = controller.screen();
+      for (qint64 line = screen.viewTop(); line < screen.viewTop() + screen.rows(); ++line) {
+        const TerminalRowRuns& runs = screen.line(line);
+        if (!runs.runs.isEmpty() && runs.runs.first().text.startsWith(kLastLine)) {
+          loop.quit();
+          return;
+        }
+      }
+    });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
+    guard.start(600'000);
+    LoopWatch watch;
+    QElapsedTimer timer;
+    timer.start();
+    auto starting = session.start();
+    loop.exec();
+    state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    longestStall = std::max(longestStall, watch.longestMs());
+    if (!guard.isActive() || timer.elapsed() >= 600'000) state.SkipWithError("the last line was never painted");
+    (void)ended;
+  }
+  state.SetBytesProcessed(state.iterations() * kFloodBytes);
+  state.counters["ui_longest_stall_ms"] = longestStall;
+}
+BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorindal
