@@ -47,15 +47,32 @@ SshCredentials fixtureKey() {
 
 QCoro::Task<bool> trustAll(QString, QString) { co_return true; }
 
+// One connection with its files service.
+struct Link {
+  std::unique_ptr<SshTransport> transport;
+  std::shared_ptr<EngineSftpBrowser> service;
+
+  Link(Link&&) = default;
+  Link(std::unique_ptr<SshTransport> opened, std::shared_ptr<EngineSftpBrowser> files)
+      : transport(std::move(opened)), service(std::move(files)) {}
+  ~Link() {
+    if (transport) runTask(transport->close(), 10s);
+  }
+  bool lastRowFine() const {
+    return !service->transfers().value().isEmpty() && !service->transfers().value().last().error;
+  }
+};
+
 // Local files live in memory, so the disk of this side weighs on neither client.
 struct Bench {
   QTemporaryDir local{QStringLiteral("/dev/shm/quorindal-bench-XXXXXX")};
   QString source = local.filePath("source.bin");
-  std::unique_ptr<SshTransport> transport;
   std::shared_ptr<test::TestLocalFiles> localFiles = std::make_shared<test::TestLocalFiles>();
-  std::shared_ptr<EngineSftpBrowser> service;
+  Link link;
 
-  Bench() {
+  Bench() : link(writeSourceAndConnect()) {}
+
+  Link writeSourceAndConnect() {
     QFile file(source);
     file.open(QIODevice::WriteOnly);
     QByteArray block(kMiB, Qt::Uninitialized);
@@ -64,43 +81,46 @@ struct Bench {
       file.write(block);
     }
     file.close();
-    SshClientConnector connector(nullptr);
-    transport =
-        runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
-    std::shared_ptr<SftpBrowser> browser = runTask(transport->openSftp(), 30s);
     localFiles->saveFolder = local.filePath("saved");
     QDir().mkpath(localFiles->saveFolder);
+    return connect();
+  }
+
+  // Another connection to the same host, sharing the local side.
+  Link connect() {
+    SshClientConnector connector(nullptr);
+    std::unique_ptr<SshTransport> transport =
+        runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+    std::shared_ptr<SftpBrowser> browser = runTask(transport->openSftp(), 30s);
     EngineSftpBrowser::Options options;
     options.downloadFolder = local.filePath("downloads");
-    service = EngineSftpBrowser::create(
+    auto service = EngineSftpBrowser::create(
         [browser]() -> QCoro::Task<std::shared_ptr<SftpBrowser>> {
           return
               [](std::shared_ptr<SftpBrowser> b) -> QCoro::Task<std::shared_ptr<SftpBrowser>> { co_return b; }(browser);
         },
         localFiles, options);
-  }
-  ~Bench() { runTask(transport->close(), 10s); }
-
-  bool lastRowFine() const {
-    return !service->transfers().value().isEmpty() && !service->transfers().value().last().error;
+    return Link(std::move(transport), std::move(service));
   }
 
   // Seconds, or -1 when it failed.
-  double ourUpload(const QString& folder = sshd().home()) {
+  double ourUpload(const QString& folder = sshd().home()) { return uploadThrough(link, folder); }
+  double uploadThrough(Link& through, const QString& folder) {
     QElapsedTimer timer;
     timer.start();
-    runTask(service->uploadFile(folder, {"ours.bin", source}), 600s);
-    return lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
+    runTask(through.service->uploadFile(folder, {"ours.bin", source}), 600s);
+    return through.lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
   }
   double ourDownload() {
     QFile::remove(localFiles->saveFolder + "/ours.bin");
     QElapsedTimer timer;
     timer.start();
-    runTask(service->download(sshd().home() + "/ours.bin"), 600s);
-    return lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
+    runTask(link.service->download(sshd().home() + "/ours.bin"), 600s);
+    return link.lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
   }
-  double openSsh(const QString& command) {
-    QStringList arguments = sshd().sshArguments();
+  // `options` go before the others, e.g. a master connection's ControlPath.
+  double openSsh(const QString& command, const QStringList& options = {}) {
+    QStringList arguments = options + sshd().sshArguments();
     // sftp spells the port -P and takes the destination last, as ssh does.
     const int port = int(arguments.indexOf("-p"));
     arguments[port] = "-P";
@@ -112,8 +132,9 @@ struct Bench {
     sftp.start("sftp", arguments);
     sftp.write(command.toUtf8() + "\n");
     sftp.closeWriteChannel();
-    sftp.waitForFinished(600000);
-    return sftp.exitCode() == 0 ? timer.nsecsElapsed() / 1e9 : -1;
+    // The event loop goes on meanwhile: a terminal beside it is read as it prints.
+    test::waitUntil([&] { return sftp.state() == QProcess::NotRunning; }, 600s);
+    return sftp.exitStatus() == QProcess::NormalExit && sftp.exitCode() == 0 ? timer.nsecsElapsed() / 1e9 : -1;
   }
 };
 
@@ -159,14 +180,19 @@ qint64 longestGap(const std::vector<qint64>& arrivals) {
   return longest;
 }
 
+constexpr const char* kTicks = R"(perl -e '$|=1; while (1) { print "tick\n"; select(undef, undef, undef, 0.05) }')";
+
 // A shell on the same connection prints a line every 50 ms during the upload; what the user
 // sees is the longest wait between two lines. Beside it, the same wait with nothing moving,
-// and during an upload into /dev/shm on the host (no disk behind sshd's writes).
+// during an upload into /dev/shm on the host (no disk behind sshd's writes), during the
+// upload on a second connection (the machine's load alone), and with OpenSSH: ticks on a
+// master connection while sftp puts the file through it.
 void BM_TerminalGapDuringOneGiBUpload(benchmark::State& state) {
   bench::ensureApplication();
   Bench bench;
-  auto shell =
-      runTask(bench.transport->openShell(80, 24, QStringLiteral("while :; do echo tick; sleep 0.05; done")), 30s);
+  // One process that sleeps 50 ms between lines: a shell loop forking sleep each time waits
+  // as long again for the fork on a busy machine, which would hide what the connection adds.
+  auto shell = runTask(bench.link.transport->openShell(80, 24, QString::fromLatin1(kTicks)), 30s);
   std::vector<qint64> arrivals;
   QElapsedTimer clock;
   clock.start();
@@ -177,9 +203,25 @@ void BM_TerminalGapDuringOneGiBUpload(benchmark::State& state) {
   arrivals.clear();
   test::waitUntil([] { return false; }, 5s);
   const qint64 idleGap = longestGap(arrivals);
+
+  const QStringList shared = {"-o", "ControlPath=" + bench.local.filePath("master")};
+  QProcess master;
+  std::vector<qint64> theirArrivals;
+  QObject::connect(&master, &QProcess::readyReadStandardOutput, [&] {
+    const QByteArray block = master.readAllStandardOutput();
+    for (qsizetype i = 0; i < block.count('\n'); ++i) theirArrivals.push_back(clock.elapsed());
+  });
+  master.start("ssh", QStringList{"-o", "ControlMaster=yes", "-tt"} + shared + sshd().sshArguments() +
+                          QStringList{"--", QString::fromLatin1(kTicks)});
+  test::waitUntil([&] { return theirArrivals.size() >= 5; }, 10s);
+
+  // The same upload on a connection of its own tells the machine's load apart from the
+  // sharing of one connection.
+  Link separate = bench.connect();
+
   const QString memoryFolder = QStringLiteral("/dev/shm/quorindal-bench-host");
   sshd().runAsUser("mkdir -p " + memoryFolder);
-  std::vector<double> gaps, memoryGaps;
+  std::vector<double> gaps, memoryGaps, theirGaps, separateGaps;
   double seconds = 0;
   for (auto _ : state) {
     arrivals.clear();
@@ -193,15 +235,31 @@ void BM_TerminalGapDuringOneGiBUpload(benchmark::State& state) {
     }
     gaps.push_back(double(gap));
     memoryGaps.push_back(double(longestGap(arrivals)));
+    theirArrivals.clear();
+    if (bench.openSsh("put " + bench.source + " theirs.bin", shared) < 0 || theirArrivals.size() < 2) {
+      state.SkipWithError("OpenSSH's upload or terminal failed");
+      return;
+    }
+    theirGaps.push_back(double(longestGap(theirArrivals)));
+    arrivals.clear();
+    if (bench.uploadThrough(separate, sshd().home()) < 0) {
+      state.SkipWithError("the upload on the second connection failed");
+      return;
+    }
+    separateGaps.push_back(double(longestGap(arrivals)));
     state.SetIterationTime(seconds);
   }
   state.counters["idle_longest_gap_ms"] = double(idleGap);
   state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
   state.counters["median_longest_gap_ms"] = median(gaps);
   state.counters["shm_median_longest_gap_ms"] = median(memoryGaps);
+  state.counters["openssh_median_longest_gap_ms"] = median(theirGaps);
+  state.counters["separate_connection_median_longest_gap_ms"] = median(separateGaps);
   state.counters["upload_MiBps"] = double(kSize) / kMiB / seconds;
   runTask(shell->close(), 10s);
-  sshd().runAsUser("rm -rf ours.bin " + memoryFolder);
+  master.kill();
+  master.waitForFinished(10000);
+  sshd().runAsUser("rm -rf ours.bin theirs.bin " + memoryFolder);
 }
 BENCHMARK(BM_TerminalGapDuringOneGiBUpload)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
