@@ -361,8 +361,10 @@ bool SshConnectionCore::drainHeld(Channel& channel) {
       const size_t room = channel.end->room(isStderr);
       if (room == 0) break;
       char buffer[64 * 1024];
+      channel.draining = true;
       const int got = ssh_channel_read_nonblocking(channel.channel, buffer, uint32_t(std::min(room, sizeof buffer)),
                                                    isStderr ? 1 : 0);
+      channel.draining = false;
       if (got <= 0) {
         held = false;  // nothing left (or the channel went: nothing more will come)
         break;
@@ -420,6 +422,10 @@ bool SshConnectionCore::pumpChannel(Channel& channel) {
 int SshConnectionCore::onData(ssh_session, ssh_channel, void* data, uint32_t length, int isStderr, void* userdata) {
   auto* channel = static_cast<Channel*>(userdata);
   if (channel->failure || !channel->end) return static_cast<int>(length);
+  if (channel->draining) {
+    channel->held[isStderr ? 1 : 0] = true;
+    return 0;
+  }
   // No exception may cross libssh: a failing end is failed by the next pump.
   try {
     // What the end has no room for stays with libssh (which then keeps the window closed)

@@ -33,6 +33,9 @@ struct SshConnectionCore::Channel {
   std::optional<QString> failure;
   // libssh still holds data of this stream (0 stdout, 1 stderr) that the end had no room for.
   bool held[2] = {false, false};
+  // Inside a read of held data: what libssh hands the data callback meanwhile waits in libssh,
+  // or the end would get it on top of a read sized to its room.
+  bool draining = false;
 
   bool holding() const { return held[0] || held[1]; }
 };
