@@ -2,16 +2,19 @@
 #include "core/error_type_name.h"
 #include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
+#include "ui/app/deep_link_handler.h"
+#include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QTimer>
 
 namespace {
 
-// Starts the engine and shows the shell in the window; a failure other than a damaged vault
-// file (which the engine survives) ends the program.
+// Starts the engine, then mounts the application root in the window; a failure other than a
+// damaged vault file (which the engine survives and the root shows) ends the program.
 QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
   try {
     QCoro::Task<void> booting = boot.boot();
@@ -32,7 +35,14 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Quorindal");
   QApplication::setApplicationVersion(QUORINDAL_VERSION);
 
-  // The shell mounts here once the engine runs; until then the window is bare.
+  // One Quorindal per user: a later launch hands its files to the running one and ends.
+  const QList<QUrl> files = quorindal::SingleInstance::filesOf(QApplication::arguments().mid(1), QDir::currentPath());
+  quorindal::SingleInstance instance;
+  const quorindal::SingleInstance::Claim claim = instance.claim();
+  if (claim == quorindal::SingleInstance::Claim::running && (files.isEmpty() || instance.forward(files))) return 0;
+  if (claim == quorindal::SingleInstance::Claim::first) instance.listen();
+
+  // The application root mounts here once the engine runs; until then the window is bare.
   QMainWindow window;
   window.setWindowTitle("Quorindal");
   window.resize(1280, 800);
@@ -41,6 +51,10 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     quorindal::AppBoot boot;
+    // The first launch's own files, then those of later launches, wait in the boot's queue until
+    // the root takes them.
+    quorindal::DeepLinkHandler links(boot.fileOpens());
+    links.attach(files, &instance, &quorindal::SingleInstance::filesOpened);
     // Started from the event loop, so that a failure can end it.
     QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
     status = app.exec();

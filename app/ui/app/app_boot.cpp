@@ -11,7 +11,9 @@
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
+#include "ui/app/vault_file_opens_provider.h"
 #include "ui/app/window_lifecycle.h"
+#include "vault/vault_export_file.h"
 
 #include <QLocale>
 
@@ -28,7 +30,8 @@ std::shared_ptr<EngineServices>& cachedRealServices() {
 
 }  // namespace
 
-AppBoot::AppBoot(QObject* parent) : QObject(parent), lifecycle_(std::make_unique<WindowLifecycle>()) {
+AppBoot::AppBoot(QObject* parent)
+    : QObject(parent), lifecycle_(std::make_unique<WindowLifecycle>()), fileOpens_(std::make_shared<VaultFileOpens>()) {
   // Read before our theme replaces the platform's palette.
   platformBrightness();
   connect(lifecycle_.get(), &WindowLifecycle::paused, this, &AppBoot::pause);
@@ -76,6 +79,7 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
       ProviderContainer::overrideWith(releaseFetcherProvider, fetcher),
       ProviderContainer::overrideWithValue(windowLifecycleProvider,
                                            std::shared_ptr<WindowLifecycle>(lifecycle_.get(), [](WindowLifecycle*) {})),
+      ProviderContainer::overrideWithValue(vaultFileOpensProvider, fileOpens_),
   });
   previous.reset();
   // No screen may be reading them yet, and a session opened or failed before one does must not

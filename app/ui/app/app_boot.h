@@ -15,6 +15,7 @@
 namespace quorindal {
 
 class ProviderContainer;
+class VaultFileOpens;
 class WindowLifecycle;
 
 class AppBoot : public QObject {
@@ -38,12 +39,15 @@ class AppBoot : public QObject {
   // None before the first boot.
   ProviderContainer* container() const { return container_.get(); }
   WindowLifecycle& lifecycle() { return *lifecycle_; }
+  // The export files opened by the system, for the whole process: every container gets it.
+  VaultFileOpens& fileOpens() { return *fileOpens_; }
 
  private:
   void pause();
   void resume();
 
   std::unique_ptr<WindowLifecycle> lifecycle_;
+  std::shared_ptr<VaultFileOpens> fileOpens_;
   std::shared_ptr<EngineServices> services_;
   std::unique_ptr<ProviderContainer> container_;
 };

@@ -1,0 +1,84 @@
+#include "ui/app/app_root.h"
+
+#include "core/engine/engine_services.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/transfer/vault_file_open_listener.h"
+#include "ui/screens/vault/damaged_vault_view.h"
+#include "ui/screens/vault/onboarding_screen.h"
+#include "ui/screens/vault/unlock_view.h"
+#include "ui/screens/welcome/welcome_screen.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : QWidget(parent), shell_(std::move(shell)) {
+  setObjectName("app-root");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget;
+  layout->addWidget(stack_);
+  follow(this, vaultStatusProvider, [this](VaultStatus status) {
+    inputs_.vault = status;
+    choose();
+  });
+  follow(this, vaultLoadFailureProvider, [this](const std::optional<QString>& failure) {
+    inputs_.vaultDamaged = failure.has_value();
+    choose();
+  });
+  follow(this, onboardingActiveProvider, [this](bool active) {
+    inputs_.onboardingActive = active;
+    choose();
+  });
+  follow(this, welcomeChoiceProvider, [this](const std::optional<WelcomeChoice>& choice) {
+    inputs_.welcome = choice;
+    choose();
+  });
+  // A bundle without a session manager has no open terminals.
+  if (ProviderScope::of(parent).read(engineProvider)->sessions) {
+    follow(this, sessionsProvider, [this](const QList<std::shared_ptr<TerminalSession>>& sessions) {
+      inputs_.sessionsOpen = !sessions.isEmpty();
+      choose();
+    });
+  }
+}
+
+void AppRoot::choose() {
+  const RootScreen screen = chooseRootScreen(inputs_);
+  if (shown_ == screen) return;
+  shown_ = screen;
+  QWidget* previous = current_;
+  current_ = build(screen);
+  stack_->addWidget(current_);
+  stack_->setCurrentWidget(current_);
+  if (previous) {
+    stack_->removeWidget(previous);
+    previous->deleteLater();
+  }
+}
+
+QWidget* AppRoot::build(RootScreen screen) {
+  switch (screen) {
+    case RootScreen::damagedVault:
+      return new DamagedVaultView(this);
+    case RootScreen::welcome:
+      return new WelcomeScreen(this);
+    case RootScreen::onboarding:
+      return new VaultOnboardingScreen(this);
+    case RootScreen::unlock:
+      return new VaultUnlockScreen(this);
+    case RootScreen::shell:
+      break;
+  }
+  return shell_ ? shell_(this) : new QWidget(this);
+}
+
+QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
+  auto* root = new AppRoot(std::move(shell), parent);
+  return new VaultFileOpenListener(root, parent);
+}
+
+}  // namespace quorindal

@@ -1,0 +1,44 @@
+#pragma once
+
+// The top of the view tree: the listener of export files opened by the system around the screen
+// choice (first run, onboarding, unlock, a damaged vault file, or the shell).
+
+#include "ui/app/root_screen.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace quorindal {
+
+// Makes the shell under `parent`.
+using ShellFactory = std::function<QWidget*(QWidget* parent)>;
+
+class AppRoot : public QWidget {
+  Q_OBJECT
+
+ public:
+  AppRoot(ShellFactory shell, QWidget* parent);
+
+  std::optional<RootScreen> screen() const { return shown_; }
+  QWidget* current() const { return current_; }
+
+ private:
+  void choose();
+  QWidget* build(RootScreen screen);
+
+  ShellFactory shell_;
+  RootInputs inputs_;
+  std::optional<RootScreen> shown_;
+  QStackedWidget* stack_;
+  QWidget* current_ = nullptr;
+};
+
+// The root view of a window whose state and language scopes are installed: the listener of
+// opened export files holding the AppRoot.
+QWidget* buildRootView(ShellFactory shell, QWidget* parent);
+
+}  // namespace quorindal

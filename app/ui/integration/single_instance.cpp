@@ -1,0 +1,167 @@
+#include "ui/integration/single_instance.h"
+
+#include "core/diagnostics.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorindal {
+
+namespace {
+
+// A folder only we can enter: made owner-only when it is new, refused when someone else owns
+// it or may write into it.
+bool ownerOnlyFolder(const QString& path) {
+  if (!QDir().mkpath(path)) return false;
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+  if ((info.st_mode & 0077) != 0) return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+  return true;
+}
+
+bool sameUser(const QLocalSocket* socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return size == sizeof credentials && credentials.uid == ::getuid();
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {
+  if (folder_.isEmpty()) {
+    // The runtime folder is the user's own (/run/user/<uid>); ours is inside it.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) runtime = QDir::tempPath() + QStringLiteral("/quorindal-") + QString::number(::getuid());
+    folder_ = runtime + QStringLiteral("/quorindal");
+  }
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::socketPath() const { return folder_ + QStringLiteral("/instance.sock"); }
+QString SingleInstance::lockPath() const { return folder_ + QStringLiteral("/instance.lock"); }
+
+SingleInstance::Claim SingleInstance::claim() {
+  if (!ownerOnlyFolder(folder_)) {
+    diag(QStringLiteral("single instance: the runtime folder is not ours alone: ") + folder_);
+    return Claim::unavailable;
+  }
+  // A lock whose process is gone (a crash) is taken over by the lock itself.
+  lock_ = std::make_unique<QLockFile>(lockPath());
+  if (lock_->tryLock(0)) return Claim::first;
+  lock_.reset();
+  return Claim::running;
+}
+
+bool SingleInstance::listen() {
+  // A socket left by an instance that ended without closing it.
+  QLocalServer::removeServer(socketPath());
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(socketPath())) {
+    diag(QStringLiteral("single instance: cannot listen: ") + server_->errorString());
+    return false;
+  }
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+  return true;
+}
+
+void SingleInstance::accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!sameUser(socket)) {
+      socket->abort();
+      continue;
+    }
+    // One line; a sender that says nothing for long, or too much, is cut off.
+    QTimer::singleShot(kReadLimit, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+  }
+}
+
+void SingleInstance::read(QLocalSocket* socket) {
+  if (!socket->canReadLine()) {
+    if (socket->bytesAvailable() > kMaxMessageBytes) socket->abort();
+    return;
+  }
+  const QByteArray line = socket->readLine(kMaxMessageBytes + 2);
+  const QList<QUrl> files = parseMessage(line.trimmed());
+  socket->write(files.isEmpty() ? "no\n" : "ok\n");
+  socket->disconnectFromServer();
+  if (!files.isEmpty()) Q_EMIT filesOpened(files);
+}
+
+bool SingleInstance::forward(const QList<QUrl>& files, std::chrono::milliseconds limit) {
+  // Runs before this launch has an event loop; the running instance may still be starting, so
+  // connecting is tried again until it listens.
+  QElapsedTimer clock;
+  clock.start();
+  const auto left = [&] { return int(std::max<qint64>(0, limit.count() - clock.elapsed())); };
+  while (true) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (socket.waitForConnected(left())) {
+      socket.write(message(files) + '\n');
+      if (!socket.waitForBytesWritten(left())) return false;
+      QByteArray answer;
+      while (!answer.contains('\n') && socket.waitForReadyRead(left())) answer += socket.readAll();
+      return answer.startsWith("ok");
+    }
+    if (left() == 0) return false;
+    QThread::msleep(50);
+  }
+}
+
+QList<QUrl> SingleInstance::filesOf(const QStringList& arguments, const QString& workingFolder) {
+  QList<QUrl> files;
+  for (const QString& argument : arguments) {
+    if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
+    const QUrl url = QUrl::fromUserInput(argument, workingFolder, QUrl::AssumeLocalFile);
+    if (url.isValid()) files << url;
+  }
+  return files;
+}
+
+QByteArray SingleInstance::message(const QList<QUrl>& files) {
+  QJsonArray list;
+  for (const QUrl& file : files.mid(0, kMaxFiles)) list.append(file.toString(QUrl::FullyEncoded));
+  return QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
+}
+
+QList<QUrl> SingleInstance::parseMessage(const QByteArray& bytes) {
+  if (bytes.isEmpty() || bytes.size() > kMaxMessageBytes) return {};
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+  if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
+  const QJsonObject object = document.object();
+  if (object.size() != 1 || !object.value(QStringLiteral("files")).isArray()) return {};
+  const QJsonArray list = object.value(QStringLiteral("files")).toArray();
+  if (list.size() > kMaxFiles) return {};
+  QList<QUrl> files;
+  for (const QJsonValue& value : list) {
+    if (!value.isString()) return {};
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid()) return {};
+    files << url;
+  }
+  return files;
+}
+
+}  // namespace quorindal

@@ -1,0 +1,334 @@
+#include "ui/screens/transfer/transfer_dialogs.h"
+
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/integration/file_dialogs.h"
+#include "ui/screens/transfer/export_controller.h"
+#include "ui/screens/transfer/import_controller.h"
+#include "ui/screens/transfer/ssh_config_import_controller.h"
+#include "ui/screens/transfer/transfer_texts.h"
+#include "ui/screens/vault/vault_message.h"
+#include "ui/screens/vault/vault_page_parts.h"
+#include "ui/theme/vo.h"
+#include "ui/util/size_time_format.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_route_result.h"
+#include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_strength_meter.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+#include "ui/widgets/vo_toasts.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace transfer_texts;
+
+namespace {
+
+std::optional<QString> shown(const QWidget* widget, const std::optional<ScreenMessage>& message) {
+  return message ? std::optional<QString>(messageText(widget, *message)) : std::nullopt;
+}
+
+FilePicker pickerFor(QWidget* context) {
+  std::shared_ptr<FileDialogs> dialogs = ProviderScope::of(context).read(fileDialogsProvider);
+  QPointer<QWidget> where(context);
+  return [dialogs, where](QStringList extensions, qint64 maxBytes) {
+    return pickOneFile(*dialogs, where, std::move(extensions), maxBytes);
+  };
+}
+
+FileSaver saverFor(QWidget* context) {
+  std::shared_ptr<FileDialogs> dialogs = ProviderScope::of(context).read(fileDialogsProvider);
+  QPointer<QWidget> where(context);
+  return [dialogs, where](QByteArray bytes, QString name, QString mimeType) {
+    return saveBytesToFile(*dialogs, where, std::move(bytes), std::move(name), std::move(mimeType));
+  };
+}
+
+QVBoxLayout* dialogColumn(QWidget* content, QWidget* context, const VaultText& title, const VaultText& description) {
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(12);
+  column->addWidget(wrappedText(say(context, title), [](const Vo& vo) { return vo.type.heading(); }));
+  column->addWidget(wrappedText(say(context, description), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  return column;
+}
+
+VoTextField* secretField(const QString& label, const char* name, std::function<void(const QString&)> changed = {}) {
+  VoTextField::Options options;
+  options.label = label;
+  options.obscure = true;
+  options.onChanged = std::move(changed);
+  auto* field = new VoTextField(options);
+  field->setObjectName(name);
+  return field;
+}
+
+// "Choose a file" with, beside it, the file message or the chosen file's name.
+struct FileRow {
+  VoButton* button;
+  VoText* line;
+  QHBoxLayout* layout;
+};
+
+FileRow fileRow(QWidget* context, std::function<void()> choose) {
+  auto* button = new VoButton(say(context, chooseFile), std::move(choose), VoButtonVariant::secondary);
+  button->setObjectName("transfer-choose-file");
+  button->setSmall(!Vo::of(context).touch());
+  auto* line = new VoText(QString(), [](const Vo& vo) { return vo.type.small(); });
+  line->setObjectName("transfer-file-line");
+  auto* layout = new QHBoxLayout;
+  layout->addWidget(button);
+  layout->addWidget(line, 1);
+  return {button, line, layout};
+}
+
+void showFileLine(VoText* line, const QWidget* widget, const std::optional<ScreenMessage>& message,
+                  const std::optional<QString>& name) {
+  if (message) {
+    line->setStyleOf([](const Vo& vo) { return vo.type.small().withColor(vo.colors.danger); });
+    line->setText(messageText(widget, *message));
+  } else {
+    line->setStyleOf([](const Vo& vo) { return vo.type.small(); });
+    line->setText(name ? say(widget, fileLine, {{"name", *name}}) : QString());
+  }
+}
+
+QCoro::Task<void> untilClosed(VoModalRoute* route) {
+  if (!route) co_return;
+  QCoro::Task<std::optional<std::any>> closing = voRouteResult(route);
+  co_await std::move(closing);
+}
+
+// --- Encrypted export
+
+class ExportDialog : public QWidget {
+ public:
+  ExportDialog(QWidget* context, VoModalRoute* route) {
+    setObjectName("export-dialog");
+    vault_ = ProviderScope::of(context).read(vaultProvider);
+    controller_ = new ExportController(*vault_, saverFor(context), {}, this);
+    QVBoxLayout* column = dialogColumn(this, context, exportTitle, exportDescription);
+    passphrase_ = secretField(say(context, passphrase), "export-passphrase",
+                              [this](const QString& text) { meter_->setPassword(text); });
+    column->addWidget(passphrase_);
+    meter_ = new VoStrengthMeter;
+    column->addWidget(meter_);
+    confirmation_ = secretField(say(context, confirmPassphrase), "export-confirm");
+    column->addWidget(confirmation_);
+    column->addWidget(new VoText(say(context, fileExtension), [](const Vo& vo) { return vo.type.label(); }));
+    auto* extension =
+        new VoSegmented<QString>({QStringLiteral("qd"), QStringLiteral("quorindal")}, QStringLiteral("qd"),
+                                 {say(context, extensionQd), say(context, extensionQuorindal)},
+                                 [this](const QString& value) { controller_->setExtension(value); });
+    extension->setObjectName("export-extension");
+    extension_ = extension;
+    column->addWidget(extension);
+    ready_ = new VoText(QString(), [](const Vo& vo) { return vo.type.small(); });
+    ready_->setObjectName("export-ready");
+    column->addWidget(ready_);
+    auto* cancelButton = new VoButton(
+        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
+    cancelButton->setObjectName("export-cancel");
+    primary_ = new VoButton(QString(), {});
+    primary_->setObjectName("export-primary");
+    column->addLayout(rightAlignedRow({cancelButton, primary_}));
+    follow(this, controller_->state(), [this](const ExportState&) { refresh(); });
+    connect(controller_, &ExportController::saved, this, [this, route] {
+      QWidget* window = this->window();
+      const QString text = say(this, vault_texts::fileSaved);
+      route->dismiss();
+      VoToasts::show(window, text);
+    });
+  }
+
+ private:
+  void refresh() {
+    const ExportState& s = controller_->current();
+    extension_->setValue(s.extension);
+    const bool made = s.readyBytes.has_value();
+    passphrase_->setEnabled(!made && !s.busy);
+    confirmation_->setEnabled(!made && !s.busy);
+    confirmation_->setError(shown(this, s.error));
+    ready_->setVisible(made);
+    if (made) ready_->setText(say(this, fileReady, {{"size", humanSize(*s.readyBytes)}}));
+    primary_->setLabel(say(this, made ? saveFile : exportButton));
+    primary_->setIcon(made ? VoIcon(VoGlyph::arrowDown) : VoIcon());
+    primary_->setBusy(s.busy);
+    primary_->setOnPressed(
+        made ? std::function<void()>([this] { controller_->save(); })
+             : std::function<void()>([this] { controller_->exportVault(passphrase_->text(), confirmation_->text()); }));
+  }
+
+  std::shared_ptr<VaultRepository> vault_;
+  ExportController* controller_;
+  VoTextField* passphrase_;
+  VoStrengthMeter* meter_;
+  VoTextField* confirmation_;
+  VoSegmented<QString>* extension_;
+  VoText* ready_;
+  VoButton* primary_;
+};
+
+// --- Encrypted import
+
+class ImportDialog : public QWidget {
+ public:
+  ImportDialog(QWidget* context, VoModalRoute* route, std::optional<PickedTextFile> initial) {
+    setObjectName("import-dialog");
+    vault_ = ProviderScope::of(context).read(vaultProvider);
+    controller_ = new ImportController(*vault_, pickerFor(context), std::move(initial), this);
+    QVBoxLayout* column = dialogColumn(this, context, importTitle, importDescription);
+    file_ = fileRow(context, [this] { controller_->chooseFile(); });
+    column->addLayout(file_.layout);
+    VoTextField::Options pasteOptions;
+    pasteOptions.label = say(context, pasteLabel);
+    pasteOptions.hint = QStringLiteral("{ \"format\": \"quorindal-export\", ... }");
+    pasteOptions.mono = true;
+    pasteOptions.minLines = 3;
+    pasteOptions.maxLines = 5;
+    paste_ = new VoTextField(pasteOptions);
+    paste_->setObjectName("import-paste");
+    column->addWidget(paste_);
+    passphrase_ = secretField(say(context, passphrase), "import-passphrase");
+    column->addWidget(passphrase_);
+    auto* cancelButton = new VoButton(
+        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
+    cancelButton->setObjectName("import-cancel");
+    import_ = new VoButton(say(context, importButton),
+                           [this] { controller_->importVault(paste_->text(), passphrase_->text()); });
+    import_->setObjectName("import-submit");
+    column->addLayout(rightAlignedRow({cancelButton, import_}));
+    follow(this, controller_->state(), [this](const ImportState&) { refresh(); });
+    connect(controller_, &ImportController::imported, this, [this, route](int count) {
+      QWidget* window = this->window();
+      const QString text = messageText(this, ScreenMessage(VaultMessage::itemsImported, {}, count));
+      route->dismiss();
+      VoToasts::show(window, text);
+    });
+  }
+
+ private:
+  void refresh() {
+    const ImportState& s = controller_->current();
+    showFileLine(file_.line, this, s.fileMessage, s.fileName);
+    file_.button->setOnPressed(s.busy ? std::function<void()>() : [this] { controller_->chooseFile(); });
+    if (s.fileName) paste_->setText(QString());
+    paste_->setVisible(!s.fileName);
+    passphrase_->setEnabled(!s.busy);
+    passphrase_->setError(shown(this, s.error));
+    import_->setBusy(s.busy);
+    if (VoModalRoute* route = VoModalRoute::of(this)) route->relayout();
+  }
+
+  std::shared_ptr<VaultRepository> vault_;
+  ImportController* controller_;
+  FileRow file_;
+  VoTextField* paste_;
+  VoTextField* passphrase_;
+  VoButton* import_;
+};
+
+// --- OpenSSH configuration import
+
+class SshConfigImportDialog : public QWidget {
+ public:
+  SshConfigImportDialog(QWidget* context, VoModalRoute* route) {
+    setObjectName("ssh-config-import-dialog");
+    vault_ = ProviderScope::of(context).read(vaultProvider);
+    controller_ = new SshConfigImportController(*vault_, pickerFor(context), this);
+    QVBoxLayout* column = dialogColumn(this, context, sshImportTitle, sshImportDescription);
+    VoTextField::Options options;
+    options.hint = say(context, pasteSshConfig);
+    options.mono = true;
+    options.autofocus = true;
+    options.minLines = 8;
+    options.maxLines = 12;
+    text_ = new VoTextField(options);
+    text_->setObjectName("ssh-config-text");
+    column->addWidget(text_);
+    file_ = fileRow(context, [this] { choose(); });
+    column->addLayout(file_.layout);
+    error_ = errorText();
+    column->addWidget(error_);
+    auto* cancelButton = new VoButton(
+        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
+    cancelButton->setObjectName("ssh-config-cancel");
+    import_ = new VoButton(say(context, importButton), [this] { controller_->importConfig(text_->text()); });
+    import_->setObjectName("ssh-config-import");
+    column->addLayout(rightAlignedRow({cancelButton, import_}));
+    follow(this, controller_->state(), [this](const SshConfigImportState&) { refresh(); });
+    connect(controller_, &SshConfigImportController::imported, this, [this, route](int count) {
+      QWidget* window = this->window();
+      const QString text = messageText(this, ScreenMessage(VaultMessage::itemsImported, {}, count));
+      route->dismiss();
+      VoToasts::show(window, text);
+    });
+  }
+
+ private:
+  void choose() {
+    auto task = [](QPointer<SshConfigImportDialog> dialog, SshConfigImportController* controller) -> QCoro::Task<void> {
+      QCoro::Task<std::optional<QString>> choosing = controller->chooseFile();
+      const std::optional<QString> text = co_await std::move(choosing);
+      if (text && dialog) dialog->text_->setText(*text);
+    };
+    task(QPointer<SshConfigImportDialog>(this), controller_);
+  }
+
+  void refresh() {
+    const SshConfigImportState& s = controller_->current();
+    showFileLine(file_.line, this, s.fileMessage, s.fileName);
+    file_.button->setOnPressed(s.busy ? std::function<void()>() : [this] { choose(); });
+    showError(error_, s.error ? messageText(this, *s.error) : QString());
+    import_->setBusy(s.busy);
+  }
+
+  std::shared_ptr<VaultRepository> vault_;
+  SshConfigImportController* controller_;
+  VoTextField* text_;
+  FileRow file_;
+  VoText* error_;
+  VoButton* import_;
+};
+
+}  // namespace
+
+QCoro::Task<void> showExportDialog(QWidget* context) {
+  VoDialogOptions options;
+  options.maxWidth = 440;
+  VoModalRoute* route = openVoDialog(
+      context, [context](VoModalRoute& r) { return new ExportDialog(context, &r); }, options);
+  QCoro::Task<void> closing = untilClosed(route);
+  co_await std::move(closing);
+}
+
+QCoro::Task<void> showImportEncryptedDialog(QWidget* context, std::optional<PickedTextFile> initial) {
+  VoDialogOptions options;
+  options.maxWidth = 480;
+  VoModalRoute* route = openVoDialog(
+      context, [context, &initial](VoModalRoute& r) { return new ImportDialog(context, &r, std::move(initial)); },
+      options);
+  QCoro::Task<void> closing = untilClosed(route);
+  co_await std::move(closing);
+}
+
+QCoro::Task<void> showSshConfigImportDialog(QWidget* context) {
+  VoDialogOptions options;
+  options.maxWidth = 520;
+  VoModalRoute* route = openVoDialog(
+      context, [context](VoModalRoute& r) { return new SshConfigImportDialog(context, &r); }, options);
+  QCoro::Task<void> closing = untilClosed(route);
+  co_await std::move(closing);
+}
+
+}  // namespace quorindal

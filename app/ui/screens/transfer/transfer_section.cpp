@@ -1,0 +1,112 @@
+#include "ui/screens/transfer/transfer_section.h"
+
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/integration/file_dialogs.h"
+#include "ui/screens/transfer/transfer_dialogs.h"
+#include "ui/screens/transfer/transfer_texts.h"
+#include "ui/screens/vault/vault_message.h"
+#include "ui/screens/vault/vault_page_parts.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_clipboard.h"
+#include "ui/widgets/vo_flow_layout.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_toasts.h"
+#include "vault/ssh_config_codec.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace transfer_texts;
+
+namespace {
+
+// A title, a description under it and the buttons at the right, closed by a thin line.
+QWidget* transferRow(QWidget* context, const VaultText& title, const VaultText& description,
+                     std::initializer_list<QWidget*> buttons) {
+  auto* row = new QWidget;
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(0, 8, 0, 0);
+  auto* line = new QHBoxLayout;
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(new VoText(say(context, title), [](const Vo& vo) { return vo.type.body(); }));
+  texts->addWidget(wrappedText(say(context, description), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  line->addLayout(texts, 1);
+  auto* flow = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
+  for (QWidget* button : buttons) flow->addWidget(button);
+  line->addLayout(flow);
+  column->addLayout(line);
+  column->addSpacing(8);
+  column->addWidget(hairline());
+  return row;
+}
+
+VoButton* smallButton(QWidget* context, const VaultText& label, const char* name, VoButtonVariant variant,
+                      std::function<void()> pressed) {
+  auto* button = new VoButton(say(context, label), std::move(pressed), variant);
+  button->setObjectName(name);
+  button->setSmall(!Vo::of(context).touch());
+  return button;
+}
+
+}  // namespace
+
+TransferSection::TransferSection(QWidget* parent) : QWidget(parent) {
+  setObjectName("transfer-section");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  column->addWidget(new VoText(say(parent, sectionTitle), [](const Vo& vo) { return vo.type.bodyStrong(); }));
+  column->addWidget(transferRow(parent, exportTitle, exportDescription,
+                                {smallButton(parent, exportButton, "export-encrypted", VoButtonVariant::secondary,
+                                             [this] { showExportDialog(this); })}));
+  column->addWidget(transferRow(parent, importTitle, importDescription,
+                                {smallButton(parent, importButton, "import-encrypted", VoButtonVariant::secondary,
+                                             [this] { showImportEncryptedDialog(this); })}));
+  column->addWidget(transferRow(
+      parent, sshExportTitle, sshExportDescription,
+      {smallButton(parent, copyButton, "ssh-config-copy", VoButtonVariant::ghost, [this] { copySshConfig(); }),
+       smallButton(parent, saveFile, "ssh-config-save", VoButtonVariant::secondary, [this] { saveSshConfig(); })}));
+  column->addWidget(transferRow(parent, sshImportTitle, sshImportDescription,
+                                {smallButton(parent, importButton, "ssh-config-import-open", VoButtonVariant::secondary,
+                                             [this] { showSshConfigImportDialog(this); })}));
+}
+
+void TransferSection::copySshConfig() {
+  ProviderContainer& state = ProviderScope::of(this);
+  try {
+    const QString text = state.read(vaultProvider)->exportSshConfig().text;
+    voCopyText(text);
+    VoToasts::show(this, say(this, vault_texts::copiedCleared));
+    voClearClipboardLater(*state.read(clockProvider), text);
+  } catch (const std::exception&) {
+    // A vault locked meanwhile: the page shows the unlock form at once.
+  }
+}
+
+void TransferSection::saveSshConfig() {
+  auto task = [](QPointer<TransferSection> section) -> QCoro::Task<void> {
+    ProviderContainer& state = ProviderScope::of(section);
+    std::shared_ptr<FileDialogs> dialogs = state.read(fileDialogsProvider);
+    bool saved = false;
+    try {
+      const QByteArray bytes = state.read(vaultProvider)->exportSshConfig().text.toUtf8();
+      QCoro::Task<bool> saving =
+          saveBytesToFile(*dialogs, section, bytes, QStringLiteral("ssh_config"), QStringLiteral("text/plain"));
+      saved = co_await std::move(saving);
+    } catch (const std::exception& error) {
+      if (section) VoToasts::show(section, messageText(section, somethingWentWrong(error)));
+      co_return;
+    }
+    if (saved && section) VoToasts::show(section, say(section, vault_texts::fileSaved));
+  };
+  task(QPointer<TransferSection>(this));
+}
+
+}  // namespace quorindal

@@ -1,0 +1,317 @@
+#include "ui/screens/vault/onboarding_screen.h"
+
+#include "core/clock.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/vault/onboarding_controller.h"
+#include "ui/screens/vault/quick_unlock_choice.h"
+#include "ui/screens/vault/quick_unlock_labels.h"
+#include "ui/screens/vault/recovery_key_display.h"
+#include "ui/screens/vault/vault_page_parts.h"
+#include "ui/screens/vault/vault_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_radius.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_checkbox.h"
+#include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_link_button.h"
+#include "ui/widgets/vo_paint.h"
+#include "ui/widgets/vo_strength_meter.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+#include "ui/widgets/vo_toasts.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace vault_texts;
+
+namespace {
+
+// One quick-unlock mode to pick: a selection marker, the mode's title with its badge, and
+// what the mode does.
+class ModeOptionCard : public VoInteractive {
+ public:
+  ModeOptionCard(const QString& title, const QString& body, std::optional<QString> badge, bool selected,
+                 std::function<void()> onTap)
+      : selected_(selected) {
+    setSemanticLabel(title);
+    setSelected(selected);
+    setOnTap(std::move(onTap));
+    setFocusable(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(40, 10, 12, 10);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new VoText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
+    if (badge) titleRow->addWidget(new VoText(*badge, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    titleRow->addStretch();
+    column->addLayout(titleRow);
+    column->addWidget(wrappedText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    row->addLayout(column);
+  }
+
+ protected:
+  void paintContent(QPainter& painter, const VoInteractionState& state) override {
+    const Vo v = vo();
+    const QColor fill = state.pressed ? v.colors.pressed() : state.hovered ? v.colors.hover() : QColor();
+    voDrawBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VoRadius::control, fill,
+              selected_ ? v.colors.ink : v.colors.line, selected_ ? 1.5 : 1);
+    const QRectF marker(14, height() / 2.0 - 8, 16, 16);
+    if (selected_) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(v.colors.accent);
+      painter.drawEllipse(marker);
+      voDrawGlyph(painter, VoGlyph::check, marker.adjusted(3, 3, -3, -3), v.colors.onAccent);
+    } else {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(v.colors.lineStrong(), 1.5));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(marker);
+    }
+  }
+
+ private:
+  bool selected_;
+};
+
+QWidget* heading(const QString& text) {
+  return wrappedText(text, [](const Vo& vo) { return vo.type.heading(); });
+}
+
+}  // namespace
+
+StepDotsBar::StepDotsBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("onboarding-dots");
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StepDotsBar::setDots(int position, int segments) {
+  position_ = position;
+  segments_ = segments;
+  update();
+}
+
+QSize StepDotsBar::sizeHint() const { return {200, 4}; }
+
+void StepDotsBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const Vo vo = Vo::of(this);
+  const int gap = 4;
+  const double width = segments_ > 0 ? (this->width() - gap * (segments_ - 1)) / double(segments_) : 0;
+  for (int i = 0; i < segments_; ++i) {
+    painter.fillRect(QRectF(i * (width + gap), 0, width, height()), i <= position_ ? vo.colors.ink : vo.colors.line);
+  }
+}
+
+VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName("vault-onboarding");
+  ProviderContainer& state = ProviderScope::of(parent);
+  clock_ = state.read(clockProvider);
+  vault_ = state.read(vaultProvider);
+  gate_ = state.read(onboardingActiveProvider);
+  controller_ = new OnboardingController(*vault_, *gate_, {}, this);
+
+  auto* page = new CentredColumn(440, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(page);
+  QVBoxLayout* column = page->column();
+  column->addWidget(productHeader(parent));
+  dots_ = new StepDotsBar;
+  column->addWidget(dots_);
+  column->addSpacing(8);
+  steps_ = new QStackedWidget;
+  steps_->addWidget(buildPassword());
+  steps_->addWidget(buildRecovery());
+  steps_->addWidget(buildConfirm());
+  steps_->addWidget(buildQuickUnlock());
+  column->addWidget(steps_);
+  column->addStretch();
+
+  follow(this, controller_->state(), [this](const OnboardingState&) { refresh(); });
+  follow(this, quickUnlockInfoProvider, [this](const std::optional<QuickUnlockInfo>& info) {
+    info_ = info;
+    refresh();
+  });
+  connect(controller_, &OnboardingController::finished, this, [this](const ScreenMessage& toast) {
+    password_->setText(QString());
+    confirmation_->setText(QString());
+    VoToasts::show(this, messageText(this, toast));
+  });
+}
+
+QWidget* VaultOnboardingScreen::buildPassword() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(heading(say(this, createVaultTitle)));
+  column->addWidget(wrappedText(say(this, encryptedHere), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  VoTextField::Options options;
+  options.label = say(this, masterPassword);
+  options.obscure = true;
+  options.autofocus = true;
+  options.onChanged = [this](const QString& text) { meter_->setPassword(text); };
+  password_ = new VoTextField(options);
+  password_->setObjectName("onboarding-password");
+  column->addWidget(password_);
+  meter_ = new VoStrengthMeter;
+  column->addWidget(meter_);
+  VoTextField::Options confirm;
+  confirm.label = say(this, confirmMasterPassword);
+  confirm.obscure = true;
+  confirm.onSubmitted = [this](const QString&) { controller_->create(password_->text(), confirmation_->text()); };
+  confirmation_ = new VoTextField(confirm);
+  confirmation_->setObjectName("onboarding-confirm");
+  column->addWidget(confirmation_);
+  column->addWidget(framedNote(say(this, lostDataWarning), false));
+  create_ =
+      new VoButton(say(this, createVault), [this] { controller_->create(password_->text(), confirmation_->text()); });
+  create_->setObjectName("onboarding-create");
+  create_->setExpand(true);
+  column->addWidget(create_);
+  return step;
+}
+
+QWidget* VaultOnboardingScreen::buildRecovery() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(heading(say(this, recoveryKey)));
+  column->addWidget(wrappedText(say(this, keyShownOnce), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  keyHolder_ = new QVBoxLayout;
+  column->addLayout(keyHolder_);
+  column->addWidget(framedNote(say(this, lostDataWarning), true));
+  writtenDown_ = new VoCheckbox(
+      false, [this](bool on) { controller_->setKeyWrittenDown(on); }, say(this, keyWrittenDown));
+  writtenDown_->setObjectName("onboarding-written-down");
+  column->addWidget(writtenDown_);
+  continue_ = new VoButton(say(this, continueLabel), {});
+  continue_->setObjectName("onboarding-continue");
+  continue_->setExpand(true);
+  column->addWidget(continue_);
+  return step;
+}
+
+QWidget* VaultOnboardingScreen::buildConfirm() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(heading(say(this, confirmKeyTitle)));
+  typeGroup_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.bodyMuted(); });
+  column->addWidget(typeGroup_);
+  VoTextField::Options options;
+  options.mono = true;
+  options.onSubmitted = [this](const QString& text) { controller_->checkGroup(text, info_); };
+  group_ = new VoTextField(options);
+  group_->setObjectName("onboarding-group");
+  column->addWidget(group_);
+  auto* backButton = new VoButton(
+      say(this, back), [this] { controller_->backToRecovery(); }, VoButtonVariant::ghost);
+  backButton->setObjectName("onboarding-back");
+  auto* doneButton = new VoButton(say(this, done), [this] { controller_->checkGroup(group_->text(), info_); });
+  doneButton->setObjectName("onboarding-done");
+  auto* row = new QHBoxLayout;
+  row->addWidget(backButton);
+  row->addStretch();
+  row->addWidget(doneButton);
+  column->addLayout(row);
+  return step;
+}
+
+QWidget* VaultOnboardingScreen::buildQuickUnlock() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(heading(say(this, quickUnlockTitle)));
+  column->addWidget(wrappedText(say(this, quickUnlockIntro), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  auto* optionsHolder = new QWidget;
+  options_ = new QVBoxLayout(optionsHolder);
+  options_->setContentsMargins(0, 0, 0, 0);
+  options_->setSpacing(8);
+  column->addWidget(optionsHolder);
+  quickError_ = errorText();
+  quickError_->setObjectName("onboarding-quick-error");
+  column->addWidget(quickError_);
+  enable_ = new VoButton(QString(), {});
+  enable_->setObjectName("onboarding-enable-quick");
+  enable_->setExpand(true);
+  column->addWidget(enable_);
+  later_ = new VoLinkButton(say(this, later), [this] { controller_->later(); });
+  later_->setObjectName("onboarding-later");
+  later_->setMuted(true);
+  column->addWidget(later_, 0, Qt::AlignLeft);
+  return step;
+}
+
+void VaultOnboardingScreen::refresh() {
+  const OnboardingState& s = controller_->current();
+  const StepDots dots = onboardingDots(s.step, info_);
+  dots_->setDots(dots.position, dots.segments);
+  steps_->setCurrentIndex(int(s.step));
+  auto error = [this, &s] { return s.error ? std::optional<QString>(messageText(this, *s.error)) : std::nullopt; };
+
+  // Step 1
+  confirmation_->setError(s.step == OnboardingStep::password ? error() : std::nullopt);
+  create_->setLabel(say(this, s.busy ? creatingVault : createVault));
+  create_->setBusy(s.busy);
+  password_->setEnabled(!s.busy);
+  confirmation_->setEnabled(!s.busy);
+
+  // Step 2: the key is shown from memory only, and built once.
+  if (!s.recoveryKey.isEmpty() && !keyDisplay_) {
+    keyDisplay_ = new RecoveryKeyDisplay(s.recoveryKey, *clock_, this);
+    keyHolder_->addWidget(keyDisplay_);
+  }
+  writtenDown_->setValue(s.keyWrittenDown);
+  continue_->setOnPressed(s.keyWrittenDown ? std::function<void()>([this] { controller_->continueToConfirm(); })
+                                           : std::function<void()>());
+
+  // Step 3
+  typeGroup_->setText(say(this, typeGroup, {{"number", QString::number(s.groupNumber)}}));
+  group_->setError(s.step == OnboardingStep::confirm ? error() : std::nullopt);
+  if (s.step == OnboardingStep::confirm && !group_->editor()->hasFocus()) group_->editor()->setFocus();
+
+  // Step 4
+  if (s.step == OnboardingStep::quickUnlock) refreshQuickUnlock();
+}
+
+void VaultOnboardingScreen::refreshQuickUnlock() {
+  const OnboardingState& s = controller_->current();
+  const QuickUnlockKind kind = info_ ? info_->kind() : QuickUnlockKind::none;
+  const QuickUnlockMode picked = controller_->pickedMode(info_);
+  const QuickUnlockMode recommended = recommendedQuickUnlockMode(info_);
+  while (QLayoutItem* item = options_->takeAt(0)) {
+    if (QWidget* widget = item->widget()) widget->deleteLater();
+    delete item;
+  }
+  for (QuickUnlockMode mode : quickUnlockOptions(info_)) {
+    auto* card = new ModeOptionCard(
+        quickUnlockModeLabel(this, mode, kind), quickUnlockModeBody(this, mode),
+        mode == recommended ? std::optional<QString>(say(this, vault_texts::recommended)) : std::nullopt,
+        mode == picked, [this, mode] { controller_->pickMode(mode); });
+    card->setObjectName(mode == QuickUnlockMode::automatic ? "onboarding-mode-automatic"
+                                                           : "onboarding-mode-authenticator");
+    options_->addWidget(card);
+  }
+  showError(quickError_, s.error ? messageText(this, *s.error) : QString());
+  enable_->setLabel(enableModeLabel(this, picked, kind));
+  enable_->setBusy(s.busy);
+  enable_->setOnPressed([this, picked] { controller_->enableQuickUnlock(picked); });
+  later_->setOnPressed(s.busy ? std::function<void()>() : [this] { controller_->later(); });
+}
+
+}  // namespace quorindal

@@ -1,0 +1,96 @@
+#include "ui/screens/vault/quick_unlock_mode_control.h"
+
+#include "ui/app/app_settings.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/app/settings_controller.h"
+#include "ui/screens/vault/quick_unlock_labels.h"
+#include "ui/screens/vault/quick_unlock_mode_controller.h"
+#include "ui/screens/vault/vault_page_parts.h"
+#include "ui/screens/vault/vault_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_toasts.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent) {
+  setObjectName("quick-unlock-mode");
+  settings_ = ProviderScope::of(parent).read(settingsProvider);
+  controller_ = new QuickUnlockModeController(*settings_, this);
+  connect(controller_, &QuickUnlockModeController::toast, this,
+          [this](const ScreenMessage& message) { VoToasts::show(this, messageText(this, message)); });
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  layout_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  layout_->setSpacing(8);
+  layout_->addWidget(new VoText(say(parent, vault_texts::unlockLabel), [](const Vo& vo) { return vo.type.body(); }));
+  layout_->addStretch();
+  segments_ = new VoSegmented<QuickUnlockMode>(
+      {QuickUnlockMode::off, QuickUnlockMode::authenticator, QuickUnlockMode::automatic}, QuickUnlockMode::off,
+      {quickUnlockModeLabel(parent, QuickUnlockMode::off, QuickUnlockKind::none),
+       quickUnlockModeLabel(parent, QuickUnlockMode::authenticator, QuickUnlockKind::none),
+       quickUnlockModeLabel(parent, QuickUnlockMode::automatic, QuickUnlockKind::none)},
+      [this](const QuickUnlockMode& mode) { controller_->select(mode); });
+  segments_->setFixedWidth(380);
+  layout_->addWidget(segments_);
+  column->addLayout(layout_);
+  body_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+  column->addWidget(body_);
+  reasons_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+  column->addWidget(reasons_);
+
+  follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings& s) {
+    mode_ = s.quickUnlockMode;
+    refresh();
+  });
+  follow(this, quickUnlockInfoProvider, [this](const std::optional<QuickUnlockInfo>& info) {
+    info_ = info;
+    refresh();
+  });
+  follow(this, controller_->busy(), [this](bool) { refresh(); });
+}
+
+void QuickUnlockModeControl::refresh() {
+  const QuickUnlockKind kind = info_ ? info_->kind() : QuickUnlockKind::none;
+  segments_->setValue(mode_);
+  const bool busy = controller_->busy().value();
+  const bool known = info_.has_value();
+  segments_->setSegmentsEnabled(
+      QList<bool>{known && !busy, known && !busy && info_->available(), known && !busy && info_->automaticAvailable()});
+  const std::optional<QString> authenticator = quickUnlockUnavailableReason(this, info_);
+  const std::optional<QString> automatic = quickUnlockAutomaticUnavailableReason(this, info_);
+  segments_->setTooltips({std::nullopt, authenticator, automatic});
+  if (VoInteractive* segment = segments_->segment(1)) {
+    segment->setSemanticLabel(quickUnlockModeLabel(this, QuickUnlockMode::authenticator, kind));
+  }
+  body_->setText(quickUnlockModeBody(this, mode_));
+  QStringList reasons;
+  if (authenticator) reasons << *authenticator;
+  if (automatic) reasons << *automatic;
+  reasons_->setText(reasons.join(QStringLiteral(" · ")));
+  reasons_->setVisible(!reasons.isEmpty());
+}
+
+void QuickUnlockModeControl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Side by side from 560 pixels on; below, the label stands above a full-width control.
+  const bool wide = event->size().width() >= 560;
+  layout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (wide) {
+    segments_->setFixedWidth(380);
+  } else {
+    segments_->setMinimumWidth(0);
+    segments_->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+}  // namespace quorindal

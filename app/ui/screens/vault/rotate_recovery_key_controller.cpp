@@ -1,0 +1,53 @@
+#include "ui/screens/vault/rotate_recovery_key_controller.h"
+
+#include "api/recovery_actions.h"
+#include "vault/vault_exception.h"
+
+namespace quorindal {
+
+RotateRecoveryKeyController::RotateRecoveryKeyController(RecoveryActions* actions, QObject* parent)
+    : QObject(parent), actions_(actions) {}
+
+void RotateRecoveryKeyController::update(const std::function<void(RotateRecoveryKeyState&)>& change) {
+  RotateRecoveryKeyState next = state_.value();
+  change(next);
+  state_.set(std::move(next));
+}
+
+QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
+  if (!actions_ || current().busy || current().key) co_return false;
+  const LifetimeGuard guard = life_.guard();
+  update([](RotateRecoveryKeyState& s) {
+    s.busy = true;
+    s.error.reset();
+  });
+  std::optional<QString> key;
+  std::optional<ScreenMessage> failure;
+  try {
+    QCoro::Task<QString> rotating = actions_->rotateRecoveryKey(masterPassword);
+    key = co_await std::move(rotating);
+  } catch (const VaultException& error) {
+    if (error.code() == QLatin1String("wrong_password")) {
+      failure = ScreenMessage(VaultMessage::wrongPassword);
+    } else if (error.code() == QLatin1String("locked")) {
+      failure = ScreenMessage(VaultMessage::vaultLocked);
+    } else {
+      failure = somethingWentWrong(error);
+    }
+  } catch (const std::exception& error) {
+    failure = somethingWentWrong(error);
+  }
+  if (guard.gone()) co_return key.has_value();
+  update([&](RotateRecoveryKeyState& s) {
+    s.busy = false;
+    s.key = key;
+    s.error = failure;
+  });
+  co_return key.has_value();
+}
+
+void RotateRecoveryKeyController::setWrittenDown(bool on) {
+  update([on](RotateRecoveryKeyState& s) { s.writtenDown = on; });
+}
+
+}  // namespace quorindal

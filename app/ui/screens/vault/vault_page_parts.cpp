@@ -1,0 +1,89 @@
+#include "ui/screens/vault/vault_page_parts.h"
+
+#include "ui/screens/vault/vault_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_radius.h"
+#include "ui/widgets/signal_mark.h"
+#include "ui/widgets/vo_paint.h"
+#include "ui/widgets/vo_surface.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  voClearScrollBackground(this);
+  auto* outer = new QWidget;
+  outer->setAutoFillBackground(false);
+  auto* row = new QHBoxLayout(outer);
+  row->setContentsMargins(24, 32, 24, 32);
+  auto* inner = new QWidget;
+  inner->setMaximumWidth(maxWidth);
+  inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  column_ = new QVBoxLayout(inner);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(12);
+  row->addStretch();
+  row->addWidget(inner, 1000);
+  row->addStretch();
+  setWidget(outer);
+}
+
+VoText* wrappedText(const QString& text, VoText::StyleOf style, QWidget* parent) {
+  auto* label = new VoText(text, std::move(style), parent);
+  label->setMaxLines(0);
+  return label;
+}
+
+VoText* errorText(QWidget* parent) {
+  auto* text = wrappedText(
+      QString(), [](const Vo& vo) { return vo.type.small().withColor(vo.colors.danger); }, parent);
+  text->setVisible(false);
+  return text;
+}
+
+void showError(VoText* text, const QString& message) {
+  text->setText(message);
+  text->setVisible(!message.isEmpty());
+}
+
+QWidget* productHeader(QWidget* parent) {
+  auto* header = new QWidget(parent);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 8);
+  column->setSpacing(8);
+  column->addWidget(new VoText(say(parent, vault_texts::productName), [](const Vo& vo) { return vo.type.title(); }));
+  column->addWidget(new SignalMark(56));
+  return header;
+}
+
+QWidget* framedNote(const QString& text, bool danger, QWidget* parent) {
+  auto* box = new VoSurface(parent);
+  box->setBorder([danger](const VoColors& c) { return danger ? c.danger : c.line; }, VoSurface::all);
+  box->setRadius(VoRadius::control);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(12, 10, 12, 10);
+  column->addWidget(wrappedText(text, [](const Vo& vo) { return vo.type.small(); }));
+  return box;
+}
+
+QBoxLayout* rightAlignedRow(std::initializer_list<QWidget*> widgets) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addStretch();
+  for (QWidget* widget : widgets) row->addWidget(widget);
+  return row;
+}
+
+QWidget* hairline(QWidget* parent) {
+  auto* line = new VoSurface(parent);
+  line->setFill([](const VoColors& c) { return c.line; });
+  line->setFixedHeight(1);
+  return line;
+}
+
+}  // namespace quorindal

@@ -1,0 +1,44 @@
+#pragma once
+
+// Pieces the vault screens share: the centred scrolling column they stand in, the product
+// header, wrapped texts in a token style, the framed warning and a row of buttons at the right.
+
+#include "ui/widgets/vo_text.h"
+
+#include <QScrollArea>
+#include <QString>
+
+#include <initializer_list>
+
+class QBoxLayout;
+class QVBoxLayout;
+
+namespace quorindal {
+
+// A column at most `maxWidth` logical pixels wide, centred, scrolling when taller than its place.
+class CentredColumn : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit CentredColumn(int maxWidth, QWidget* parent = nullptr);
+  QVBoxLayout* column() const { return column_; }
+
+ private:
+  QVBoxLayout* column_;
+};
+
+// A text in `style` that wraps within its width.
+VoText* wrappedText(const QString& text, VoText::StyleOf style, QWidget* parent = nullptr);
+// The same in the danger colour, hidden while empty.
+VoText* errorText(QWidget* parent = nullptr);
+void showError(VoText* text, const QString& message);
+// The product name in lower case and the brand mark.
+QWidget* productHeader(QWidget* parent = nullptr);
+// A framed box holding `text` in small type, the frame in the danger colour when `danger`.
+QWidget* framedNote(const QString& text, bool danger, QWidget* parent = nullptr);
+// The widgets in one row, pushed to the right.
+QBoxLayout* rightAlignedRow(std::initializer_list<QWidget*> widgets);
+// A thin line in the line colour.
+QWidget* hairline(QWidget* parent = nullptr);
+
+}  // namespace quorindal

@@ -1,0 +1,72 @@
+#include "ui/screens/welcome/welcome_screen.h"
+
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/vault/vault_page_parts.h"
+#include "ui/screens/welcome/welcome_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_radius.h"
+#include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_paint.h"
+#include "ui/widgets/vo_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace welcome_texts;
+
+namespace {
+
+// One way in: a card with its title over a one-line body and a chevron; its border strengthens
+// while hovered or focused, its background darkens while hovered or pressed.
+class ChoiceCard : public VoInteractive {
+ public:
+  ChoiceCard(const QString& title, const QString& body, std::function<void()> onTap) {
+    setSemanticLabel(title);
+    setOnTap(std::move(onTap));
+    setFocusable(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 36, 12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(new VoText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
+    column->addWidget(new VoText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    row->addLayout(column);
+  }
+
+ protected:
+  void paintContent(QPainter& painter, const VoInteractionState& state) override {
+    const Vo v = vo();
+    const QColor fill = state.pressed || state.hovered ? v.colors.hover() : QColor();
+    const QColor border = state.hovered || state.focused ? v.colors.lineStrong() : v.colors.line;
+    voDrawBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VoRadius::control, fill, border, 1);
+    voDrawGlyph(painter, VoGlyph::chevronRight, QRectF(width() - 28, height() / 2.0 - 8, 16, 16), v.colors.inkMuted);
+  }
+};
+
+}  // namespace
+
+WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName("welcome");
+  auto* page = new CentredColumn(440, this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(page);
+  QVBoxLayout* column = page->column();
+  column->addWidget(productHeader(parent));
+  column->addWidget(wrappedText(say(parent, tagline), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addSpacing(8);
+  // The account ways in (create one, sign in) come with the account service.
+  auto* local = new ChoiceCard(say(parent, localTitle), say(parent, localBody), [this] {
+    ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
+  });
+  local->setObjectName("welcome-local");
+  column->addWidget(local);
+  column->addStretch();
+}
+
+}  // namespace quorindal

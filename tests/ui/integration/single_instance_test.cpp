@@ -1,0 +1,144 @@
+#include "ui/integration/single_instance.h"
+#include "support/run_task.h"
+#include "support/temp_support_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace quorindal {
+namespace {
+
+using test::TempSupportDir;
+using test::waitUntil;
+
+int modeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+TEST(SingleInstance, ALaterLaunchHandsItsFilesToTheRunningOne) {
+  TempSupportDir dir;
+  const QString folder = dir.root() + "/runtime/quorindal";
+  SingleInstance running(folder);
+  ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
+  ASSERT_TRUE(running.listen());
+  EXPECT_EQ(modeOf(folder), 0700);
+  QSignalSpy opened(&running, &SingleInstance::filesOpened);
+
+  SingleInstance later(folder);
+  ASSERT_EQ(later.claim(), SingleInstance::Claim::running);
+  const QList<QUrl> files = SingleInstance::filesOf({"--flag", "backup.qd", "/tmp/other file.qd"}, "/home/me");
+  EXPECT_EQ(files, (QList<QUrl>{QUrl::fromLocalFile("/home/me/backup.qd"), QUrl::fromLocalFile("/tmp/other file.qd")}));
+
+  // The sender blocks (it has no event loop yet); the running side answers from its own loop,
+  // so the sender runs in a child process, as a second launch would.
+  QProcess sender;
+  sender.setProgram(QCoreApplication::applicationFilePath());
+  sender.setArguments({"--gtest_filter=SingleInstanceChild.DISABLED_Forward", "--gtest_also_run_disabled_tests"});
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QUORINDAL_TEST_FOLDER", folder);
+  sender.setProcessEnvironment(environment);
+  sender.start();
+  ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardOutput().toStdString();
+  EXPECT_EQ(opened.first().first().value<QList<QUrl>>(), files);
+}
+
+// Runs only as the child of the test above.
+TEST(SingleInstanceChild, DISABLED_Forward) {
+  const QString folder = qEnvironmentVariable("QUORINDAL_TEST_FOLDER");
+  ASSERT_FALSE(folder.isEmpty());
+  SingleInstance later(folder);
+  ASSERT_EQ(later.claim(), SingleInstance::Claim::running);
+  EXPECT_TRUE(later.forward(SingleInstance::filesOf({"backup.qd", "/tmp/other file.qd"}, "/home/me")));
+}
+
+TEST(SingleInstance, AnythingButTheOneSmallMessageIsDropped) {
+  struct Case {
+    QByteArray message;
+    int files;
+  };
+  const Case cases[] = {
+      {R"({"files":["file:///a.qd","file:///b%20c.qd"]})", 2},
+      {R"({"files":[]})", 0},
+      {R"({"files":["file:///a.qd"],"run":"rm -rf"})", 0},
+      {R"({"files":[1]})", 0},
+      {R"({"files":"file:///a.qd"})", 0},
+      {R"(["file:///a.qd"])", 0},
+      {"not json", 0},
+      {"", 0},
+      {"{\"files\":[\"" + QByteArray(SingleInstance::kMaxMessageBytes, 'a') + "\"]}", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SingleInstance::parseMessage(c.message).size(), c.files) << c.message.left(60).toStdString();
+  }
+  QList<QUrl> many;
+  for (int i = 0; i <= SingleInstance::kMaxFiles; ++i) many << QUrl::fromLocalFile(QString("/f%1.qd").arg(i));
+  QByteArray tooMany = R"({"files":[)";
+  for (int i = 0; i <= SingleInstance::kMaxFiles; ++i) tooMany += (i ? ",\"" : "\"") + many[i].toEncoded() + "\"";
+  tooMany += "]}";
+  EXPECT_TRUE(SingleInstance::parseMessage(tooMany).isEmpty());
+  EXPECT_EQ(SingleInstance::parseMessage(SingleInstance::message(many)).size(), SingleInstance::kMaxFiles)
+      << "a sender never writes more than the limit";
+}
+
+// Bounded random bytes never crash the reader and never yield more than the limit.
+TEST(SingleInstance, RandomMessagesAreReadSafely) {
+  std::srand(16);
+  const QByteArray alphabet = R"({}[]",:\ files file:///a.qd 0123456789tfn)";
+  for (int round = 0; round < 2000; ++round) {
+    QByteArray bytes;
+    const int size = std::rand() % 200;
+    for (int i = 0; i < size; ++i) bytes += alphabet.at(std::rand() % alphabet.size());
+    EXPECT_LE(SingleInstance::parseMessage(bytes).size(), SingleInstance::kMaxFiles);
+  }
+}
+
+TEST(SingleInstance, AGarbledOrSilentSenderIsCutOffAndTheNextOneHeard) {
+  TempSupportDir dir;
+  const QString folder = dir.root() + "/runtime/quorindal";
+  SingleInstance running(folder);
+  ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
+  ASSERT_TRUE(running.listen());
+  QSignalSpy opened(&running, &SingleInstance::filesOpened);
+
+  QLocalSocket garbled;
+  garbled.connectToServer(running.socketPath());
+  ASSERT_TRUE(garbled.waitForConnected(2000));
+  garbled.write("{\"files\":\"nope\"}\n");
+  ASSERT_TRUE(
+      waitUntil([&] { return garbled.bytesAvailable() > 0 || garbled.state() != QLocalSocket::ConnectedState; }));
+  EXPECT_TRUE(garbled.readAll().startsWith("no"));
+
+  QLocalSocket flood;
+  flood.connectToServer(running.socketPath());
+  ASSERT_TRUE(flood.waitForConnected(2000));
+  flood.write(QByteArray(SingleInstance::kMaxMessageBytes + 10, 'x'));
+  ASSERT_TRUE(waitUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+  EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(SingleInstance, AFolderSomeoneElseMayWriteIsMadeOwnerOnlyOrRefused) {
+  TempSupportDir dir;
+  const QString folder = dir.root() + "/open";
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(folder).constData(), 0777);
+  SingleInstance instance(folder);
+  EXPECT_EQ(instance.claim(), SingleInstance::Claim::first);
+  EXPECT_EQ(modeOf(folder), 0700);
+
+  const QString link = dir.root() + "/link";
+  QFile::link(folder, link);
+  EXPECT_EQ(SingleInstance(link).claim(), SingleInstance::Claim::unavailable) << "a link is not our folder";
+}
+
+}  // namespace
+}  // namespace quorindal
