@@ -18,11 +18,13 @@ class AnsweringDialogs : public FileDialogs {
  public:
   QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget*, QStringList extensions) override {
     offered = extensions;
-    co_return answer;
+    std::optional<QString> given = answer;  // co_return moves from an lvalue
+    co_return given;
   }
   QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget*, QString name, QString) override {
     suggested = name;
-    co_return answer;
+    std::optional<QString> given = answer;
+    co_return given;
   }
   std::optional<QString> answer;
   QStringList offered;

@@ -50,7 +50,8 @@ class FakeFileDialogs : public FileDialogs {
  public:
   QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget*, QStringList extensions) override {
     offeredExtensions = extensions;
-    co_return openAnswer;
+    std::optional<QString> given = openAnswer;  // co_return moves from an lvalue
+    co_return given;
   }
   QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget*, QString suggestedName, QString mimeType) override {
     suggested = suggestedName;
@@ -130,7 +131,12 @@ struct RootHarness {
     input->editor()->setFocus();
     if (auto* line = qobject_cast<QLineEdit*>(input->editor())) line->clear();
     if (auto* lines = qobject_cast<QPlainTextEdit*>(input->editor())) lines->clear();
-    QTest::keyClicks(input->editor(), text);
+    // Line by line: Return ends each line, as on a keyboard.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+      if (i > 0) QTest::keyClick(input->editor(), Qt::Key_Return);
+      QTest::keyClicks(input->editor(), lines[i]);
+    }
   }
   void press(const QString& field, int key) const {
     auto* input = find<VoTextField>(field);

@@ -18,7 +18,8 @@ TEST(RecoveryKeyDisplay, NumbersEveryGroupOnTwoCharacters) {
   const QStringList groups = RecoveryKeyDisplay::groupTexts(kKey);
   ASSERT_EQ(groups.size(), 13);
   EXPECT_EQ(groups.first(), " 1 0A1B");
-  EXPECT_EQ(groups[8], " 9 8J9K");
+  EXPECT_EQ(groups[4], " 5 8J9K");
+  EXPECT_EQ(groups[8], " 9 TVGW");
   EXPECT_EQ(groups.last(), "13 89AB");
 }
 
