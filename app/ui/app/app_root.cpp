@@ -15,8 +15,9 @@
 
 namespace quorindal {
 
-AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : QWidget(parent), shell_(std::move(shell)) {
+AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : VoSurface(parent), shell_(std::move(shell)) {
   setObjectName("app-root");
+  setFill([](const VoColors& c) { return c.background; });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget;

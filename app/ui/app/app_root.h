@@ -4,6 +4,7 @@
 // choice (first run, onboarding, unlock, a damaged vault file, or the shell).
 
 #include "ui/app/root_screen.h"
+#include "ui/widgets/vo_surface.h"
 
 #include <QWidget>
 
@@ -17,7 +18,8 @@ namespace quorindal {
 // Makes the shell under `parent`.
 using ShellFactory = std::function<QWidget*(QWidget* parent)>;
 
-class AppRoot : public QWidget {
+// Drawn on the theme's background colour, under every screen it shows.
+class AppRoot : public VoSurface {
   Q_OBJECT
 
  public:

@@ -8,29 +8,48 @@
 #include "ui/widgets/vo_surface.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorindal {
 
-CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent) {
+CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent), maxWidth_(maxWidth) {
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   voClearScrollBackground(this);
-  auto* outer = new QWidget;
-  outer->setAutoFillBackground(false);
-  auto* row = new QHBoxLayout(outer);
-  row->setContentsMargins(24, 32, 24, 32);
   auto* inner = new QWidget;
-  inner->setMaximumWidth(maxWidth);
-  inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  inner->setAutoFillBackground(false);
+  // One vertical layout straight under the scroll area, so that wrapped texts get the height
+  // they need at the width given; the side margins centre it.
   column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(12);
-  row->addStretch();
-  row->addWidget(inner, 1000);
-  row->addStretch();
-  setWidget(outer);
+  column_->setContentsMargins(24, 32, 24, 32);
+  setWidget(inner);
+}
+
+void CentredColumn::resizeEvent(QResizeEvent* event) {
+  const int side = std::max(24, (event->size().width() - maxWidth_) / 2);
+  column_->setContentsMargins(side, 32, side, 32);
+  QScrollArea::resizeEvent(event);
+  // Once laid out at the new width, every wrapped text asks for the lines it needs there.
+  QTimer::singleShot(0, this, [this] { fitWrappedTexts(); });
+}
+
+void CentredColumn::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  QTimer::singleShot(0, this, [this] { fitWrappedTexts(); });
+}
+
+void CentredColumn::fitWrappedTexts() {
+  for (VoText* text : widget()->findChildren<VoText*>()) {
+    if (text->maxLines() == 1 || text->width() <= 0) continue;
+    const int height = text->heightForWidth(text->width());
+    if (text->minimumHeight() != height) text->setMinimumHeight(height);
+  }
 }
 
 VoText* wrappedText(const QString& text, VoText::StyleOf style, QWidget* parent) {

@@ -23,7 +23,14 @@ class CentredColumn : public QScrollArea {
   explicit CentredColumn(int maxWidth, QWidget* parent = nullptr);
   QVBoxLayout* column() const { return column_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void fitWrappedTexts();
+
+  int maxWidth_;
   QVBoxLayout* column_;
 };
 
