@@ -10,6 +10,7 @@
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/update_banner.h"
+#include "ui/screens/vault/vault_screen.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/shell_navigation.h"
@@ -28,6 +29,13 @@ namespace quorindal {
 
 namespace {
 
+// Lays `content` over the whole of `widget`.
+void fill(QWidget* widget, QWidget* content) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+}
+
 // A screen of the top layer: it hides the terminals below behind the background colour.
 class TargetBackdrop : public QWidget {
  public:
@@ -35,10 +43,7 @@ class TargetBackdrop : public QWidget {
       : QWidget(parent) {
     setObjectName(name);
     voWatch(this);
-    if (!content) return;
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(content);
+    if (content) fill(this, content);
   }
 
  protected:
@@ -48,18 +53,35 @@ class TargetBackdrop : public QWidget {
   }
 };
 
-// The screen of a target that this build has. Targets whose screens do not exist yet show only
-// the background.
-QWidget* screenFor(const WorkspaceTarget& target) {
+QWidget* settingsPage(QWidget* host) {
+  return new TargetBackdrop(QStringLiteral("settings"), new SettingsScreen, host);
+}
+
+// The vault page reads the state as it is made: it is made under its backdrop, inside `host`.
+QWidget* vaultPage(QWidget* host) {
+  auto* backdrop = new TargetBackdrop(QStringLiteral("vault"), nullptr, host);
+  fill(backdrop, new VaultScreen(backdrop));
+  return backdrop;
+}
+
+// The screen of a target that this build has, made under `host`. Targets whose screens do not
+// exist yet show only the background.
+QWidget* screenFor(const WorkspaceTarget& target, QWidget* host) {
   if (std::holds_alternative<SessionTarget>(target)) {
-    auto* empty = new QWidget;
+    auto* empty = new QWidget(host);
     empty->setObjectName(QStringLiteral("session"));
     return empty;
   }
-  if (std::holds_alternative<SettingsTarget>(target)) {
-    return new TargetBackdrop(QStringLiteral("settings"), new SettingsScreen);
-  }
-  return new TargetBackdrop(QStringLiteral("screen"));
+  if (std::holds_alternative<SettingsTarget>(target)) return settingsPage(host);
+  if (std::holds_alternative<VaultTarget>(target)) return vaultPage(host);
+  return new TargetBackdrop(QStringLiteral("screen"), nullptr, host);
+}
+
+// The page of a phone tab, made under `host`.
+QWidget* pageFor(PhoneTab tab, QWidget* host) {
+  if (tab == PhoneTab::settings) return settingsPage(host);
+  if (tab == PhoneTab::vault) return vaultPage(host);
+  return new TargetBackdrop(QStringLiteral("page"), nullptr, host);
 }
 
 QStringList openIds(const QWidget* view) { return sessionIds(ProviderScope::of(view).read(sessionsProvider)->value()); }
@@ -106,7 +128,7 @@ void ShellWorkspace::showTarget(const WorkspaceTarget& target) {
   // The screen is keyed by the target's kind: another target of the same kind updates in place.
   if (shownKind_ == target.index()) return;
   shownKind_ = target.index();
-  switcher_->setView(screenFor(target));
+  switcher_->setView(screenFor(target, this));
   sessions_->setGeometry(main_->rect());
   switcher_->setGeometry(main_->rect());
 }
@@ -135,10 +157,7 @@ QWidget* PhoneLayout::page() const { return pages_->current(); }
 void PhoneLayout::showTab(PhoneTab tab) {
   if (shownTab_ == tab) return;
   shownTab_ = tab;
-  const bool settings = tab == PhoneTab::settings;
-  pages_->setView(new TargetBackdrop(settings ? QStringLiteral("settings") : QStringLiteral("page"),
-                                     settings ? new SettingsScreen : nullptr),
-                  true);
+  pages_->setView(pageFor(tab, this), true);
 }
 
 // --- AdaptiveShell

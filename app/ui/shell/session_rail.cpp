@@ -208,7 +208,8 @@ void SessionRail::setMode(bool collapsed, bool collapsible) {
 void SessionRail::animateWidth() {
   const int duration = Vo::of(this).motion.duration(kRailAnimationMs);
   widthAnimation_->stop();
-  if (duration == 0) {
+  // A rail not shown yet (the window being built at its width) takes its width at once.
+  if (duration == 0 || !isVisible()) {
     setFixedWidth(targetWidth());
     return;
   }
@@ -317,7 +318,7 @@ void SessionRail::buildFrame() {
   vault_->setObjectName(QStringLiteral("rail-vault"));
   vault_->setLabel(pick(this, shell_texts::vault));
   vault_->setCollapsed(collapsed_);
-  vault_->setFocusable(false);
+  vault_->setOnTap([this] { ProviderScope::of(this).read(navProvider)->openVault(); });
   settings_ = new RailFixedEntry;
   settings_->setObjectName(QStringLiteral("rail-settings"));
   settings_->setIcon(shellIcon(ShellIcon::sliders));
@@ -507,6 +508,7 @@ void SessionRail::refreshSelection() {
       entry->setSplitPartner(nav.secondarySessionId == id);
     }
   }
+  vault_->setSelected(std::holds_alternative<VaultTarget>(nav.target));
   settings_->setSelected(std::holds_alternative<SettingsTarget>(nav.target));
 }
 

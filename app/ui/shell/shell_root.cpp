@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/app/app_root.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -42,10 +43,15 @@ ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(pa
   });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  shell_ = new AdaptiveShell;
+  // The first-run, unlock and damaged-vault screens, or the shell once the vault is open.
+  QWidget* screens = buildRootView([](QWidget* under) { return new AdaptiveShell(under); }, this);
   // The update checks run for the whole window; a required update covers it all.
-  updates_ = new AppUpdatesHost(shell_);
+  updates_ = new AppUpdatesHost(screens);
   layout->addWidget(updates_);
 }
+
+AppRoot* ShellRoot::appRoot() const { return findChild<AppRoot*>(); }
+
+AdaptiveShell* ShellRoot::shell() const { return findChild<AdaptiveShell*>(); }
 
 }  // namespace quorindal

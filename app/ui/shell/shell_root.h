@@ -1,13 +1,15 @@
 #pragma once
 
 // The window's content once the engine runs: the state container, the catalogue and the theme
-// that this device's settings choose, and under them the update checks around the adaptive shell.
+// that this device's settings choose; under them the update checks around the application root,
+// which shows the first-run and unlock screens or the adaptive shell.
 
 #include <QWidget>
 
 namespace quorindal {
 
 class AdaptiveShell;
+class AppRoot;
 class AppUpdatesHost;
 class ProviderContainer;
 
@@ -16,11 +18,12 @@ class ShellRoot : public QWidget {
 
  public:
   explicit ShellRoot(ProviderContainer& container, QWidget* parent = nullptr);
-  AdaptiveShell* shell() const { return shell_; }
+  AppRoot* appRoot() const;
+  // The shell while the root shows it, else null.
+  AdaptiveShell* shell() const;
   AppUpdatesHost* updates() const { return updates_; }
 
  private:
-  AdaptiveShell* shell_;
   AppUpdatesHost* updates_;
 };
 

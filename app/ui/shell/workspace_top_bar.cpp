@@ -119,6 +119,7 @@ struct TabLook {
 
 const TabLook kTabs[] = {
     {PhoneTab::sessions, ShellIcon::terminal, shell_texts::sessions},
+    {PhoneTab::vault, ShellIcon::lockClosed, shell_texts::vault},
     {PhoneTab::settings, ShellIcon::sliders, shell_texts::settings},
 };
 

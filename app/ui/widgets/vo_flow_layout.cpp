@@ -22,7 +22,12 @@ QLayoutItem* VoFlowLayout::takeAt(int index) {
 
 void VoFlowLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
-  arrange(rect, true);
+  arrange(rect.marginsRemoved(contentsMargins()), true);
+}
+
+int VoFlowLayout::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
 }
 
 QSize VoFlowLayout::sizeHint() const {
@@ -33,13 +38,15 @@ QSize VoFlowLayout::sizeHint() const {
     width += (width > 0 ? gap_ : 0) + hint.width();
     height = std::max(height, hint.height());
   }
-  return {width, height};
+  const QMargins m = contentsMargins();
+  return {width + m.left() + m.right(), height + m.top() + m.bottom()};
 }
 
 QSize VoFlowLayout::minimumSize() const {
   QSize size;
   for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-  return size;
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 int VoFlowLayout::arrange(const QRect& rect, bool apply) const {

@@ -6,7 +6,7 @@
 namespace quorindal {
 
 // A row that wraps onto further runs when its items do not fit, aligned to the start or
-// the end, with one spacing between items and between runs.
+// the end, with one spacing between items and between runs, inside the contents margins.
 class VoFlowLayout : public QLayout {
   Q_OBJECT
 
@@ -20,7 +20,7 @@ class VoFlowLayout : public QLayout {
   QLayoutItem* takeAt(int index) override;
   Qt::Orientations expandingDirections() const override { return {}; }
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+  int heightForWidth(int width) const override;
   void setGeometry(const QRect& rect) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;

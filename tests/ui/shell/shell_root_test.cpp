@@ -53,6 +53,18 @@ TEST(ShellRootTest, ShowsTheShellAndSwitchesItsLanguageInPlace) {
             "Chercher un hôte, user@hôte:port, snippet, thème");
 }
 
+TEST(ShellRootTest, AMediumWindowShowsTheCollapsedRailFromItsFirstFrame) {
+  ShellState state;
+  TestWindow window({800, 700});
+  auto* layout = new QVBoxLayout(&window);
+  auto* root = new ShellRoot(*state.container);  // built before it is in the window, as at start-up
+  layout->addWidget(root);
+  QCoreApplication::processEvents();
+  ASSERT_NE(root->shell(), nullptr);
+  EXPECT_EQ(root->shell()->widthClass(), WidthClass::medium);
+  EXPECT_EQ(root->shell()->rail()->width(), 56) << "no animation from the wide rail";
+}
+
 // The shell's window checks for updates against our release server on 127.0.0.1.
 class ShellRootUpdatesTest : public ::testing::Test {
  protected:

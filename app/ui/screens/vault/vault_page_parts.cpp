@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,7 +23,7 @@ CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   // One vertical layout straight under the scroll area, so that wrapped texts get the height
-  // they need at the width given; the side margins centre it.
+  // they need at the width given (their height follows their width); the side margins centre it.
   column_ = new QVBoxLayout(inner);
   column_->setSpacing(12);
   column_->setContentsMargins(24, 32, 24, 32);
@@ -35,27 +34,10 @@ void CentredColumn::resizeEvent(QResizeEvent* event) {
   const int side = std::max(24, (event->size().width() - maxWidth_) / 2);
   column_->setContentsMargins(side, 32, side, 32);
   QScrollArea::resizeEvent(event);
-  // Once laid out at the new width, every wrapped text asks for the lines it needs there.
-  QTimer::singleShot(0, this, [this] { fitWrappedTexts(); });
-}
-
-void CentredColumn::showEvent(QShowEvent* event) {
-  QScrollArea::showEvent(event);
-  QTimer::singleShot(0, this, [this] { fitWrappedTexts(); });
-}
-
-void CentredColumn::fitWrappedTexts() {
-  for (VoText* text : widget()->findChildren<VoText*>()) {
-    if (text->maxLines() == 1 || text->width() <= 0) continue;
-    const int height = text->heightForWidth(text->width());
-    if (text->minimumHeight() != height) text->setMinimumHeight(height);
-  }
 }
 
 VoText* wrappedText(const QString& text, VoText::StyleOf style, QWidget* parent) {
-  auto* label = new VoText(text, std::move(style), parent);
-  label->setMaxLines(0);
-  return label;
+  return voWrapping(new VoText(text, std::move(style), parent));
 }
 
 VoText* errorText(QWidget* parent) {

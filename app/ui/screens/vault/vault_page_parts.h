@@ -25,11 +25,8 @@ class CentredColumn : public QScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
-  void fitWrappedTexts();
-
   int maxWidth_;
   QVBoxLayout* column_;
 };

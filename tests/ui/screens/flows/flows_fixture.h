@@ -4,18 +4,20 @@
 // as a person would: typing into fields, clicking buttons, pressing keys. File dialogs answer
 // from the test.
 
+#include "core/connection_log_impl.h"
 #include "core/engine/engine_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_root.h"
 #include "ui/app/app_state_fixture.h"
+#include "ui/app/fake_session_manager.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/vault_file_opens_provider.h"
 #include "ui/integration/file_dialogs.h"
 #include "ui/screens/vault/vault_fixture.h"
-#include "ui/screens/vault/vault_screen.h"
+#include "ui/shell/shell_root.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
@@ -79,10 +81,14 @@ inline bool eventually(const std::function<bool()>& done, int limitMs = 60000) {
   return true;
 }
 
+// The window's root as the application mounts it: the first-run and unlock screens, then the shell,
+// whose vault destination is the vault page.
 struct RootHarness {
-  // The shell's main area here is the vault page.
   explicit RootHarness(VaultFixture& vaults) : vaults(vaults) {
+    runTask(log.init());
     services->vault = vaults.vault.get();
+    services->sessions = &manager;
+    services->connectionLog = &log;
     services->recovery = vaults.recovery.get();
     services->vaultLoadFailure = &vaults.vault->loadFailure();
     services->setVaultFileAside = [&vaults] { return vaults.vault->setDamagedFileAside(); };
@@ -94,13 +100,16 @@ struct RootHarness {
         ProviderContainer::overrideWithValue(fileDialogsProvider, std::shared_ptr<FileDialogs>(&dialogs, [](auto*) {})),
         ProviderContainer::overrideWithValue(vaultFileOpensProvider,
                                              std::shared_ptr<VaultFileOpens>(&opens, [](auto*) {})),
+        ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
     });
     window = std::make_unique<TestWindow>(QSize(900, 760));
-    ProviderScope::install(window.get(), *container);
-    LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("en")));
+    // Motion reduced: every transition ends at once.
+    Vo vo = Vo::of(window.get());
+    vo.motion.reduced = true;
+    VoThemeScope::install(window.get(), vo);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildRootView([](QWidget* parent) { return new VaultScreen(parent); }, window.get()));
+    layout->addWidget(new ShellRoot(*container));
     QApplication::processEvents();
   }
   ~RootHarness() {
@@ -110,6 +119,12 @@ struct RootHarness {
   }
 
   AppRoot* root() const { return window->findChild<AppRoot*>(); }
+  // The vault page, reached through the shell's rail.
+  void openVaultPage() const {
+    ASSERT_EQ(screen(), RootScreen::shell);
+    click("rail-vault");
+    ASSERT_TRUE(eventually([&] { return find("vault-screen") != nullptr; }));
+  }
   std::optional<RootScreen> screen() const { return root()->screen(); }
 
   template <class T = QWidget>
@@ -189,6 +204,8 @@ struct RootHarness {
   }
 
   VaultFixture& vaults;
+  ConnectionLogImpl log{vaults.dir.filePath("connection_log.json"), vaults.clock};
+  FakeSessionManager manager;
   FakePreferenceStore prefs;
   FakeFileDialogs dialogs;
   VaultFileOpens opens;

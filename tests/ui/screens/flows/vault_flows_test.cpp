@@ -8,6 +8,7 @@
 #include "ui/screens/vault/onboarding_screen.h"
 #include "ui/screens/vault/rotate_recovery_key_controller.h"
 #include "ui/screens/vault/rotate_recovery_key_dialog.h"
+#include "ui/shell/adaptive_shell.h"
 #include "ui/widgets/vo_checkbox.h"
 #include "vault/host_item.h"
 #include "vault/vault_items.h"
@@ -72,6 +73,16 @@ TEST(VaultFlows, AFirstRunCreatesTheVaultKeepsTheKeyOffersQuickUnlockAndReachesT
   ASSERT_TRUE(eventually([&] { return app.screen() == RootScreen::shell; }));
   EXPECT_EQ(app.toast(), "Quick unlock enabled");
   EXPECT_FALSE(vaults.keychain.entries().isEmpty()) << "the vault key went into the keychain";
+  auto* shell = app.window->findChild<AdaptiveShell*>();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->isVisible());
+
+  // The vault page is the shell's vault destination, on the phone tab bar too.
+  app.window->resize(400, 760);
+  QApplication::processEvents();
+  ASSERT_EQ(shell->widthClass(), WidthClass::narrow);
+  app.click("phone-tab-vault");
+  EXPECT_TRUE(eventually([&] { return app.find("vault-renew-recovery-key") != nullptr; }));
 }
 
 TEST(VaultFlows, ALockedVaultRefusesAWrongPasswordOpensWithTheRightOneAndRecoversWithTheKey) {
@@ -93,6 +104,7 @@ TEST(VaultFlows, ALockedVaultRefusesAWrongPasswordOpensWithTheRightOneAndRecover
   app.type("unlock-password", kMasterPassword);
   app.click("unlock-submit");
   ASSERT_TRUE(eventually([&] { return app.screen() == RootScreen::shell; }));
+  app.openVaultPage();
   app.shoot("vault-screen");
 
   // Lost password: the recovery key sets a new one.
@@ -119,7 +131,7 @@ TEST(VaultFlows, RenewingTheRecoveryKeyShowsTheNewKeyAndCannotBeEscapedWhileItRu
   const QString first = vaults.create();
   auto harness = std::make_unique<RootHarness>(vaults);
   RootHarness& app = *harness;
-  ASSERT_EQ(app.screen(), RootScreen::shell);
+  app.openVaultPage();
 
   app.click("vault-renew-recovery-key");
   ASSERT_TRUE(eventually([&] { return app.find("rotate-password") != nullptr; }));
@@ -157,6 +169,7 @@ TEST(VaultFlows, ARenewalThatCannotBeWrittenLeavesTheOldKeyWorkingAfterALaterSav
   const QString first = vaults.create();
   auto harness = std::make_unique<RootHarness>(vaults);
   RootHarness& app = *harness;
+  app.openVaultPage();
   app.click("vault-renew-recovery-key");
   ASSERT_TRUE(eventually([&] { return app.find("rotate-password") != nullptr; }));
   auto* dialog = app.find<RotateRecoveryKeyDialog>("rotate-recovery-key");
@@ -182,6 +195,7 @@ TEST(VaultFlows, ChangingTheMasterPasswordToOneLetterIsRefused) {
   vaults.create();
   auto harness = std::make_unique<RootHarness>(vaults);
   RootHarness& app = *harness;
+  app.openVaultPage();
   app.click("vault-change-password");
   ASSERT_TRUE(eventually([&] { return app.find("password-current") != nullptr; }));
   app.type("password-current", kMasterPassword);
@@ -207,6 +221,7 @@ TEST(VaultFlows, AnExportSavedThroughTheDialogImportsIntoAFreshVaultAndAnSshConf
     auto harness = std::make_unique<RootHarness>(vaults);
     RootHarness& app = *harness;
     app.dialogs.saveFolder = saves.path();
+    app.openVaultPage();
     app.click("export-encrypted");
     ASSERT_TRUE(eventually([&] { return app.find("export-passphrase") != nullptr; }));
     app.type("export-passphrase", passphrase);
@@ -222,6 +237,7 @@ TEST(VaultFlows, AnExportSavedThroughTheDialogImportsIntoAFreshVaultAndAnSshConf
   fresh.create();
   RootHarness app(fresh);
   app.dialogs.openAnswer = exported;
+  app.openVaultPage();
   app.click("import-encrypted");
   ASSERT_TRUE(eventually([&] { return app.find("import-passphrase") != nullptr; }));
   app.click("transfer-choose-file");
