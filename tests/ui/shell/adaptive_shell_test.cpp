@@ -118,10 +118,12 @@ TEST_F(AdaptiveShellTest, ShortcutsWorkWithoutAClickAndFollowTheKeymap) {
   EXPECT_EQ(state.shown(), QString("c"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(state.shown(), QString("a"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+  // The shown session's terminal has the keyboard: the shell's Ctrl chords take Shift there.
+  EXPECT_EQ(QApplication::focusWidget(), shell->workspace()->sessions()->viewOf("a")->pane()->view());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(state.nav().current().railCollapsed);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_NE(openPalette(window.get()), nullptr);
   window->route()->dismiss();
   QCoreApplication::processEvents();

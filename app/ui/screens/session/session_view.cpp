@@ -185,6 +185,7 @@ QWidget* SessionView::buildFailedPanel() {
 
 void SessionView::setPrimary(bool primary) {
   primary_ = primary;
+  pane_->setAutofocus(primary);
   update();
 }
 

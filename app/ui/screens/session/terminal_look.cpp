@@ -1,6 +1,7 @@
 #include "ui/screens/session/terminal_look.h"
 
 #include <QFontMetricsF>
+#include <QList>
 #include <QStringList>
 
 #include <cmath>
@@ -34,6 +35,12 @@ TerminalLook::TerminalLook(const TerminalColorTheme& colors, const QString& fami
     font.setBold(variant & 1);
     font.setItalic(variant & 2);
     fonts_[size_t(variant)] = font;
+    raw_[size_t(variant)] = QRawFont::fromFont(font);
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7F; ++c) printable += QChar(c);
+    const QList<quint32> glyphs =
+        raw_[size_t(variant)].isValid() ? raw_[size_t(variant)].glyphIndexesForString(printable) : QList<quint32>();
+    for (qsizetype i = 0; i < glyphs.size() && i < 95; ++i) ascii_[size_t(variant)][size_t(i)] = glyphs[i];
   }
   const QFontMetricsF metrics(fonts_[0]);
   const qreal height = std::ceil(std::max(size_ * kLineHeight, metrics.height()));

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRawFont>
 #include <QSizeF>
 #include <QString>
 
@@ -34,6 +35,12 @@ class TerminalLook {
     return reverseScreen ? colors_.foreground : colors_.background;
   }
   const QFont& font(bool bold, bool italic) const { return fonts_[size_t((bold ? 1 : 0) + (italic ? 2 : 0))]; }
+  // The font's own glyph of a printable ASCII character (0x20-0x7E), 0 when it has none: runs
+  // of such characters are drawn from these, placed cell by cell, without shaping.
+  const QRawFont& rawFont(bool bold, bool italic) const { return raw_[size_t((bold ? 1 : 0) + (italic ? 2 : 0))]; }
+  quint32 asciiGlyph(bool bold, bool italic, char16_t character) const {
+    return ascii_[size_t((bold ? 1 : 0) + (italic ? 2 : 0))][size_t(character - 0x20)];
+  }
   QSizeF cell() const { return cell_; }
   qreal ascent() const { return ascent_; }
   bool operator==(const TerminalLook& other) const {
@@ -48,6 +55,8 @@ class TerminalLook {
   double size_;
   std::array<QColor, 256> table_;
   std::array<QFont, 4> fonts_;
+  std::array<QRawFont, 4> raw_;
+  std::array<std::array<quint32, 95>, 4> ascii_{};
   QSizeF cell_;
   qreal ascent_ = 0;
 };

@@ -150,6 +150,11 @@ void TerminalPane::setOverlay(QWidget* overlay) {
   layoutChildren();
 }
 
+void TerminalPane::setAutofocus(bool autofocus) {
+  autofocus_ = autofocus;
+  if (autofocus_ && isVisible()) view_->setFocus(Qt::OtherFocusReason);
+}
+
 void TerminalPane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutChildren();
@@ -157,10 +162,7 @@ void TerminalPane::resizeEvent(QResizeEvent* event) {
 
 void TerminalPane::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (autofocus_ && !focusedOnce_) {
-    focusedOnce_ = true;
-    view_->setFocus(Qt::OtherFocusReason);
-  }
+  if (autofocus_) view_->setFocus(Qt::OtherFocusReason);
   consumeJump();
 }
 

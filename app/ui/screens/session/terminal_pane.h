@@ -39,6 +39,8 @@ class TerminalPane : public QWidget {
   // whole area and its own layout decides where it sits. Null removes it.
   void setOverlay(QWidget* overlay);
   QWidget* overlay() const { return overlay_; }
+  // Whether the terminal takes the keyboard focus when it shows (the active session's does).
+  void setAutofocus(bool autofocus);
   TerminalFontSizeIndicator* fontSizeIndicator() const { return indicator_; }
 
   // The context menu's choices, as the menu runs them; `noted` is the selection when the
@@ -66,7 +68,6 @@ class TerminalPane : public QWidget {
   std::unique_ptr<TerminalPinchZoom> pinch_;
   QPointer<QWidget> overlay_;
   bool autofocus_;
-  bool focusedOnce_ = false;
   QString settingsPaletteId_;
   QString fontFamily_ = QStringLiteral("JetBrains Mono");
   double fontSize_ = 13;

@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QFocusEvent>
+#include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -173,8 +174,13 @@ void TerminalView::paintRun(QPainter& painter, const TerminalRun& run, qreal top
   painter.setFont(look_.font(run.style.bold, run.style.italic));
   const qreal baseline = top + look_.ascent();
   if (run.text.size() == run.cells) {
-    // One character per cell, none beyond the first plane: one text run.
-    if (!run.text.trimmed().isEmpty()) painter.drawText(QPointF(left, baseline), run.text);
+    // One character per cell: the font's glyphs of ASCII text, placed cell by cell; anything
+    // else (or a glyph the font lacks) through the text engine and its fallback fonts.
+    if (!paintAscii(painter, run, baseline)) {
+      bool blank = true;
+      for (const QChar c : run.text) blank = blank && c == QLatin1Char(' ');
+      if (!blank) painter.drawText(QPointF(left, baseline), run.text);
+    }
   } else {
     // Wide characters and combining marks: each character at its own cell.
     int column = run.column;
@@ -203,6 +209,32 @@ void TerminalView::paintRun(QPainter& painter, const TerminalRun& run, qreal top
     if (run.style.strike) painter.drawLine(QPointF(left, top + height / 2.0), QPointF(right, top + height / 2.0));
     if (run.style.overline) painter.drawLine(QPointF(left, top + 0.5), QPointF(right, top + 0.5));
   }
+}
+
+bool TerminalView::paintAscii(QPainter& painter, const TerminalRun& run, qreal baseline) {
+  const bool bold = run.style.bold;
+  const bool italic = run.style.italic;
+  const QRawFont& font = look_.rawFont(bold, italic);
+  if (!font.isValid()) return false;
+  glyphs_.clear();
+  positions_.clear();
+  const qreal width = look_.cell().width();
+  for (qsizetype i = 0; i < run.text.size(); ++i) {
+    const char16_t c = run.text.at(i).unicode();
+    if (c < 0x20 || c > 0x7E) return false;
+    if (c == u' ') continue;
+    const quint32 glyph = look_.asciiGlyph(bold, italic, c);
+    if (glyph == 0) return false;
+    glyphs_.append(glyph);
+    positions_.append(QPointF(edge(run.column + int(i), width), baseline));
+  }
+  if (glyphs_.isEmpty()) return true;
+  QGlyphRun glyphs;
+  glyphs.setRawFont(font);
+  glyphs.setGlyphIndexes(glyphs_);
+  glyphs.setPositions(positions_);
+  painter.drawGlyphRun(QPointF(0, 0), glyphs);
+  return true;
 }
 
 QRectF TerminalView::cellRect(qint64 line, int column, int cells) const {

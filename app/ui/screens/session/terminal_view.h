@@ -10,7 +10,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QMargins>
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,6 +72,7 @@ class TerminalView : public QWidget {
   void repaintAll();
   void paintRow(int row);
   void paintRun(QPainter& painter, const TerminalRun& run, qreal top);
+  bool paintAscii(QPainter& painter, const TerminalRun& run, qreal baseline);
   void paintCursor(QPainter& painter);
   void paintSelection(QPainter& painter);
   QRectF cellRect(qint64 line, int column, int cells = 1) const;
@@ -80,7 +83,9 @@ class TerminalView : public QWidget {
   TerminalPaneController& controller_;
   TerminalLook look_;
   QMargins margins_{12, 8, 8, 8};
-  QImage rows_;  // the rows in sight, drawn
+  QImage rows_;            // the rows in sight, drawn
+  QList<quint32> glyphs_;  // scratch for one run
+  QList<QPointF> positions_;
   bool stale_ = true;
   bool fitPending_ = true;
   bool hiddenChanges_ = true;  // changes came while hidden  // the size changed: tell the emulator at the next frame

@@ -1,12 +1,15 @@
 #include "ui/screens/session/terminal_pane.h"
 
 #include "ssh/terminal/terminal_emulator.h"
+#include "support/run_task.h"
 #include "ui/screens/session/terminal_font_size_indicator.h"
 #include "ui/screens/session/terminal_pane_controller.h"
 #include "ui/screens/session/terminal_search.h"
 #include "ui/screens/session/terminal_view.h"
 #include "ui/shell/shell_window.h"
 #include "ui/theme/terminal_palettes.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -212,6 +215,36 @@ TEST_F(TerminalPaneTest, APendingJumpWaitsForItsSessionsPane) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(jumps->value().has_value());
   EXPECT_EQ(pane->controller().selectedText(), "needle");
+}
+
+TEST_F(TerminalPaneTest, TheMenusCopyTakesTheSelectionSeenWhenItOpenedAndOffersPasteOnlyWhileConnected) {
+  auto s = state.open("s1");
+  connect(*s);
+  TerminalPane* pane = mount(s);
+  printLines(*s, 0, TerminalModel::kDefaultScrollbackLimit + 50);
+  const qint64 line = searchTerminalText(s->emulator, "line 10040").value(0).line;
+  pane->controller().setSelection(TerminalSelection{{line, 0}, {line, 10}});
+  const auto openMenu = [&] {
+    QTest::mouseClick(pane->view(), Qt::RightButton, {}, QPoint(100, 100));
+    VoModalRoute* route = window->route();
+    return route ? route->findChild<VoMenuPanel*>("menu-panel") : nullptr;
+  };
+  VoMenuPanel* panel = openMenu();
+  ASSERT_NE(panel, nullptr);
+  const int withPaste = panel->sizeHint().height();
+  // Output arrives and the scrollback moves on while the menu is open.
+  printLines(*s, 20000, 20500);
+  QGuiApplication::clipboard()->setText("before");
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(0).center());
+  EXPECT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == "line 10040"; }))
+      << QGuiApplication::clipboard()->text().toStdString();
+
+  connect(*s, LinkState::reconnecting);
+  panel = openMenu();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(withPaste - panel->sizeHint().height(), panel->rowHeight()) << "no Paste while reconnecting";
+  QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(1).center());
+  EXPECT_TRUE(waitUntil([&] { return pane->controller().selection()->from().line == s->emulator.firstLine(); }));
 }
 
 TEST(TerminalFontSizeTextTest, WholeSizesWithoutDecimalsAndTheFrenchComma) {
