@@ -15,7 +15,7 @@ constexpr int kGroupLength = 4;
 
 int symbolValue(char16_t symbol) {
   for (int value = 0; value < 32; ++value) {
-    if (kAlphabet[value] == symbol) return value;
+    if (char16_t(static_cast<unsigned char>(kAlphabet[value])) == symbol) return value;
   }
   return -1;
 }
@@ -43,7 +43,7 @@ QString formatRecoveryKey(const QByteArray& key) {
     }
   }
   if (count > 0) symbols.append(QLatin1Char(kAlphabet[(buffer << (5 - count)) & 0x1F]));
-  buffer = 0;
+  sodium_memzero(&buffer, sizeof buffer);  // a plain store would be optimised away
 
   QString text;
   text.reserve(kSymbolCount + kSymbolCount / kGroupLength - 1);
@@ -95,7 +95,7 @@ QByteArray parseRecoveryKey(const QString& text) {
     }
   }
   const quint32 trailing = buffer & ((1u << count) - 1);
-  buffer = 0;
+  sodium_memzero(&buffer, sizeof buffer);  // a plain store would be optimised away
   if (key.size() < kRecoveryKeyLength) {
     zeroBytes(key);
     throw RecoveryKeyFormatException(QStringLiteral("truncated"));

@@ -21,7 +21,7 @@ KeyInstallOutcome outcomeFor(InstallKeyOutcome outcome) {
 
 QCoro::Task<KeyInstallResult> EngineKeyInstaller::install(const SshKeyItem& key, RemoteCommandRunner& session) {
   // Copied before the first suspension: the caller's record need not outlive the call.
-  const QString publicKey = key.publicKey();
+  const QString publicKey = key.publicKey();  // NOLINT(performance-unnecessary-copy-initialization)
   const InstallKeyResult result = co_await installPublicKey(session, publicKey);
   co_return KeyInstallResult{outcomeFor(result.outcome), result.detail};
 }

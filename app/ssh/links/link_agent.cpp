@@ -105,7 +105,8 @@ QCoro::Task<QByteArray> LinkAgent::sign(QByteArray body) {
   const auto found = std::find_if(exposed_.cbegin(), exposed_.cend(),
                                   [&](const Exposed& entry) { return entry.signer->publicBlob() == keyBlob; });
   if (found == exposed_.cend()) co_return failure();
-  const Exposed entry = *found;  // the list may change while the user is asked
+  // The list may change while the user is asked.
+  const Exposed entry = *found;  // NOLINT(performance-unnecessary-copy-initialization)
 
   if (confirmRequired_ && confirmRequired_()) {
     const AgentSignDecider decide = decider_ ? decider_() : AgentSignDecider{};

@@ -47,7 +47,7 @@ QCoro::Task<void> PortForwardManager::attach(SshTransport* connection, QList<Por
                        [this, life, forward](const QString& reason) {
                          if (!life.gone()) logFailure(*forward, reason);
                        });
-      open_.insert(forward->id(), std::move(handle));
+      open_.insert(forward->id(), handle);
       continue;
     }
     // Opened for a connection that is no longer the current one, or for a manager that is gone.

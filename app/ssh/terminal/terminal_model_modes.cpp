@@ -245,7 +245,7 @@ void TerminalModel::selectGraphicRendition(const TerminalSequence& s) {
   }
   for (int i = 0; i < s.size;) {
     int subs = 0;
-    while (i + 1 + subs < s.size && s.subParameter[size_t(i + 1 + subs)]) ++subs;
+    while (i + 1 + subs < s.size && s.subParameter[size_t(i) + 1 + size_t(subs)]) ++subs;
     const int value = s.parameter(i, 0);
     int used = 1 + subs;
     switch (value) {

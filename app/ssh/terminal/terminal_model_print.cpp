@@ -163,7 +163,7 @@ void TerminalModel::printCell(char32_t codepoint, int width) {
     TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
     if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
     line.cells[size_t(from)] = cell;
-    if (width == 2) line.cells[size_t(from + 1)] = tail;
+    if (width == 2) line.cells[size_t(from) + 1] = tail;
   }
   if (to >= edge) {
     cursorColumn_ = edge - 1;

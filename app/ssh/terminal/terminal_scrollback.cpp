@@ -104,7 +104,7 @@ struct TerminalScrollback::Packer {
         const bool afterHead = c > 0 && cells[size_t(c - 1)].width == 2 && !cells[size_t(c - 1)].isWideTail();
         *out++ = afterHead ? kTail : char16_t(0);
         continue;
-      } else if (cell.width == 2 && (c + 1 >= line.width() || !cells[size_t(c + 1)].isWideTail())) {
+      } else if (cell.width == 2 && (c + 1 >= line.width() || !cells[size_t(c) + 1].isWideTail())) {
         *out++ = 0;  // torn from its other half
         continue;
       } else {

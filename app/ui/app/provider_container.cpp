@@ -7,7 +7,7 @@
 namespace quorindal {
 
 ProviderContainer::ProviderContainer(QList<Override> overrides, QObject* parent) : QObject(parent) {
-  for (Override& entry : overrides) overrides_.insert(entry.provider, std::move(entry.build));
+  for (const Override& entry : overrides) overrides_.insert(entry.provider, entry.build);
 }
 
 ProviderContainer::~ProviderContainer() { disposeAll(); }

@@ -14,7 +14,7 @@ class QrMatrix {
 
   bool isEmpty() const { return size_ == 0; }
   int size() const { return size_; }
-  bool dark(int row, int column) const { return modules_[std::size_t(row * size_ + column)]; }
+  bool dark(int row, int column) const { return modules_[std::size_t(row) * std::size_t(size_) + std::size_t(column)]; }
   bool operator==(const QrMatrix&) const = default;
 
  private:

@@ -9,7 +9,7 @@
 namespace quorindal {
 
 SignalMark::SignalMark(int width, int thickness, std::optional<QColor> color, QWidget* parent)
-    : QWidget(parent), thickness_(thickness), color_(std::move(color)) {
+    : QWidget(parent), thickness_(thickness), color_(color) {
   setFixedSize(width, thickness);
   setAttribute(Qt::WA_TranslucentBackground);
   // Only the default colour follows the theme.
@@ -18,7 +18,7 @@ SignalMark::SignalMark(int width, int thickness, std::optional<QColor> color, QW
 
 void SignalMark::setColor(std::optional<QColor> color) {
   if (color == color_) return;
-  color_ = std::move(color);
+  color_ = color;
   update();
 }
 

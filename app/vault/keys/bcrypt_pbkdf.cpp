@@ -106,7 +106,7 @@ void bcryptHash(const uint8_t sha2pass[64], const uint8_t sha2salt[64], uint8_t 
 }  // namespace
 
 QByteArray bcryptPbkdf(QByteArrayView passphrase, QByteArrayView salt, unsigned rounds, qsizetype length) {
-  if (rounds < 1 || length <= 0 || length > qsizetype(kHashSize * kHashSize)) return {};
+  if (rounds < 1 || length <= 0 || length > qsizetype(kHashSize) * qsizetype(kHashSize)) return {};
   QByteArray key(length, '\0');
   const size_t stride = (size_t(length) + kHashSize - 1) / kHashSize;
   size_t amount = (size_t(length) + stride - 1) / stride;

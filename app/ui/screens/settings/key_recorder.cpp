@@ -9,7 +9,7 @@ KeyRecorder::Outcome KeyRecorder::handle(const QKeyEvent& event) {
   if (event.key() == Qt::Key_Escape) return Outcome::cancel;
   std::optional<KeyCombo> combo = KeyCombo::fromEvent(event);
   if (!combo) return Outcome::ignored;
-  captured_ = std::move(combo);
+  captured_ = combo;
   return Outcome::captured;
 }
 
