@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -85,6 +86,43 @@ struct TerminalCell {
   }
 };
 static_assert(sizeof(TerminalCell) == 16, "a screen holds many cells: keep them small");
+
+// A cell's 16 bytes as two words put together in registers, for writing cells in bulk. g++
+// copies a TerminalCell through a stack temporary field by field, and the 16-byte load after
+// those narrow stores stalls (the store cannot be forwarded): on output of short lines that
+// stall was the largest cost of a line.
+class TerminalCellBits {
+ public:
+  TerminalCellBits(const TerminalStyle& style, bool protectedCell) {
+    static_assert(std::endian::native == std::endian::little && offsetof(TerminalCell, codepoint) == 0 &&
+                  offsetof(TerminalCell, style) == 4 && offsetof(TerminalCell, width) == 14 &&
+                  offsetof(TerminalCell, protectedCell) == 15);
+    quint64 styleHead;
+    quint16 styleTail;
+    std::memcpy(&styleHead, &style, sizeof styleHead);
+    std::memcpy(&styleTail, reinterpret_cast<const char*>(&style) + sizeof styleHead, sizeof styleTail);
+    head_ = styleHead << 32;
+    tail_ = styleHead >> 32 | quint64(styleTail) << 32 | quint64(1) << 48 | quint64(protectedCell) << 56;
+  }
+
+  // One cell of this look holding `codepoint`, `width` wide.
+  void store(TerminalCell* out, char32_t codepoint, quint8 width = 1) const {
+    put(out, head_ | codepoint, (tail_ & ~(quint64(0xFF) << 48)) | quint64(width) << 48);
+  }
+  // `count` cells of this look holding the characters of `text`, each narrow and none a surrogate.
+  void store(TerminalCell* out, const char16_t* text, qsizetype count) const {
+    for (qsizetype i = 0; i < count; ++i) put(out + i, head_ | text[i], tail_);
+  }
+
+ private:
+  static void put(TerminalCell* out, quint64 head, quint64 tail) {
+    std::memcpy(static_cast<void*>(out), &head, sizeof head);
+    std::memcpy(reinterpret_cast<char*>(out) + sizeof head, &tail, sizeof tail);
+  }
+
+  quint64 head_;
+  quint64 tail_;
+};
 
 // One line of the buffer. A line may be shorter than the screen: the missing cells are plain
 // blanks.

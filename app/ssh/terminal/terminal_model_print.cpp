@@ -36,7 +36,7 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
     return;
   }
   TerminalScreen& current = screen();
-  TerminalCell cell = penCell();
+  const TerminalCellBits pen(pen_, protectedPen_);
   const char16_t* p = text;
   const char16_t* const end = text + length;
   while (p < end) {
@@ -56,20 +56,13 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
     if (from == line.width()) {
       // Writing on from the row's last cell (the usual case): the cells are appended.
       line.cells.reserve(size_t(columns_));
-      for (int i = 0; i < take; ++i) {
-        cell.codepoint = p[i];
-        line.cells.push_back(cell);
-      }
+      line.cells.resize(size_t(to));
     } else {
       TerminalScreen::materialize(line, to);
       TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
       if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
-      TerminalCell* out = line.cells.data() + from;
-      for (int i = 0; i < take; ++i) {
-        cell.codepoint = p[i];
-        out[i] = cell;
-      }
     }
+    pen.store(line.cells.data() + from, p, take);
     p += take;
     if (to >= edge) {
       cursorColumn_ = edge - 1;
@@ -83,7 +76,7 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
 }
 
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
-  const TerminalCell pen = penCell();
+  const TerminalCellBits pen(pen_, protectedPen_);
   TerminalLine* line = nullptr;  // the cursor's row while the run goes on in it
   for (qsizetype i = 0; i < count; ++i) {
     char32_t codepoint = codepoints[i];
@@ -113,15 +106,11 @@ void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
       line = nullptr;
       continue;
     }
-    TerminalCell cell = pen;
-    cell.codepoint = codepoint;
-    cell.width = quint8(width);
-    line->cells.push_back(cell);
-    if (width == 2) {
-      cell.codepoint = TerminalCell::kWideTail;
-      cell.width = 1;
-      line->cells.push_back(cell);
-    }
+    const size_t at = line->cells.size();
+    line->cells.resize(at + size_t(width));
+    TerminalCell* out = line->cells.data() + at;
+    pen.store(out, codepoint, quint8(width));
+    if (width == 2) pen.store(out + 1, TerminalCell::kWideTail);
     cursorColumn_ = to;
   }
   touch();
