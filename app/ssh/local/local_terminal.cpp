@@ -87,11 +87,9 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
 
   process_ = process;
   PtyProcess* raw = process.get();
+  // The output goes from the pseudo-terminal's reader straight to the emulator's thread.
+  raw->setOutputSink([terminal = &terminal_](QByteArrayView block) { return terminal->add(block); });
   processConnections_ = {
-      connect(raw, &PtyProcess::output, this,
-              [this, raw](const QByteArray& block) {
-                if (!terminal_.add(block)) raw->setReading(false);
-              }),
       connect(raw, &PtyProcess::finished, this, [this, raw] { onExit(raw); }),
   };
   setLink(LinkStatus{.state = LinkState::connected});
@@ -124,6 +122,8 @@ void LocalTerminalSessionImpl::onExit(PtyProcess* process) {
 void LocalTerminalSessionImpl::detachProcess() {
   for (const QMetaObject::Connection& connection : processConnections_) disconnect(connection);
   processConnections_.clear();
+  // The reader stops before the terminal it writes into may go.
+  if (process_) process_->setOutputSink(nullptr);
   // Released last: this may run inside the process's own finished signal, which allows it.
   process_.reset();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +64,15 @@ class PtyProcess : public QObject {
   // Pauses and resumes reading the output (the reader is behind); the last output still comes
   // out before `finished`.
   virtual void setReading(bool reading) = 0;
+  // Takes a block of output; answers false when its receiver is behind, which pauses reading
+  // until setReading(true).
+  using OutputSink = std::function<bool(QByteArrayView block)>;
+  // From now on the output goes to `sink` instead of `output`, read and handed over on a thread
+  // of the process's own (the last of it, read as the process ends, on this object's thread
+  // before `finished`), so a flood of output costs this object's thread nothing. The sink must
+  // take blocks from any thread. An empty sink goes back to `output`; once this returns, the
+  // sink it replaced is not called again.
+  virtual void setOutputSink(OutputSink sink) = 0;
   // SIGHUP, then SIGKILL when the process has not ended within `grace`.
   virtual QCoro::Task<void> terminate(std::chrono::milliseconds grace) = 0;
   virtual bool hasExited() const = 0;

@@ -123,7 +123,40 @@ void SystemPtyProcess::resize(int columns, int rows) {
 
 void SystemPtyProcess::setReading(bool reading) {
   paused_ = !reading;
+  if (reader_) {
+    if (reading) {
+      reader_->resume();
+    } else {
+      reader_->hold();
+    }
+    return;
+  }
   if (masterFd_ >= 0) readNotifier_->setEnabled(readOpen_ && !paused_);
+}
+
+void SystemPtyProcess::setOutputSink(OutputSink sink) {
+  if (reader_) {
+    readOpen_ = readOpen_ && !reader_->closed();
+    reader_.reset();
+  }
+  sink_ = std::move(sink);
+  if (masterFd_ < 0) return;
+  if (sink_ && readOpen_) {
+    readNotifier_->setEnabled(false);
+    reader_ = std::make_unique<PtyReader>(masterFd_, sink_);
+    if (paused_) reader_->hold();
+  } else {
+    readNotifier_->setEnabled(readOpen_ && !paused_);
+  }
+}
+
+void SystemPtyProcess::deliver(const QByteArray& block) {
+  if (block.isEmpty()) return;
+  if (sink_) {
+    sink_(block);
+  } else {
+    Q_EMIT output(block);
+  }
 }
 
 void SystemPtyProcess::kill(int signal) {
@@ -166,6 +199,11 @@ void SystemPtyProcess::pollExit() {
   if (reaped < 0 && errno == EINTR) return;
   exitPoll_->stop();
   status_ = reaped == pid_ ? decodeStatus(status) : std::nullopt;
+  if (reader_) {
+    // Everything it read is handed over; the rest is read here.
+    readOpen_ = readOpen_ && !reader_->closed();
+    reader_.reset();
+  }
   // What the process wrote last is still in the terminal: hand it out before the end.
   if (readOpen_) {
     readOpen_ = false;
@@ -180,7 +218,7 @@ void SystemPtyProcess::pollExit() {
         break;
       }
     }
-    if (!block.isEmpty()) Q_EMIT output(block);
+    deliver(block);
   }
   exited_ = true;
   pending_.clear();
@@ -189,6 +227,7 @@ void SystemPtyProcess::pollExit() {
 }
 
 void SystemPtyProcess::closeMaster() {
+  reader_.reset();  // it reads the descriptor until then
   if (masterFd_ < 0) return;
   readNotifier_->setEnabled(false);
   writeNotifier_->setEnabled(false);

@@ -2,12 +2,15 @@
 
 #include "core/clock.h"
 #include "ssh/local/pty.h"
+#include "ssh/local/pty_reader.h"
 
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <sys/types.h>
+
+#include <memory>
 
 namespace quorindal {
 
@@ -24,6 +27,7 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   void resize(int columns, int rows) override;
   void kill(int signal) override;
   void setReading(bool reading) override;
+  void setOutputSink(OutputSink sink) override;
   QCoro::Task<void> terminate(std::chrono::milliseconds grace) override;
   bool hasExited() const override { return exited_; }
   std::optional<int> exitStatus() const override { return status_; }
@@ -35,6 +39,8 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   void flushPending();
   void pollExit();
   void closeMaster();
+  // Hands a block to the sink, or emits it without one.
+  void deliver(const QByteArray& block);
 
   pid_t pid_;
   int masterFd_;
@@ -47,6 +53,8 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   bool readOpen_ = true;  // until the terminal's other side is closed
   bool paused_ = false;
   std::optional<int> status_;
+  OutputSink sink_;
+  std::unique_ptr<PtyReader> reader_;  // while there is a sink
 };
 
 }  // namespace quorindal

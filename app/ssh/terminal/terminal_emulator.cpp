@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QStringView>
 
 #include <algorithm>
@@ -33,10 +34,20 @@ class TerminalEmulator::Worker final : public QObject {
       if (owner_.stopping_) return;
       switch (item.kind) {
         case Item::Kind::bytes:
+          if (batcher_.isDisposed()) {
+            owner_.unparsed_ -= item.bytes.size();  // given after the end: it goes nowhere
+          } else {
+            batched_ += item.bytes.size();
+          }
           batcher_.add(item.bytes);
           parsed += item.bytes.size();
           break;
         case Item::Kind::text:
+          if (batcher_.isDisposed()) {
+            owner_.unparsed_ -= item.text.size();  // given after the end: it goes nowhere
+          } else {
+            batched_ += item.text.size();
+          }
           batcher_.addText(item.text);
           break;
         case Item::Kind::resize: {
@@ -82,6 +93,9 @@ class TerminalEmulator::Worker final : public QObject {
 
  private:
   void write(const QString& text) {
+    // Each write takes everything the batcher held.
+    const qsizetype taken = std::exchange(batched_, 0);
+    const auto settled = qScopeGuard([this, taken] { owner_.unparsed_ -= taken; });
     const QStringView all(text);
     for (qsizetype at = 0; at < all.size() && !owner_.stopping_;) {
       qsizetype length = std::min(kSlice, all.size() - at);
@@ -102,6 +116,7 @@ class TerminalEmulator::Worker final : public QObject {
 
   TerminalEmulator& owner_;
   TerminalOutputBatcher batcher_;
+  qsizetype batched_ = 0;  // what the batcher holds, as counted in unparsed_
 };
 
 TerminalEmulator::TerminalEmulator(int columns, int rows, QObject* parent)
@@ -167,6 +182,7 @@ bool TerminalEmulator::add(QByteArrayView bytes) {
       inbox_.push_back({.kind = Item::Kind::bytes, .bytes = bytes.toByteArray()});
     }
     backlog_ += bytes.size();
+    unparsed_ += bytes.size();
     if (backlog_ >= kBacklogLimit) paused_ = true;
     open = !paused_;
     wake = !std::exchange(wakePosted_, true);
@@ -179,6 +195,7 @@ bool TerminalEmulator::add(QByteArrayView bytes) {
 
 void TerminalEmulator::addText(const QString& text) {
   if (disposed_ || text.isEmpty()) return;
+  unparsed_ += text.size();
   post({.kind = Item::Kind::text, .text = text});
 }
 
@@ -200,27 +217,28 @@ void TerminalEmulator::settle(quint64 ticket) {
   handled_.wait(lock, [&] { return handledTicket_ >= ticket; });
 }
 
-void TerminalEmulator::flush() {
-  if (disposed_) return;
-  post({.kind = Item::Kind::flush});
-  quint64 ticket = 0;
-  {
-    std::lock_guard lock(inboxMutex_);
-    ticket = lastTicket_;
-  }
-  settle(ticket);
+bool TerminalEmulator::flush() {
+  if (disposed_) return unparsed_ == 0;
+  return postAndSettle({.kind = Item::Kind::flush});
 }
 
-void TerminalEmulator::dispose() {
-  if (disposed_) return;
-  post({.kind = Item::Kind::dispose});
+bool TerminalEmulator::dispose() {
+  if (disposed_) return unparsed_ == 0;
+  disposed_ = true;
+  return postAndSettle({.kind = Item::Kind::dispose});
+}
+
+bool TerminalEmulator::postAndSettle(Item item) {
+  post(std::move(item));
   quint64 ticket = 0;
   {
     std::lock_guard lock(inboxMutex_);
     ticket = lastTicket_;
   }
-  disposed_ = true;
+  // A large backlog is left to the worker: the caller is the UI loop.
+  if (unparsed_ > kFlushWaitLimit) return false;
   settle(ticket);
+  return true;
 }
 
 void TerminalEmulator::setOutputHandler(std::function<void(const QString&)> handler) {

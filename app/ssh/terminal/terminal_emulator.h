@@ -42,6 +42,9 @@ class TerminalEmulator : public QObject {
   static constexpr qsizetype kBacklogLimit = 512 * 1024;
   // Code units the parser writes under one hold of the model's lock.
   static constexpr qsizetype kSlice = 16 * 1024;
+  // Output not yet in the model (bytes and code units) up to which `flush` and `dispose` wait
+  // for it: about a millisecond of parsing.
+  static constexpr qsizetype kFlushWaitLimit = 64 * 1024;
 
   explicit TerminalEmulator(int columns = 80, int rows = 24, QObject* parent = nullptr);
   ~TerminalEmulator() override;
@@ -54,11 +57,13 @@ class TerminalEmulator : public QObject {
   bool add(QByteArrayView bytes);
   // Text of the engine itself (notes, captured scrollback), in its place among the output.
   void addText(const QString& text);
-  // Returns once everything given so far is in the model, so the last output shows before
-  // the caller reports the end of a shell or a link.
-  void flush();
+  // Everything given so far goes into the model without waiting for the next batch. When
+  // little is left to parse (kFlushWaitLimit) this returns once it is in, so the last output
+  // shows before the caller reports the end of a shell or a link; a larger backlog is parsed
+  // on without the caller, who never waits long. Answers whether everything is in the model.
+  bool flush();
   // Flushes; everything given afterwards is ignored.
-  void dispose();
+  bool dispose();
   bool isDisposed() const { return disposed_; }
 
   // Keystrokes and replies to the host's queries go to the output handler, size changes the
@@ -122,6 +127,8 @@ class TerminalEmulator : public QObject {
   // The model's lock for a reader, who goes before the parser's next slice.
   std::unique_lock<std::mutex> lockForReading() const;
   void post(Item item);
+  // Posts a flush or a dispose and waits for it unless much is left to parse.
+  bool postAndSettle(Item item);
   // Waits until the worker has handled `ticket`.
   void settle(quint64 ticket);
   void sendInput(const QString& text);
@@ -137,6 +144,8 @@ class TerminalEmulator : public QObject {
   std::condition_variable handled_;
   std::vector<Item> inbox_;
   qsizetype backlog_ = 0;  // output bytes given and not yet parsed
+  // Output given and not yet written into the model, the batcher's pending text included.
+  std::atomic<qsizetype> unparsed_ = 0;
   bool wakePosted_ = false;
   bool paused_ = false;  // add() answered false; readyForMore is owed
   quint64 lastTicket_ = 0;

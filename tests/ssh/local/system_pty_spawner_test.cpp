@@ -5,9 +5,12 @@
 #include "support/pty_client.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,6 +92,42 @@ TEST(SystemPtySpawner, ReportsTheExitCodeAndTheLastOutput) {
     run.process->write("ignored\n");
     run.process->resize(10, 10);
   }
+}
+
+// A flood goes to the sink on the reader's own thread, whole and in order; a sink that is behind
+// pauses the reading until it resumes, and the last output still comes before the end.
+TEST(SystemPtySpawner, OutputSinkTakesTheOutputOffTheOwnersThreadAndPausesWhenBehind) {
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("read go; seq 1 100000; echo done"));
+  std::mutex mutex;
+  QByteArray got;
+  int blocks = 0;
+  int onOwnersThread = 0;
+  const auto blockCount = [&] {
+    std::lock_guard lock(mutex);
+    return blocks;
+  };
+  run.process->setOutputSink([&](QByteArrayView block) {
+    std::lock_guard lock(mutex);
+    got += block;
+    if (QThread::currentThread() == qApp->thread()) ++onOwnersThread;
+    return ++blocks != 1;  // the first block finds the receiver behind
+  });
+  run.process->write("go\n");
+  ASSERT_TRUE(waitUntil([&] { return blockCount() == 1; }, 10s));
+  EXPECT_FALSE(waitUntil([&] { return blockCount() > 1; }, 200ms)) << "reading paused";
+  run.process->setReading(true);
+  EXPECT_EQ(runTask(run.process->exitCode()), 0);
+
+  QByteArray expected = "go\r\n";
+  for (int i = 1; i <= 100000; ++i) expected += QByteArray::number(i) + "\r\n";
+  expected += "done\r\n";
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+  EXPECT_GT(blocks, 1);
+  EXPECT_LE(onOwnersThread, 1) << "only what is read as the process ends";
+  EXPECT_TRUE(run.seen.isEmpty()) << "nothing went to the signal";
 }
 
 TEST(SystemPtySpawner, StartFailuresRaisePtyException) {

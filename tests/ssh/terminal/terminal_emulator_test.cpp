@@ -139,7 +139,7 @@ TEST(TerminalEmulator, ABacklogAsksTheReaderToWaitUntilItIsParsed) {
     EXPECT_EQ(ready.count(), 0);
   }
   ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }, 10s));
-  t.emulator.flush();
+  ASSERT_TRUE(waitUntil([&] { return t.emulator.flush(); }, 10s));
   // Nothing given while behind was lost.
   EXPECT_EQ(t.emulator.read([](const TerminalModel& model) { return model.lineText(model.cursorLine() - 1); }), "end");
   EXPECT_EQ(t.emulator.read([](const TerminalModel& model) { return model.scrollbackLineCount(); }),
@@ -156,6 +156,21 @@ TEST(TerminalEmulator, DisposeWritesWhatIsPendingThenIgnoresOutput) {
   t.emulator.flush();
   QCoreApplication::processEvents();
   EXPECT_EQ(t.emulator.lineText(0), "last words");
+}
+
+// The UI loop never waits for a large backlog: flush and dispose leave it to the parser.
+TEST(TerminalEmulator, FlushAndDisposeLeaveALargeBacklogToTheParser) {
+  Emulator t(80, 24);
+  {
+    HeldModel held(t.emulator);  // nothing reaches the model until released
+    t.emulator.add(QByteArray(TerminalEmulator::kFlushWaitLimit, 'x') + "\r\nlast line\r\n");
+    EXPECT_FALSE(t.emulator.flush());  // waiting here would wait for the holder
+    EXPECT_FALSE(t.emulator.dispose());
+  }
+  ASSERT_TRUE(waitUntil([&] { return t.emulator.screenText().contains("last line"); }, 10s));
+  t.emulator.add("after the end");
+  EXPECT_TRUE(waitUntil([&] { return t.emulator.flush(); }, 10s)) << "everything given before the end is in";
+  EXPECT_FALSE(t.emulator.screenText().contains("after the end"));
 }
 
 TEST(TerminalEmulator, GoesAtOnceWhileAFloodIsBeingParsed) {

@@ -3,6 +3,7 @@
 // Sessions with a real terminal model, for the shell's tests.
 
 #include "ssh/terminal/terminal_emulator.h"
+#include "support/run_task.h"
 #include "ui/app/fake_terminal_session.h"
 #include "vault/host_item.h"
 
@@ -39,7 +40,8 @@ class SessionWithTerminal : public FakeTerminalSession {
   // Writes the lines as a host would print them.
   void print(const QStringList& lines) {
     for (const QString& line : lines) emulator.addText(line + QStringLiteral("\r\n"));
-    emulator.flush();
+    // A large backlog is not waited for at once: until all of it is in.
+    waitUntil([this] { return emulator.flush(); });
   }
 
   TerminalEmulator emulator{80, 24};

@@ -11,6 +11,8 @@
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"
 
+#include "support/run_task.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,7 +24,7 @@ namespace quorindal::test {
 namespace {
 
 void settle(TerminalEmulator& terminal) {
-  terminal.flush();
+  waitUntil([&terminal] { return terminal.flush(); });  // a large backlog is not waited for at once
   QCoreApplication::processEvents();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +44,7 @@ TEST(TerminalSearchTest, TheCacheAnswersAsTheTerminalDoesAndSeesNewOutput) {
   // Past the scrollback's limit, so the cached lines start after the ones it let go.
   for (int i = 0; i < TerminalModel::kDefaultScrollbackLimit + 30; ++i)
     terminal.addText(QStringLiteral("line %1 error\r\n").arg(i));
-  terminal.flush();
+  ASSERT_TRUE(test::waitUntil([&terminal] { return terminal.flush(); }));
   QCoreApplication::processEvents();
   TerminalTextCache cache;
   cache.warm(terminal);
@@ -52,7 +53,7 @@ TEST(TerminalSearchTest, TheCacheAnswersAsTheTerminalDoesAndSeesNewOutput) {
   }
   EXPECT_EQ(cache.search(terminal, "line 10029").value(0).line, TerminalModel::kDefaultScrollbackLimit + 29);
   terminal.addText(QStringLiteral("fresh output\r\n"));
-  terminal.flush();
+  ASSERT_TRUE(test::waitUntil([&terminal] { return terminal.flush(); }));
   QCoreApplication::processEvents();
   ASSERT_EQ(cache.search(terminal, "fresh").size(), 1) << "a change makes the cache read the terminal again";
   EXPECT_EQ(cache.search(terminal, "fresh"), searchTerminalText(terminal, "fresh"));
