@@ -19,9 +19,9 @@ TEST(CatalogueTest, EveryKeyOfTheApplicationHasBothLanguagesAndTheSamePlaceholde
   for (const CatalogueEntry& entry : entries) keys << entry.key;
   // The texts of every area register themselves: the menus', the engine's, the controls', the shell's and
   // the screens'.
-  for (const char* key :
-       {"app.trayShowApp", "engine.unlockPrompt", "widgets.reveal", "time.minutesAgo", "shell.settings",
-        "rail.keptCount", "settings.title", "shortcut.palette", "updateRequired.title"}) {
+  for (const char* key : {"app.trayShowApp", "engine.unlockPrompt", "widgets.reveal", "time.minutesAgo",
+                          "shell.settings", "rail.keptCount", "settings.title", "shortcut.palette",
+                          "updateRequired.title", "vault.masterPassword", "welcome.tagline"}) {
     EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
   }
   EXPECT_EQ(catalogueProblems(entries), QStringList());

@@ -54,7 +54,7 @@ FileSaver saverFor(QWidget* context) {
   };
 }
 
-QVBoxLayout* dialogColumn(QWidget* content, QWidget* context, const VaultText& title, const VaultText& description) {
+QVBoxLayout* dialogColumn(QWidget* content, QWidget* context, const Text& title, const Text& description) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(12);

@@ -27,7 +27,7 @@ using namespace transfer_texts;
 namespace {
 
 // A title, a description under it and the buttons at the right, closed by a thin line.
-QWidget* transferRow(QWidget* context, const VaultText& title, const VaultText& description,
+QWidget* transferRow(QWidget* context, const Text& title, const Text& description,
                      std::initializer_list<QWidget*> buttons) {
   auto* row = new QWidget;
   auto* column = new QVBoxLayout(row);
@@ -47,7 +47,7 @@ QWidget* transferRow(QWidget* context, const VaultText& title, const VaultText& 
   return row;
 }
 
-VoButton* smallButton(QWidget* context, const VaultText& label, const char* name, VoButtonVariant variant,
+VoButton* smallButton(QWidget* context, const Text& label, const char* name, VoButtonVariant variant,
                       std::function<void()> pressed) {
   auto* button = new VoButton(say(context, label), std::move(pressed), variant);
   button->setObjectName(name);

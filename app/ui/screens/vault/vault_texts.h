@@ -3,165 +3,156 @@
 // The texts of the vault screens: onboarding, recovery key, unlock, quick unlock, recovery,
 // master-password change and the vault page.
 
-#include <QString>
+#include "l10n/app_localizations.h"
+#include "l10n/text.h"
 
-#include <initializer_list>
-#include <utility>
+#include <QString>
 
 class QWidget;
 
 namespace quorindal {
 
-class AppLocalizations;
-
-// One text of these screens in both languages; "{name}" marks a value filled in when shown.
-struct VaultText {
-  const char* key;
-  const char* english;
-  const char* french;
-};
-using VaultTextArgs = std::initializer_list<std::pair<const char*, QString>>;
-
 // The text in the language of `localizations`, placeholders filled.
-QString say(const AppLocalizations& localizations, const VaultText& text, VaultTextArgs args = {});
-// The catalogue in effect for `widget` (its LocalizationScope); the platform's language for a
-// widget outside any scope.
-const AppLocalizations& localizationsFor(const QWidget* widget);
-// The text in the language in effect for `widget`.
-QString say(const QWidget* widget, const VaultText& text, VaultTextArgs args = {});
+inline QString say(const AppLocalizations& localizations, const Text& text, TextArgs args = {}) {
+  return localizations.text(text, args);
+}
+// The text in the language in effect for `widget` (the platform's outside any scope).
+inline QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
+  return AppLocalizations::inEffect(widget).text(text, args);
+}
 
 }  // namespace quorindal
 
 namespace quorindal::vault_texts {
 
 // Shared
-extern const VaultText productName;
-extern const VaultText encryptedHere;
-extern const VaultText lostDataWarning;
-extern const VaultText masterPassword;
-extern const VaultText newMasterPassword;
-extern const VaultText confirmMasterPassword;
-extern const VaultText back;
-extern const VaultText cancel;
-extern const VaultText done;
-extern const VaultText continueLabel;
-extern const VaultText copy;
-extern const VaultText recoveryKey;
-extern const VaultText keyShownOnce;
-extern const VaultText keyWrittenDown;
+extern const Text productName;
+extern const Text encryptedHere;
+extern const Text lostDataWarning;
+extern const Text masterPassword;
+extern const Text newMasterPassword;
+extern const Text confirmMasterPassword;
+extern const Text back;
+extern const Text cancel;
+extern const Text done;
+extern const Text continueLabel;
+extern const Text copy;
+extern const Text recoveryKey;
+extern const Text keyShownOnce;
+extern const Text keyWrittenDown;
 
 // What the controllers report
-extern const VaultText required;
-extern const VaultText passwordTooWeak;
-extern const VaultText entriesDiffer;
-extern const VaultText wrongPassword;
-extern const VaultText vaultUnreadable;
-extern const VaultText somethingWentWrong;
-extern const VaultText groupMismatch;
-extern const VaultText quickUnlockEnabled;
-extern const VaultText vaultUnlocked;
-extern const VaultText keychainUnavailable;
-extern const VaultText authenticationCancelled;
-extern const VaultText quickUnlockRefused;
-extern const VaultText automaticOpeningFailed;
-extern const VaultText keyHas13Groups;
-extern const VaultText keyDoesNotOpenVault;
-extern const VaultText noRecoveryMaterial;
-extern const VaultText masterPasswordReplaced;
-extern const VaultText newPasswordNotSaved;
-extern const VaultText vaultLocked;
-extern const VaultText copiedCleared;
+extern const Text required;
+extern const Text passwordTooWeak;
+extern const Text entriesDiffer;
+extern const Text wrongPassword;
+extern const Text vaultUnreadable;
+extern const Text somethingWentWrong;
+extern const Text groupMismatch;
+extern const Text quickUnlockEnabled;
+extern const Text vaultUnlocked;
+extern const Text keychainUnavailable;
+extern const Text authenticationCancelled;
+extern const Text quickUnlockRefused;
+extern const Text automaticOpeningFailed;
+extern const Text keyHas13Groups;
+extern const Text keyDoesNotOpenVault;
+extern const Text noRecoveryMaterial;
+extern const Text masterPasswordReplaced;
+extern const Text newPasswordNotSaved;
+extern const Text vaultLocked;
+extern const Text copiedCleared;
 
 // Onboarding
-extern const VaultText createVaultTitle;
-extern const VaultText createVault;
-extern const VaultText creatingVault;
-extern const VaultText confirmKeyTitle;
-extern const VaultText typeGroup;
-extern const VaultText groupField;
-extern const VaultText quickUnlockTitle;
-extern const VaultText quickUnlockIntro;
-extern const VaultText recommended;
-extern const VaultText enableAutomatic;
-extern const VaultText enableFaceId;
-extern const VaultText enableTouchId;
-extern const VaultText enableWindowsHello;
-extern const VaultText enableFingerprint;
-extern const VaultText enableDeviceCode;
-extern const VaultText enableQuickUnlock;
-extern const VaultText later;
+extern const Text createVaultTitle;
+extern const Text createVault;
+extern const Text creatingVault;
+extern const Text confirmKeyTitle;
+extern const Text typeGroup;
+extern const Text groupField;
+extern const Text quickUnlockTitle;
+extern const Text quickUnlockIntro;
+extern const Text recommended;
+extern const Text enableAutomatic;
+extern const Text enableFaceId;
+extern const Text enableTouchId;
+extern const Text enableWindowsHello;
+extern const Text enableFingerprint;
+extern const Text enableDeviceCode;
+extern const Text enableQuickUnlock;
+extern const Text later;
 
 // Unlock
-extern const VaultText openingTitle;
-extern const VaultText openingBody;
-extern const VaultText unlockTitle;
-extern const VaultText unlock;
-extern const VaultText unlockWithFaceId;
-extern const VaultText unlockWithTouchId;
-extern const VaultText unlockWithWindowsHello;
-extern const VaultText unlockWithFingerprint;
-extern const VaultText unlockWithDeviceCode;
-extern const VaultText unlockWithBiometrics;
-extern const VaultText openVault;
-extern const VaultText lostPassword;
+extern const Text openingTitle;
+extern const Text openingBody;
+extern const Text unlockTitle;
+extern const Text unlock;
+extern const Text unlockWithFaceId;
+extern const Text unlockWithTouchId;
+extern const Text unlockWithWindowsHello;
+extern const Text unlockWithFingerprint;
+extern const Text unlockWithDeviceCode;
+extern const Text unlockWithBiometrics;
+extern const Text openVault;
+extern const Text lostPassword;
 
 // Quick-unlock mode
-extern const VaultText unlockLabel;
-extern const VaultText noAuthenticator;
-extern const VaultText modePassword;
-extern const VaultText modeAutomatic;
-extern const VaultText modeFaceId;
-extern const VaultText modeTouchId;
-extern const VaultText modeWindowsHello;
-extern const VaultText modeFingerprint;
-extern const VaultText modeDeviceCode;
-extern const VaultText modeBiometrics;
-extern const VaultText modeBodyOff;
-extern const VaultText modeBodyAuthenticator;
-extern const VaultText modeBodyAutomatic;
+extern const Text unlockLabel;
+extern const Text noAuthenticator;
+extern const Text modePassword;
+extern const Text modeAutomatic;
+extern const Text modeFaceId;
+extern const Text modeTouchId;
+extern const Text modeWindowsHello;
+extern const Text modeFingerprint;
+extern const Text modeDeviceCode;
+extern const Text modeBiometrics;
+extern const Text modeBodyOff;
+extern const Text modeBodyAuthenticator;
+extern const Text modeBodyAutomatic;
 
 // Recovery
-extern const VaultText recoveryTitle;
-extern const VaultText recoveryIntro;
-extern const VaultText recoveryHintLocal;
-extern const VaultText keyCounter;
-extern const VaultText regainAccess;
+extern const Text recoveryTitle;
+extern const Text recoveryIntro;
+extern const Text recoveryHintLocal;
+extern const Text keyCounter;
+extern const Text regainAccess;
 
 // Master-password change
-extern const VaultText changePasswordTitle;
-extern const VaultText save;
+extern const Text changePasswordTitle;
+extern const Text save;
 
 // Vault page and recovery-key renewal
-extern const VaultText lockVault;
-extern const VaultText security;
-extern const VaultText autoLock;
-extern const VaultText autoLockAfter;
-extern const VaultText autoLockNever;
-extern const VaultText changeMasterPassword;
-extern const VaultText edit;
-extern const VaultText recoveryKeyNote;
-extern const VaultText renew;
-extern const VaultText renewTitle;
-extern const VaultText renewIntro;
-extern const VaultText newKeyCreated;
+extern const Text lockVault;
+extern const Text security;
+extern const Text autoLock;
+extern const Text autoLockAfter;
+extern const Text autoLockNever;
+extern const Text changeMasterPassword;
+extern const Text edit;
+extern const Text recoveryKeyNote;
+extern const Text renew;
+extern const Text renewTitle;
+extern const Text renewIntro;
+extern const Text newKeyCreated;
 
 // Transfer messages
-extern const VaultText fileSaved;
-extern const VaultText notAnExport;
-extern const VaultText fileUnreadable;
-extern const VaultText wrongExportPassphrase;
-extern const VaultText unsupportedFileVersion;
-extern const VaultText itemsImported;
-extern const VaultText exportWaiting;
+extern const Text fileSaved;
+extern const Text notAnExport;
+extern const Text fileUnreadable;
+extern const Text wrongExportPassphrase;
+extern const Text unsupportedFileVersion;
+extern const CountedText itemsImported;
+extern const Text exportWaiting;
 
 // The damaged vault file
-extern const VaultText damagedTitle;
-extern const VaultText damagedBody;
-extern const VaultText damagedImportHint;
-extern const VaultText damagedStartOver;
-extern const VaultText damagedMovedAside;
-extern const VaultText damagedConfirmTitle;
-extern const VaultText damagedConfirmBody;
+extern const Text damagedTitle;
+extern const Text damagedBody;
+extern const Text damagedImportHint;
+extern const Text damagedStartOver;
+extern const Text damagedMovedAside;
+extern const Text damagedConfirmTitle;
+extern const Text damagedConfirmBody;
 
 }  // namespace quorindal::vault_texts
 

@@ -2,9 +2,9 @@
 
 namespace quorindal::welcome_texts {
 
-const VaultText tagline{"welcome.tagline", "Resilient SSH client with an end to end encrypted vault.",
-                        "Client SSH résilient, coffre chiffré de bout en bout."};
-const VaultText localTitle{"welcome.localTitle", "Continue without an account", "Continuer sans compte"};
-const VaultText localBody{"welcome.localBody", "No data leaves this device.", "Aucune donnée ne quitte cet appareil."};
+const Text tagline{"welcome.tagline", "Resilient SSH client with an end to end encrypted vault.",
+                   "Client SSH résilient, coffre chiffré de bout en bout."};
+const Text localTitle{"welcome.localTitle", "Continue without an account", "Continuer sans compte"};
+const Text localBody{"welcome.localBody", "No data leaves this device.", "Aucune donnée ne quitte cet appareil."};
 
 }  // namespace quorindal::welcome_texts

@@ -4,8 +4,8 @@
 
 namespace quorindal::welcome_texts {
 
-extern const VaultText tagline;
-extern const VaultText localTitle;
-extern const VaultText localBody;
+extern const Text tagline;
+extern const Text localTitle;
+extern const Text localBody;
 
 }  // namespace quorindal::welcome_texts

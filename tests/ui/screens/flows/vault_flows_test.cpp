@@ -252,7 +252,7 @@ TEST(VaultFlows, AnExportSavedThroughTheDialogImportsIntoAFreshVaultAndAnSshConf
   ASSERT_TRUE(eventually([&] { return app.find("ssh-config-text") != nullptr; }));
   app.type("ssh-config-text", "Host *\n  User everyone\nHost bastion\n  HostName 10.1.2.3\n  User ops\n");
   app.click("ssh-config-import");
-  ASSERT_TRUE(eventually([&] { return app.toast() == "1 items imported"; }));
+  ASSERT_TRUE(eventually([&] { return app.toast() == "1 item imported"; }));
   EXPECT_EQ(fresh.vault->all(VaultItemType::host).size(), 3);
 }
 
