@@ -196,7 +196,8 @@ TEST(TrashIndex, RandomAndHostileIndexesNeverFailAListing) {
                               "{\"items\": [{\"id\": \"20250101T000000000-x\", \"original_path\": \"/etc\"}]}"};
   for (int i = 0; i < 200; ++i) {
     QByteArray bytes(random.bounded(1, 400), '\0');
-    for (char& c : bytes) c = "{}[]\":,0123456789abcdefidtrue \\u"[random.bounded(34)];
+    static constexpr char kAlphabet[] = "{}[]\":,0123456789abcdefidtrue \\u";
+    for (char& c : bytes) c = kAlphabet[random.bounded(int(sizeof kAlphabet) - 1)];
     inputs.append(bytes);
   }
   for (const QByteArray& input : inputs) {

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -166,10 +167,11 @@ TEST_F(SshdTransfers, ACancelledUploadStopsWithWhatWasInFlight) {
 
 TEST_F(SshdTransfers, ACutConnectionEndsTheTransferWithItsErrorAndKeepsTheTarget) {
   FaultProxy proxy(sshd_.host(), sshd_.port());
+  QObject cutting;  // ends with the proxy, before the fixture's service
   connect(proxy.port());
   sshd_.writeHomeFile("target.bin", "old", 0640);
   const QString source = localFile("big.bin", 200 * kMiB);
-  QObject::connect(&service_->transfers(), &NotifierSignals::changed, [&] {
+  QObject::connect(&service_->transfers(), &NotifierSignals::changed, &cutting, [&] {
     if (row(0).done > 0 && proxy.mode() == FaultProxy::Mode::pass) proxy.reset();
   });
   runTask(service_->uploadFile(sshd_.home(), {"target.bin", source}), 60s);
@@ -183,7 +185,7 @@ TEST_F(SshdTransfers, ACutConnectionEndsTheTransferWithItsErrorAndKeepsTheTarget
   proxy.pass();
   connect(proxy.port());
   sshd_.writeHomeFile("far.bin", QByteArray(64 * kMiB, 'f'));
-  QObject::connect(&service_->transfers(), &NotifierSignals::changed, [&] {
+  QObject::connect(&service_->transfers(), &NotifierSignals::changed, &cutting, [&] {
     if (row(0).done > 0 && proxy.mode() == FaultProxy::Mode::pass) proxy.reset();
   });
   runTask(service_->download(remote("far.bin")), 60s);

@@ -293,7 +293,8 @@ TEST_F(SessionManagerSshdTest, AClosedSessionLeavesTheListOnceAndCloseAllGoesInO
 
   QList<TerminalSessions> lists;
   QList<bool> closing;
-  QObject::connect(&manager->sessions(), &NotifierSignals::changed, [&] {
+  QObject recording;  // ends with the lists, before the fixture closes the sessions
+  QObject::connect(&manager->sessions(), &NotifierSignals::changed, &recording, [&] {
     lists << manager->sessions().value();
     closing << manager->closingAll();
   });

@@ -7,6 +7,7 @@
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <gmock/gmock.h>
@@ -84,7 +85,8 @@ TEST_F(SessionManagerUnitTest, RefusesWhatItCannotOpenOrReach) {
 TEST_F(SessionManagerUnitTest, EveryOpenMakesANewSessionListedInOpeningOrder) {
   const QString web = host({.label = "web", .username = "ops"});
   int changes = 0;
-  QObject::connect(&manager->sessions(), &NotifierSignals::changed, [&] { ++changes; });
+  QObject counting;  // ends the count with the test body, before the fixture closes the sessions
+  QObject::connect(&manager->sessions(), &NotifierSignals::changed, &counting, [&] { ++changes; });
 
   const TerminalSessionPtr first = runTask(manager->openHost(web));
   const TerminalSessionPtr second = runTask(manager->openHost(web));
