@@ -12,6 +12,7 @@
 #include "ui/screens/update/update_banner.h"
 #include "ui/screens/vault/vault_screen.h"
 #include "ui/shell/command_palette.h"
+#include "ui/shell/host_key_prompt_binding.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/view_actions.h"
@@ -165,6 +166,8 @@ void PhoneLayout::showTab(PhoneTab tab) {
 AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("adaptive-shell"));
   setFocusPolicy(Qt::StrongFocus);
+  // New and changed host keys are asked over the shell from its first frame.
+  new HostKeyPromptBinding(this);
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   desktop_ = new QWidget;

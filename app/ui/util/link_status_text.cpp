@@ -1,6 +1,9 @@
 #include "ui/util/link_status_text.h"
 
+#include "core/tailscale.h"
 #include "l10n/app_localizations.h"
+
+#include <QStringList>
 
 namespace quorindal {
 namespace {
@@ -9,6 +12,8 @@ namespace {
 const Text kReasons[] = {
     {"linkReason.auth_failed", "authentication refused", "authentification refusée"},
     {"linkReason.host_key_changed", "host key differs", "clé d'hôte différente"},
+    {"linkReason.host_key_rejected", "host key refused", "clé d'hôte refusée"},
+    {"linkReason.host_removed", "host deleted from the vault", "hôte supprimé du coffre"},
     {"linkReason.vault_locked", "vault locked", "coffre verrouillé"},
     {"linkReason.unreachable", "host unreachable", "hôte injoignable"},
     {"linkReason.timeout", "timed out", "délai dépassé"},
@@ -60,6 +65,11 @@ const Text kOffline{"linkStatus.offline", "Offline, resumes automatically", "Hor
 const Text kFailed{"linkStatus.failed", "Failed: {reason}", "Échec : {reason}"};
 const Text kClosed{"linkStatus.closed", "Closed", "Fermé"};
 const Text kTrying{"linkStatus.trying", "trying {path}…", "essai {path}…"};
+const Text kWaitingForNetwork{"linkStatus.waitingForNetwork", "Waiting for the network…", "Attente du réseau…"};
+const Text kRetryingIn{"linkStatus.retryingIn", "retrying in {seconds} s", "nouvel essai dans {seconds} s"};
+const Text kRetryingNow{"linkStatus.retryingNow", "retrying now", "nouvel essai en cours"};
+const Text kTailscaleHint{"linkStatus.tailscaleHint", "Tailscale address: check that the VPN is on for this device.",
+                          "Adresse Tailscale : vérifiez que le VPN est actif sur cet appareil."};
 
 }  // namespace
 
@@ -110,6 +120,38 @@ std::optional<QString> linkPathText(const AppLocalizations& l10n, const LinkStat
     default:
       return std::nullopt;
   }
+}
+
+bool isRetrying(const LinkStatus& status) {
+  return status.state == LinkState::reconnecting || (status.state == LinkState::connecting && status.attempt > 0);
+}
+
+std::optional<qint64> linkRetrySecondsLeft(const LinkStatus& status, Timestamp now) {
+  if (!status.nextRetryAt) return std::nullopt;
+  const qint64 millis = (status.nextRetryAt->micros() - now.micros()) / 1000;
+  return millis > 0 ? (millis + 999) / 1000 : 0;
+}
+
+QString linkStatusDetailText(const AppLocalizations& l10n, const LinkStatus& status, Timestamp now) {
+  if (!isRetrying(status)) return linkStatusText(l10n, status);
+  QStringList parts;
+  if (status.waiting) {
+    parts << l10n.text(kWaitingForNetwork);
+    if (status.reason) parts << linkReasonText(l10n, status.reason);
+  } else {
+    parts << linkStatusText(l10n, status);
+    if (status.reason) parts << linkReasonText(l10n, status.reason);
+    const std::optional<qint64> seconds = linkRetrySecondsLeft(status, now);
+    parts << (seconds ? l10n.text(kRetryingIn, {{"seconds", QString::number(*seconds)}}) : l10n.text(kRetryingNow));
+  }
+  return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> linkHintText(const AppLocalizations& l10n, const LinkStatus& status, const QString& address) {
+  if (!isRetrying(status) && status.state != LinkState::failed) return std::nullopt;
+  if (status.reason != reasons::unreachable && status.reason != reasons::timeout) return std::nullopt;
+  if (!isTailscaleAddress(address)) return std::nullopt;
+  return l10n.text(kTailscaleHint);
 }
 
 }  // namespace quorindal

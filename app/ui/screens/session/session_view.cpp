@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/screens/session/session_link_chrome.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/screens/session/terminal_pane.h"
 #include "ui/screens/session/terminal_view.h"
@@ -65,11 +66,13 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   connecting_ = new VoBanner(QString(), VoIcon(VoGlyph::info), std::nullopt, {}, VoBannerTone::neutral, bannerHost);
   connecting_->setObjectName(QStringLiteral("connecting-banner"));
   banners_->addWidget(connecting_);
+  banners_->addWidget(makeSessionReconnectBanner(session_, Clock::system()));
   column->addWidget(bannerHost);
 
   auto* areaHost = new QWidget(this);
   area_ = new QStackedLayout(areaHost);
   pane_ = new TerminalPane(session_, primary_, areaHost);
+  pane_->setOverlay(makeSessionConnectProgress(session_));
   pane_->view()->installEventFilter(this);
   area_->addWidget(pane_);
   failed_ = buildFailedPanel();

@@ -1,0 +1,45 @@
+#pragma once
+
+// The card laid over a terminal while its session connects: the stage with a pulsing dot, one
+// row per access path with its probe, and the steps left once a path answered. It only shows.
+
+#include "ssh/session/connect_progress.h"
+#include "ui/screens/session/connect_progress_content.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quorindal {
+
+class VoText;
+class PulseDot;
+
+class ConnectProgressPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxWidth = 380;
+
+  explicit ConnectProgressPanel(QWidget* parent = nullptr);
+
+  void setProgress(const ConnectProgress& progress);
+  const ConnectProgressContent& content() const { return content_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void rebuild();
+
+  ConnectProgress progress_;
+  ConnectProgressContent content_;
+  PulseDot* dot_;
+  VoText* headline_;
+  QWidget* rows_;
+  QVBoxLayout* rowsLayout_;
+};
+
+}  // namespace quorindal

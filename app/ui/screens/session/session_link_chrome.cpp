@@ -1,0 +1,52 @@
+#include "ui/screens/session/session_link_chrome.h"
+
+#include "ui/screens/session/connect_progress_panel.h"
+#include "ui/screens/session/reconnect_banner.h"
+#include "ui/screens/session/session_view.h"
+
+namespace quorindal {
+namespace {
+
+QCoro::Task<void> reconnect(std::weak_ptr<TerminalSession> weak) {
+  if (const std::shared_ptr<TerminalSession> session = weak.lock()) {
+    QCoro::Task<void> asking = session->reconnectNow();
+    co_await std::move(asking);
+  }
+}
+
+}  // namespace
+
+ReconnectBanner* makeSessionReconnectBanner(const std::shared_ptr<TerminalSession>& session, Clock& clock,
+                                            bool compact) {
+  std::weak_ptr<TerminalSession> weak = session;
+  auto* banner = new ReconnectBanner(
+      clock, [weak] { reconnect(weak); }, compact);
+  const QString address = sessionAddressOf(session->endpoint());
+  auto apply = [banner, weak, address] {
+    const std::shared_ptr<TerminalSession> s = weak.lock();
+    if (!s) return;
+    const LinkStatus status = s->link();
+    banner->setVisible(showsReconnectBanner(status));
+    banner->setStatus(status, address);
+  };
+  QObject::connect(session.get(), &TerminalSession::linkChanged, banner, apply);
+  apply();
+  return banner;
+}
+
+ConnectProgressPanel* makeSessionConnectProgress(const std::shared_ptr<TerminalSession>& session) {
+  std::weak_ptr<TerminalSession> weak = session;
+  auto* panel = new ConnectProgressPanel;
+  auto apply = [panel, weak] {
+    const std::shared_ptr<TerminalSession> s = weak.lock();
+    if (!s) return;
+    panel->setProgress(s->connectProgress());
+    if (s->state() != LinkState::connecting) panel->setVisible(false);
+  };
+  QObject::connect(session.get(), &TerminalSession::connectProgressChanged, panel, apply);
+  QObject::connect(session.get(), &TerminalSession::linkChanged, panel, apply);
+  apply();
+  return panel;
+}
+
+}  // namespace quorindal

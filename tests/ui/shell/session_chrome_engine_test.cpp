@@ -1,0 +1,143 @@
+// The host-key prompt and the reconnect banner on the whole road: the real engine, the shell in
+// a window, the test sshd behind a proxy that can cut the link.
+#include "core/engine/engine.h"
+#include "shell_window.h"
+#include "support/fake_keychain.h"
+#include "support/fake_network_monitor.h"
+#include "support/fault_proxy.h"
+#include "support/test_ssh_server.h"
+#include "ui/app/app_boot.h"
+#include "ui/screens/session/host_key_prompt_view.h"
+#include "ui/screens/session/reconnect_banner.h"
+#include "ui/shell/adaptive_shell.h"
+#include "ui/util/link_status_text.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_text.h"
+#include "vault/known_host_item.h"
+#include "vault/vault_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRegularExpression>
+
+namespace quorindal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SessionChromeEngineTest : public ::testing::Test {
+ protected:
+  SessionChromeEngineTest() {
+    EnginePlatform platform;
+    // The real clock, as the screens' countdown reads it.
+    platform.keychain = std::make_unique<FakeKeychain>();
+    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
+    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
+    runTask(engine->vault().create("correct horse battery staple"));
+    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
+    window = std::make_unique<ShellWindow>(*boot.container(), QSize(1280, 800));
+    window->put(new AdaptiveShell);
+  }
+  ~SessionChromeEngineTest() override {
+    window.reset();
+    runTask(engine->sessions().closeAll());
+  }
+
+  Timestamp now() const { return Timestamp::now(); }
+
+  TerminalSessionPtr openThroughProxy() {
+    const QString id = VaultIds::random();
+    runTask(engine->vault().upsert(
+        std::make_shared<const HostItem>(id, now(),
+                                         HostItem::Fields{.label = "web",
+                                                          .address = proxy.host(),
+                                                          .port = proxy.port(),
+                                                          .username = sshd.user(),
+                                                          .password = sshd.password(),
+                                                          .persistence = SessionPersistence::tmux})));
+    TerminalSessionPtr session = runTask(engine->sessions().openHost(id));
+    boot.container()->read(navProvider)->openSession(session->id());
+    return session;
+  }
+
+  HostKeyPromptView* prompt() {
+    HostKeyPromptView* view = nullptr;
+    waitUntil([&] { return (view = window->findChild<HostKeyPromptView*>()) != nullptr; }, 20s);
+    return view;
+  }
+  bool reaches(const TerminalSessionPtr& session, LinkState state) {
+    return waitUntil([&] { return session->state() == state; }, 30s);
+  }
+
+  TestSshServer sshd;
+  FaultProxy proxy{sshd.host(), sshd.port()};
+  TempSupportDir dir;
+  std::shared_ptr<Engine> engine;
+  AppBoot boot;
+  std::unique_ptr<ShellWindow> window;
+  AppLocalizationsEn en;
+};
+
+TEST_F(SessionChromeEngineTest, EnterAsTheNewKeyPromptOpensRefusesThenTrustConnectsAndALostLinkCountsDown) {
+  const TerminalSessionPtr session = openThroughProxy();
+  HostKeyPromptView* view = prompt();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->findChild<VoText*>()->text(), "Unknown host key");
+  ASSERT_EQ(QApplication::focusWidget(), view->refuseButton());
+  stroke(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(reaches(session, LinkState::failed));
+  EXPECT_EQ(linkStatusText(en, session->link()), "Failed: host key refused");
+
+  session->reconnectNow();
+  view = prompt();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->trustButton(), Qt::LeftButton);
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+
+  // Cut the link: every new connection is refused, so the session stays on its backoff.
+  proxy.reset();
+  auto* banner = window->findChild<QWidget*>("session-view-" + session->id())->findChild<ReconnectBanner*>();
+  ASSERT_NE(banner, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->isCountingDown(); }, 30s));
+  auto* status = banner->findChild<VoText*>("reconnect-banner-status");
+  const QRegularExpression countdown("^Reconnecting, attempt (\\d+) · .+ · retrying in (\\d+) s$");
+  auto secondsLeft = [&] { return countdown.match(status->text()).captured(2).toInt(); };
+  // The first retries come soon; a later one waits long enough to watch it count down.
+  ASSERT_TRUE(waitUntil([&] { return secondsLeft() >= 2; }, 30s)) << status->text().toStdString();
+  EXPECT_GE(countdown.match(status->text()).captured(1).toInt(), 1);
+  EXPECT_EQ(banner->findChild<VoText*>("reconnect-banner-paused")->text(),
+            "Input paused while reconnecting. Nothing is sent blind.");
+  const int seconds = secondsLeft();
+  EXPECT_TRUE(waitUntil([&] { return secondsLeft() == seconds - 1; }, 3s)) << status->text().toStdString();
+
+  proxy.pass();
+  session->reconnectNow();
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  EXPECT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+}
+
+TEST_F(SessionChromeEngineTest, AChangedServerKeyFocusesKeepBlocked) {
+  runTask(engine->vault().upsert(std::make_shared<const KnownHostItem>(
+      VaultIds::random(), now(),
+      KnownHostItem::Fields{.address = proxy.host(),
+                            .port = proxy.port(),
+                            .keyType = "ssh-ed25519",
+                            .fingerprintSha256 = "SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                            .firstSeenAt = now()})));
+  const TerminalSessionPtr session = openThroughProxy();
+  HostKeyPromptView* view = prompt();
+  ASSERT_NE(view, nullptr);
+  QStringList texts;
+  for (VoText* text : view->findChildren<VoText*>()) texts << text->text();
+  EXPECT_TRUE(texts.contains("Host key differs. Connection blocked.")) << texts.join(" | ").toStdString();
+  ASSERT_EQ(QApplication::focusWidget(), view->refuseButton());
+  EXPECT_EQ(view->refuseButton()->label(), "Keep blocked");
+  EXPECT_FALSE(view->trustButton()->isActionEnabled());
+  stroke(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(reaches(session, LinkState::failed));
+  EXPECT_EQ(linkStatusText(en, session->link()), "Failed: host key differs");
+}
+
+}  // namespace
+}  // namespace quorindal::test
