@@ -23,7 +23,8 @@ struct SessionLink;      // written by the link manager
 
 using SessionLinks = QList<std::shared_ptr<const SessionLink>>;
 
-// The custom name `rename` keeps: trimmed, and none when that leaves nothing.
+// The custom name `rename` keeps: control characters and line separators as spaces, trimmed, and
+// none when that leaves nothing.
 std::optional<QString> customSessionName(const std::optional<QString>& name);
 
 class TerminalSession : public QObject {

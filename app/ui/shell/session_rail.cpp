@@ -1,5 +1,7 @@
 #include "ui/shell/session_rail.h"
 
+#include "ui/screens/session/session_context_menu.h"
+
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
@@ -54,10 +56,6 @@ const Text kNoOpenSession{"rail.noOpenSession", "No open session", "Aucune sessi
 const Text kPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
 const Text kThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
 const Text kKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
-const Text kTerminateTitle{"rail.terminateTitle", "Terminate session", "Terminer la session"};
-const Text kTerminateBody{"rail.terminateBody",
-                          "Terminate the remote session? The shell and whatever runs in it will be stopped.",
-                          "Terminer la session distante ? La coquille et ce qui y tourne seront arrêtés."};
 
 // The rail builds its frame before it is placed under the root: the platform's language until then.
 const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
@@ -394,6 +392,7 @@ void SessionRail::refreshList() {
         const QString id = session->id();
         made->setOnOpen([this, id] { ProviderScope::of(this).read(navProvider)->openSession(id); });
         made->setOnClose([session] { session->close(); });  // not awaited: the list follows the manager
+        made->setOnSecondaryTap([made, session](QPoint position) { showSessionContextMenu(made, session, position); });
         return made;
       }));
       entry->setGroupColor(collapsed_ ? color : std::nullopt);
@@ -546,8 +545,9 @@ QCoro::Task<void> SessionRail::openMenu() {
 
 QCoro::Task<void> SessionRail::terminateKept(KeptSession kept) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<bool> asking = confirmVo(this, pick(this, shell_texts::cancel), pick(this, shell_texts::terminate),
-                                       pick(this, kTerminateTitle), pick(this, kTerminateBody));
+  QCoro::Task<bool> asking =
+      confirmVo(this, pick(this, shell_texts::cancel), pick(this, shell_texts::terminate),
+                pick(this, shell_texts::terminateSessionTitle), pick(this, shell_texts::terminateSessionBody));
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<std::optional<KeptTerminateOutcome>> ending =

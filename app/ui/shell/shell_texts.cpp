@@ -11,5 +11,9 @@ const Text vault{"shell.vault", "Vault", "Coffre"};
 const Text settings{"shell.settings", "Settings", "Réglages"};
 const Text cancel{"shell.cancel", "Cancel", "Annuler"};
 const Text terminate{"shell.terminate", "Terminate", "Terminer"};
+const Text terminateSessionTitle{"rail.terminateTitle", "Terminate session", "Terminer la session"};
+const Text terminateSessionBody{"rail.terminateBody",
+                                "Terminate the remote session? The shell and whatever runs in it will be stopped.",
+                                "Terminer la session distante ? La coquille et ce qui y tourne seront arrêtés."};
 
 }  // namespace quorindal::shell_texts

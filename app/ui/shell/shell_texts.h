@@ -16,5 +16,7 @@ extern const Text vault;
 extern const Text settings;
 extern const Text cancel;
 extern const Text terminate;
+extern const Text terminateSessionTitle;
+extern const Text terminateSessionBody;
 
 }  // namespace quorindal::shell_texts

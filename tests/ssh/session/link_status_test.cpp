@@ -62,6 +62,9 @@ TEST(TerminalSessionNames, RenameTrimsAndBlankClears) {
   EXPECT_EQ(customSessionName(QStringLiteral(" db ")), "db");
   EXPECT_EQ(customSessionName(QStringLiteral("   ")), std::nullopt);
   EXPECT_EQ(customSessionName(std::nullopt), std::nullopt);
+  EXPECT_EQ(customSessionName(QString("a\nb") + QChar(0x1b) + "[31m"), "a b [31m");
+  EXPECT_EQ(customSessionName(QString("x") + QChar(0x85) + QChar(0x2029) + "y\t"), "x  y");
+  EXPECT_EQ(customSessionName(QString("\r\n") + QChar(0x9b)), std::nullopt) << "controls alone are blanks";
 }
 
 }  // namespace

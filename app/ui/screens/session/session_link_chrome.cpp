@@ -4,6 +4,8 @@
 #include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_view.h"
 
+#include <QVBoxLayout>
+
 namespace quorindal {
 namespace {
 
@@ -47,6 +49,16 @@ ConnectProgressPanel* makeSessionConnectProgress(const std::shared_ptr<TerminalS
   QObject::connect(session.get(), &TerminalSession::linkChanged, panel, apply);
   apply();
   return panel;
+}
+
+QWidget* makeSessionConnectOverlay(const std::shared_ptr<TerminalSession>& session) {
+  auto* layer = new QWidget;
+  layer->setObjectName(QStringLiteral("connect-overlay"));
+  auto* column = new QVBoxLayout(layer);
+  column->addStretch(1);
+  column->addWidget(makeSessionConnectProgress(session), 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return layer;
 }
 
 }  // namespace quorindal

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace quorindal {
 
 class Clock;
@@ -21,5 +23,7 @@ ReconnectBanner* makeSessionReconnectBanner(const std::shared_ptr<TerminalSessio
 
 // The progress card for `session`, shown only while it connects and has probes.
 ConnectProgressPanel* makeSessionConnectProgress(const std::shared_ptr<TerminalSession>& session);
+// The same card centred in a clear layer to lay over the terminal.
+QWidget* makeSessionConnectOverlay(const std::shared_ptr<TerminalSession>& session);
 
 }  // namespace quorindal

@@ -54,4 +54,13 @@ const Text probeSkipped{"session.probeSkipped", "skipped off Wi-Fi", "ignoré ho
 const Text stepRelay{"session.stepRelay", "Relay", "Relais"};
 const Text stepHandshake{"session.stepHandshake", "SSH handshake", "Négociation SSH"};
 const Text stepAuthentication{"session.stepAuthentication", "Authentication", "Authentification"};
+const Text sessionName{"session.sessionName", "Session name", "Nom de la session"};
+const Text emptyDefaultName{"session.emptyDefaultName", "Empty: default name “{name}”",
+                            "Vide : nom par défaut « {name} »"};
+const Text save{"session.save", "Save", "Enregistrer"};
+const Text renameSession{"session.renameSession", "Rename session…", "Renommer la session…"};
+const Text newSessionOnHost{"session.newSessionOnHost", "New session on this host", "Nouvelle session sur cet hôte"};
+const Text editHost{"session.editHost", "Edit host", "Modifier l'hôte"};
+const Text alsoOpenOn{"session.alsoOpenOn", "Also open on {devices}: it will not be killed, this tab only closes.",
+                      "Aussi ouverte sur {devices} : elle ne sera pas tuée, cet onglet se fermera seulement."};
 }  // namespace quorindal::session_texts

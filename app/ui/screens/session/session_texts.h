@@ -45,4 +45,11 @@ extern const Text probeSkipped;
 extern const Text stepRelay;
 extern const Text stepHandshake;
 extern const Text stepAuthentication;
+extern const Text sessionName;
+extern const Text emptyDefaultName;
+extern const Text save;
+extern const Text renameSession;
+extern const Text newSessionOnHost;
+extern const Text editHost;
+extern const Text alsoOpenOn;
 }  // namespace quorindal::session_texts

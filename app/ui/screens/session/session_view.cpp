@@ -72,7 +72,7 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   auto* areaHost = new QWidget(this);
   area_ = new QStackedLayout(areaHost);
   pane_ = new TerminalPane(session_, primary_, areaHost);
-  pane_->setOverlay(makeSessionConnectProgress(session_));
+  pane_->setOverlay(makeSessionConnectOverlay(session_));
   pane_->view()->installEventFilter(this);
   area_->addWidget(pane_);
   failed_ = buildFailedPanel();
