@@ -97,7 +97,7 @@ TEST_F(SessionChromeEngineTest, EnterAsTheNewKeyPromptOpensRefusesThenTrustConne
 
   // Cut the link: every new connection is refused, so the session stays on its backoff.
   proxy.reset();
-  auto* banner = window->findChild<QWidget*>("session-view-" + session->id())->findChild<ReconnectBanner*>();
+  auto* banner = window->findChild<ReconnectBanner*>();  // the one session's
   ASSERT_NE(banner, nullptr);
   ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && banner->isCountingDown(); }, 30s));
   auto* status = banner->findChild<VoText*>("reconnect-banner-status");

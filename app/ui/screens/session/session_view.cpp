@@ -1,8 +1,10 @@
 #include "ui/screens/session/session_view.h"
 
+#include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_link_chrome.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/screens/session/terminal_pane.h"
