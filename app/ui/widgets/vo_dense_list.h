@@ -53,7 +53,8 @@ class VoDenseList : public VoDenseListBase {
   std::vector<ColumnInfo> columnInfos() const override {
     std::vector<ColumnInfo> infos;
     for (const auto& c : columns_) {
-      infos.push_back({c.id, c.title, c.width, c.flex, bool(c.sortKey), c.alignEnd, c.minWidth});
+      infos.push_back({c.id, c.title, c.width, c.flex, bool(c.sortKey), c.alignEnd, c.minWidth, bool(c.paint),
+                       bool(c.onPress), c.tip});
     }
     return infos;
   }
@@ -64,6 +65,14 @@ class VoDenseList : public VoDenseListBase {
   VoCellText cellText(const VoListEntry& entry, int column) const override {
     const auto& c = columns_[std::size_t(column)];
     return c.cell ? c.cell(rowOf(entry)) : VoCellText{};
+  }
+  void paintCell(QPainter& painter, const QRectF& rect, const VoListEntry& entry, int column) const override {
+    const auto& c = columns_[std::size_t(column)];
+    if (c.paint) c.paint(painter, rect, rowOf(entry), Vo::of(this));
+  }
+  void pressCell(const VoListEntry& entry, int column) override {
+    const auto& c = columns_[std::size_t(column)];
+    if (c.onPress) c.onPress(rowOf(entry));
   }
   QString groupTitle(int group) const override { return groups_[std::size_t(group)].title; }
   std::optional<QColor> groupDot(int group) const override { return groups_[std::size_t(group)].dot; }

@@ -5,11 +5,13 @@
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 namespace quorindal {
 
@@ -201,6 +203,27 @@ QRect VoDenseListBase::entryRect(int index) const {
   return {0, index * h - scrollOffset(), viewport()->width(), h};
 }
 
+QRect VoDenseListBase::cellRect(int index, int column) const {
+  const QRect row = entryRect(index);
+  const auto visible = visibleColumns();
+  const auto widths = columnWidths();
+  int x = row.left() + rowPadding_.left() + (hasLeading() ? kLeading : 0);
+  for (std::size_t i = 0; i < visible.size(); ++i) {
+    if (visible[i] == column) return {x, row.top(), widths[i], row.height()};
+    x += widths[i];
+  }
+  return {};
+}
+
+int VoDenseListBase::pressableColumnAt(int index, QPoint viewportPos) const {
+  if (index < 0 || entries()[std::size_t(index)].isGroup) return -1;
+  const auto infos = columnInfos();
+  for (int c : visibleColumns()) {
+    if (infos[std::size_t(c)].pressable && cellRect(index, c).contains(viewportPos)) return c;
+  }
+  return -1;
+}
+
 int VoDenseListBase::scrollOffset() const { return verticalScrollBar()->value(); }
 
 void VoDenseListBase::relayout() {
@@ -322,6 +345,18 @@ void VoDenseListBase::resizeEvent(QResizeEvent* event) {
 }
 
 bool VoDenseListBase::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int column = pressableColumnAt(entryAt(help->pos()), help->pos());
+    const QString tip = column >= 0 ? columnInfos()[std::size_t(column)].tip : QString();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+  }
   if (event->type() == QEvent::Leave) {
     hoverIndex_ = -1;
     longPress_->stop();
@@ -336,13 +371,19 @@ void VoDenseListBase::mouseMoveEvent(QMouseEvent* event) {
     hoverIndex_ = index;
     viewport()->update();
   }
+  if (pressableColumnAt(index, event->position().toPoint()) >= 0) {
+    viewport()->setCursor(Qt::PointingHandCursor);
+  } else {
+    viewport()->unsetCursor();
+  }
 }
 
 void VoDenseListBase::mousePressEvent(QMouseEvent* event) {
   pressIndex_ = entryAt(event->position().toPoint());
+  pressColumn_ = event->button() == Qt::LeftButton ? pressableColumnAt(pressIndex_, event->position().toPoint()) : -1;
   pressGlobal_ = event->globalPosition().toPoint();
   longPressFired_ = false;
-  if (event->button() == Qt::LeftButton && pressIndex_ >= 0) longPress_->start();
+  if (event->button() == Qt::LeftButton && pressIndex_ >= 0 && pressColumn_ < 0) longPress_->start();
   event->accept();
 }
 
@@ -353,6 +394,12 @@ void VoDenseListBase::mouseReleaseEvent(QMouseEvent* event) {
   const int index = entryAt(event->position().toPoint());
   if (index < 0 || index != pressIndex_ || longPressFired_) return;
   const VoListEntry entry = entries()[std::size_t(index)];
+  if (pressColumn_ >= 0) {
+    if (event->button() == Qt::LeftButton && pressableColumnAt(index, event->position().toPoint()) == pressColumn_) {
+      pressCell(entry, pressColumn_);
+    }
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     if (entry.isGroup) {
       if (onToggleGroup_) onToggleGroup_(entry.id);
@@ -450,9 +497,16 @@ void VoDenseListBase::paintRow(QPainter& painter, const Vo& vo, const VoListEntr
   const auto widths = columnWidths();
   for (std::size_t i = 0; i < visible.size(); ++i) {
     const auto& info = infos[std::size_t(visible[i])];
-    const VoCellText cell = cellText(entry, visible[i]);
-    const QRectF cellRect(x, content.top(), std::max(0, widths[i] - kCellGap), content.height());
-    voDrawLine(painter, cellRect, cell.text, cellStyle(vo, cell), info.alignEnd ? Qt::AlignRight : Qt::AlignLeft);
+    const QRectF cell(x, content.top(), std::max(0, widths[i] - kCellGap), content.height());
+    if (info.painted) {
+      painter.save();
+      painter.setClipRect(cell);
+      paintCell(painter, cell, entry, visible[i]);
+      painter.restore();
+    } else {
+      const VoCellText text = cellText(entry, visible[i]);
+      voDrawLine(painter, cell, text.text, cellStyle(vo, text), info.alignEnd ? Qt::AlignRight : Qt::AlignLeft);
+    }
     x += widths[i];
   }
   if (hasFocus() && cursor_.cursorId == entry.id) voDrawFocusRing(painter, QRectF(rect), 0, vo.colors.accent);

@@ -33,6 +33,9 @@ class VoDenseListBase : public QAbstractScrollArea {
     bool sortable = false;
     bool alignEnd = false;
     std::optional<int> minWidth;
+    bool painted = false;
+    bool pressable = false;
+    QString tip;
   };
 
   explicit VoDenseListBase(QWidget* parent = nullptr);
@@ -63,6 +66,9 @@ class VoDenseListBase : public QAbstractScrollArea {
   std::vector<int> columnWidths() const;
   // The rectangle of entry `index` in viewport coordinates.
   QRect entryRect(int index) const;
+  // The rectangle of the shown column `column` (an index into the columns given) in entry
+  // `index`, in viewport coordinates; empty when that column is hidden.
+  QRect cellRect(int index, int column) const;
   int scrollOffset() const;
   QWidget* header() const { return header_; }
 
@@ -73,6 +79,8 @@ class VoDenseListBase : public QAbstractScrollArea {
   virtual std::vector<ColumnInfo> columnInfos() const = 0;
   virtual std::vector<VoListEntry> buildEntries() const = 0;
   virtual VoCellText cellText(const VoListEntry& entry, int column) const = 0;
+  virtual void paintCell(QPainter& painter, const QRectF& rect, const VoListEntry& entry, int column) const = 0;
+  virtual void pressCell(const VoListEntry& entry, int column) = 0;
   virtual QString groupTitle(int group) const = 0;
   virtual std::optional<QColor> groupDot(int group) const = 0;
   virtual int groupRowCount(int group) const = 0;
@@ -105,6 +113,8 @@ class VoDenseListBase : public QAbstractScrollArea {
   void layoutTrailing();
   void ensureVisible(int index);
   int entryAt(QPoint viewportPos) const;
+  // The pressable column under a viewport position, or -1.
+  int pressableColumnAt(int index, QPoint viewportPos) const;
   void report(const QSet<QString>& selection);
   void handleTap(int index, Qt::KeyboardModifiers modifiers);
   void paintRow(QPainter& painter, const Vo& vo, const VoListEntry& entry, int index, const QRect& rect) const;
@@ -126,6 +136,7 @@ class VoDenseListBase : public QAbstractScrollArea {
   VoListCursor cursor_;
   int hoverIndex_ = -1;
   int pressIndex_ = -1;
+  int pressColumn_ = -1;
   QPoint pressGlobal_;
   bool longPressFired_ = false;
   std::optional<QDateTime> lastTap_;

@@ -3,6 +3,7 @@
 #include "ui/widgets/vo_list_entries.h"
 
 #include <QColor>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 
@@ -10,9 +11,12 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
 class QWidget;
 
 namespace quorindal {
+
+struct Vo;
 
 // The one-line text cell most columns use.
 struct VoCellText {
@@ -31,6 +35,11 @@ struct VoColumn {
   std::function<std::optional<VoSortKey>(const T&)> sortKey;  // none: not sortable
   bool alignEnd = false;
   std::optional<int> minWidth;  // hidden while the list is narrower
+  // Draws the cell in place of its text (a tone mark, an icon); the text stays its accessible value.
+  std::function<void(QPainter&, const QRectF&, const T&, const Vo&)> paint;
+  // Makes the cell a button: a click in it calls this and leaves the selection alone.
+  std::function<void(const T&)> onPress;
+  QString tip;  // the tooltip of a pressable cell
 };
 
 template <typename T>

@@ -177,3 +177,34 @@ TEST(VoDenseList, GroupsToggleAndShowTheirTotal) {
 }
 
 }  // namespace
+
+TEST(VoDenseList, APressableCellActsAloneAndAPaintedCellIsDrawnByItsColumn) {
+  Owner o(3);
+  QStringList pressed;
+  int painted = 0;
+  VoColumn<Row> name{"name", "Name", [](const Row& r) { return VoCellText{r.name}; }};
+  VoColumn<Row> run{"run", "", [](const Row&) { return VoCellText{}; }};
+  run.width = 40;
+  run.paint = [&painted](QPainter&, const QRectF&, const Row&, const Vo&) { ++painted; };
+  run.onPress = [&pressed](const Row& r) { pressed << r.id; };
+  run.tip = "Run";
+  o.list->setColumns({name, run});
+  o.list->grab();
+  EXPECT_EQ(painted, 3) << "one call per row";
+
+  QTest::mouseClick(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(1, 1).center());
+  EXPECT_EQ(pressed, QStringList{"r1"});
+  EXPECT_TRUE(o.selected().isEmpty()) << "the button does not select its row";
+  o.clock.advance(100ms);
+  QTest::mouseClick(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(1, 1).center());
+  EXPECT_TRUE(o.opened.isEmpty()) << "two quick presses are no double click";
+
+  // Pressed on the button, released on the name: nothing happens.
+  QTest::mousePress(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(2, 1).center());
+  QTest::mouseRelease(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(2, 0).center());
+  EXPECT_EQ(pressed, (QStringList{"r1", "r1"}));
+  EXPECT_TRUE(o.selected().isEmpty());
+
+  QTest::mouseClick(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(2, 0).center());
+  EXPECT_EQ(o.selected(), QSet<QString>{"r2"}) << "the rest of the row still selects";
+}
