@@ -7,6 +7,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/update_banner.h"
@@ -65,9 +66,15 @@ QWidget* vaultPage(QWidget* host) {
   return backdrop;
 }
 
+QWidget* parcPage(WidthClass widthClass, QWidget* host) {
+  auto* backdrop = new TargetBackdrop(QStringLiteral("parc"), nullptr, host);
+  fill(backdrop, new ParcScreen(widthClass, backdrop));
+  return backdrop;
+}
+
 // The screen of a target that this build has, made under `host`. Targets whose screens do not
 // exist yet show only the background.
-QWidget* screenFor(const WorkspaceTarget& target, QWidget* host) {
+QWidget* screenFor(const WorkspaceTarget& target, WidthClass widthClass, QWidget* host) {
   if (std::holds_alternative<SessionTarget>(target)) {
     auto* empty = new QWidget(host);
     empty->setObjectName(QStringLiteral("session"));
@@ -75,6 +82,7 @@ QWidget* screenFor(const WorkspaceTarget& target, QWidget* host) {
   }
   if (std::holds_alternative<SettingsTarget>(target)) return settingsPage(host);
   if (std::holds_alternative<VaultTarget>(target)) return vaultPage(host);
+  if (std::holds_alternative<ParcTarget>(target)) return parcPage(widthClass, host);
   return new TargetBackdrop(QStringLiteral("screen"), nullptr, host);
 }
 
@@ -82,6 +90,7 @@ QWidget* screenFor(const WorkspaceTarget& target, QWidget* host) {
 QWidget* pageFor(PhoneTab tab, QWidget* host) {
   if (tab == PhoneTab::settings) return settingsPage(host);
   if (tab == PhoneTab::vault) return vaultPage(host);
+  if (tab == PhoneTab::parc) return parcPage(WidthClass::narrow, host);
   return new TargetBackdrop(QStringLiteral("page"), nullptr, host);
 }
 
@@ -91,7 +100,7 @@ QStringList openIds(const QWidget* view) { return sessionIds(ProviderScope::of(v
 
 // --- ShellWorkspace
 
-ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget(parent) {
+ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget(parent), widthClass_(widthClass) {
   setObjectName(QStringLiteral("workspace"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -111,7 +120,13 @@ ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget
   follow(this, navProvider, &NavController::state, [this](const NavState& state) { showTarget(state.target); });
 }
 
-void ShellWorkspace::setWidthClass(WidthClass widthClass) { sessions_->setWidthClass(widthClass); }
+void ShellWorkspace::setWidthClass(WidthClass widthClass) {
+  widthClass_ = widthClass;
+  sessions_->setWidthClass(widthClass);
+  if (QWidget* screen = targetScreen()) {
+    if (auto* parc = screen->findChild<ParcScreen*>()) parc->setWidthClass(widthClass);
+  }
+}
 
 QWidget* ShellWorkspace::targetScreen() const { return switcher_->current(); }
 
@@ -129,7 +144,7 @@ void ShellWorkspace::showTarget(const WorkspaceTarget& target) {
   // The screen is keyed by the target's kind: another target of the same kind updates in place.
   if (shownKind_ == target.index()) return;
   shownKind_ = target.index();
-  switcher_->setView(screenFor(target, this));
+  switcher_->setView(screenFor(target, widthClass_, this));
   sessions_->setGeometry(main_->rect());
   switcher_->setGeometry(main_->rect());
 }

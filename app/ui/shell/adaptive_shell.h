@@ -45,6 +45,7 @@ class ShellWorkspace : public QWidget {
  private:
   void showTarget(const WorkspaceTarget& target);
 
+  WidthClass widthClass_;
   WorkspaceTopBar* topBar_;
   QVBoxLayout* banners_;
   QWidget* main_;

@@ -1,0 +1,13 @@
+#pragma once
+
+// The view of each section of the hosts-and-keys screen, one line per section in
+// parc_sections.cpp. A section whose view does not exist yet shows an empty one.
+
+#include "core/parc_section.h"
+#include "ui/screens/parc/parc_section_view.h"
+
+namespace quorindal {
+
+ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host);
+
+}  // namespace quorindal

@@ -1,0 +1,214 @@
+#include "ui/screens/parc/parc_toolbar.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/screens/parc/parc_icons.h"
+#include "ui/screens/parc/parc_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_icon_view.h"
+#include "ui/widgets/vo_text.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSpacerItem>
+
+namespace quorindal {
+
+// --- SearchField
+
+SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent), onChanged_(std::move(onChanged)) {
+  setObjectName(QStringLiteral("parc-search"));
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 1, 4, 1);
+  row->setSpacing(0);
+  auto* icon = new VoIconView(parcIcon(ParcIcon::filter), 15, [](const Vo& vo) { return vo.colors.inkMuted; });
+  row->addWidget(icon);
+  row->addSpacing(8);
+  editor_ = new QLineEdit;
+  editor_->setObjectName(QStringLiteral("parc-search-input"));
+  editor_->setFrame(false);
+  row->addWidget(editor_, 1);
+  placeholder_ =
+      new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.inkMuted); });
+  placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(placeholder_, 1);
+  clear_ = new VoIconButton(VoGlyph::close, QString(), [this] {
+    editor_->clear();  // emits no textEdited: the empty text is reported once, below
+    refresh();
+    if (onChanged_) onChanged_(QString());
+  });
+  clear_->setObjectName(QStringLiteral("parc-search-clear"));
+  clear_->setSide(24);
+  clear_->setIconSize(13);
+  row->addWidget(clear_);
+  connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    refresh();
+    if (onChanged_) onChanged_(text);
+  });
+  followLanguage(this, [this](const AppLocalizations& t) {
+    clear_->setTip(t.text(parc_texts::clear));
+    placeholder_->setText(t.text(parc_texts::filter));
+  });
+  voWatch(this, [this] {
+    const Vo vo = Vo::of(this);
+    editor_->setFont(vo.type.ui(vo.touch() ? 13 : 12).font());
+    QPalette palette = editor_->palette();
+    palette.setColor(QPalette::Text, vo.colors.ink);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Highlight, vo.colors.selection());
+    editor_->setPalette(palette);
+    setFixedHeight(vo.space.controlSmall() + 4);
+    update();
+  });
+  refresh();
+}
+
+QString SearchField::text() const { return editor_->text(); }
+
+void SearchField::setText(const QString& text) {
+  editor_->setText(text);
+  refresh();
+}
+
+bool SearchField::showsPlaceholder() const { return !placeholder_->isHidden(); }
+
+QSize SearchField::sizeHint() const { return {ParcToolbar::kSearchWidth, Vo::of(this).space.controlSmall() + 4}; }
+
+void SearchField::refresh() {
+  const bool empty = editor_->text().isEmpty();
+  clear_->setVisible(!empty);
+  placeholder_->setVisible(empty);
+  // Input and label share the width in two halves; without the label the input takes it all.
+  if (auto* row = qobject_cast<QHBoxLayout*>(layout())) row->setStretchFactor(editor_, 1);
+}
+
+void SearchField::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Vo vo = Vo::of(this);
+  painter.setPen(QPen(editor_->hasFocus() ? vo.colors.accent : vo.colors.line, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+// --- ParcToolbar
+
+ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  setObjectName(QStringLiteral("parc-toolbar"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(12, 8, 12, 9);
+  row_->setSpacing(0);
+  if (options_.leading) {
+    row_->addWidget(options_.leading);
+    row_->addSpacing(8);
+  }
+  search_ = new SearchField(options_.onQuery);
+  row_->addWidget(search_);
+  row_->addSpacing(12);
+
+  selection_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallStrong(); });
+  selection_->setObjectName(QStringLiteral("parc-selection-count"));
+  row_->addWidget(selection_);
+  row_->addSpacing(8);
+  if (options_.onDeleteSelection) {
+    deleteSelection_ = new VoButton(QString(), options_.onDeleteSelection, VoButtonVariant::danger);
+    deleteSelection_->setObjectName(QStringLiteral("parc-delete-selection"));
+    row_->addWidget(deleteSelection_);
+    row_->addSpacing(4);
+  }
+  deselect_ = new VoButton(QString(), options_.onClearSelection, VoButtonVariant::ghost);
+  deselect_->setObjectName(QStringLiteral("parc-deselect"));
+  row_->addWidget(deselect_);
+
+  summary_ = new VoText(options_.summary, [](const Vo& vo) { return vo.type.smallMuted(); });
+  summary_->setObjectName(QStringLiteral("parc-summary"));
+  summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row_->addWidget(summary_, 1);
+  push_ = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+  row_->addItem(push_);
+
+  bool first = true;
+  for (QWidget* control : options_.extraActions + options_.actions) {
+    if (!first) row_->addSpacing(8);
+    first = false;
+    row_->addWidget(control);
+  }
+  followLanguage(this, [this](const AppLocalizations& t) {
+    if (deleteSelection_) deleteSelection_->setLabel(t.text(parc_texts::delete_));
+    deselect_->setLabel(t.text(parc_texts::deselect));
+    selection_->setText(t.count(parc_texts::selected, options_.selectionCount));
+  });
+  voWatch(this, [this] {
+    const bool small = !Vo::of(this).touch();
+    if (deleteSelection_) deleteSelection_->setSmall(small);
+    deselect_->setSmall(small);
+  });
+  arrange();
+}
+
+void ParcToolbar::setSummary(const QString& summary) {
+  options_.summary = summary;
+  summary_->setText(summary);
+}
+
+void ParcToolbar::setSelectionCount(int count) {
+  if (options_.selectionCount == count && arranged_) return;
+  options_.selectionCount = count;
+  selection_->setText(AppLocalizations::inEffect(this).count(parc_texts::selected, count));
+  arrange();
+}
+
+QList<QWidget*> ParcToolbar::shownTrailing() const {
+  QList<QWidget*> shown;
+  for (QWidget* control : options_.extraActions + options_.actions) {
+    if (!control->isHidden()) shown << control;
+  }
+  return shown;
+}
+
+void ParcToolbar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (compact_ != (width() < kCompactBelow)) arrange();
+}
+
+void ParcToolbar::arrange() {
+  arranged_ = true;
+  compact_ = width() < kCompactBelow;
+  const bool selecting = options_.selectionCount >= 2;
+  if (compact_) {
+    search_->setMinimumWidth(0);
+    search_->setMaximumWidth(QWIDGETSIZE_MAX);
+    search_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row_->setStretchFactor(search_, 1);
+  } else {
+    search_->setFixedWidth(kSearchWidth);
+    row_->setStretchFactor(search_, 0);
+  }
+  selection_->setVisible(selecting);
+  if (deleteSelection_) deleteSelection_->setVisible(selecting);
+  deselect_->setVisible(selecting);
+  summary_->setVisible(!selecting && !compact_);
+  // The summary fills the middle when shown; otherwise the spacer pushes the actions right.
+  push_->changeSize(0, 0, compact_ || summary_->isVisible() ? QSizePolicy::Fixed : QSizePolicy::Expanding,
+                    QSizePolicy::Minimum);
+  for (QWidget* control : options_.extraActions) control->setVisible(true);
+  for (int i = 0; i < options_.actions.size(); ++i) {
+    options_.actions.at(i)->setVisible(!compact_ || i == options_.actions.size() - 1);
+  }
+  row_->invalidate();
+}
+
+void ParcToolbar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const Vo vo = Vo::of(this);
+  painter.fillRect(QRect(0, height() - 1, width(), 1), vo.colors.line);
+}
+
+}  // namespace quorindal
