@@ -1,0 +1,250 @@
+#include "ui/screens/parc/key_sheets.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/integration/file_dialogs.h"
+#include "ui/screens/parc/keychain_icons.h"
+#include "ui/screens/parc/keychain_texts.h"
+#include "ui/screens/parc/parc_note.h"
+#include "ui/shell/width_class.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_paint.h"
+#include "ui/widgets/vo_select.h"
+#include "ui/widgets/vo_sheet.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorindal {
+namespace {
+
+// The sheet's frame: header, a scrolling column, and the buttons' row at the
+// end.
+QVBoxLayout* sheetFrame(QWidget* sheet, const QString& title, std::function<void()> onClose, QHBoxLayout* buttons) {
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new VoSheetHeader(title, std::nullopt, std::move(onClose)));
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  voClearScrollBackground(scroll);
+  auto* content = new QWidget;
+  auto* inner = new QVBoxLayout(content);
+  inner->setContentsMargins(16, 16, 16, 16);
+  inner->setSpacing(12);
+  scroll->setWidget(content);
+  column->addWidget(scroll, 1);
+  buttons->setContentsMargins(16, 10, 16, 16);
+  buttons->setSpacing(8);
+  buttons->insertStretch(0, 1);
+  column->addLayout(buttons);
+  return inner;
+}
+
+QLabel* noteText(const QString& text) {
+  return wrappedNote(text, [](const Vo& vo) { return vo.type.smallMuted(); });
+}
+
+VoSheetOptions sheetOptionsFor(WidthClass widthClass) {
+  VoSheetOptions options;
+  options.side = widthClass == WidthClass::narrow ? VoSheetSide::bottom : VoSheetSide::right;
+  return options;
+}
+
+}  // namespace
+
+GenerateKeySheet::GenerateKeySheet(VaultRepository& vault, VoModalRoute& route, const AppLocalizations& t,
+                                   QWidget* parent)
+    : QWidget(parent), t_(t), route_(&route), controller_(new GenerateKeyController(vault, this)) {
+  setObjectName(QStringLiteral("generate-key-sheet"));
+  const auto close = [this] {
+    if (route_) route_->dismiss();
+  };
+  auto* buttons = new QHBoxLayout;
+  QVBoxLayout* inner = sheetFrame(this, t.text(keychain_texts::generateTitle), close, buttons);
+  inner->addWidget(noteText(t.text(keychain_texts::generateNote)));
+
+  VoTextFieldOptions nameOptions;
+  nameOptions.label = t.text(keychain_texts::name);
+  nameOptions.autofocus = true;
+  nameOptions.onSubmitted = [this](const QString&) {
+    if (!controller_->current().busy) run();
+  };
+  name_ = new VoTextField(nameOptions);
+  name_->setObjectName(QStringLiteral("generate-name"));
+  inner->addWidget(name_);
+
+  algorithm_ = new VoSelect<SshKeyAlgorithm>;
+  algorithm_->setObjectName(QStringLiteral("generate-algorithm"));
+  algorithm_->setItems({{.value = SshKeyAlgorithm::ed25519, .label = t.text(keychain_texts::ed25519Choice)},
+                        {.value = SshKeyAlgorithm::rsa, .label = t.text(keychain_texts::rsaChoice)},
+                        {.value = SshKeyAlgorithm::ecdsa, .label = t.text(keychain_texts::ecdsaChoice)}});
+  algorithm_->setOnChanged([this](const SshKeyAlgorithm& algorithm) { controller_->setAlgorithm(algorithm); });
+  inner->addWidget(new VoField(t.text(keychain_texts::algorithm), algorithm_));
+  inner->addStretch(1);
+
+  cancel_ = new VoButton(t.text(keychain_texts::cancel), close, VoButtonVariant::ghost);
+  cancel_->setObjectName(QStringLiteral("generate-cancel"));
+  generate_ = new VoButton(t.text(keychain_texts::generate), {}, VoButtonVariant::primary);
+  generate_->setObjectName(QStringLiteral("generate-run"));
+  buttons->addWidget(cancel_);
+  buttons->addWidget(generate_);
+
+  connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refresh(); });
+  refresh();
+}
+
+QCoro::Task<void> GenerateKeySheet::run() {
+  QPointer<VoModalRoute> route = route_;
+  QCoro::Task<SshKeyItemPtr> generating = controller_->run(name_->text());
+  const SshKeyItemPtr key = co_await std::move(generating);
+  // Closed meanwhile: the key is stored all the same, and nobody selects it.
+  if (key && route && !route->isClosing()) route->pop(key);
+}
+
+void GenerateKeySheet::refresh() {
+  const GenerateKeyState& state = controller_->current();
+  algorithm_->setValue(state.algorithm);
+  algorithm_->setEnabledSelect(!state.busy);
+  name_->setError(state.error ? std::optional<QString>(keySheetErrorText(t_, *state.error)) : std::nullopt);
+  cancel_->setOnPressed(state.busy ? std::function<void()>() : [this] {
+    if (route_) route_->dismiss();
+  });
+  generate_->setBusy(state.busy);
+  generate_->setOnPressed([this] { run(); });
+}
+
+ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalRoute& route, const AppLocalizations& t,
+                               QWidget* parent)
+    : QWidget(parent), t_(t), route_(&route), controller_(new ImportKeyController(vault, std::move(pick), this)) {
+  setObjectName(QStringLiteral("import-key-sheet"));
+  const auto close = [this] {
+    if (route_) route_->dismiss();
+  };
+  auto* buttons = new QHBoxLayout;
+  QVBoxLayout* inner = sheetFrame(this, t.text(keychain_texts::importTitle), close, buttons);
+  inner->addWidget(noteText(t.text(keychain_texts::importNote)));
+
+  VoTextFieldOptions nameOptions;
+  nameOptions.label = t.text(keychain_texts::name);
+  nameOptions.autofocus = true;
+  name_ = new VoTextField(nameOptions);
+  name_->setObjectName(QStringLiteral("import-name"));
+  inner->addWidget(name_);
+
+  VoTextFieldOptions keyOptions;
+  keyOptions.label = t.text(keychain_texts::privateKey);
+  keyOptions.hint = t.text(keychain_texts::privateKeyHint);
+  keyOptions.mono = true;
+  keyOptions.minLines = 6;
+  keyOptions.maxLines = 8;
+  key_ = new VoTextField(keyOptions);
+  key_->setObjectName(QStringLiteral("import-key"));
+  inner->addWidget(key_);
+
+  auto* fileRow = new QHBoxLayout;
+  fileRow->setSpacing(8);
+  file_ = new VoButton(t.text(keychain_texts::fromFile), {}, VoButtonVariant::secondary);
+  file_->setObjectName(QStringLiteral("import-file"));
+  file_->setSmall(true);
+  file_->setIcon(fileOpenIcon());
+  fileName_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+  fileName_->setObjectName(QStringLiteral("import-file-name"));
+  fileRow->addWidget(file_);
+  fileRow->addWidget(fileName_, 1);
+  inner->addLayout(fileRow);
+
+  VoTextFieldOptions passphraseOptions;
+  passphraseOptions.label = t.text(keychain_texts::passphrase);
+  passphraseOptions.obscure = true;
+  passphrase_ = new VoTextField(passphraseOptions);
+  passphrase_->setObjectName(QStringLiteral("import-passphrase"));
+  inner->addWidget(passphrase_);
+  inner->addStretch(1);
+
+  cancel_ = new VoButton(t.text(keychain_texts::cancel), close, VoButtonVariant::ghost);
+  cancel_->setObjectName(QStringLiteral("import-cancel"));
+  import_ = new VoButton(t.text(keychain_texts::importLabel), {}, VoButtonVariant::primary);
+  import_->setObjectName(QStringLiteral("import-run"));
+  buttons->addWidget(cancel_);
+  buttons->addWidget(import_);
+
+  connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refresh(); });
+  refresh();
+}
+
+QCoro::Task<void> ImportKeySheet::run() {
+  QPointer<VoModalRoute> route = route_;
+  QCoro::Task<SshKeyItemPtr> importing = controller_->run(name_->text(), key_->text(), passphrase_->text());
+  const SshKeyItemPtr key = co_await std::move(importing);
+  if (key && route && !route->isClosing()) route->pop(key);
+}
+
+QCoro::Task<void> ImportKeySheet::pickFile() {
+  QPointer<ImportKeySheet> alive(this);
+  QCoro::Task<std::optional<ImportKeyController::PickedKey>> picking = controller_->pickFile();
+  const std::optional<ImportKeyController::PickedKey> picked = co_await std::move(picking);
+  if (!alive || !picked) co_return;
+  key_->setText(picked->text);
+  if (name_->text().trimmed().isEmpty()) name_->setText(picked->name);
+}
+
+void ImportKeySheet::refresh() {
+  const ImportKeyState& state = controller_->current();
+  key_->setError(state.error ? std::optional<QString>(keySheetErrorText(t_, *state.error)) : std::nullopt);
+  fileName_->setText(state.fileName ? t_.text(keychain_texts::pickedFile, {{"name", *state.fileName}}) : QString());
+  fileName_->setVisible(state.fileName.has_value());
+  const auto close = [this] {
+    if (route_) route_->dismiss();
+  };
+  cancel_->setOnPressed(state.busy ? std::function<void()>() : std::function<void()>(close));
+  file_->setOnPressed(state.busy ? std::function<void()>() : std::function<void()>([this] { pickFile(); }));
+  import_->setBusy(state.busy);
+  import_->setOnPressed([this] { run(); });
+}
+
+QCoro::Task<SshKeyItemPtr> showGenerateKeySheet(QWidget* context, WidthClass widthClass) {
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(context).read(vaultProvider);
+  const AppLocalizations& t = AppLocalizations::inEffect(context);
+  VoRouteBuilder builder = [vault, &t](VoModalRoute& route) -> QWidget* {
+    return new GenerateKeySheet(*vault, route, t);
+  };
+  QCoro::Task<std::optional<SshKeyItemPtr>> showing =
+      showVoSheet<SshKeyItemPtr>(context, builder, sheetOptionsFor(widthClass));
+  const std::optional<SshKeyItemPtr> key = co_await std::move(showing);
+  co_return key.value_or(SshKeyItemPtr());
+}
+
+QCoro::Task<SshKeyItemPtr> showImportKeySheet(QWidget* context, WidthClass widthClass) {
+  ProviderContainer& container = ProviderScope::of(context);
+  const std::shared_ptr<VaultRepository> vault = container.read(vaultProvider);
+  const std::shared_ptr<FileDialogs> dialogs = container.read(fileDialogsProvider);
+  const AppLocalizations& t = AppLocalizations::inEffect(context);
+  QPointer<QWidget> owner(context);
+  FilePicker pick = [dialogs, owner](QStringList extensions,
+                                     qint64 maxBytes) -> QCoro::Task<std::optional<PickedTextFile>> {
+    QCoro::Task<std::optional<PickedTextFile>> picking = pickOneFile(*dialogs, owner, extensions, maxBytes);
+    std::optional<PickedTextFile> file = co_await std::move(picking);
+    co_return file;
+  };
+  VoRouteBuilder builder = [vault, pick, &t](VoModalRoute& route) -> QWidget* {
+    return new ImportKeySheet(*vault, pick, route, t);
+  };
+  QCoro::Task<std::optional<SshKeyItemPtr>> showing =
+      showVoSheet<SshKeyItemPtr>(context, builder, sheetOptionsFor(widthClass));
+  const std::optional<SshKeyItemPtr> key = co_await std::move(showing);
+  co_return key.value_or(SshKeyItemPtr());
+}
+
+}  // namespace quorindal

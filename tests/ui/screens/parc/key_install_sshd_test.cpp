@@ -1,0 +1,119 @@
+// The keychain's whole road against the test sshd: a key generated in the
+// sheet, installed on the host through an open session of the real engine,
+// once, and found there the second time.
+#include "core/engine/engine.h"
+#include "parc_window.h"
+#include "support/fake_keychain.h"
+#include "support/fake_network_monitor.h"
+#include "support/test_ssh_server.h"
+#include "ui/app/app_boot.h"
+#include "ui/screens/parc/install_key_sheet.h"
+#include "ui/screens/parc/key_inspector.h"
+#include "ui/screens/parc/key_sheets.h"
+#include "ui/shell/width_class.h"
+#include "ui/widgets/vo_select.h"
+#include "vault/vault_ids.h"
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KeyInstallSshd : public ::testing::Test {
+ protected:
+  KeyInstallSshd() {
+    EnginePlatform platform;
+    platform.keychain = std::make_unique<FakeKeychain>();
+    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
+    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
+    runTask(engine->vault().create("correct horse battery staple"));
+    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
+    window = std::make_unique<ParcWindow>(*boot.container(), QSize(1280, 800));
+  }
+  ~KeyInstallSshd() override {
+    window.reset();
+    runTask(engine->sessions().closeAll());
+  }
+
+  // A session to the test sshd whose host key is already pinned.
+  TerminalSessionPtr openSession() {
+    const Timestamp now = Timestamp::now();
+    runTask(engine->vault().upsert(
+        std::make_shared<const KnownHostItem>(VaultIds::random(), now,
+                                              KnownHostItem::Fields{.address = sshd.host(),
+                                                                    .port = sshd.port(),
+                                                                    .keyType = "ssh-ed25519",
+                                                                    .fingerprintSha256 = sshd.hostKeyFingerprint(),
+                                                                    .firstSeenAt = now})));
+    const QString id = VaultIds::random();
+    runTask(engine->vault().upsert(
+        std::make_shared<const HostItem>(id, now,
+                                         HostItem::Fields{.label = "loopback",
+                                                          .address = sshd.host(),
+                                                          .port = sshd.port(),
+                                                          .username = sshd.user(),
+                                                          .password = sshd.password(),
+                                                          .persistence = SessionPersistence::none})));
+    TerminalSessionPtr session = runTask(engine->sessions().openHost(id));
+    EXPECT_TRUE(waitUntil([&] { return session->state() == LinkState::connected; }, 30s));
+    return session;
+  }
+
+  TestSshServer sshd;
+  TempSupportDir dir;
+  std::shared_ptr<Engine> engine;
+  AppBoot boot;
+  std::unique_ptr<ParcWindow> window;
+};
+
+TEST_F(KeyInstallSshd, AGeneratedKeyIsAppendedOnceAndTheSecondRunFindsItPresent) {
+  const TerminalSessionPtr session = openSession();
+  ASSERT_EQ(session->state(), LinkState::connected);
+
+  QCoro::Task<SshKeyItemPtr> generating = showGenerateKeySheet(window.get(), WidthClass::wide);
+  ASSERT_TRUE(waitUntil([&] { return window->find("generate-name") != nullptr; }));
+  window->type("generate-name", "deploy");
+  window->click("generate-run");
+  const SshKeyItemPtr key = runTask(std::move(generating), 30s);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(key->fingerprintSha256().startsWith("SHA256:"));
+
+  window->put(new KeyInspector(
+      key, [] {}, [] { return QCoro::Task<void>(); }, window->english()));
+  window->shoot("key-inspector");
+  window->click("key-install");
+  ASSERT_TRUE(waitUntil([&] { return window->find("install-key-sheet") != nullptr; }));
+  auto* sheet = window->find<InstallKeySheet>("install-key-sheet");
+  EXPECT_EQ(sheet->sessionChoice()->displayText(), session->title() + "  " + session->endpoint());
+
+  window->click("install-run");
+  ASSERT_TRUE(waitUntil([&] { return !sheet->resultText().isEmpty(); }, 30s));
+  EXPECT_EQ(sheet->resultText(), "Public key installed on " + session->title());
+  EXPECT_EQ(sheet->firstButton()->label(), "Close");
+  EXPECT_FALSE(sheet->runButton()->isVisible());
+  window->shoot("install-key-installed");
+
+  const auto linesWithKey = [&] {
+    const QString keys = QString::fromUtf8(sshd.readHomeFile(".ssh/authorized_keys"));
+    return keys.split('\n').count(key->publicKey().trimmed());
+  };
+  EXPECT_EQ(linesWithKey(), 1);
+  EXPECT_EQ(sshd.homeFileMode(".ssh"), 0700);
+  EXPECT_EQ(sshd.homeFileMode(".ssh/authorized_keys"), 0600);
+
+  window->click("install-close");
+  ASSERT_TRUE(waitUntil([&] { return window->find("install-key-sheet") == nullptr; }));
+  window->click("key-install");
+  ASSERT_TRUE(waitUntil([&] { return window->find("install-key-sheet") != nullptr; }));
+  sheet = window->find<InstallKeySheet>("install-key-sheet");
+  window->click("install-run");
+  ASSERT_TRUE(waitUntil([&] { return !sheet->resultText().isEmpty(); }, 30s));
+  EXPECT_TRUE(sheet->resultText().startsWith("Key already present on " + session->title()))
+      << sheet->resultText().toStdString();
+  EXPECT_EQ(linesWithKey(), 1);
+}
+
+}  // namespace
+}  // namespace quorindal::test
