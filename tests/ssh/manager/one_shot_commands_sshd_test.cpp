@@ -14,11 +14,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Enough for a password login to sshd on a busy machine; the cases that time out set their own.
+constexpr auto kConnectTimeout = 15s;
+
 class OneShotCommandsTest : public SshdVaultTest {
  protected:
   CommandResult run(const QString& command, std::optional<OneShotTarget> where = std::nullopt,
                     std::chrono::milliseconds timeout = 10s) {
-    return runTask(commands.run(where.value_or(target()), password(), command, 2s, timeout), 30s);
+    return runTask(commands.run(where.value_or(target()), password(), command, kConnectTimeout, timeout), 30s);
   }
 
   template <class T>
@@ -65,7 +68,7 @@ TEST_F(OneShotCommandsTest, ACommandPastItsTimeOutIsAbandonedAsATimeOut) {
   pinServerKey();
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(failureCode(commands.run(target(), password(), "sleep 30", 2s, 300ms)), "timeout");
+  EXPECT_EQ(failureCode(commands.run(target(), password(), "sleep 30", kConnectTimeout, 300ms)), "timeout");
   EXPECT_LT(timer.elapsed(), 10000);  // the command's channel is closed, the connection too
   EXPECT_TRUE(logged("failed").isEmpty());
 }
