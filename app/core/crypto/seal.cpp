@@ -5,7 +5,9 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace quorindal {
@@ -17,6 +19,49 @@ void requireKey(const QByteArray& key) {
 
 const unsigned char* bytes(const QByteArray& array) {
   return reinterpret_cast<const unsigned char*>(array.constData());
+}
+
+// Canonical padded base64, as we write it, decoded by table: opening ten thousand records
+// spends much of its time here, and Qt's and libsodium's decoders are several times slower.
+// Empty for anything else.
+std::optional<QByteArray> decodeCanonicalBase64(const QByteArray& text) {
+  static const auto table = [] {
+    std::array<qint8, 256> values{};
+    values.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(alphabet[i])] = static_cast<qint8>(i);
+    return values;
+  }();
+  const qsizetype size = text.size();
+  if (size == 0 || size % 4 != 0) return std::nullopt;
+  const qsizetype padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
+  QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.constData());
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  qsizetype written = 0;
+  for (qsizetype i = 0; i < size; i += 4) {
+    const bool last = i + 4 == size;
+    const int a = table[in[i]], b = table[in[i + 1]];
+    const int c = last && padding == 2 ? 0 : table[in[i + 2]];
+    const int d = last && padding >= 1 ? 0 : table[in[i + 3]];
+    if ((a | b | c | d) < 0) return std::nullopt;
+    const unsigned value = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+    const unsigned char three[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value)};
+    const qsizetype take = last ? 3 - padding : 3;
+    for (qsizetype k = 0; k < take; ++k) to[written++] = three[k];
+  }
+  return out;
+}
+
+// The strict decoding the stored blobs have always had: the quick reader, then Qt's for the
+// rest (unpadded text from peers), so what opens is the same as before.
+std::optional<QByteArray> decodeBase64(const QString& text) {
+  const QByteArray latin1 = text.toLatin1();
+  if (auto decoded = decodeCanonicalBase64(latin1)) return decoded;
+  auto decoded = QByteArray::fromBase64Encoding(latin1, QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded.decoded);
 }
 
 }  // namespace
@@ -54,10 +99,10 @@ QString seal(const QByteArray& key, const QByteArray& plaintext, const QString& 
 QByteArray open(const QByteArray& key, const QString& blob, const QString& context) {
   requireKey(key);
   ensureSodium();
-  const auto decoded = QByteArray::fromBase64Encoding(blob.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  // toLatin1 turns characters outside Latin-1 into '?', which the strict decoder refuses.
-  if (!decoded || decoded.decoded.size() < kSealMinimumLength) throw SealException("corrupted");
-  const QByteArray& data = decoded.decoded;
+  // toLatin1 turns characters outside Latin-1 into '?', which both decoders refuse.
+  const std::optional<QByteArray> decoded = decodeBase64(blob);
+  if (!decoded || decoded->size() < kSealMinimumLength) throw SealException("corrupted");
+  const QByteArray& data = *decoded;
   if (data[0] != kSealVersion) throw SealException("unsupported_version");
 
   const qsizetype cipherLength = data.size() - 1 - kSealNonceLength;  // ciphertext and tag

@@ -114,6 +114,31 @@ TEST(Seal, SmallestBlobAndMalformedInput) {
   }
 }
 
+TEST(Seal, EveryLengthRoundTripsAndAStrayCharacterIsCorrupted) {
+  // Lengths 0 to 47 give every base64 ending: none, "=" and "==".
+  for (int length = 0; length < 48; ++length) {
+    QByteArray text(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i) text[i] = char((i * 37 + length) & 0xff);
+    const QString blob = seal(kKey, text, SealAad::vaultKey());
+    EXPECT_EQ(open(kKey, blob, SealAad::vaultKey()), text) << length;
+    for (const QChar stray : {QChar('*'), QChar('='), QChar(' '), QChar(0xe9)}) {
+      QString broken = blob;
+      broken[blob.size() / 2] = stray;
+      EXPECT_EQ(sealCode([&] { open(kKey, broken, SealAad::vaultKey()); }), "corrupted") << length;
+    }
+  }
+}
+
+TEST(Seal, BlobsWithoutTheirBase64PaddingStillOpen) {
+  // 41 bytes of envelope and 2 of text end in "==": peers that strip it are read as before.
+  const QString padded = seal(kKey, "ab", SealAad::vaultKey());
+  ASSERT_TRUE(padded.endsWith("=="));
+  QString unpadded = padded;
+  unpadded.chop(2);
+  EXPECT_EQ(open(kKey, padded, SealAad::vaultKey()), "ab");
+  EXPECT_EQ(open(kKey, unpadded, SealAad::vaultKey()), "ab");
+}
+
 TEST(Seal, EveryFlippedBitAfterTheVersionIsWrongKey) {
   const QByteArray raw = QByteArray::fromBase64(seal(kKey, "abc", SealAad::item("x")).toLatin1());
   for (qsizetype bit = 8; bit < raw.size() * 8; ++bit) {
