@@ -95,9 +95,10 @@ QCoro::Task<std::optional<QList<RemoteSessionInfo>>> KeptSessions::listOnHost(Re
 QCoro::Task<void> KeptSessions::discoverOnHost(QString hostId, bool screen, RemoteExec exec,
                                                std::function<QSet<QString>()> openIds) {
   if (!unlocked() || !store_.canRecordKept() || !vault_.byId<HostItem>(hostId)) co_return;
+  const quint64 forgetsBefore = forgetCount_;
   QCoro::Task<std::optional<QList<RemoteSessionInfo>>> listing = listOnHost(std::move(exec), screen);
   const std::optional<QList<RemoteSessionInfo>> found = co_await std::move(listing);
-  if (!found || !unlocked()) co_return;
+  if (!found || !unlocked() || forgetCount_ != forgetsBefore) co_return;
   const HostItemPtr host = vault_.byId<HostItem>(hostId);
   if (!host) co_return;
   const QString label = host->label().isEmpty() ? host->address() : host->label();
@@ -210,6 +211,7 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
 }
 
 QCoro::Task<void> KeptSessions::forget(QString hostId, QString sessionId) {
+  ++forgetCount_;
   if (!unlocked()) co_return;
   const QList<LiveSessionItemPtr> records = store_.all();
   for (const LiveSessionItemPtr& record : records) {

@@ -69,6 +69,11 @@ class KeptSessions {
   // Deletes every record of this host and session id, one after the other, ignoring failures.
   QCoro::Task<void> forget(QString hostId, QString sessionId);
 
+  // Grows with each forget(). A listing taken before a forget may still name the session that
+  // was just ended: its caller compares the count from before the listing and drops the listing
+  // when it moved, so an ended session's record never comes back.
+  quint64 forgetCount() const { return forgetCount_; }
+
  private:
   bool unlocked() const { return vault_.status().value() == VaultStatus::unlocked; }
   Timestamp now() const { return Timestamp::fromDateTime(clock_.now()); }
@@ -78,6 +83,7 @@ class KeptSessions {
   LiveSessionStore& store_;
   ConnectionLog& log_;
   Clock& clock_;
+  quint64 forgetCount_ = 0;
 };
 
 }  // namespace quorindal

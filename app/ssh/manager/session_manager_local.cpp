@@ -60,6 +60,7 @@ QCoro::Task<void> SessionManagerImpl::discoverLocalKept() {
   const HostItemPtr host = vault_.byId<HostItem>(*hostId);
   if (!host) co_return;
 
+  const quint64 forgetsBefore = kept_.forgetCount();
   QList<RemoteSessionInfo> listed;
   try {
     QCoro::Task<QList<RemoteSessionInfo>> listing = localShare_->listLocalSessions();
@@ -67,6 +68,8 @@ QCoro::Task<void> SessionManagerImpl::discoverLocalKept() {
   } catch (const std::exception&) {
     co_return;
   }
+  // A session ended while the listing ran may still be in it; the next discovery sees it gone.
+  if (kept_.forgetCount() != forgetsBefore) co_return;
   // By id; a later duplicate replaces an earlier one in its place.
   QList<RemoteSessionInfo> found;
   QHash<QString, qsizetype> at;

@@ -101,6 +101,34 @@ TEST_F(KeptSessionsTest, RecordsOfTheHostWhoseSessionIsGoneAreDeleted) {
   EXPECT_EQ(left(), QStringList({"foundaaaaaaa", "openlocalaaa", "otherhostaaa", "silentshorta"}));
 }
 
+TEST_F(KeptSessionsTest, ASessionEndedWhileTheHostWasListedGetsNoRecordBack) {
+  put(std::make_shared<const HostItem>("host-1", now(), HostItem::Fields{.label = "web", .address = "web.example"}));
+  put(std::make_shared<const HostItem>("host-2", now(), HostItem::Fields{.label = "db", .address = "db.example"}));
+  // The listing names the session; it is ended and forgotten before the answer arrives.
+  const RemoteExec exec = [this](QString command, std::chrono::milliseconds) -> QCoro::Task<SshExecResult> {
+    QCoro::Task<void> forgetting = kept.forget("host-1", "endedaaaaaaa");
+    co_await std::move(forgetting);
+    SshExecResult listed;
+    if (command.contains("list-sessions")) listed.stdout = "vo-endedaaaaaaa\t1700000000\t0\n";
+    listed.exitCode = 0;
+    co_return listed;
+  };
+  runTask(kept.discoverOnHost("host-1", false, exec, [] { return QSet<QString>(); }));
+
+  // A listing that nothing overtakes records its session (records are written in order; another
+  // host, as a listing also deletes its host's records of sessions it no longer names).
+  const RemoteExec plain = [](QString command, std::chrono::milliseconds) -> QCoro::Task<SshExecResult> {
+    SshExecResult listed;
+    if (command.contains("list-sessions")) listed.stdout = "vo-keptaaaaaaaa\t1700000000\t0\n";
+    listed.exitCode = 0;
+    co_return listed;
+  };
+  runTask(kept.discoverOnHost("host-2", false, plain, [] { return QSet<QString>(); }));
+  EXPECT_TRUE(waitUntil([&] { return recordOf("keptaaaaaaaa") != nullptr; }, 5s));
+  settle();
+  EXPECT_EQ(recordOf("endedaaaaaaa"), nullptr);
+}
+
 TEST_F(KeptSessionsTest, HousekeepingDeletesOwnRecordsNoSessionOwnsAndLongSilentForeignOnes) {
   struct Case {
     const char* name;
