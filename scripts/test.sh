@@ -9,7 +9,8 @@ if [ "${QUORINDAL_SANITIZE:-0}" = 1 ]; then
   # Leaks are reported at exit; tests/sanitizer-suppressions.txt names the libraries' own.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/sanitizer-suppressions.txt:print_suppressions=0}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # halt_on_error also stops at the null checks the build lets recover, unless suppressed.
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan-suppressions.txt}
 else
   build=${QUORINDAL_BUILD_DIR:-$root/build}
 fi
