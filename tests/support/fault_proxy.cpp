@@ -70,6 +70,7 @@ class FaultProxy::Worker {
 
   void setMode(Mode mode, std::chrono::milliseconds latency) {
     onThread([&] {
+      const bool wasStalled = mode_ == Mode::stallClient;
       mode_ = mode;
       latency_ = latency;
       switch (mode) {
@@ -92,6 +93,17 @@ class FaultProxy::Worker {
           break;
         case Mode::delay:
           break;
+        case Mode::stallClient:
+          for (Link& link : links_) stall(link.client);
+          break;
+      }
+      if (wasStalled && mode != Mode::stallClient) {
+        QList<QTcpSocket*> clients;
+        for (const Link& link : links_) clients.append(link.client);
+        for (QTcpSocket* client : clients) {
+          client->setReadBufferSize(0);
+          fromClient(client);  // what waited in the socket, then new bytes as they come
+        }
       }
     });
   }
@@ -120,6 +132,11 @@ class FaultProxy::Worker {
     QTimer* timer = nullptr;
   };
   using LinkIt = std::list<Link>::iterator;
+
+  // Qt then takes at most a byte into its own buffer and leaves the rest to the kernel's.
+  // (Shrinking the kernel's buffer instead can close the TCP window for good on loopback, whose
+  // segments are larger than what such a buffer then offers.)
+  static void stall(QTcpSocket* client) { client->setReadBufferSize(1); }
 
   template <class F>
   void onThread(F&& work) {
@@ -153,6 +170,7 @@ class FaultProxy::Worker {
       QObject::connect(link.timer, &QTimer::timeout, client, [this, client] { pump(client); });
       QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] { fromClient(client); });
       QObject::connect(client, &QTcpSocket::disconnected, client, [this, client] { clientClosed(client); });
+      if (mode_ == Mode::stallClient) stall(client);
       if (mode_ == Mode::blackHole) continue;
 
       QTcpSocket* target = new QTcpSocket(client);
@@ -183,7 +201,7 @@ class FaultProxy::Worker {
 
   void fromClient(QTcpSocket* client) {
     const LinkIt it = find(client);
-    if (it == links_.end()) return;
+    if (it == links_.end() || mode_ == Mode::stallClient) return;
     hold(it->toTarget, client->readAll());
     pump(client);
   }

@@ -17,14 +17,18 @@ namespace quorindal::test {
 //             new ones are reset as soon as they are accepted;
 //   blackHole connections stay open but bytes are silently dropped both ways; connections
 //             accepted meanwhile never reach the target (a silent address);
-//   delay     bytes flow both ways, each held back by the latency, in order.
+//   delay     bytes flow both ways, each held back by the latency, in order;
+//   stallClient the proxy stops reading what clients send, so once the kernel's buffers are
+//             full a client's writes back up in its own socket, as behind a peer that reads
+//             slowly; what the target sends still reaches the client. Any other mode reads
+//             again and passes on what waited, in order.
 //
 //   FaultProxy proxy(sshd.host(), sshd.port());
 //   connectTo(proxy.host(), proxy.port());
 //   proxy.setMode(FaultProxy::Mode::blackHole);
 class FaultProxy {
  public:
-  enum class Mode { pass, reset, blackHole, delay };
+  enum class Mode { pass, reset, blackHole, delay, stallClient };
 
   FaultProxy(const QString& targetHost, quint16 targetPort);
   ~FaultProxy();
@@ -40,6 +44,7 @@ class FaultProxy {
   void reset() { setMode(Mode::reset); }
   void blackHole() { setMode(Mode::blackHole); }
   void delay(std::chrono::milliseconds latency) { setMode(Mode::delay, latency); }
+  void stallClient() { setMode(Mode::stallClient); }
   Mode mode() const;
 
   // Resets the connections open now and leaves the mode as it is: a one-off drop.

@@ -18,7 +18,9 @@
 namespace quorindal {
 namespace {
 
-constexpr qsizetype kMaxWriteChunk = 32 * 1024;
+// What goes to libssh per write: a fast link is fed in few turns, and another channel's request
+// waits behind no more than this.
+constexpr qsizetype kMaxWriteChunk = 256 * 1024;
 constexpr const char* kTerminalType = "xterm-256color";
 
 QString errorOf(ssh_session session) { return QString::fromUtf8(ssh_get_error(session)); }
@@ -36,6 +38,19 @@ void sendAtOnce(int fd) {
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
+
+// libssh calls that would otherwise wait for the host (an answer, or a flush of what the socket
+// cannot take yet) return at once while it lives; blocking mode comes back when it ends.
+class NonBlocking {
+ public:
+  explicit NonBlocking(ssh_session session) : session_(session) { ssh_set_blocking(session_, 0); }
+  ~NonBlocking() { ssh_set_blocking(session_, 1); }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  ssh_session session_;
+};
 
 QString reasonOf(const std::exception_ptr& failure) {
   try {
@@ -114,6 +129,7 @@ SshConnectionCore::Channel& SshConnectionCore::openForwardChannel(ssh_channel ch
 }
 
 void SshConnectionCore::releaseChannel(Channel& channel) {
+  const NonBlocking nonBlocking(session_);  // the close is sent, not waited for
   if (channel.end) channel.end->closed();
   ssh_remove_channel_callbacks(channel.channel, &channel.callbacks);
   if (channel.opening && !ended_) {
@@ -319,10 +335,9 @@ bool SshConnectionCore::pollOrphans() {
   bool moved = false;
   for (auto it = orphans_.begin(); it != orphans_.end();) {
     OrphanOpen& orphan = **it;
-    ssh_set_blocking(session_, 0);
+    const NonBlocking nonBlocking(session_);
     const int rc = ssh_channel_open_forward(orphan.channel, orphan.request.host.constData(), orphan.request.port,
                                             "127.0.0.1", orphan.request.originPort);
-    ssh_set_blocking(session_, 1);
     if (rc == SSH_AGAIN) {
       ++it;
       continue;
@@ -337,10 +352,12 @@ bool SshConnectionCore::pollOrphans() {
 // Asks libssh, without waiting, whether the host answered the channel's opening.
 bool SshConnectionCore::awaitOpen(Channel& channel) {
   const OpenRequest& request = *channel.opening;
-  ssh_set_blocking(session_, 0);
-  const int rc = ssh_channel_open_forward(channel.channel, request.host.constData(), request.port, "127.0.0.1",
-                                          request.originPort);
-  ssh_set_blocking(session_, 1);
+  int rc = SSH_AGAIN;
+  {
+    const NonBlocking nonBlocking(session_);
+    rc = ssh_channel_open_forward(channel.channel, request.host.constData(), request.port, "127.0.0.1",
+                                  request.originPort);
+  }
   if (rc == SSH_AGAIN) return false;
   channel.opening.reset();
   const bool accepted = rc == SSH_OK;
@@ -376,18 +393,24 @@ bool SshConnectionCore::drainHeld(Channel& channel) {
   return moved;
 }
 
+// Never waits for the peer. In blocking mode libssh flushes every write to the socket and
+// holds the thread while the peer reads slowly; here it keeps what the socket cannot take yet
+// and the poll loop sends it when the socket is writable. Bytes go to libssh only while it
+// holds no such backlog, so the rest waits in the channel's own queue, in order, and the
+// other channels' requests are not queued behind a large write.
 void SshConnectionCore::writeToHost(Channel& channel) {
   ChannelFlow& flow = channel.flow;
-  while (!flow.toHost.isEmpty()) {
+  const NonBlocking nonBlocking(session_);
+  while (!flow.toHost.isEmpty() && !(ssh_get_poll_flags(session_) & SSH_WRITE_PENDING)) {
     const qsizetype window = ssh_channel_window_size(channel.channel);
     const qsizetype chunk = std::min({window, flow.toHost.size(), kMaxWriteChunk});
     if (chunk <= 0) break;
     const int written = ssh_channel_write(channel.channel, flow.toHost.constData(), uint32_t(chunk));
-    if (written < 0) {
+    if (written == SSH_ERROR) {
       channel.closeRequested = true;
       return;
     }
-    if (written == 0) break;
+    if (written <= 0) break;  // SSH_AGAIN: a key exchange runs
     flow.toHost.remove(0, written);
   }
   if (flow.inputEnded && flow.toHost.isEmpty() && !channel.eofSent) {
