@@ -1,9 +1,9 @@
 #include "core/app_updates/http_release_fetcher.h"
 
 #include "core/api_base_url.h"
+#include "core/signal_or_gone.h"
 #include "core/task_within.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -16,7 +16,9 @@ namespace quorindal {
 namespace {
 
 QCoro::Task<void> finished(QPointer<QNetworkReply> reply) {
-  if (reply && !reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+  if (!reply || reply->isFinished()) co_return;
+  QCoro::Task<bool> finishing = signalOrGone(reply.data(), &QNetworkReply::finished);
+  co_await std::move(finishing);  // a reply destroyed unfinished is read as cancelled
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "core/engine/file_picker_local_files.h"
 
+#include "core/signal_or_gone.h"
 #include "ssh/files/local_file_io.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,10 +23,10 @@ QCoro::Task<QList<LocalPickedFile>> FilePickerLocalFiles::pick() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->open();
-  auto closing = qCoro(dialog.data(), &QDialog::finished);
-  const int result = co_await std::move(closing);
+  QCoro::Task<bool> closing = signalOrGone(dialog.data(), &QDialog::finished);
+  const bool answered = co_await std::move(closing);
   QList<LocalPickedFile> picked;
-  if (result != QDialog::Accepted || !dialog) co_return picked;
+  if (!answered || dialog->result() != QDialog::Accepted) co_return picked;
   for (const QString& path : dialog->selectedFiles()) picked.append({QFileInfo(path).fileName(), path});
   co_return picked;
 }
@@ -37,9 +37,9 @@ QCoro::Task<bool> FilePickerLocalFiles::save(QString name, QString file) {
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->selectFile(name);
   dialog->open();
-  auto closing = qCoro(dialog.data(), &QDialog::finished);
-  const int result = co_await std::move(closing);
-  if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) co_return false;
+  QCoro::Task<bool> closing = signalOrGone(dialog.data(), &QDialog::finished);
+  const bool answered = co_await std::move(closing);
+  if (!answered || dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) co_return false;
   const QString destination = dialog->selectedFiles().first();
   QFuture<void> placing = QtConcurrent::run([file, destination] { place(file, destination); });
   co_await placing;

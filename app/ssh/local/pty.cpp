@@ -1,7 +1,7 @@
 #include "ssh/local/pty.h"
 
-#include <QCoroSignal>
 #include <QFileInfo>
+#include "core/signal_or_gone.h"
 
 namespace quorindal {
 
@@ -38,7 +38,10 @@ LocalShell LocalShell::resolve(const std::map<QString, QString>& environment, co
 }
 
 QCoro::Task<std::optional<int>> PtyProcess::exitCode() {
-  if (!hasExited()) co_await qCoro(this, &PtyProcess::finished);
+  if (!hasExited()) {
+    QCoro::Task<bool> finishing = signalOrGone(this, &PtyProcess::finished);
+    if (!co_await std::move(finishing)) co_return std::nullopt;  // destroyed while waited for
+  }
   co_return exitStatus();
 }
 

@@ -1,5 +1,6 @@
 #include "ssh/transport/ssh_client_transport.h"
 
+#include "core/signal_or_gone.h"
 #include "core/task_within.h"
 #include "core/timeout_exception.h"
 #include "ssh/files/sftp/ssh_sftp_channel.h"
@@ -110,7 +111,8 @@ class SshClientShell final : public SshShell, public SshClientChannel {
   QCoro::Task<void> close() override {
     if (done_) co_return;
     onCore([](SshConnectionCore& core, int id) { core.closeChannel(id); });
-    co_await qCoro(this, &SshShell::finished);
+    QCoro::Task<bool> finishing = signalOrGone(this, &SshShell::finished);
+    co_await std::move(finishing);
   }
   bool isDone() const override { return done_; }
   std::optional<int> exitStatus() const override { return status_; }
@@ -409,7 +411,11 @@ void SshClientTransport::destroy() {
 }
 
 QCoro::Task<void> SshClientTransport::done() {
-  if (!closed_) co_await qCoro(static_cast<SshTransport*>(this), &SshTransport::ended);
+  if (!closed_) {
+    // Let go of without ending (destroyed right after it ended, say): nothing of it is left to read.
+    QCoro::Task<bool> ending = signalOrGone(static_cast<SshTransport*>(this), &SshTransport::ended);
+    if (!co_await std::move(ending)) throw SshChannelException(QStringLiteral("the connection has ended"));
+  }
   if (endError_) throw SshChannelException(*endError_);
 }
 

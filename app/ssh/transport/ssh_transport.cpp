@@ -2,19 +2,26 @@
 
 #include "ssh/files/sftp_browser.h"
 
-#include <QCoroSignal>
+#include "core/signal_or_gone.h"
 
 #include <stdexcept>
 
 namespace quorindal {
 
+// A shell or process destroyed while waited for has no exit status to give.
 QCoro::Task<std::optional<int>> SshShell::done() {
-  if (!isDone()) co_await qCoro(this, &SshShell::finished);
+  if (!isDone()) {
+    QCoro::Task<bool> finishing = signalOrGone(this, &SshShell::finished);
+    if (!co_await std::move(finishing)) co_return std::nullopt;
+  }
   co_return exitStatus();
 }
 
 QCoro::Task<std::optional<int>> SshProcess::exitCode() {
-  if (!isDone()) co_await qCoro(this, &SshProcess::finished);
+  if (!isDone()) {
+    QCoro::Task<bool> finishing = signalOrGone(this, &SshProcess::finished);
+    if (!co_await std::move(finishing)) co_return std::nullopt;
+  }
   co_return exitStatus();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/integration/file_dialogs.h"
 
-#include <QCoroSignal>
+#include "core/signal_or_gone.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -19,10 +20,10 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
   QPointer<QFileDialog> guard(dialog);
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
   dialog->open();
-  QCoro::Task<int> answering = qCoro(dialog, &QDialog::finished);
-  const int result = co_await std::move(answering);
+  QCoro::Task<bool> answering = signalOrGone(dialog, &QDialog::finished);
+  const bool answered = co_await std::move(answering);
   std::optional<QString> chosen;
-  if (guard && result == QDialog::Accepted && !guard->selectedFiles().isEmpty()) {
+  if (answered && guard->result() == QDialog::Accepted && !guard->selectedFiles().isEmpty()) {
     chosen = guard->selectedFiles().first();
   }
   if (guard) guard->deleteLater();

@@ -149,6 +149,12 @@ TEST_F(SshTransportOnSshd, DestroyCutsTheConnectionAtOnce) {
   EXPECT_EQ(process->exitStatus(), std::nullopt);
 }
 
+TEST_F(SshTransportOnSshd, AWaitForTheEndEndsWhenTheTransportIsLetGo) {
+  QCoro::Task<void> ending = transport_->done();
+  transport_.reset();
+  EXPECT_THROW(runTask(std::move(ending), 5s), SshChannelException);
+}
+
 TEST_F(SshTransportOnSshd, AConnectionTheServerDropsEndsWithAnError) {
   QSignalSpy ended(transport_.get(), &SshTransport::ended);
   // Ends this connection's sshd process (the session's parent), not the listener. The command

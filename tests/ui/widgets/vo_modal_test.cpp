@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;
@@ -189,3 +191,11 @@ TEST(VoModal, NoWindowMeansNoRoute) {
 }
 
 }  // namespace
+
+TEST(VoDialog, AWindowClosedUnderAnOpenDialogGivesItsWaiterNone) {
+  auto window = std::make_unique<StillWindow>();
+  auto task = showVoDialog<QString>(window.get(), [](VoModalRoute& r) { return formContent(r); });
+  ASSERT_NE(window->route(), nullptr);
+  window.reset();  // the route goes with it, never popped
+  EXPECT_EQ(runTask(std::move(task), 2s), std::nullopt);
+}
