@@ -47,4 +47,5 @@ TEST(RunTask, ReturnsResultRethrowsAndTimesOut) {
 
   ManualClock stopped;  // never advanced: the sleep cannot end
   EXPECT_THROW(runTask(sleepThenAnswer(stopped), 50ms), quorindal::test::TaskTimedOut);
+  stopped.advance(20ms);  // the task given up on ends late, and nothing is left suspended
 }

@@ -8,6 +8,7 @@
 #include "vault/file_vault_store.h"
 #include "vault/local_vault.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QFileInfo>
 #include <QThread>
@@ -43,7 +44,11 @@ QCoro::Task<void> recording(QStringList* ran, QString name) {
 
 class DeviceResetTest : public ::testing::Test {
  protected:
-  void TearDown() override { Q_EMIT release_.changed(); }
+  // The hanging steps end while what they write to is still here (their resume is queued).
+  void TearDown() override {
+    Q_EMIT release_.changed();
+    QCoreApplication::processEvents();
+  }
 
   QStringList runAdvancing(DeviceReset& reset, bool wipe) {
     return test::runTaskTicking(reset.run(wipe), [this] { clock_.advance(500ms); });

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -122,6 +123,8 @@ TEST_F(HttpReleaseFetcherTest, GivesUpAfterFifteenSecondsWithoutAnAnswer) {
   clock.advance(std::chrono::milliseconds(200));
   ASSERT_TRUE(waitUntil([&] { return outcome->has_value(); }));
   EXPECT_EQ(**outcome, "timeout");
+  // The request given up on is aborted; its wait ends on the next turn of the loop.
+  QCoreApplication::processEvents();
 }
 
 // A random JSON value made of the reply's own members and odd values, nested a few levels.
