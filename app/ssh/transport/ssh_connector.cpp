@@ -287,8 +287,10 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
                                                                        HostKeyVerifier verifier,
                                                                        SshConnectOptions options) {
   auto io = SshIoThread::start();
-  auto state = std::make_shared<Handshake>();
-  ReleaseOnIo release{io, state};
+  // The release is this thread's only hold on the handshake: a second one, let go after the
+  // release ran on the I/O thread, would free the libssh session here.
+  ReleaseOnIo release{io, std::make_shared<Handshake>()};
+  const std::shared_ptr<Handshake>& state = release.state;
 
   // 1. The byte stream: a TCP socket of ours, or one end of a socket pair bridged to the relay.
   int fd = -1;
