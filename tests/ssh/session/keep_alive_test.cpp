@@ -61,6 +61,12 @@ class FakeFarEnd {
 
 class KeepAliveTest : public ::testing::Test {
  protected:
+  // Pings still out end (ignored) while their clock is still here, so none stays suspended.
+  void TearDown() override {
+    keepAlive.stop();
+    clock.advance(5min);
+  }
+
   ManualClock clock;
   KeepAlive keepAlive{clock};
 };
@@ -111,6 +117,8 @@ TEST_F(KeepAliveTest, DeclaresTheLinkDeadAfterTwoMissedPingsAndOnlyThen) {
       EXPECT_EQ(end.limits.size(), c.pingsIn5Min);
     }
     for (const auto limit : end.limits) EXPECT_EQ(limit, 30s);
+    alive.stop();
+    caseClock.advance(1min);  // what is still out ends before the case's clock goes
   }
 }
 
