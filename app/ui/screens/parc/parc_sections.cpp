@@ -1,5 +1,8 @@
 #include "ui/screens/parc/parc_sections.h"
 
+#include "ui/screens/parc/keychain_section.h"
+#include "ui/screens/parc/known_hosts_section.h"
+
 namespace quorindal {
 
 ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host) {
@@ -7,13 +10,13 @@ ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host)
     case ParcSection::hosts:
       break;
     case ParcSection::keychain:
-      break;
+      return new KeychainSection(host);
     case ParcSection::forwards:
       break;
     case ParcSection::snippets:
       break;
     case ParcSection::knownHosts:
-      break;
+      return new KnownHostsSection(host);
     case ParcSection::logs:
       break;
   }

@@ -9,10 +9,17 @@
 #include "ui/app/app_boot.h"
 #include "ui/screens/parc/install_key_sheet.h"
 #include "ui/screens/parc/key_inspector.h"
-#include "ui/screens/parc/key_sheets.h"
+#include "ui/screens/parc/keychain_section.h"
+#include "ui/screens/parc/known_host_inspector.h"
+#include "ui/screens/parc/known_hosts_section.h"
+#include "ui/screens/parc/parc_screen.h"
 #include "ui/shell/width_class.h"
+#include "ui/widgets/vo_dense_list.h"
+#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_select.h"
 #include "vault/vault_ids.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -68,21 +75,30 @@ class KeyInstallSshd : public ::testing::Test {
   std::unique_ptr<ParcWindow> window;
 };
 
-TEST_F(KeyInstallSshd, AGeneratedKeyIsAppendedOnceAndTheSecondRunFindsItPresent) {
+TEST_F(KeyInstallSshd, AKeyMadeInTheKeychainIsAppendedOnceAndItsHostPinCanBeForgotten) {
   const TerminalSessionPtr session = openSession();
   ASSERT_EQ(session->state(), LinkState::connected);
+  auto* screen = window->put(new ParcScreen(WidthClass::wide));
+  boot.container()->read(navProvider)->openParc(ParcSection::keychain);
+  QCoreApplication::processEvents();
+  ASSERT_NE(qobject_cast<KeychainSection*>(screen->sectionView()), nullptr);
 
-  QCoro::Task<SshKeyItemPtr> generating = showGenerateKeySheet(window.get(), WidthClass::wide);
+  window->click("keychain-new-key");
   ASSERT_TRUE(waitUntil([&] { return window->find("generate-name") != nullptr; }));
   window->type("generate-name", "deploy");
   window->click("generate-run");
-  const SshKeyItemPtr key = runTask(std::move(generating), 30s);
-  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<KeyInspector*>(screen->inlineView()) != nullptr; }, 30s));
+  auto* inspector = qobject_cast<KeyInspector*>(screen->inlineView());
+  const SshKeyItemPtr key = inspector->key();
   ASSERT_TRUE(key->fingerprintSha256().startsWith("SHA256:"));
+  QStringList shown;
+  for (QWidget* value : inspector->findChild<VoKeyValue*>("key-fingerprint")->findChildren<QWidget*>()) {
+    if (auto* label = qobject_cast<QLabel*>(value)) shown << label->text();
+    if (auto* text = qobject_cast<VoText*>(value)) shown << text->text();
+  }
+  EXPECT_TRUE(shown.contains(key->fingerprintSha256())) << shown.join(" | ").toStdString();
+  window->shoot("keychain-screen");
 
-  window->put(new KeyInspector(
-      key, [] {}, [] { return QCoro::Task<void>(); }, window->english()));
-  window->shoot("key-inspector");
   window->click("key-install");
   ASSERT_TRUE(waitUntil([&] { return window->find("install-key-sheet") != nullptr; }));
   auto* sheet = window->find<InstallKeySheet>("install-key-sheet");
@@ -113,6 +129,27 @@ TEST_F(KeyInstallSshd, AGeneratedKeyIsAppendedOnceAndTheSecondRunFindsItPresent)
   EXPECT_TRUE(sheet->resultText().startsWith("Key already present on " + session->title()))
       << sheet->resultText().toStdString();
   EXPECT_EQ(linesWithKey(), 1);
+  window->click("install-close");
+  ASSERT_TRUE(waitUntil([&] { return window->find("install-key-sheet") == nullptr; }));
+
+  // The host's pin is listed, and forgetting it removes it from the vault.
+  boot.container()->read(navProvider)->openParc(ParcSection::knownHosts);
+  QCoreApplication::processEvents();
+  auto* pins = qobject_cast<KnownHostsSection*>(screen->sectionView());
+  ASSERT_NE(pins, nullptr);
+  const QString endpoint = sshd.host() + ":" + QString::number(sshd.port());
+  const QList<KnownHostRow> rows = pins->controller()->rows();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows.first().endpoint, endpoint);
+  EXPECT_EQ(rows.first().hostLabel, "loopback");
+  auto* list = pins->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(0).center());
+  ASSERT_TRUE(waitUntil([&] { return qobject_cast<KnownHostInspector*>(screen->inlineView()) != nullptr; }));
+  window->click("known-host-forget");
+  window->click("confirm-ok");
+  ASSERT_TRUE(waitUntil([&] { return engine->vault().allOf<KnownHostItem>().isEmpty(); }));
+  EXPECT_TRUE(waitUntil([&] { return screen->inlineView() == nullptr; }));
+  EXPECT_EQ(pins->shownView()->objectName(), "known-hosts-empty");
 }
 
 }  // namespace
