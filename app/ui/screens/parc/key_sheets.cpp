@@ -56,6 +56,14 @@ QLabel* noteText(const QString& text) {
   return wrappedNote(text, [](const Vo& vo) { return vo.type.smallMuted(); });
 }
 
+// By value: the sheet holding the picker may close while the dialog is open.
+QCoro::Task<std::optional<PickedTextFile>> pickKeyFile(std::shared_ptr<FileDialogs> dialogs, QPointer<QWidget> owner,
+                                                       QStringList extensions, qint64 maxBytes) {
+  QCoro::Task<std::optional<PickedTextFile>> picking = pickOneFile(*dialogs, owner, extensions, maxBytes);
+  std::optional<PickedTextFile> file = co_await std::move(picking);
+  co_return file;
+}
+
 VoSheetOptions sheetOptionsFor(WidthClass widthClass) {
   VoSheetOptions options;
   options.side = widthClass == WidthClass::narrow ? VoSheetSide::bottom : VoSheetSide::right;
@@ -232,11 +240,8 @@ QCoro::Task<SshKeyItemPtr> showImportKeySheet(QWidget* context, WidthClass width
   const std::shared_ptr<FileDialogs> dialogs = container.read(fileDialogsProvider);
   const AppLocalizations& t = AppLocalizations::inEffect(context);
   QPointer<QWidget> owner(context);
-  FilePicker pick = [dialogs, owner](QStringList extensions,
-                                     qint64 maxBytes) -> QCoro::Task<std::optional<PickedTextFile>> {
-    QCoro::Task<std::optional<PickedTextFile>> picking = pickOneFile(*dialogs, owner, extensions, maxBytes);
-    std::optional<PickedTextFile> file = co_await std::move(picking);
-    co_return file;
+  FilePicker pick = [dialogs, owner](QStringList extensions, qint64 maxBytes) {
+    return pickKeyFile(dialogs, owner, std::move(extensions), maxBytes);
   };
   VoRouteBuilder builder = [vault, pick, &t](VoModalRoute& route) -> QWidget* {
     return new ImportKeySheet(*vault, pick, route, t);

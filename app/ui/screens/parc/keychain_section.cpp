@@ -30,6 +30,23 @@ constexpr double kKeyIconSize = 14;
 
 QString count(qsizetype n) { return QString::number(n); }
 
+// The inspector's and the editor's writes. Coroutines of their own, taking everything by value:
+// the view that started one may be replaced while it waits, and its actions with it.
+QCoro::Task<void> removeThenClose(QPointer<KeychainSection> self, QString id) {
+  if (!self) co_return;
+  QCoro::Task<void> removing = self->controller()->remove(id);
+  co_await std::move(removing);
+  if (self) self->inspectorHost().close(self);
+}
+
+// In the wide class the editor stays open beside the list.
+QCoro::Task<void> saveThenClose(QPointer<KeychainSection> self, IdentityItemPtr record) {
+  if (!self) co_return;
+  QCoro::Task<void> saving = self->controller()->saveIdentity(std::move(record));
+  co_await std::move(saving);
+  if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+}
+
 }  // namespace
 
 KeychainSection::KeychainSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
@@ -270,12 +287,7 @@ void KeychainSection::openKey(const SshKeyItemPtr& key) {
   auto close = [self] {
     if (self) self->inspectorHost().close(self);
   };
-  auto remove = [self, id]() -> QCoro::Task<void> {
-    if (!self) co_return;
-    QCoro::Task<void> removing = self->controller_->remove(id);
-    co_await std::move(removing);
-    if (self) self->inspectorHost().close(self);
-  };
+  auto remove = [self, id] { return removeThenClose(self, id); };
   inspectorHost().show(this, new KeyInspector(key, close, remove, AppLocalizations::of(this)));
 }
 
@@ -284,18 +296,8 @@ void KeychainSection::openIdentity(const IdentityItemPtr& identity) {
   auto close = [self] {
     if (self) self->inspectorHost().close(self);
   };
-  auto save = [self](IdentityItemPtr record) -> QCoro::Task<void> {
-    if (!self) co_return;
-    QCoro::Task<void> saving = self->controller_->saveIdentity(std::move(record));
-    co_await std::move(saving);
-    if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
-  };
-  auto remove = [self](IdentityItemPtr record) -> QCoro::Task<void> {
-    if (!self) co_return;
-    QCoro::Task<void> removing = self->controller_->remove(record->id());
-    co_await std::move(removing);
-    if (self) self->inspectorHost().close(self);
-  };
+  auto save = [self](IdentityItemPtr record) { return saveThenClose(self, std::move(record)); };
+  auto remove = [self](IdentityItemPtr record) { return removeThenClose(self, record->id()); };
   VaultRepository& vault = *ProviderScope::of(this).read(vaultProvider);
   inspectorHost().show(this, new IdentityEditor(identity, close, save, remove, vault, AppLocalizations::of(this)));
 }

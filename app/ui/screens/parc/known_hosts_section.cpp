@@ -21,6 +21,18 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
+namespace {
+
+// A pin forgotten from its own sheet or page takes that sheet or page with it. A coroutine of its
+// own, taking everything by value: forgetting closes the inspector that asked for it.
+QCoro::Task<void> forgetThenClose(QPointer<KnownHostsSection> self, QString id) {
+  if (!self) co_return;
+  QCoro::Task<bool> forgetting = self->forget({id});
+  const bool forgotten = co_await std::move(forgetting);
+  if (forgotten && self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+}
+
+}  // namespace
 
 KnownHostsSection::KnownHostsSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
   setObjectName(QStringLiteral("known-hosts-section"));
@@ -160,16 +172,8 @@ void KnownHostsSection::open(const KnownHostItemPtr& pin) {
   auto close = [self] {
     if (self) self->inspectorHost().close(self);
   };
-  // A pin forgotten from its own sheet or page takes that sheet or page with
-  // it.
-  auto forgetThis = [self, id]() -> QCoro::Task<void> {
-    if (!self) co_return;
-    QCoro::Task<bool> forgetting = self->forget({id});
-    const bool forgotten = co_await std::move(forgetting);
-    if (forgotten && self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
-  };
-  inspectorHost().show(this, new KnownHostInspector(
-                                 pin, close, [forgetThis] { forgetThis(); }, AppLocalizations::of(this)));
+  auto forget = [self, id] { forgetThenClose(self, id); };
+  inspectorHost().show(this, new KnownHostInspector(pin, close, forget, AppLocalizations::of(this)));
 }
 
 QCoro::Task<bool> KnownHostsSection::forget(QStringList ids) {
