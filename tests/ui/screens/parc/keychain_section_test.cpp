@@ -178,5 +178,21 @@ TEST_F(KeychainSectionTest, ANewIdentityStaysOpenInTheWidePanelAfterItsSave) {
   EXPECT_EQ(rowIds(bench.section->identityList()).size(), 1);
 }
 
+TEST_F(KeychainSectionTest, OutsideTheWideClassTheEditorOpensInASheetThatItsSaveCloses) {
+  window.resize(800, 700);
+  SectionBench<KeychainSection> bench(window, WidthClass::medium);
+  bench.section->showSub(KeychainSub::identities);
+  QCoreApplication::processEvents();
+  window.click("keychain-new-identity");
+  ASSERT_TRUE(waitUntil([&] { return window.find<IdentityEditor>("identity-editor") != nullptr; }));
+  EXPECT_NE(window.route(), nullptr);
+  EXPECT_EQ(bench.inspector, nullptr);  // no side panel outside the wide class
+  window.type("identity-name", "ops");
+  window.type("identity-user", "root");
+  window.click("editor-save");
+  ASSERT_TRUE(waitUntil([&] { return window.route() == nullptr; }));
+  EXPECT_EQ(state.vault().allOf<IdentityItem>().size(), 1);
+}
+
 }  // namespace
 }  // namespace quorindal::test
