@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/session/path_menu.h"
 #include "ui/shell/session_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_texts.h"
@@ -10,7 +11,6 @@
 #include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
 #include "ui/theme/vo.h"
-#include "ui/util/link_status_text.h"
 #include "ui/widgets/vo_clipboard.h"
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_menu.h"
@@ -68,18 +68,16 @@ QCoro::Task<void> connectVia(QWidget* context, HostItemPtr host, QPoint position
   const SessionActionContext actions = sessionActionContext(context);
   const TerminalSessionPtr open = openSessionForHost(actions.sessions->sessions().value(), host->id());
   std::optional<HostPath> current;
-  if (open) current = open->forcedPath() ? open->forcedPath() : open->link().forcedPath;
-  VoMenuEntries<int> items;
-  const QList<HostPath> paths = host->accessPaths();
-  for (int i = 0; i < paths.size(); ++i) {
-    const bool inUse = current && current->sameEndpoint(paths.at(i));
-    items.push_back(VoMenuItem<int>{i, pathDisplayName(paths.at(i)), inUse ? VoIcon(VoGlyph::check) : VoIcon(),
-                                    std::nullopt, false, paths.at(i).key(), std::nullopt});
+  std::optional<HostPath> forced;
+  if (open) {
+    current = open->link().forcedPath;
+    forced = open->forcedPath();
   }
-  QCoro::Task<std::optional<int>> choosing = showVoMenu(context, std::move(items), position);
-  const std::optional<int> choice = co_await std::move(choosing);
-  if (guard.gone() || !choice) co_return;
-  QCoro::Task<TerminalSessionPtr> connecting = focusOrOpenHostSession(actions, host->id(), false, paths.at(*choice));
+  QCoro::Task<std::optional<PathChoice>> choosing =
+      showPathMenu(context, current, forced, host->accessPaths(), position);
+  const std::optional<PathChoice> choice = co_await std::move(choosing);
+  if (guard.gone() || !choice || !choice->path) co_return;
+  QCoro::Task<TerminalSessionPtr> connecting = focusOrOpenHostSession(actions, host->id(), false, choice->path);
   co_await std::move(connecting);
 }
 
@@ -116,6 +114,20 @@ QCoro::Task<void> moveToGroup(QWidget* context, HostItemPtr host, QPoint positio
 }  // namespace
 
 QString sshCommandRefusedText(const AppLocalizations& l10n) { return l10n.text(kCommandRefused); }
+
+void copySshCommand(QWidget* context, const HostItem& host) {
+  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(context).read(vaultProvider);
+  const IdentityItemPtr identity =
+      host.identityId() && vault ? vault->byId<IdentityItem>(*host.identityId()) : IdentityItemPtr();
+  const std::optional<QString> command = sshCommandFor(host, identity.get());
+  if (!command) {
+    VoToasts::show(context, sshCommandRefusedText(l10n));
+    return;
+  }
+  voCopyText(*command);
+  VoToasts::show(context, l10n.text(kCommandCopied));
+}
 
 QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context, HostItemPtr host, QPoint position,
                                                                std::function<void(HostItemPtr)> onDuplicate,
@@ -189,18 +201,9 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
       co_await std::move(moving);
       break;
     }
-    case HostMenuAction::copyCommand: {
-      const IdentityItemPtr identity =
-          host->identityId() ? vault->byId<IdentityItem>(*host->identityId()) : IdentityItemPtr();
-      const std::optional<QString> command = sshCommandFor(*host, identity.get());
-      if (!command) {
-        VoToasts::show(context, sshCommandRefusedText(l10n));
-        break;
-      }
-      voCopyText(*command);
-      VoToasts::show(context, l10n.text(kCommandCopied));
+    case HostMenuAction::copyCommand:
+      copySshCommand(context, *host);
       break;
-    }
   }
   co_return choice;
 }

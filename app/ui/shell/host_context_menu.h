@@ -23,6 +23,10 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
                                                                std::function<void(HostItemPtr)> onDuplicate = {},
                                                                std::function<void(HostItemPtr)> onEdit = {});
 
+// Puts the host's `ssh` command on the clipboard and says so in a toast; a command that ssh would
+// misread is not copied, and the toast says why.
+void copySshCommand(QWidget* context, const HostItem& host);
+
 // The toast when a command cannot be copied safely.
 QString sshCommandRefusedText(const AppLocalizations& l10n);
 

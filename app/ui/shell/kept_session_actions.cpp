@@ -3,6 +3,9 @@
 #include "core/coded_exception.h"
 #include "l10n/app_localizations.h"
 #include "ui/app/nav_controller.h"
+#include "ui/shell/shell_texts.h"
+#include "ui/shell/view_actions.h"
+#include "ui/widgets/vo_dialog.h"
 
 namespace quorindal {
 
@@ -12,6 +15,20 @@ const Text kKilled{"kept.killed", "Session terminated", "Session terminée"};
 const Text kGone{"kept.gone", "Session already gone on the host", "Session déjà terminée sur l'hôte"};
 const Text kAttachedElsewhere{"kept.attachedElsewhere", "Another client is attached: nothing was terminated",
                               "Un autre client est attaché : rien n'a été terminé"};
+const Text kTerminateAll{"kept.terminateAll", "Terminate all", "Tout terminer"};
+const CountedText kTerminateAllTitle{
+    "kept.terminateAllTitle",
+    {.one = "Terminate the kept session on {host}?", .other = "Terminate the {count} kept sessions on {host}?"},
+    {.one = "Terminer la session conservée sur {host} ?",
+     .other = "Terminer les {count} sessions conservées sur {host} ?"}};
+const Text kTerminateAllBody{"kept.terminateAllBody", "Their shells and whatever runs in them will be stopped.",
+                             "Leurs coquilles et ce qui y tourne seront arrêtés."};
+const CountedText kAllTerminated{
+    "kept.allTerminated",
+    {.one = "Kept session terminated", .other = "{count} kept sessions terminated"},
+    {.one = "Session conservée terminée", .other = "{count} sessions conservées terminées"}};
+const Text kSomeTerminated{"kept.someTerminated", "{ended} of {count} kept sessions terminated",
+                           "{ended} sur {count} sessions conservées terminées"};
 const Text kUnreachable{"kept.unreachable", "Host unreachable: the session was not terminated",
                         "Hôte injoignable : la session n'a pas été terminée"};
 }  // namespace
@@ -61,6 +78,42 @@ QCoro::Task<std::optional<KeptTerminateOutcome>> terminateKeptSession(SessionAct
     if (context.toast) context.toast(somethingWentWrong(*context.l10n, QString::fromUtf8(error.what())));
   }
   co_return std::nullopt;
+}
+
+QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept) {
+  if (kept.isEmpty() || !kept.first().host) co_return false;
+  const LifetimeGuard guard = viewGuard(view);
+  const SessionActionContext context = sessionActionContext(view);
+  const AppLocalizations& l10n = *context.l10n;
+  QCoro::Task<bool> asking =
+      confirmVo(view, l10n.text(shell_texts::cancel), l10n.text(kTerminateAll),
+                l10n.count(kTerminateAllTitle, kept.size(), {{"host", kept.first().host->label()}}),
+                l10n.text(kTerminateAllBody));
+  const bool confirmed = co_await std::move(asking);
+  if (guard.gone() || !confirmed) co_return false;
+  qsizetype ended = 0;
+  std::optional<KeptTerminateOutcome> problem;
+  bool failed = false;
+  for (const KeptSession& one : kept) {
+    QCoro::Task<std::optional<KeptTerminateOutcome>> ending = terminateKeptSession(context, one, true);
+    const std::optional<KeptTerminateOutcome> outcome = co_await std::move(ending);
+    if (!outcome) {
+      failed = true;  // its own toast said why
+    } else if (*outcome == KeptTerminateOutcome::killed || *outcome == KeptTerminateOutcome::gone) {
+      ++ended;
+    } else if (!problem) {
+      problem = outcome;
+    }
+  }
+  if (ended == kept.size()) {
+    context.toast(l10n.count(kAllTerminated, ended));
+  } else if (!failed || problem) {
+    QString text =
+        l10n.text(kSomeTerminated, {{"ended", QString::number(ended)}, {"count", QString::number(kept.size())}});
+    if (problem) text += QStringLiteral(" · ") + keptOutcomeLabel(l10n, *problem);
+    context.toast(text);
+  }
+  co_return true;
 }
 
 }  // namespace quorindal

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace quorindal {
 
 // Opens the kept shell here and shows it; with its host gone, a toast and none.
@@ -16,6 +18,9 @@ QCoro::Task<TerminalSessionPtr> resumeKeptSession(SessionActionContext context, 
 // says why, quiet or not).
 QCoro::Task<std::optional<KeptTerminateOutcome>> terminateKeptSession(SessionActionContext context, KeptSession kept,
                                                                       bool quiet = false);
+// Asks ("Terminate all"), then ends every kept session of the host; one toast sums up. False
+// when the user said no.
+QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept);
 QString keptOutcomeLabel(const AppLocalizations& l10n, KeptTerminateOutcome outcome);
 QString hostRemovedText(const AppLocalizations& l10n);
 

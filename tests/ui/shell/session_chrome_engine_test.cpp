@@ -9,6 +9,9 @@
 #include "ui/app/app_boot.h"
 #include "ui/screens/session/host_key_prompt_view.h"
 #include "ui/screens/session/reconnect_banner.h"
+#include "ui/screens/session/session_view.h"
+#include "ui/screens/session/terminal_pane.h"
+#include "ui/screens/session/terminal_view.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/util/link_status_text.h"
 #include "ui/widgets/vo_button.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace quorindal::test {
@@ -94,6 +98,19 @@ TEST_F(SessionChromeEngineTest, EnterAsTheNewKeyPromptOpensRefusesThenTrustConne
   ASSERT_NE(view, nullptr);
   QTest::mouseClick(view->trustButton(), Qt::LeftButton);
   ASSERT_TRUE(reaches(session, LinkState::connected));
+  auto* sessionView = window->findChild<SessionView*>();
+  ASSERT_NE(sessionView, nullptr);
+  auto* badge = sessionView->findChild<QLabel*>("session-persistence");
+  EXPECT_TRUE(waitUntil([&] { return badge->isVisible() && badge->text() == "tmux"; }, 20s))
+      << badge->text().toStdString();
+  TerminalView* terminal = sessionView->pane()->view();
+  const auto screen = [&] {
+    terminal->takeFrameNow();
+    return session->terminal().screenText();
+  };
+  QTest::keyClicks(terminal, "echo kept-$((6*7))");
+  QTest::keyClick(terminal, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return screen().contains("kept-42"); }, 20s)) << screen().toStdString();
 
   // Cut the link: every new connection is refused, so the session stays on its backoff.
   proxy.reset();
@@ -110,11 +127,22 @@ TEST_F(SessionChromeEngineTest, EnterAsTheNewKeyPromptOpensRefusesThenTrustConne
             "Input paused while reconnecting. Nothing is sent blind.");
   const int seconds = secondsLeft();
   EXPECT_TRUE(waitUntil([&] { return secondsLeft() == seconds - 1; }, 3s)) << status->text().toStdString();
+  EXPECT_DOUBLE_EQ(terminal->opacity(), 0.55);
+  QTest::keyClicks(terminal, "echo blind-$((6*7))");
+  QTest::keyClick(terminal, Qt::Key_Return);
 
   proxy.pass();
   session->reconnectNow();
   ASSERT_TRUE(reaches(session, LinkState::connected));
   EXPECT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+  // Reattached to the same tmux session: what it showed before is back, and nothing typed while
+  // the link was down reached the shell.
+  EXPECT_TRUE(waitUntil([&] { return screen().contains("kept-42"); }, 20s)) << screen().toStdString();
+  QTest::keyClicks(terminal, "echo after-$((6*7))");
+  QTest::keyClick(terminal, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return screen().contains("after-42"); }, 20s)) << screen().toStdString();
+  EXPECT_FALSE(screen().contains("blind")) << screen().toStdString();
+  EXPECT_EQ(terminal->opacity(), 1.0);
 }
 
 TEST_F(SessionChromeEngineTest, AChangedServerKeyFocusesKeepBlocked) {
@@ -137,6 +165,14 @@ TEST_F(SessionChromeEngineTest, AChangedServerKeyFocusesKeepBlocked) {
   stroke(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(reaches(session, LinkState::failed));
   EXPECT_EQ(linkStatusText(en, session->link()), "Failed: host key differs");
+  // The session view says so and offers only Close: it will not reconnect to that key.
+  auto* sessionView = window->findChild<SessionView*>();
+  ASSERT_NE(sessionView, nullptr);
+  auto* failed = sessionView->findChild<QWidget*>("session-failed");
+  ASSERT_TRUE(waitUntil([&] { return failed->isVisible(); }));
+  EXPECT_EQ(failed->findChild<QLabel*>("session-failed-title")->text(), "Session interrupted");
+  EXPECT_FALSE(failed->findChild<QWidget*>("session-retry")->isVisible());
+  EXPECT_TRUE(failed->findChild<QWidget*>("session-failed-close")->isVisible());
 }
 
 }  // namespace

@@ -17,12 +17,22 @@ class SessionWithTerminal : public FakeTerminalSession {
       : FakeTerminalSession(std::move(id), std::move(hostId), std::move(title)) {}
   TerminalEmulator& terminal() override { return emulator; }
   LinkStatus link() const override { return status; }
+  ActivePersistence persistence() const override { return persistenceValue; }
+  QStringList alsoOpenOn() const override { return otherDevices; }
+  QList<HostPath> paths() const override { return hostPaths.isEmpty() ? FakeTerminalSession::paths() : hostPaths; }
+  std::optional<HostPath> forcedPath() const override { return forced; }
   QCoro::Task<void> reconnectNow() override {
     calls << "reconnectNow";
     co_return;
   }
   QCoro::Task<void> usePath(std::optional<HostPath> path) override {
     calls << "usePath " + (path ? path->key() : QStringLiteral("auto"));
+    co_return;
+  }
+  QCoro::Task<void> terminate() override {
+    calls << "terminate";
+    status.state = LinkState::closed;
+    Q_EMIT linkChanged();
     co_return;
   }
   QCoro::Task<void> close() override {
@@ -47,6 +57,10 @@ class SessionWithTerminal : public FakeTerminalSession {
   TerminalEmulator emulator{80, 24};
   LinkStatus status;
   QStringList calls;
+  ActivePersistence persistenceValue = ActivePersistence::tmux;
+  QStringList otherDevices;
+  QList<HostPath> hostPaths;  // empty: the one path of the fake
+  std::optional<HostPath> forced;
 };
 
 inline std::shared_ptr<SessionWithTerminal> session(const QString& id, std::optional<QString> hostId = std::nullopt,

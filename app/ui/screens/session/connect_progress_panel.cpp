@@ -5,11 +5,13 @@
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_colors.h"
 #include "ui/util/discard_widget.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_text.h"
 
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -72,12 +74,18 @@ class PulseDot : public QWidget {
 
 namespace {
 
-// The figure of a probe's or step's state.
+// The figure of a probe's or step's state; a row whose state changed fades from the old figure
+// to the new one.
 class StateIcon : public QWidget {
  public:
-  StateIcon(PathProbeState state, int size) : state_(state), size_(size) {
+  static constexpr int kFadeMs = 160;
+
+  // `motion` is the panel's: the icon is not under it yet.
+  StateIcon(PathProbeState state, int size, std::optional<PathProbeState> from, const VoMotion& motion)
+      : state_(state), size_(size) {
     setFixedSize(size + 2, size + 2);
-    if (state_ == PathProbeState::trying && !Vo::of(this).motion.reduced) {
+    setObjectName(QStringLiteral("connect-state-icon"));
+    if (state_ == PathProbeState::trying && !motion.reduced) {
       auto* timer = new QTimer(this);
       timer->setInterval(50);
       connect(timer, &QTimer::timeout, this, [this] {
@@ -86,13 +94,45 @@ class StateIcon : public QWidget {
       });
       timer->start();
     }
+    const int fade = motion.duration(kFadeMs);
+    if (from && *from != state && fade > 0) {
+      from_ = from;
+      auto* animation = new QVariantAnimation(this);
+      animation->setStartValue(0.0);
+      animation->setEndValue(1.0);
+      animation->setDuration(fade);
+      connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        t_ = v.toDouble();
+        update();
+      });
+      connect(animation, &QVariantAnimation::finished, this, [this] {
+        from_.reset();
+        setProperty("fading", false);
+        update();
+      });
+      t_ = 0;
+      setProperty("fading", true);
+      animation->start();
+    }
   }
+  PathProbeState state() const { return state_; }
+  bool isFading() const { return from_.has_value(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const Vo vo = Vo::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (from_) {
+      painter.setOpacity(1 - t_);
+      paintState(painter, *from_);
+      painter.setOpacity(t_);
+    }
+    paintState(painter, state_);
+  }
+
+ private:
+  void paintState(QPainter& painter, PathProbeState state) {
+    const Vo vo = Vo::of(this);
     const QRectF box(1 + 0.75, 1 + 0.75, size_ - 1.5, size_ - 1.5);
     const QPointF c = box.center();
     const double r = box.width() / 2;
@@ -100,7 +140,7 @@ class StateIcon : public QWidget {
       painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.setBrush(Qt::NoBrush);
     };
-    switch (state_) {
+    switch (state) {
       case PathProbeState::waiting:
         stroke(vo.colors.inkMuted);
         painter.drawEllipse(box);
@@ -142,10 +182,11 @@ class StateIcon : public QWidget {
     }
   }
 
- private:
   PathProbeState state_;
+  std::optional<PathProbeState> from_;
   int size_;
   int angle_ = 0;
+  double t_ = 1;
 };
 
 // The name and the address on one line, cut with an ellipsis.
@@ -229,19 +270,39 @@ QSize ConnectProgressPanel::sizeHint() const {
 void ConnectProgressPanel::rebuild() {
   content_ = connectProgressContent(AppLocalizations::inEffect(this), progress_);
   setVisible(!content_.empty);
-  if (content_.empty) return;
-  headline_->setText(content_.headline);
-  headline_->setObjectName(QStringLiteral("connect-stage-") + connectStageName(progress_.stage));
+  if (content_.empty) {
+    shownStage_.reset();
+    return;
+  }
+  const auto showHeadline = [this] {
+    headline_->setText(content_.headline);
+    headline_->setObjectName(QStringLiteral("connect-stage-") + connectStageName(progress_.stage));
+  };
+  if (shownStage_ && *shownStage_ != progress_.stage)
+    voCrossFade(headline_, kHeadlineFadeMs, showHeadline);
+  else
+    showHeadline();
+  shownStage_ = progress_.stage;
   dot_->setActive(content_.active);
-  // The rows are few and change as a whole with each stage.
-  for (QWidget* old : rows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) discardWidget(old);
+  // The rows are few and change as a whole with each stage; each figure fades from the state
+  // its row showed before.
+  QHash<QString, PathProbeState> before;
+  for (QWidget* old : rows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (auto* icon = old->findChild<StateIcon*>()) before.insert(old->objectName(), icon->state());
+    discardWidget(old);
+  }
+  const VoMotion motion = Vo::of(this).motion;
+  const auto previous = [&before](const QString& key) -> std::optional<PathProbeState> {
+    const auto it = before.constFind(key);
+    return it == before.constEnd() ? std::nullopt : std::optional<PathProbeState>(*it);
+  };
   for (const ConnectProbeRow& probe : content_.probes) {
     auto* row = new QWidget;
     row->setObjectName(probe.key);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
-    line->addWidget(new StateIcon(probe.state, 14));
+    line->addWidget(new StateIcon(probe.state, 14, previous(probe.key), motion));
     line->addWidget(new ProbeLabel(probe.name, probe.address, probe.state == PathProbeState::skipped), 1);
     auto* status = new VoText(probe.status, [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); });
     status->setObjectName(QStringLiteral("connect-probe-status"));
@@ -266,10 +327,11 @@ void ConnectProgressPanel::rebuild() {
     for (const ConnectStepRow& step : content_.steps) {
       auto* row = new QWidget;
       row->setObjectName(QStringLiteral("connect-step-") + connectStageName(step.stage));
+      const std::optional<PathProbeState> stepBefore = previous(row->objectName());
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 2, 0, 2);
       line->setSpacing(8);
-      line->addWidget(new StateIcon(step.state, 12));
+      line->addWidget(new StateIcon(step.state, 12, stepBefore, motion));
       const bool waiting = step.state == PathProbeState::waiting;
       line->addWidget(
           new VoText(step.label, [waiting](const Vo& vo) { return waiting ? vo.type.smallMuted() : vo.type.small(); }),

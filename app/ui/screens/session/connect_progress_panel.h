@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QVBoxLayout;
 
 namespace quorindal {
@@ -20,6 +22,7 @@ class ConnectProgressPanel : public QWidget {
 
  public:
   static constexpr int kMaxWidth = 380;
+  static constexpr int kHeadlineFadeMs = 180;
 
   explicit ConnectProgressPanel(QWidget* parent = nullptr);
 
@@ -36,6 +39,7 @@ class ConnectProgressPanel : public QWidget {
 
   ConnectProgress progress_;
   ConnectProgressContent content_;
+  std::optional<ConnectStage> shownStage_;
   PulseDot* dot_;
   VoText* headline_;
   QWidget* rows_;

@@ -5,13 +5,15 @@
 #include "l10n/app_texts.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ui/app/nav_controller.h"
+#include "ui/screens/session/path_menu.h"
 #include "ui/screens/session/rename_session_dialog.h"
 #include "ui/screens/session/session_texts.h"
+#include "ui/screens/session/session_view_menu.h"
+#include "ui/shell/host_context_menu.h"
 #include "ui/shell/session_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/shell/view_actions.h"
-#include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/widget_texts.h"
 #include "vault/host_item.h"
@@ -42,33 +44,27 @@ VoIcon iconOf(SessionMenuAction action) {
   return {};
 }
 
-QCoro::Task<void> terminate(QWidget* context, std::shared_ptr<TerminalSession> session) {
-  const LifetimeGuard guard = viewGuard(context);
-  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
-  QCoro::Task<bool> asking =
-      confirmVo(context, l10n.text(shell_texts::cancel), l10n.text(shell_texts::terminate),
-                l10n.text(shell_texts::terminateSessionTitle), terminateSessionQuestion(l10n, session->alsoOpenOn()));
-  const bool confirmed = co_await std::move(asking);
-  if (guard.gone() || !confirmed) co_return;
-  QCoro::Task<void> ending = session->terminate();
-  co_await std::move(ending);
-}
-
 }  // namespace
 
 VoMenuEntries<SessionMenuAction> sessionMenuEntries(const AppLocalizations& l10n, const SessionMenuFacts& facts) {
   using A = SessionMenuAction;
   VoMenuEntries<A> items;
+  const auto addLabelled = [&](A action, const QString& label, bool danger = false) {
+    items.push_back(VoMenuItem<A>{action, label, iconOf(action), std::nullopt, danger, std::nullopt, std::nullopt});
+  };
   const auto add = [&](A action, const Text& label, bool danger = false) {
-    items.push_back(
-        VoMenuItem<A>{action, l10n.text(label), iconOf(action), std::nullopt, danger, std::nullopt, std::nullopt});
+    addLabelled(action, l10n.text(label), danger);
   };
   add(A::rename, session_texts::renameSession);
   if (facts.local)
     add(A::newSession, app_texts::actionLocalTerminal);
   else if (facts.hasHost)
     add(A::newSession, session_texts::newSessionOnHost);
-  if (facts.hasHost && !facts.local) add(A::editHost, session_texts::editHost);
+  if (facts.severalPaths) addLabelled(A::connectVia, hostMenuLabel(l10n, HostMenuAction::connectVia));
+  if (facts.hasHost && !facts.local) {
+    add(A::editHost, session_texts::editHost);
+    addLabelled(A::copyCommand, hostMenuLabel(l10n, HostMenuAction::copyCommand));
+  }
   items.push_back(std::nullopt);
   add(A::close, widget_texts::close, !facts.persistent);
   if (facts.persistent) add(A::terminate, shell_texts::terminateSessionTitle, true);
@@ -91,7 +87,8 @@ QCoro::Task<std::optional<SessionMenuAction>> showSessionContextMenu(QWidget* co
       session->hostId() && actions.vault ? actions.vault->byId<HostItem>(*session->hostId()) : nullptr;
   const SessionMenuFacts facts{.local = dynamic_cast<LocalTerminalSession*>(session.get()) != nullptr,
                                .hasHost = host != nullptr,
-                               .persistent = session->isPersistent()};
+                               .persistent = session->isPersistent(),
+                               .severalPaths = session->paths().size() >= 2};
   VoMenuEntries<SessionMenuAction> items = sessionMenuEntries(l10n, facts);
   QCoro::Task<std::optional<SessionMenuAction>> choosing = showVoMenu(context, std::move(items), position);
   const std::optional<SessionMenuAction> choice = co_await std::move(choosing);
@@ -108,6 +105,14 @@ QCoro::Task<std::optional<SessionMenuAction>> showSessionContextMenu(QWidget* co
       else if (host)
         focusOrOpenHostSession(actions, host->id(), true);
       break;
+    case SessionMenuAction::connectVia: {
+      QCoro::Task<void> switching = chooseSessionPath(context, session, position);
+      co_await std::move(switching);
+      break;
+    }
+    case SessionMenuAction::copyCommand:
+      if (host) copySshCommand(context, *host);
+      break;
     case SessionMenuAction::editHost:
       if (actions.nav) actions.nav->openParc(ParcSection::hosts);
       break;
@@ -118,7 +123,7 @@ QCoro::Task<std::optional<SessionMenuAction>> showSessionContextMenu(QWidget* co
       break;
     }
     case SessionMenuAction::terminate: {
-      QCoro::Task<void> ending = terminate(context, session);
+      QCoro::Task<void> ending = terminateSessionFromView(context, session);
       co_await std::move(ending);
       break;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The menu of an open session in the session rail: rename it, open a further session on its
-// host, edit its host, close it, or end its remote shell.
+// host, put it on another path, edit its host, copy its ssh command, close it, or end its remote
+// shell.
 
 #include "ssh/session/terminal_session.h"
 #include "ui/widgets/vo_menu.h"
@@ -25,6 +26,7 @@ struct SessionMenuFacts {
   bool local = false;    // a terminal on this computer
   bool hasHost = false;  // its host is in the vault
   bool persistent = false;
+  bool severalPaths = false;  // the session can be put on another path
 };
 
 // The entries in order, with their dividers.

@@ -3,10 +3,13 @@
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ssh/local/local_terminal_session.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/screens/session/kept_sessions_banner.h"
 #include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_link_chrome.h"
 #include "ui/screens/session/session_texts.h"
+#include "ui/screens/session/session_view_menu.h"
 #include "ui/screens/session/terminal_pane.h"
 #include "ui/screens/session/terminal_view.h"
 #include "ui/theme/vo.h"
@@ -29,6 +32,8 @@
 namespace quorindal {
 
 namespace {
+
+const Text kMore{"session.more", "More", "Plus"};
 
 QLabel* plainLabel(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
@@ -69,6 +74,8 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   connecting_->setObjectName(QStringLiteral("connecting-banner"));
   banners_->addWidget(connecting_);
   banners_->addWidget(makeSessionReconnectBanner(session_, Clock::system()));
+  if (session_->hostId() && !dynamic_cast<LocalTerminalSession*>(session_.get()))
+    banners_->addWidget(new KeptSessionsBanner(session_, bannerHost));
   column->addWidget(bannerHost);
 
   auto* areaHost = new QWidget(this);
@@ -133,10 +140,16 @@ QWidget* SessionView::buildHeader() {
   closeSplit_->setObjectName(QStringLiteral("session-close-split"));
   closeSplit_->setVisible(false);
   row->addWidget(closeSplit_);
-  auto* close = new VoIconButton(VoIcon(VoGlyph::close), QString(), [session = session_] { session->close(); });
+  auto* more = new VoIconButton(VoIcon(VoGlyph::more), QString(), {});
+  more->setOnPressed(
+      [this, more] { showSessionViewMenu(this, session_, more->mapToGlobal(QPoint(0, more->height()))); });
+  more->setObjectName(QStringLiteral("session-more"));
+  row->addWidget(more);
+  auto* close = new VoIconButton(VoIcon(VoGlyph::close), QString(), [this] { closeSessionFromView(this, session_); });
   close->setObjectName(QStringLiteral("session-close"));
   row->addWidget(close);
-  followLanguage(header, [this, close](const AppLocalizations& t) {
+  followLanguage(header, [this, more, close](const AppLocalizations& t) {
+    more->setTip(t.text(kMore));
     close->setTip(t.text(session_texts::close));
     closeSplit_->setTip(t.text(session_texts::close));
   });

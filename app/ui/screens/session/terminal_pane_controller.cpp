@@ -69,6 +69,8 @@ void TerminalPaneController::pasteClipboard() {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) paste(clipboard->text());
 }
 
+void TerminalPaneController::pastePrimarySelection() { paste(voPrimarySelection()); }
+
 void TerminalPaneController::setSelection(const std::optional<TerminalSelection>& selection) {
   if (selection_ == selection) return;
   selection_ = selection;
@@ -101,6 +103,11 @@ bool TerminalPaneController::copy(const std::optional<TerminalSelection>& select
   if (text.isEmpty()) return false;
   voCopyText(text);
   return true;
+}
+
+void TerminalPaneController::offerSelection() {
+  const QString text = selectedText();
+  if (!text.isEmpty()) voSetPrimarySelection(text);
 }
 
 bool TerminalPaneController::jump(qint64 line, int startColumn, int endColumn) {

@@ -63,6 +63,8 @@ class TerminalPaneController : public QObject {
   // Through the emulator's paste encoder (bracketed when the program asked for it).
   void paste(const QString& text);
   void pasteClipboard();
+  // The middle button: pastes the primary selection.
+  void pastePrimarySelection();
 
   std::optional<TerminalSelection> selection() const { return selection_; }
   void setSelection(const std::optional<TerminalSelection>& selection);
@@ -74,6 +76,8 @@ class TerminalPaneController : public QObject {
   // Puts the selection's text on the clipboard; false when there is none.
   bool copy();
   bool copy(const std::optional<TerminalSelection>& selection);
+  // A selection made with the pointer becomes the primary selection.
+  void offerSelection();
 
   // Selects columns [start, end) of an absolute line and brings it into sight; false (and
   // nothing selected) when the line is no longer or not yet held.

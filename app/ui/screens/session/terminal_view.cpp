@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace quorindal {
 
@@ -420,6 +421,10 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     controller_.terminal().mouseButton(button, true, event->modifiers());
     return;
   }
+  if (event->button() == Qt::MiddleButton) {
+    controller_.pastePrimarySelection();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return;
   const TerminalPoint point = pointAt(event->position());
   selecting_ = true;
@@ -449,9 +454,12 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
     pressedButton_ = 0;
     return;
   }
-  selecting_ = false;
+  if (!std::exchange(selecting_, false)) return;
   const std::optional<TerminalSelection> selection = controller_.selection();
-  if (selection && selection->isEmpty()) controller_.setSelection(std::nullopt);
+  if (selection && selection->isEmpty())
+    controller_.setSelection(std::nullopt);
+  else
+    controller_.offerSelection();
 }
 
 void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -461,6 +469,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
   point.column = std::clamp(int((event->position().x() - margins_.left()) / cell.width()), 0,
                             std::max(controller_.screen().columns() - 1, 0));
   controller_.selectWord(point);
+  controller_.offerSelection();
   selecting_ = false;
 }
 

@@ -3,6 +3,10 @@
 
 #include "l10n/app_localizations.h"
 #include "ssh/links/relay_paths.h"
+#include "support/run_task.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_scope.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +127,39 @@ TEST(ConnectProgressPanelTest, ShowsNothingWithoutProbesAndOneRowPerProbe) {
   EXPECT_EQ(panel->findChild<QWidget*>("connect-probe-100.64.0.9:2222"), nullptr) << "rows follow the probes";
   EXPECT_EQ(panel->findChild<QWidget*>("connect-step-handshake"), nullptr);
   EXPECT_LE(panel->sizeHint().width(), ConnectProgressPanel::kMaxWidth);
+}
+
+TEST(ConnectProgressPanelTest, ANewStageAndAChangedStateFadeInUnlessMotionIsReduced) {
+  for (const bool reduced : {false, true}) {
+    TestWindow window({500, 400});
+    Vo vo = Vo::of(&window);
+    vo.motion.reduced = reduced;
+    VoThemeScope::install(&window, vo);
+    auto* panel = new ConnectProgressPanel(&window);
+    const auto progress = [](ConnectStage stage, PathProbeState state) {
+      return ConnectProgress{stage, {probe(kOffice, state)}, kOffice};
+    };
+    panel->setProgress(progress(ConnectStage::handshake, PathProbeState::reached));
+    panel->show();
+    QCoreApplication::processEvents();
+    const auto fadingIcons = [&] {
+      int fading = 0;
+      for (QWidget* icon : panel->findChildren<QWidget*>("connect-state-icon"))
+        fading += icon->property("fading").toBool();
+      return fading;
+    };
+    EXPECT_EQ(fadingIcons(), 0) << "the first look does not fade in";
+
+    panel->setProgress(progress(ConnectStage::authenticating, PathProbeState::reached));
+    auto* headline = panel->findChild<QWidget*>("connect-stage-authenticating");
+    ASSERT_NE(headline, nullptr);
+    // The probe kept its state; handshake went from trying to reached, authentication from
+    // waiting to trying.
+    EXPECT_EQ(voIsCrossFading(headline), !reduced) << reduced;
+    EXPECT_EQ(fadingIcons(), reduced ? 0 : 2) << reduced;
+    EXPECT_TRUE(waitUntil([&] { return !voIsCrossFading(headline) && fadingIcons() == 0; }, 2s));
+    EXPECT_EQ(headline->graphicsEffect(), nullptr) << "the new text stands fully opaque";
+  }
 }
 
 }  // namespace

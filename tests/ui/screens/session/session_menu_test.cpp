@@ -34,7 +34,14 @@ TEST(SessionContextMenuTest, EntriesFollowTheKindOfSession) {
     QStringList labels;
   } cases[] = {
       {{.local = false, .hasHost = true, .persistent = true},
-       {"Rename session…", "New session on this host", "Edit host", "—", "Close", "Terminate session (danger)"}},
+       {"Rename session…", "New session on this host", "Edit host", "Copy SSH command", "—", "Close",
+        "Terminate session (danger)"}},
+      {{.local = false, .hasHost = true, .persistent = false, .severalPaths = true},
+       {"Rename session…", "New session on this host", "Connect via…", "Edit host", "Copy SSH command", "—",
+        "Close (danger)"}},
+      // A direct session, or one whose host left the vault, keeps only what needs no host.
+      {{.local = false, .hasHost = false, .persistent = false, .severalPaths = true},
+       {"Rename session…", "Connect via…", "—", "Close (danger)"}},
       {{.local = false, .hasHost = false, .persistent = false}, {"Rename session…", "—", "Close (danger)"}},
       {{.local = true, .hasHost = false, .persistent = false},
        {"Rename session…", "Local terminal", "—", "Close (danger)"}},

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +248,37 @@ TEST_F(TerminalPaneTest, TheMenusCopyTakesTheSelectionSeenWhenItOpenedAndOffersP
   EXPECT_EQ(withPaste - panel->sizeHint().height(), panel->rowHeight()) << "no Paste while reconnecting";
   QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(1).center());
   EXPECT_TRUE(waitUntil([&] { return pane->controller().selection()->from().line == s->emulator.firstLine(); }));
+}
+
+TEST_F(TerminalPaneTest, ASelectionMadeWithThePointerIsPastedByTheMiddleButton) {
+  auto s = state.open("s1");
+  QString sent;
+  s->emulator.setOutputHandler([&sent](const QString& text) { sent += text; });
+  connect(*s);
+  TerminalPane* pane = mount(s);
+  s->print({"uptime", "df -h"});
+  TerminalView* view = pane->view();
+  view->takeFrameNow();
+  const QSizeF cell = view->look().cell();
+  const qint64 top = pane->controller().screen().viewTop();
+  const qint64 line = searchTerminalText(s->emulator, "df -h").value(0).line;
+  const auto at = [&](int column) {
+    return QPoint(int(12 + (column + 0.3) * cell.width()), int(8 + (line - top + 0.5) * cell.height()));
+  };
+  QGuiApplication::clipboard()->setText("clipboard");
+  QTest::mousePress(view, Qt::LeftButton, {}, at(0));
+  QMouseEvent drag(QEvent::MouseMove, at(5), view->mapToGlobal(at(5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(view, &drag);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, at(5));
+  ASSERT_EQ(pane->controller().selectedText(), "df -h");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "clipboard") << "selecting leaves the clipboard alone";
+
+  QTest::mouseClick(view, Qt::MiddleButton, {}, at(20));
+  EXPECT_EQ(sent, "df -h");
+  connect(*s, LinkState::reconnecting);
+  sent.clear();
+  QTest::mouseClick(view, Qt::MiddleButton, {}, at(20));
+  EXPECT_EQ(sent, "") << "nothing pasted blind while the link is down";
 }
 
 TEST(TerminalFontSizeTextTest, WholeSizesWithoutDecimalsAndTheFrenchComma) {
