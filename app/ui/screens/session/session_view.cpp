@@ -17,6 +17,7 @@
 #include "ui/util/enum_labels.h"
 #include "ui/util/link_status_text.h"
 #include "ui/widgets/signal_line.h"
+#include "ui/widgets/signal_mark.h"
 #include "ui/widgets/vo_banner.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
@@ -34,6 +35,10 @@ namespace quorindal {
 namespace {
 
 const Text kMore{"session.more", "More", "Plus"};
+const Text kAlsoOpenOn{"session.alsoOpenOnBadge", "also open on {devices}", "aussi ouvert sur {devices}"};
+// The panel does not know when the recorded key was first seen: "?" stands for that date.
+const Text kKeyChanged{"session.keyChangedSentence", "The key of {endpoint} does not match the one recorded on ?.",
+                       "La clé de {endpoint} ne correspond pas à celle enregistrée le ?."};
 
 QLabel* plainLabel(QWidget* parent, const QString& name) {
   auto* label = new QLabel(parent);
@@ -94,10 +99,12 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   connect(session_.get(), &TerminalSession::linkChanged, this, [this] { applyLink(); });
   connect(session_.get(), &TerminalSession::persistenceChanged, this, [this] { applyPersistence(); });
   connect(session_.get(), &TerminalSession::customNameChanged, this, [this] { title_->setText(session_->title()); });
+  connect(session_.get(), &TerminalSession::alsoOpenOnChanged, this, [this] { applyAlsoOpenOn(); });
   followLanguage(this, [this](const AppLocalizations& t) {
     closed_->setText(t.text(session_texts::sessionClosed));
     applyLink();
     applyPersistence();
+    applyAlsoOpenOn();
   });
   voWatch(this, [this] { restyle(); });
   restyle();
@@ -121,6 +128,9 @@ QWidget* SessionView::buildHeader() {
   row->addWidget(endpoint_, 1);
   persistence_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(persistence_, 0, Qt::AlignVCenter);
+  alsoOpen_ = plainLabel(header, QStringLiteral("session-also-open"));
+  alsoOpen_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  row->addWidget(alsoOpen_, 0, Qt::AlignVCenter);
   row->addSpacing(4);
   // The link area: the signal line and the state in words.
   auto* link = new QWidget(header);
@@ -166,12 +176,15 @@ QWidget* SessionView::buildFailedPanel() {
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(8);
+  column->setSpacing(0);
+  failedMark_ = new SignalMark(64, 2, std::nullopt, box);
   auto* heading = plainLabel(box, QStringLiteral("session-failed-title"));
   failedStatus_ = plainLabel(box, QStringLiteral("session-failed-status"));
   failedStatus_->setWordWrap(true);
   auto* endpoint = plainLabel(box, QStringLiteral("session-failed-endpoint"));
   endpoint->setText(session_->endpoint());
+  failedKey_ = plainLabel(box, QStringLiteral("session-failed-key"));
+  failedKey_->setWordWrap(true);
   auto* buttons = new QHBoxLayout();
   auto* retry = new VoButton(
       QString(), [session = session_] { session->reconnectNow(); }, VoButtonVariant::primary, box);
@@ -180,12 +193,22 @@ QWidget* SessionView::buildFailedPanel() {
   retry->setObjectName(QStringLiteral("session-retry"));
   close->setObjectName(QStringLiteral("session-failed-close"));
   retry_ = retry;
+  buttons->setSpacing(8);
   buttons->addWidget(retry);
   buttons->addWidget(close);
   buttons->addStretch(1);
+  column->addWidget(failedMark_);
+  column->addSpacing(16);
   column->addWidget(heading);
+  column->addSpacing(8);
   column->addWidget(failedStatus_);
+  column->addSpacing(4);
   column->addWidget(endpoint);
+  failedKeyGap_ = new QWidget(box);
+  failedKeyGap_->setFixedHeight(12);
+  column->addWidget(failedKeyGap_);
+  column->addWidget(failedKey_);
+  column->addSpacing(16);
   column->addLayout(buttons);
   auto* centred = new QHBoxLayout();
   centred->addStretch(1);
@@ -221,11 +244,17 @@ void SessionView::applyLink() {
   connecting_->message()->setText(l10n.text(session_texts::connectingTo, {{"endpoint", session_->endpoint()}}));
   connecting_->setVisible(firstAttempt);
   switch (status.state) {
-    case LinkState::failed:
+    case LinkState::failed: {
+      const bool keyChanged = status.reason == QStringLiteral("host_key_changed");
       failedStatus_->setText(linkStatusText(l10n, status));
-      retry_->setVisible(status.reason != QStringLiteral("host_key_changed"));
+      failedKey_->setText(l10n.text(kKeyChanged, {{"endpoint", session_->endpoint()}}));
+      failedKey_->setVisible(keyChanged);
+      failedKeyGap_->setVisible(keyChanged);
+      // A changed key offers no retry: the session will not reconnect until the key is forgotten.
+      retry_->setVisible(!keyChanged);
       area_->setCurrentWidget(failed_);
       break;
+    }
     case LinkState::closed:
       area_->setCurrentWidget(closed_);
       break;
@@ -251,25 +280,38 @@ void SessionView::applyPersistence() {
   persistence_->setVisible(persistence != ActivePersistence::unknown);
 }
 
+void SessionView::applyAlsoOpenOn() {
+  const QStringList devices = session_->alsoOpenOn();
+  alsoOpen_->setText(
+      AppLocalizations::inEffect(this).text(kAlsoOpenOn, {{"devices", devices.join(QStringLiteral(", "))}}));
+  alsoOpen_->setVisible(!devices.isEmpty());
+  update();
+}
+
 void SessionView::restyle() {
   const Vo vo = Vo::of(this);
   header_->setFixedHeight(vo.space.sessionHeader());
   title_->setFont(vo.type.bodyStrong().withWeight(600).font());
   QFont small = vo.type.ui(vo.touch() ? 13 : 12).font();
-  for (QLabel* label : {endpoint_, linkText_, persistence_}) label->setFont(small);
+  for (QLabel* label : {endpoint_, linkText_, persistence_, alsoOpen_}) label->setFont(small);
   const QString ink = vo.colors.ink.name();
   const QString muted = vo.colors.inkMuted.name();
   header_->setStyleSheet(
       QStringLiteral("QLabel { color: %1; } QLabel#session-endpoint, QLabel#session-link { color: %2; }"
-                     " QLabel#session-persistence { color: %2; border: 1px solid %3;"
+                     " QLabel#session-persistence, QLabel#session-also-open { color: %2; border: 1px solid %3;"
                      " border-radius: 3px; padding: 0 6px; }")
           .arg(ink, muted, vo.colors.line.name()));
   failed_->setStyleSheet(QStringLiteral("QWidget#session-failed { background: %1; } QLabel { color: %2; }"
                                         " QLabel#session-failed-status { color: %3; }"
-                                        " QLabel#session-failed-endpoint { color: %4; }")
+                                        " QLabel#session-failed-endpoint, QLabel#session-failed-key { color: %4; }")
                              .arg(vo.colors.background.name(), ink, vo.colors.danger.name(), muted));
   failed_->setAttribute(Qt::WA_StyledBackground);
   failed_->findChild<QLabel*>(QStringLiteral("session-failed-title"))->setFont(vo.type.ui(17).withWeight(600).font());
+  failedStatus_->setFont(vo.type.ui(vo.touch() ? 15 : 13).font());
+  failed_->findChild<QLabel*>(QStringLiteral("session-failed-endpoint"))
+      ->setFont(vo.type.mono(vo.touch() ? 13 : 12, vo.colors.inkMuted).font());
+  failedKey_->setFont(vo.type.bodyMuted().font());
+  failedMark_->setColor(vo.colors.danger);
   closed_->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
   update();
 }
@@ -284,9 +326,12 @@ bool SessionView::eventFilter(QObject* watched, QEvent* event) {
 void SessionView::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);
   QPainter painter(this);
-  // The header's surface and its bottom border.
-  painter.fillRect(header_->geometry(), vo.colors.surface);
-  painter.fillRect(QRect(0, header_->geometry().bottom(), width(), 1), vo.colors.line);
+  // The header's surface and its bottom border; mirrored entries' colours while the session is
+  // also open on another device.
+  const bool elsewhere = !session_->alsoOpenOn().isEmpty();
+  painter.fillRect(header_->geometry(), elsewhere ? vo.colors.remote() : vo.colors.surface);
+  painter.fillRect(QRect(0, header_->geometry().bottom(), width(), 1),
+                   elsewhere ? vo.colors.remoteLine() : vo.colors.line);
   // The split partner's left border.
   if (!primary_) painter.fillRect(QRect(0, header_->geometry().bottom(), 1, height()), vo.colors.line);
 }

@@ -23,6 +23,7 @@ namespace quorindal {
 class TerminalPane;
 class TerminalSession;
 class SignalLine;
+class SignalMark;
 class VoBanner;
 class VoIconButton;
 
@@ -55,6 +56,7 @@ class SessionView : public QWidget {
   QWidget* buildFailedPanel();
   void applyLink();
   void applyPersistence();
+  void applyAlsoOpenOn();
   void restyle();
 
   std::shared_ptr<TerminalSession> session_;
@@ -65,6 +67,7 @@ class SessionView : public QWidget {
   QLabel* title_ = nullptr;
   QLabel* endpoint_ = nullptr;
   QLabel* persistence_ = nullptr;
+  QLabel* alsoOpen_ = nullptr;
   QLabel* linkText_ = nullptr;
   SignalLine* signal_ = nullptr;
   VoIconButton* closeSplit_ = nullptr;
@@ -74,6 +77,9 @@ class SessionView : public QWidget {
   TerminalPane* pane_ = nullptr;
   QWidget* failed_ = nullptr;
   QLabel* failedStatus_ = nullptr;
+  QLabel* failedKey_ = nullptr;
+  QWidget* failedKeyGap_ = nullptr;
+  SignalMark* failedMark_ = nullptr;
   QWidget* retry_ = nullptr;
   QLabel* closed_ = nullptr;
 };

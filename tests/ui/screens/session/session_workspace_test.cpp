@@ -8,9 +8,11 @@
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
+#include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_scope.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -107,12 +109,41 @@ TEST_F(SessionWorkspaceTest, TheTerminalAreaFollowsTheLinkState) {
   EXPECT_FALSE(banner->isVisible());
   EXPECT_TRUE(view->findChild<QWidget*>("session-failed")->isVisible());
   EXPECT_FALSE(view->findChild<QWidget*>("session-retry")->isVisible()) << "a changed key offers no retry";
+  // The whole sentence, though the endpoint is full of dots.
+  auto* key = view->findChild<QLabel*>("session-failed-key");
+  EXPECT_TRUE(key->isVisible());
+  EXPECT_EQ(key->text(), "The key of root@10.0.0.5:22 does not match the one recorded on ?.");
+
+  s->status.reason = QStringLiteral("auth_failed");
+  Q_EMIT s->linkChanged();
+  EXPECT_FALSE(key->isVisible());
+  EXPECT_TRUE(view->findChild<QWidget*>("session-retry")->isVisible());
 
   s->status.state = LinkState::closed;
   Q_EMIT s->linkChanged();
   auto* closed = view->findChild<QLabel*>("session-closed");
   EXPECT_TRUE(closed->isVisible());
   EXPECT_EQ(closed->text(), "Session closed");
+}
+
+TEST_F(SessionWorkspaceTest, ASessionAlsoOpenElsewhereSaysWhereInItsHeader) {
+  SessionWorkspace* workspace = mount(WidthClass::wide);
+  auto s = openConnected("s1");
+  state.nav().openSession("s1");
+  QCoreApplication::processEvents();
+  auto* badge = workspace->shownView()->findChild<QLabel*>("session-also-open");
+  EXPECT_FALSE(badge->isVisible());
+  s->otherDevices = {"laptop", "phone"};
+  Q_EMIT s->alsoOpenOnChanged();
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->text(), "also open on laptop, phone");
+  const QColor painted = workspace->shownView()->grab(QRect(0, 0, 10, 10)).toImage().pixelColor(2, 2);
+  const VoColors colors = Vo::of(workspace).colors;
+  // The look of a mirrored entry (a blend, so within a unit of rounding).
+  EXPECT_NEAR(painted.red(), colors.remote().red(), 1);
+  EXPECT_NEAR(painted.green(), colors.remote().green(), 1);
+  EXPECT_NEAR(painted.blue(), colors.remote().blue(), 1);
+  EXPECT_NE(painted, colors.surface);
 }
 
 TEST(SessionAddressTest, TheBareHostOfAnEndpoint) {
