@@ -1,6 +1,7 @@
 // The terminal pane's drawing: the cost of painting one full 200×50 screen of coloured text,
-// and `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted,
-// with the longest time the UI loop was held up meanwhile. Run under a real display server
+// `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted, with
+// the longest time the UI loop was held up meanwhile, and the echo of keys typed into a second
+// terminal during such a flood. Run under a real display server
 // (xvfb-run) for the second figure to include the window system; offscreen otherwise.
 #include "bench_support.h"
 #include "ssh/local/local_terminal.h"
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace quorindal {
 namespace {
@@ -119,21 +122,25 @@ class CatSpawner : public SystemPtySpawner {
   QString path_;
 };
 
+// 100 MiB of `ls -l`-like lines, then the last line; false when it cannot be written.
+bool writeFlood(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const QByteArray line = "drwxr-xr-x  2 user staff  4096 Dec 14 15:26 \x1b[1;34mbuild-output-directory\x1b[0m  ok\n";
+  QByteArray block;
+  while (block.size() < 1024 * 1024) block += line;
+  for (qint64 written = 0; written < kFloodBytes; written += block.size()) file.write(block);
+  file.write(kLastLine.toUtf8() + "\n");
+  return true;
+}
+
 void BM_CatFloodUntilPainted(benchmark::State& state) {
   bench::widgetApplication();
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("flood.txt"));
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      state.SkipWithError("no temporary file");
-      return;
-    }
-    const QByteArray line = "drwxr-xr-x  2 user staff  4096 Dec 14 15:26 \x1b[1;34mbuild-output-directory\x1b[0m  ok\n";
-    QByteArray block;
-    while (block.size() < 1024 * 1024) block += line;
-    for (qint64 written = 0; written < kFloodBytes; written += block.size()) file.write(block);
-    file.write(kLastLine.toUtf8() + "\n");
+  if (!writeFlood(path)) {
+    state.SkipWithError("no temporary file");
+    return;
   }
   CatSpawner spawner(path);
   double longestStall = 0;
@@ -179,6 +186,101 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   state.counters["ui_longest_stall_ms"] = longestStall;
 }
 BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A terminal whose program only reads: what is typed comes back as the terminal's echo.
+class EchoSpawner : public SystemPtySpawner {
+ public:
+  LocalShell shell() override {
+    return LocalShell{QStringLiteral("/bin/cat"),
+                      {},
+                      std::nullopt,
+                      {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                       {QStringLiteral("TERM"), QStringLiteral("xterm-256color")}}};
+  }
+};
+
+// One key every 50 ms into a second terminal while the first shows the flood: the time from the
+// key to the frame that paints its echo.
+void BM_EchoLatencyDuringFlood(benchmark::State& state) {
+  bench::widgetApplication();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("flood.txt"));
+  if (!writeFlood(path)) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  CatSpawner floodSpawner(path);
+  EchoSpawner echoSpawner;
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    LocalTerminalSessionImpl flood({.spawner = floodSpawner, .defaultTitle = QStringLiteral("flood")});
+    LocalTerminalSessionImpl typing({.spawner = echoSpawner, .defaultTitle = QStringLiteral("typing")});
+    TerminalPaneController floodController(flood.terminal());
+    TerminalPaneController typingController(typing.terminal());
+    TerminalView floodView(floodController);
+    TerminalView typingView(typingController);
+    for (TerminalView* view : {&floodView, &typingView}) {
+      view->setLook(benchLook());
+      const QSizeF cell = view->look().cell();
+      view->resize(int(std::ceil(80 * cell.width())) + 20, int(24 * cell.height()) + 16);
+      view->show();
+    }
+    auto startingTyping = typing.start();
+    QCoreApplication::processEvents();
+    QEventLoop loop;
+    bool floodDone = false;
+    int typed = 0;  // keys sent; the echo shows as that many "x" on the cursor's line
+    std::optional<qint64> sentAt;
+    QElapsedTimer clock;
+    clock.start();
+    const auto echoedCount = [&] {
+      TerminalScreenCache& screen = typingController.screen();
+      const TerminalRowRuns& row = screen.line(screen.cursor().line);
+      int count = 0;
+      for (const auto& run : row.runs) count += int(run.text.count(QLatin1Char('x')));
+      return count;
+    };
+    QObject::connect(&typingView, &TerminalView::framePainted, &loop, [&] {
+      if (!sentAt || echoedCount() < typed) return;
+      latencies.push_back(double(clock.nsecsElapsed() - *sentAt) / 1e6);
+      sentAt.reset();
+    });
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, &loop, [&] {
+      if (sentAt) return;  // the last echo is still on its way
+      if (floodDone || typed >= 70) {
+        loop.quit();
+        return;
+      }
+      ++typed;
+      sentAt = clock.nsecsElapsed();
+      typingController.keyPress(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    });
+    QObject::connect(&floodView, &TerminalView::framePainted, &loop, [&] {
+      TerminalScreenCache& screen = floodController.screen();
+      for (qint64 line = screen.viewTop(); line < screen.viewTop() + screen.rows(); ++line) {
+        const TerminalRowRuns& runs = screen.line(line);
+        if (!runs.runs.isEmpty() && runs.runs.first().text.startsWith(kLastLine)) floodDone = true;
+      }
+    });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
+    guard.start(600'000);
+    auto startingFlood = flood.start();
+    keys.start(50);
+    loop.exec();
+  }
+  if (latencies.empty()) {
+    state.SkipWithError("no echo was painted");
+    return;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["echo_keys"] = double(latencies.size());
+  state.counters["echo_median_ms"] = latencies[latencies.size() / 2];
+  state.counters["echo_p95_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 95 / 100)];
+  state.counters["echo_max_ms"] = latencies.back();
+}
+BENCHMARK(BM_EchoLatencyDuringFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal
