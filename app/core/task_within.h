@@ -18,20 +18,23 @@ namespace quorindal {
 QCoro::Task<bool> completesWithin(Clock& clock, QCoro::Task<void> task, std::chrono::milliseconds limit);
 
 namespace task_within_detail {
+// Waits without reading a result, which a cancelled future does not have.
 template <class T>
 QCoro::Task<void> finished(QFuture<T> future) {
-  co_await future;
+  QFuture<void> ended(future);
+  co_await ended;
 }
 }  // namespace task_within_detail
 
 // The same for work running elsewhere (an I/O thread): its result, or none when the limit passed
-// first. Rethrows what the future holds.
+// first or the work ended without one (its promise went unfulfilled, as when the thread that
+// held it ended). Rethrows what the future holds.
 template <class T>
 QCoro::Task<std::optional<T>> completesWithin(Clock& clock, QFuture<T> future, std::chrono::milliseconds limit) {
   QCoro::Task<void> waiting = task_within_detail::finished(future);
   QCoro::Task<bool> bounded = completesWithin(clock, std::move(waiting), limit);
   const bool inTime = co_await std::move(bounded);
-  if (!inTime) co_return std::nullopt;
+  if (!inTime || future.resultCount() == 0) co_return std::nullopt;
   co_return future.result();
 }
 

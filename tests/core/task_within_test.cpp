@@ -2,6 +2,8 @@
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QPromise>
 
 #include <gtest/gtest.h>
@@ -68,7 +70,17 @@ TEST(CompletesWithinTest, AFutureGivesItsResultNoneWhenLateOrItsFailure) {
   failing.setException(std::make_exception_ptr(QUnhandledException()));
   failing.finish();
   EXPECT_THROW(test::runTask(std::move(failed)), QUnhandledException);
+
+  // Ended without a result, in time or after the limit: nothing is read from it.
+  QFuture<int> unfulfilled;
+  {
+    QPromise<int> dropped;
+    dropped.start();
+    unfulfilled = dropped.future();
+  }
+  EXPECT_EQ(test::runTask(completesWithin(clock, unfulfilled, 1s)), std::nullopt);
   never.finish();
+  QCoreApplication::processEvents();  // the wait given up on ends now
 }
 
 }  // namespace
