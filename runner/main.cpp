@@ -1,14 +1,23 @@
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
+#include "core/ignoring_failure.h"
+#include "runner/app_delegate.h"
+#include "runner/desktop_channel.h"
+#include "runner/main_app_window.h"
+#include "runner/quit_signals.h"
 #include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
 #include "ui/app/deep_link_handler.h"
+#include "ui/app/desktop_lifecycle.h"
+#include "ui/app/preference_store.h"
+#include "ui/app/provider_container.h"
+#include "ui/integration/method_channel.h"
 #include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace {
@@ -34,30 +43,61 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("quorindal");
   QApplication::setApplicationDisplayName("Quorindal");
   QApplication::setApplicationVersion(QUORINDAL_VERSION);
+  // Closing the window hides it or starts the quit flow: the library decides.
+  QApplication::setQuitOnLastWindowClosed(false);
 
-  // One Quorindal per user: a later launch hands its files to the running one and ends.
+  // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
+  // running one and ends.
   const QList<QUrl> files = quorindal::SingleInstance::filesOf(QApplication::arguments().mid(1), QDir::currentPath());
   quorindal::SingleInstance instance;
   const quorindal::SingleInstance::Claim claim = instance.claim();
-  if (claim == quorindal::SingleInstance::Claim::running && (files.isEmpty() || instance.forward(files))) return 0;
+  if (claim == quorindal::SingleInstance::Claim::running && instance.forward(files)) return 0;
   if (claim == quorindal::SingleInstance::Claim::first) instance.listen();
 
-  // The application root mounts here once the engine runs; until then the window is bare.
-  QMainWindow window;
-  window.setWindowTitle("Quorindal");
-  window.resize(1280, 800);
+  quorindal::SettingsPreferenceStore preferences;
+  quorindal::MainAppWindow window(preferences);
+  const auto terminate = [] { QCoreApplication::exit(0); };
+  quorindal::AppDelegate delegate(&window, terminate);
+  quorindal::DesktopChannel::registerWith(quorindal::desktopChannel().runner(), delegate);
   window.show();
 
   int status = 0;
   {
     quorindal::AppBoot boot;
+    boot.setMainWindow(&window);
+    // A quit that cannot wait is confirmed in the library at once: this computer goes offline
+    // (bounded), then the library answers and the program ends.
+    delegate.setConfirmWithoutAsking([&boot] {
+      quorindal::ProviderContainer* container = boot.container();
+      if (!container || !container->isBuilt(quorindal::desktopLifecycleProvider)) {
+        QCoreApplication::exit(0);
+        return;
+      }
+      quorindal::ignoringFailure(container->read(quorindal::desktopLifecycleProvider)->confirmQuit(true));
+    });
+    quorindal::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &quorindal::QuitSignals::received, &delegate,
+                     [&delegate](int) { delegate.terminateWithoutAsking(); });
+    // A log-out: the library may ask when the session manager lets us; otherwise it cannot wait.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
+      if (quorindal::shouldTerminate(quorindal::DesktopChannel::shared()) == quorindal::TerminateReply::now) return;
+      if (manager.allowsInteraction()) {
+        manager.cancel();
+        delegate.applicationShouldTerminate();
+      } else {
+        delegate.terminateWithoutAsking();
+      }
+    });
     // The first launch's own files, then those of later launches, wait in the boot's queue until
     // the root takes them.
     quorindal::DeepLinkHandler links(boot.fileOpens());
     links.attach(files, &instance, &quorindal::SingleInstance::filesOpened);
+    QObject::connect(&instance, &quorindal::SingleInstance::launched, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
     // Started from the event loop, so that a failure can end it.
     QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
     status = app.exec();
+    window.saveFrame();
   }
   // Each SSH connection ends on its own thread once let go; bounded, so that none still says
   // goodbye while the process tears the crypto libraries down.

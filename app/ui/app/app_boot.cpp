@@ -4,9 +4,11 @@
 #include "core/app_updates/http_release_fetcher.h"
 #include "core/engine/engine.h"
 #include "core/engine/engine_services.h"
+#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/app_theme_follower.h"
+#include "ui/app/desktop_lifecycle.h"
 #include "ui/app/notification_sources.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
@@ -80,8 +82,13 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
       ProviderContainer::overrideWithValue(windowLifecycleProvider,
                                            std::shared_ptr<WindowLifecycle>(lifecycle_.get(), [](WindowLifecycle*) {})),
       ProviderContainer::overrideWithValue(vaultFileOpensProvider, fileOpens_),
+      ProviderContainer::overrideWithValue(mainWindowProvider,
+                                           std::shared_ptr<QWidget>(window_.data(), [](QWidget*) {})),
   });
+  // The previous container's lifecycle goes with it (a restart), before the new one takes over
+  // the window and the channel.
   previous.reset();
+  if (window_) ignoringFailure(installDesktopLifecycle(*container_));
   // No screen may be reading them yet, and a session opened or failed before one does must not
   // be missed.
   if (followsSessions) {

@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -36,6 +38,10 @@ class AppBoot : public QObject {
   // at once when the bundle has a vault and a session manager.
   void bootWith(std::shared_ptr<EngineServices> services);
 
+  // The program's main window: each container's desktop lifecycle works on it (tray, close,
+  // quit flow) and is installed as the container is made. Without one, none is installed.
+  void setMainWindow(QWidget* window) { window_ = window; }
+
   // None before the first boot.
   ProviderContainer* container() const { return container_.get(); }
   WindowLifecycle& lifecycle() { return *lifecycle_; }
@@ -50,6 +56,7 @@ class AppBoot : public QObject {
   std::shared_ptr<VaultFileOpens> fileOpens_;
   std::shared_ptr<EngineServices> services_;
   std::unique_ptr<ProviderContainer> container_;
+  QPointer<QWidget> window_;
 };
 
 }  // namespace quorindal

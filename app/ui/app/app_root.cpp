@@ -1,6 +1,7 @@
 #include "ui/app/app_root.h"
 
 #include "core/engine/engine_services.h"
+#include "ui/app/desktop_quit_gate.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -79,7 +80,9 @@ QWidget* AppRoot::build(RootScreen screen) {
 
 QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
   auto* root = new AppRoot(std::move(shell), parent);
-  return new VaultFileOpenListener(root, parent);
+  // The quit confirmation sits right above the root's screens.
+  auto* quitGate = new DesktopQuitGate(root, parent);
+  return new VaultFileOpenListener(quitGate, parent);
 }
 
 }  // namespace quorindal

@@ -1,5 +1,7 @@
 #include "core/app_updates/release_fetcher.h"
+#include "core/ignoring_failure.h"
 #include "ui/app/app_updates.h"
+#include "ui/app/desktop_lifecycle.h"
 #include "ui/app/listenable_notifier.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/providers.h"
@@ -35,9 +37,20 @@ const Provider<Notifier<std::optional<ReleaseInfo>>> updateBannerReleaseProvider
       return std::static_pointer_cast<Notifier<std::optional<ReleaseInfo>>>(mirror);
     });
 
-// Leaves the event loop, which ends the program.
-const Provider<AppQuit> appQuitProvider("appQuitProvider", [](ProviderRef&) {
-  return std::make_shared<AppQuit>([] { QCoreApplication::quit(); });
+// The desktop's quit flow where it is installed (it asks first when work would be lost), else
+// out of the event loop, which ends the program.
+const Provider<AppQuit> appQuitProvider("appQuitProvider", [](ProviderRef& ref) {
+  ProviderContainer* container = &ref.container();
+  return std::make_shared<AppQuit>([container] {
+    if (container->isBuilt(desktopLifecycleProvider)) {
+      const std::shared_ptr<DesktopLifecycle> lifecycle = container->read(desktopLifecycleProvider);
+      if (lifecycle->installed()) {
+        ignoringFailure(lifecycle->requestQuit(false));
+        return;
+      }
+    }
+    QCoreApplication::quit();
+  });
 });
 
 }  // namespace quorindal

@@ -102,10 +102,12 @@ void SingleInstance::read(QLocalSocket* socket) {
     return;
   }
   const QByteArray line = socket->readLine(kMaxMessageBytes + 2);
-  const QList<QUrl> files = parseMessage(line.trimmed());
-  socket->write(files.isEmpty() ? "no\n" : "ok\n");
+  const std::optional<QList<QUrl>> files = parseMessage(line.trimmed());
+  socket->write(files ? "ok\n" : "no\n");
   socket->disconnectFromServer();
-  if (!files.isEmpty()) Q_EMIT filesOpened(files);
+  if (!files) return;
+  Q_EMIT launched(*files);
+  if (!files->isEmpty()) Q_EMIT filesOpened(*files);
 }
 
 bool SingleInstance::forward(const QList<QUrl>& files, std::chrono::milliseconds limit) {
@@ -145,7 +147,7 @@ QByteArray SingleInstance::message(const QList<QUrl>& files) {
   return QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson(QJsonDocument::Compact);
 }
 
-QList<QUrl> SingleInstance::parseMessage(const QByteArray& bytes) {
+std::optional<QList<QUrl>> SingleInstance::parseMessage(const QByteArray& bytes) {
   if (bytes.isEmpty() || bytes.size() > kMaxMessageBytes) return {};
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

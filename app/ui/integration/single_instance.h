@@ -3,7 +3,8 @@
 // One running Quorindal per user: a later launch hands the files it was given to the running
 // instance and ends. The running one listens on a local socket in the user's owner-only runtime
 // folder, takes messages only from processes of the same user (SO_PEERCRED), and reads each as
-// one small JSON object {"files": ["file:///…", …]}; anything else is dropped.
+// one small JSON object {"files": ["file:///…", …]}; anything else is dropped. A launch without
+// files sends an empty list: the running instance shows its window again.
 
 #include <QList>
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -44,7 +46,7 @@ class SingleInstance : public QObject {
   Claim claim();
   // The running instance: listens for later launches. False when the socket cannot be made.
   bool listen();
-  // A later launch: hands `files` to the running instance; true once it has them all.
+  // A later launch: hands `files` (perhaps none) to the running instance; true once it has them.
   bool forward(const QList<QUrl>& files, std::chrono::milliseconds limit = std::chrono::seconds(3));
 
   QString socketPath() const;
@@ -53,12 +55,14 @@ class SingleInstance : public QObject {
   // The command-line arguments of a launch as file addresses, relative paths taken from
   // `workingFolder`; arguments that are options ("-…") are left out.
   static QList<QUrl> filesOf(const QStringList& arguments, const QString& workingFolder);
-  // The files of one message, or none (empty) when it is not exactly what we send.
-  static QList<QUrl> parseMessage(const QByteArray& bytes);
+  // The files of one message (perhaps none), or nothing when it is not exactly what we send.
+  static std::optional<QList<QUrl>> parseMessage(const QByteArray& bytes);
   static QByteArray message(const QList<QUrl>& files);
 
  Q_SIGNALS:
-  // Files another launch handed over, in its order.
+  // Another launch: its files, in its order (empty when it had none).
+  void launched(const QList<QUrl>& files);
+  // The files another launch handed over, when it had any.
   void filesOpened(const QList<QUrl>& files);
 
  private:

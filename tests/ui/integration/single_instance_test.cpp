@@ -64,29 +64,30 @@ TEST(SingleInstanceChild, DISABLED_Forward) {
 TEST(SingleInstance, AnythingButTheOneSmallMessageIsDropped) {
   struct Case {
     QByteArray message;
-    int files;
+    int files;  // -1: dropped
   };
   const Case cases[] = {
       {R"({"files":["file:///a.qd","file:///b%20c.qd"]})", 2},
       {R"({"files":[]})", 0},
-      {R"({"files":["file:///a.qd"],"run":"rm -rf"})", 0},
-      {R"({"files":[1]})", 0},
-      {R"({"files":"file:///a.qd"})", 0},
-      {R"(["file:///a.qd"])", 0},
-      {"not json", 0},
-      {"", 0},
-      {"{\"files\":[\"" + QByteArray(SingleInstance::kMaxMessageBytes, 'a') + "\"]}", 0},
+      {R"({"files":["file:///a.qd"],"run":"rm -rf"})", -1},
+      {R"({"files":[1]})", -1},
+      {R"({"files":"file:///a.qd"})", -1},
+      {R"(["file:///a.qd"])", -1},
+      {"not json", -1},
+      {"", -1},
+      {"{\"files\":[\"" + QByteArray(SingleInstance::kMaxMessageBytes, 'a') + "\"]}", -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SingleInstance::parseMessage(c.message).size(), c.files) << c.message.left(60).toStdString();
+    const std::optional<QList<QUrl>> files = SingleInstance::parseMessage(c.message);
+    EXPECT_EQ(files ? int(files->size()) : -1, c.files) << c.message.left(60).toStdString();
   }
   QList<QUrl> many;
   for (int i = 0; i <= SingleInstance::kMaxFiles; ++i) many << QUrl::fromLocalFile(QString("/f%1.qd").arg(i));
   QByteArray tooMany = R"({"files":[)";
   for (int i = 0; i <= SingleInstance::kMaxFiles; ++i) tooMany += (i ? ",\"" : "\"") + many[i].toEncoded() + "\"";
   tooMany += "]}";
-  EXPECT_TRUE(SingleInstance::parseMessage(tooMany).isEmpty());
-  EXPECT_EQ(SingleInstance::parseMessage(SingleInstance::message(many)).size(), SingleInstance::kMaxFiles)
+  EXPECT_FALSE(SingleInstance::parseMessage(tooMany));
+  EXPECT_EQ(SingleInstance::parseMessage(SingleInstance::message(many))->size(), SingleInstance::kMaxFiles)
       << "a sender never writes more than the limit";
 }
 
@@ -98,7 +99,7 @@ TEST(SingleInstance, RandomMessagesAreReadSafely) {
     QByteArray bytes;
     const int size = std::rand() % 200;
     for (int i = 0; i < size; ++i) bytes += alphabet.at(std::rand() % alphabet.size());
-    EXPECT_LE(SingleInstance::parseMessage(bytes).size(), SingleInstance::kMaxFiles);
+    EXPECT_LE(SingleInstance::parseMessage(bytes).value_or(QList<QUrl>()).size(), SingleInstance::kMaxFiles);
   }
 }
 

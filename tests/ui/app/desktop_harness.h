@@ -1,0 +1,148 @@
+#pragma once
+
+// The desktop lifecycle over a real vault and a session manager of fakes, with a desktop that
+// records what it is told and a manual clock for the menu's rebuild and the offline limit.
+
+#include "app_state_fixture.h"
+#include "core/connection_log_impl.h"
+#include "core/engine/engine_services.h"
+#include "core/local_share_actions.h"
+#include "fake_session_manager.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "support/run_task.h"
+#include "ui/app/desktop_integration.h"
+#include "ui/app/desktop_lifecycle.h"
+#include "ui/app/provider_container.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+
+#include <coroutine>
+
+namespace quorindal::test {
+
+class RecordingDesktop : public DesktopIntegration {
+ public:
+  QCoro::Task<void> install(DesktopEvents* e) override {
+    events = e;
+    calls << "install";
+    co_return;
+  }
+  void setPreventClose(bool on) override { preventClose = on; }
+  QCoro::Task<void> setTray(QList<DesktopMenuEntry> entries, QString toolTip, bool visible) override {
+    trayVisible = visible;
+    tray = visible ? entries : QList<DesktopMenuEntry>();
+    this->toolTip = toolTip;
+    co_return;
+  }
+  QCoro::Task<void> setDockMenu(QList<DesktopMenuEntry> entries) override {
+    dock = entries;
+    ++dockSends;
+    co_return;
+  }
+  void showWindow() override { calls << "show"; }
+  void hideWindow() override { calls << "hide"; }
+  QCoro::Task<void> replyQuit(bool quit) override {
+    calls << (quit ? "replyQuit true" : "replyQuit false");
+    co_return;
+  }
+  QCoro::Task<void> quit() override {
+    calls << "quit";
+    co_return;
+  }
+  QCoro::Task<void> dispose() override {
+    calls << "dispose";
+    co_return;
+  }
+
+  QStringList trayKinds() const {
+    QStringList kinds;
+    for (const DesktopMenuEntry& e : tray) kinds << kindName(e.kind);
+    return kinds;
+  }
+
+  DesktopEvents* events = nullptr;
+  bool preventClose = false;
+  bool trayVisible = false;
+  QList<DesktopMenuEntry> tray;
+  QList<DesktopMenuEntry> dock;
+  QString toolTip;
+  int dockSends = 0;
+  QStringList calls;
+};
+
+// Never completes: a peer that does not answer.
+struct NeverAnswers {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<>) const noexcept {}
+  void await_resume() const noexcept {}
+};
+
+class FakeLocalShare : public LocalShareActions {
+ public:
+  QCoro::Task<void> goOffline() override {
+    ++offlineCalls;
+    if (hang) co_await NeverAnswers{};
+    co_return;
+  }
+  void resumePresence() override { ++presenceBeats; }
+
+  bool hang = false;
+  int offlineCalls = 0;
+  int presenceBeats = 0;
+};
+
+class DesktopHarness {
+ public:
+  // `integration`: the desktop the lifecycle works on; the recording one when none.
+  explicit DesktopHarness(DesktopIntegration* integration = nullptr, QList<ProviderContainer::Override> more = {}) {
+    DesktopIntegration* used = integration ? integration : &desktop;
+    runTask(log.init());
+    engine->vault = vaults.vault.get();
+    engine->sessions = &manager;
+    engine->connectionLog = &log;
+    container = std::make_unique<ProviderContainer>(
+        QList<ProviderContainer::Override>{
+            ProviderContainer::overrideWithValue(engineProvider, engine),
+            ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                                 std::shared_ptr<PreferenceStore>(&prefs, [](auto*) {})),
+            ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
+            ProviderContainer::overrideWithValue(keyBarCodecProvider,
+                                                 std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
+            ProviderContainer::overrideWithValue(desktopIntegrationProvider,
+                                                 std::shared_ptr<DesktopIntegration>(used, [](auto*) {})),
+        } +
+        more);
+  }
+  ~DesktopHarness() { container.reset(); }
+
+  DesktopLifecycle& lifecycle() { return *container->read(desktopLifecycleProvider); }
+  void install() { runTask(installDesktopLifecycle(*container)); }
+  std::optional<QuitRequest> pending() { return container->read(quitRequestProvider)->value(); }
+
+  std::shared_ptr<FakeTerminalSession> open(const QString& id, ActivePersistence persistence,
+                                            std::optional<QString> hostId = std::nullopt) {
+    auto session = std::make_shared<PersistenceSession>(id, std::move(hostId), id);
+    session->persistenceValue = persistence;
+    manager.add(session);
+    return session;
+  }
+
+  // A fake session whose multiplexer the test chooses.
+  class PersistenceSession : public FakeTerminalSession {
+   public:
+    using FakeTerminalSession::FakeTerminalSession;
+    ActivePersistence persistence() const override { return persistenceValue; }
+    ActivePersistence persistenceValue = ActivePersistence::tmux;
+  };
+
+  VaultHarness vaults;
+  ConnectionLogImpl log{vaults.dir.filePath("connection_log.json"), vaults.clock};
+  FakePreferenceStore prefs;
+  FakeSessionManager manager;
+  RecordingDesktop desktop;
+  std::shared_ptr<EngineServices> engine = std::make_shared<EngineServices>();
+  std::unique_ptr<ProviderContainer> container;
+};
+
+}  // namespace quorindal::test
