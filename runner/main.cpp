@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QUORINDAL_VERSION);
   // Closing the window hides it or starts the quit flow: the library decides.
   QApplication::setQuitOnLastWindowClosed(false);
+  // From the start: a SIGTERM that comes early is read once the event loop runs.
+  quorindal::QuitSignals quitSignals;
 
   // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
   // running one and ends.
@@ -75,7 +77,6 @@ int main(int argc, char** argv) {
       }
       quorindal::ignoringFailure(container->read(quorindal::desktopLifecycleProvider)->confirmQuit(true));
     });
-    quorindal::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &quorindal::QuitSignals::received, &delegate,
                      [&delegate](int) { delegate.terminateWithoutAsking(); });
     // A log-out: the library may ask when the session manager lets us; otherwise it cannot wait.

@@ -1,9 +1,9 @@
 // The program's side of the desktop channel and its quit decisions, with the library's real
 // integration and lifecycle on the other side.
 
+#include "runner/desktop_channel.h"
 #include "core/ignoring_failure.h"
 #include "runner/app_delegate.h"
-#include "runner/desktop_channel.h"
 #include "ui/app/desktop_harness.h"
 #include "ui/app/desktop_integration.h"
 #include "ui/widgets/widget_test_support.h"
@@ -87,7 +87,10 @@ TEST_F(ChannelTest, TheDockEntriesAsTheMenuShowsThem) {
       QVariantMap{{"kind", "separator"}, {"title", "ignored"}},
       QVariantMap{{"kind", "header"}, {"key", "header"}, {"title", "No open session"}, {"subtitle", "tip"}},
       QVariantMap{{"kind", "editor"}, {"key", "editor:e1"}, {"title", "Editor · site"}, {"subtitle", "web-1"}},
-      QVariantMap{{"kind", "terminal"}, {"key", "session:s1"}, {"title", "web-1"}, {"subtitle", "root@web"},
+      QVariantMap{{"kind", "terminal"},
+                  {"key", "session:s1"},
+                  {"title", "web-1"},
+                  {"subtitle", "root@web"},
                   {"enabled", false}},
       QVariantMap{{"kind", "recentHost"}, {"title", "No key"}, {"symbol", "server.rack"}},
       "not a map",

@@ -23,7 +23,8 @@ TEST(FirstWindowFrame, FollowsTheAvailableAreaOnlyBelowTheMinimumSize) {
       {"a large screen: 1440 × 900 centred", QRect(0, 25, 2560, 1415), QRect(), QRect(560, 282, 1440, 900)},
       {"a smaller screen: all of it", QRect(0, 25, 1280, 775), QRect(), QRect(0, 25, 1280, 775)},
       {"a restored frame that fits stays", QRect(0, 0, 1920, 1080), QRect(40, 40, 1100, 700), std::nullopt},
-      {"a restored frame too narrow goes", QRect(0, 0, 1920, 1080), QRect(40, 40, 1000, 900), QRect(240, 90, 1440, 900)},
+      {"a restored frame too narrow goes", QRect(0, 0, 1920, 1080), QRect(40, 40, 1000, 900),
+       QRect(240, 90, 1440, 900)},
       {"a screen below the minimum: all of it", QRect(0, 0, 1000, 600), QRect(), QRect(0, 0, 1000, 600)},
       {"no screen at all", std::nullopt, QRect(), QRect(0, 0, 1440, 900)},
   };
@@ -46,6 +47,11 @@ TEST(MainAppWindow, OpensCentredAndADamagedKeptFrameCountsAsNone) {
     window.saveFrame();
   }
   ASSERT_TRUE(store.values.contains(MainAppWindow::kFrameKey));
+  EXPECT_EQ(MainAppWindow::parseFrame(store.values.value(MainAppWindow::kFrameKey).toString()),
+            centredFrame(available, kFirstWindowSize));
+  for (const char* bad : {"", "1,2,3", "a,b,c,d", "0,0,0,600", "0,0,-5,600", "0,0,999999,600", "1,2,3,4,5"}) {
+    EXPECT_TRUE(MainAppWindow::parseFrame(bad).isEmpty()) << bad;
+  }
   store.values.insert(MainAppWindow::kFrameKey, "not a frame");
   MainAppWindow damaged(store);
   EXPECT_EQ(damaged.geometry(), centredFrame(available, kFirstWindowSize));

@@ -1,6 +1,8 @@
 #include "ui/app/app_root.h"
 
 #include "core/engine/engine_services.h"
+#include "ui/app/app_lock.h"
+#include "ui/app/auto_lock.h"
 #include "ui/app/desktop_quit_gate.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -82,7 +84,11 @@ QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
   auto* root = new AppRoot(std::move(shell), parent);
   // The quit confirmation sits right above the root's screens.
   auto* quitGate = new DesktopQuitGate(root, parent);
-  return new VaultFileOpenListener(quitGate, parent);
+  auto* files = new VaultFileOpenListener(quitGate, parent);
+  // The app lock covers everything under it; the vault's auto-lock follows the same windows.
+  auto* lock = new AppLockGate(files, parent);
+  new AutoLockObserver(ProviderScope::of(parent), lock);
+  return lock;
 }
 
 }  // namespace quorindal

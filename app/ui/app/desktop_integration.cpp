@@ -138,8 +138,8 @@ QCoro::Task<void> RealDesktopIntegration::setDockMenu(QList<DesktopMenuEntry> en
   QVariantList items;
   for (const DesktopMenuEntry& entry : entries) items << entry.toChannel();
   try {
-    QCoro::Task<QVariant> sending = channel_.invokeMethod(QStringLiteral("setDockMenu"),
-                                                          QVariantMap{{QStringLiteral("items"), items}});
+    QCoro::Task<QVariant> sending =
+        channel_.invokeMethod(QStringLiteral("setDockMenu"), QVariantMap{{QStringLiteral("items"), items}});
     co_await std::move(sending);
   } catch (const MethodChannelException& error) {
     if (!missingHandler(error)) throw;

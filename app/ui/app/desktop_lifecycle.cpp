@@ -115,8 +115,7 @@ QCoro::Task<void> DesktopLifecycle::install() {
   // The menus' language: the settings' choice, else the platform's. A theme change does not
   // reach this notifier.
   subscribe<Notifier<const AppLocalizations*>>(
-      localizationsProvider, [](Notifier<const AppLocalizations*>& n) -> const NotifierSignals& { return n; },
-      rebuild);
+      localizationsProvider, [](Notifier<const AppLocalizations*>& n) -> const NotifierSignals& { return n; }, rebuild);
   QCoro::Task<void> rebuilding = rebuildMenus();
   co_await std::move(rebuilding);
 }
@@ -128,8 +127,9 @@ QString DesktopLifecycle::hostsNow() {
     if (vault->status().value() != VaultStatus::unlocked) return {};
     for (const HostItemPtr& host : vault->allOf<HostItem>()) {
       const std::optional<Timestamp> used = host->fields().lastConnectedAt;
-      seen << host->id() + QLatin1Char('\n') + host->label() + QLatin1Char('\n') + host->username().value_or(QString()) +
-                  QLatin1Char('\n') + host->address() + QLatin1Char('\n') + (used ? used->toIso() : QString());
+      seen << host->id() + QLatin1Char('\n') + host->label() + QLatin1Char('\n') +
+                  host->username().value_or(QString()) + QLatin1Char('\n') + host->address() + QLatin1Char('\n') +
+                  (used ? used->toIso() : QString());
     }
   } catch (const std::exception&) {
     return {};
@@ -157,8 +157,7 @@ QCoro::Task<void> DesktopLifecycle::rebuildMenus() {
   const LifetimeGuard guard = life_.guard();
   ++rebuilds_;
   const std::shared_ptr<Notifier<const AppLocalizations*>> language = tryRead(container_, localizationsProvider);
-  const AppLocalizations& texts =
-      language && language->value() ? *language->value() : AppLocalizations::ofPlatform();
+  const AppLocalizations& texts = language && language->value() ? *language->value() : AppLocalizations::ofPlatform();
   const DesktopMenuLabels labels = DesktopMenuLabels::of(texts);
 
   const std::shared_ptr<Notifier<TerminalSessions>> open = tryRead(container_, sessionsProvider);
@@ -353,10 +352,9 @@ const Provider<QuitRequestNotifier> quitRequestProvider("quitRequestProvider", [
 const Provider<DesktopIntegration> desktopIntegrationProvider("desktopIntegrationProvider", [](ProviderRef& ref) {
   const std::shared_ptr<PreferenceStore> store = ref.watch(preferenceStoreProvider);
   const std::shared_ptr<QWidget> window = ref.watch(mainWindowProvider);
-  auto* integration = new RealDesktopIntegration(window.get(), *store, desktopChannel().app(),
-                                                 [] { QCoreApplication::exit(0); });
-  return std::shared_ptr<DesktopIntegration>(integration,
-                                             [store, window](DesktopIntegration* made) { delete made; });
+  auto* integration =
+      new RealDesktopIntegration(window.get(), *store, desktopChannel().app(), [] { QCoreApplication::exit(0); });
+  return std::shared_ptr<DesktopIntegration>(integration, [store, window](DesktopIntegration* made) { delete made; });
 });
 
 const Provider<DesktopLifecycle> desktopLifecycleProvider("desktopLifecycleProvider", [](ProviderRef& ref) {
@@ -366,7 +364,8 @@ const Provider<DesktopLifecycle> desktopLifecycleProvider("desktopLifecycleProvi
   return std::shared_ptr<DesktopLifecycle>(lifecycle, [integration](DesktopLifecycle* made) { delete made; });
 });
 
-const Provider<QWidget> mainWindowProvider("mainWindowProvider", [](ProviderRef&) { return std::shared_ptr<QWidget>(); });
+const Provider<QWidget> mainWindowProvider("mainWindowProvider",
+                                           [](ProviderRef&) { return std::shared_ptr<QWidget>(); });
 
 QCoro::Task<void> installDesktopLifecycle(ProviderContainer& container) {
   const std::shared_ptr<DesktopLifecycle> lifecycle = container.read(desktopLifecycleProvider);

@@ -26,7 +26,6 @@ namespace quorindal {
 class ScheduledCall;
 class ProviderContainer;
 
-
 struct QuitRequest {
   int unsavedFiles = 0;         // editor tabs whose text differs from the saved one
   int unprotectedSessions = 0;  // open sessions that no tmux or screen keeps

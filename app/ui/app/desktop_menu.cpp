@@ -127,7 +127,8 @@ QList<DesktopMenuEntry> buildDesktopMenu(const QList<DesktopEditorRef>& editors,
     if (!session) continue;
     anyOpen = true;
     if (const auto* local = dynamic_cast<const LocalTerminalSession*>(session.get())) {
-      entries << DesktopMenuEntry{DesktopMenuKind::localTerminal, session->id(), session->title(), local->shell(), true};
+      entries << DesktopMenuEntry{DesktopMenuKind::localTerminal, session->id(), session->title(), local->shell(),
+                                  true};
       continue;
     }
     entries << DesktopMenuEntry{DesktopMenuKind::terminal, session->id(), session->title(), session->endpoint(), true};

@@ -25,8 +25,8 @@ QWidget* quitContent(VoModalRoute& route, const AppLocalizations& texts, const Q
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  auto* heading =
-      new VoText(texts.text(desktop_texts::quitTitle), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); });
+  auto* heading = new VoText(texts.text(desktop_texts::quitTitle),
+                             [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); });
   heading->setMaxLines(0);
   column->addWidget(heading);
   column->addSpacing(12);
@@ -79,8 +79,8 @@ QCoro::Task<void> DesktopQuitGate::ask(QuitRequest request) {
   const QString message = quitMessageLines(texts, request).join(QLatin1Char('\n'));
   VoDialogOptions options;
   options.maxWidth = 420;
-  VoModalRoute* route =
-      openVoDialog(this, [&](VoModalRoute& r) { return quitContent(r, texts, message); }, options);
+  VoModalRoute* route = openVoDialog(
+      this, [&](VoModalRoute& r) { return quitContent(r, texts, message); }, options);
   QCoro::Task<std::optional<bool>> answering = voTypedRouteResult<bool>(route);
   const std::optional<bool> answer = co_await std::move(answering);
   if (guard.gone()) co_return;

@@ -11,7 +11,8 @@ using namespace std::chrono_literals;
 namespace {
 
 int countKind(const QList<DesktopMenuEntry>& entries, DesktopMenuKind kind) {
-  return int(std::count_if(entries.begin(), entries.end(), [kind](const DesktopMenuEntry& e) { return e.kind == kind; }));
+  return int(
+      std::count_if(entries.begin(), entries.end(), [kind](const DesktopMenuEntry& e) { return e.kind == kind; }));
 }
 
 TEST(DesktopLifecycle, ABurstOfChangesRebuildsTheMenusOnce120msAfterTheLast) {
@@ -38,8 +39,7 @@ TEST(DesktopLifecycle, ABurstOfChangesRebuildsTheMenusOnce120msAfterTheLast) {
 TEST(DesktopLifecycle, LockingTheVaultEmptiesTheRecentHostsOfBothMenus) {
   DesktopHarness h;
   runTask(h.vaults.vault->upsert(std::make_shared<const HostItem>(
-      "h1", Timestamp::epoch(),
-      HostItem::Fields{.label = "db", .address = "db.example"})));
+      "h1", Timestamp::epoch(), HostItem::Fields{.label = "db", .address = "db.example"})));
   runTask(h.vaults.vault->touchHost("h1", QDateTime::currentDateTimeUtc(), std::nullopt));
   h.install();
   EXPECT_EQ(countKind(h.desktop.tray, DesktopMenuKind::recentHost), 1);
@@ -85,12 +85,24 @@ TEST(DesktopLifecycle, QuitAsksOnlyWhenASessionWouldBeCut) {
   };
   const QList<Case> cases{
       {"nothing open, tray", {}, false, false, {"quit"}, std::nullopt},
-      {"tmux and screen, system", {ActivePersistence::tmux, ActivePersistence::screen}, false, true,
-       {"replyQuit true"}, std::nullopt},
+      {"tmux and screen, system",
+       {ActivePersistence::tmux, ActivePersistence::screen},
+       false,
+       true,
+       {"replyQuit true"},
+       std::nullopt},
       {"a closed plain shell", {}, true, false, {"quit"}, std::nullopt},
-      {"two plain shells, tray", {ActivePersistence::none, ActivePersistence::unknown}, false, false, {"show"},
+      {"two plain shells, tray",
+       {ActivePersistence::none, ActivePersistence::unknown},
+       false,
+       false,
+       {"show"},
        QuitRequest{0, 2, false}},
-      {"a plain shell, system", {ActivePersistence::none, ActivePersistence::tmux}, false, true, {"show"},
+      {"a plain shell, system",
+       {ActivePersistence::none, ActivePersistence::tmux},
+       false,
+       true,
+       {"show"},
        QuitRequest{0, 1, true}},
   };
   for (const Case& c : cases) {
@@ -170,7 +182,8 @@ TEST(DesktopLifecycle, GoingOfflineIsBoundedByTwoSeconds) {
       EXPECT_TRUE(h.desktop.calls.isEmpty());
       h.vaults.clock.advance(1ms);
     }
-    EXPECT_TRUE(waitUntil([&] { return h.desktop.calls == QStringList{"quit"}; })) << h.desktop.calls.join(",").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return h.desktop.calls == QStringList{"quit"}; }))
+        << h.desktop.calls.join(",").toStdString();
     // Later quits change nothing: the first one is under way or done.
     runTask(h.lifecycle().requestQuit(true));
     EXPECT_EQ(h.desktop.calls, QStringList{"quit"});

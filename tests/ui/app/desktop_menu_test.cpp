@@ -1,5 +1,5 @@
-#include "l10n/app_localizations.h"
 #include "ui/app/desktop_menu.h"
+#include "l10n/app_localizations.h"
 #include "ui/app/fake_terminal_session.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +38,10 @@ QStringList shape(const QList<DesktopMenuEntry>& entries) {
 
 TEST(DesktopMenu, WithNothingOpenItSaysSoBetweenSingleSeparators) {
   const DesktopMenuLabels labels = DesktopMenuLabels::of(en);
-  EXPECT_EQ(shape(buildDesktopMenu({}, {}, labels, true, {})),
-            (QStringList{"show Show Quorindal", "-", "header No open session (off)", "-", "newLocalTerminal Local terminal",
-                         "newConnection New connection…", "-", "quit Quit Quorindal"}));
+  EXPECT_EQ(
+      shape(buildDesktopMenu({}, {}, labels, true, {})),
+      (QStringList{"show Show Quorindal", "-", "header No open session (off)", "-", "newLocalTerminal Local terminal",
+                   "newConnection New connection…", "-", "quit Quit Quorindal"}));
   // The dock's menu: neither Show nor Quit, no separator at either end; no local terminal
   // where there are none.
   EXPECT_EQ(shape(buildDesktopMenu({}, {}, labels, false, {}, false)),
@@ -53,16 +54,15 @@ TEST(DesktopMenu, OpenSessionsEditorsAndRecentHosts) {
   QList<HostItemPtr> hosts{host("h-open", 500), host("h-never", std::nullopt), host("h-old", 100),
                            host("h-new", 300, "")};
   const QList<DesktopEditorRef> editors{{"e1", "site", "web-1"}};
-  const QList<DesktopMenuEntry> menu =
-      buildDesktopMenu(editors, hosts, DesktopMenuLabels::of(en), true, {ssh, local});
+  const QList<DesktopMenuEntry> menu = buildDesktopMenu(editors, hosts, DesktopMenuLabels::of(en), true, {ssh, local});
   // The open host is left out of the recent ones even though it was used last; one never used
   // is never listed; newest first; the address alone without a user name.
-  EXPECT_EQ(shape(menu), (QStringList{"show Show Quorindal", "-", "terminal web-1 | root@10.0.0.5:22",
-                                      "localTerminal This device | /bin/sh", "editor Editor · site | web-1", "-",
-                                      "recentHost label h-new | h-new.example",
-                                      "recentHost label h-old | root@h-old.example", "-",
-                                      "newLocalTerminal Local terminal", "newConnection New connection…", "-",
-                                      "quit Quit Quorindal"}));
+  EXPECT_EQ(
+      shape(menu),
+      (QStringList{"show Show Quorindal", "-", "terminal web-1 | root@10.0.0.5:22",
+                   "localTerminal This device | /bin/sh", "editor Editor · site | web-1", "-",
+                   "recentHost label h-new | h-new.example", "recentHost label h-old | root@h-old.example", "-",
+                   "newLocalTerminal Local terminal", "newConnection New connection…", "-", "quit Quit Quorindal"}));
   // A local terminal's key is a session key like an SSH session's, its symbol its own.
   EXPECT_EQ(menu[3].key(), "session:local-abc");
   EXPECT_EQ(menu[3].sfSymbol(), "desktopcomputer");

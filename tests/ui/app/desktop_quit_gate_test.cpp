@@ -1,5 +1,5 @@
-#include "desktop_harness.h"
 #include "ui/app/desktop_quit_gate.h"
+#include "desktop_harness.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"

@@ -1,0 +1,20 @@
+#pragma once
+
+// The app lock's cover, its settings row and the names of the kinds of local authentication.
+
+#include "l10n/text.h"
+
+namespace quorindal::app_lock_texts {
+
+extern const Text title;
+extern const Text body;
+extern const Text unlockWith;
+extern const Text useMasterPassword;
+extern const Text reason;
+extern const Text faceId;
+extern const Text touchId;
+extern const Text windowsHello;
+extern const Text fingerprint;
+extern const Text deviceCode;
+
+}  // namespace quorindal::app_lock_texts
