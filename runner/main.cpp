@@ -39,6 +39,15 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
+  // running one and ends, before it connects to the display or loads anything else.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const QList<QUrl> files = quorindal::SingleInstance::filesOf(arguments, QDir::currentPath());
+  quorindal::SingleInstance instance;
+  const quorindal::SingleInstance::Claim claim = instance.claim();
+  if (claim == quorindal::SingleInstance::Claim::running && instance.forward(files)) return 0;
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("quorindal");
   QApplication::setApplicationDisplayName("Quorindal");
@@ -47,13 +56,6 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   // From the start: a SIGTERM that comes early is read once the event loop runs.
   quorindal::QuitSignals quitSignals;
-
-  // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
-  // running one and ends.
-  const QList<QUrl> files = quorindal::SingleInstance::filesOf(QApplication::arguments().mid(1), QDir::currentPath());
-  quorindal::SingleInstance instance;
-  const quorindal::SingleInstance::Claim claim = instance.claim();
-  if (claim == quorindal::SingleInstance::Claim::running && instance.forward(files)) return 0;
   if (claim == quorindal::SingleInstance::Claim::first) instance.listen();
 
   quorindal::SettingsPreferenceStore preferences;

@@ -6,6 +6,7 @@
 #include "runner/app_delegate.h"
 #include "ui/app/desktop_harness.h"
 #include "ui/app/desktop_integration.h"
+#include "ui/app/nav_controller.h"
 #include "ui/widgets/widget_test_support.h"
 
 #include <QMenu>
@@ -200,6 +201,26 @@ TEST_F(QuitFlowTest, ASignalEndsWithoutAskingEvenWhenGoingOfflineNeverAnswers) {
   EXPECT_EQ(share.offlineCalls, 1);
   library.vaults.clock.advance(2s);
   EXPECT_TRUE(waitUntil([&] { return terminated == 1; }, 1s));
+}
+
+TEST_F(QuitFlowTest, TheTrayMenuFollowsTheSessions) {
+  library.open("web-1", ActivePersistence::none);
+  library.vaults.clock.advance(DesktopLifecycle::kRebuildDelay);
+  ASSERT_TRUE(waitUntil([&] { return integration.trayMenu() && integration.trayMenu()->actions().size() == 8; }));
+  QStringList labels;
+  for (QAction* action : integration.trayMenu()->actions()) labels << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(labels, (QStringList{"Show Quorindal", "-", "web-1  root@10.0.0.5:22", "-", "Local terminal",
+                                 "New connection…", "-", "Quit Quorindal"}));
+  if (const QString shots = qEnvironmentVariable("QUORINDAL_SHOTS"); !shots.isEmpty()) {
+    QMenu* menu = integration.trayMenu();
+    menu->adjustSize();
+    menu->grab().save(shots + "/tray-menu.png");
+  }
+  // Choosing an entry carries it out.
+  integration.hideWindow();
+  integration.trayMenu()->actions()[2]->trigger();
+  EXPECT_TRUE(waitUntil([&] { return window.isVisible(); }));
+  EXPECT_EQ(library.container->read(navProvider)->current().target, WorkspaceTarget(SessionTarget{"web-1"}));
 }
 
 TEST_F(QuitFlowTest, CloseHidesTheWindowAndTheProgramRunsOn) {

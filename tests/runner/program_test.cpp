@@ -4,11 +4,15 @@
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -88,6 +92,26 @@ std::optional<QString> frameOf(const QString& display) {
   return match.captured(1);
 }
 
+// The X server's whole screen into `file`, by a child process that talks to that display.
+void grabScreen(const QString& display, const QString& file) {
+  QProcess child;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("QT_QPA_PLATFORM", "xcb");
+  e.insert("DISPLAY", display);
+  e.insert("QUORINDAL_SHOT_FILE", file);
+  child.setProcessEnvironment(e);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=ProgramShot.DISABLED_GrabScreen", "--gtest_also_run_disabled_tests"});
+  child.waitForFinished(30000);
+}
+
+// Runs only as the child of grabScreen.
+TEST(ProgramShot, DISABLED_GrabScreen) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->grabWindow(0).save(qEnvironmentVariable("QUORINDAL_SHOT_FILE")));
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,7 +151,12 @@ TEST_F(ProgramTest, FirstSizeKeptFrameSecondLaunchAndSigterm) {
   // A first launch on a large screen: 1440 × 900, centred.
   const Home first(dir.root() + "/first");
   std::unique_ptr<QProcess> program = launch(first, large.display());
-  EXPECT_TRUE(frameBecomes(large.display(), "1440x900+240+90")) << frameOf(large.display()).value_or("none").toStdString();
+  EXPECT_TRUE(frameBecomes(large.display(), "1440x900+240+90"))
+      << frameOf(large.display()).value_or("none").toStdString();
+  if (const QString shots = qEnvironmentVariable("QUORINDAL_SHOTS"); !shots.isEmpty()) {
+    QThread::msleep(2000);  // the engine starts and the first screen is drawn
+    grabScreen(large.display(), shots + "/program-window.png");
+  }
   const auto [status, took] = terminate(*program);
   EXPECT_EQ(status, 0);
   EXPECT_LT(took, 2500) << "SIGTERM asks nothing and ends at once";

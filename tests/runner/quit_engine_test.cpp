@@ -45,13 +45,13 @@ class QuitEngineTest : public ::testing::Test {
     platform.dataFolder = dir.root();
     engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
     runTask(engine->vault().create("correct horse battery staple"));
-    runTask(engine->vault().upsert(std::make_shared<const KnownHostItem>(
-        VaultIds::random(), Timestamp::now(),
-        KnownHostItem::Fields{.address = sshd.host(),
-                              .port = sshd.port(),
-                              .keyType = "ssh-ed25519",
-                              .fingerprintSha256 = sshd.hostKeyFingerprint(),
-                              .firstSeenAt = Timestamp::now()})));
+    runTask(engine->vault().upsert(
+        std::make_shared<const KnownHostItem>(VaultIds::random(), Timestamp::now(),
+                                              KnownHostItem::Fields{.address = sshd.host(),
+                                                                    .port = sshd.port(),
+                                                                    .keyType = "ssh-ed25519",
+                                                                    .fingerprintSha256 = sshd.hostKeyFingerprint(),
+                                                                    .firstSeenAt = Timestamp::now()})));
     container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
         ProviderContainer::overrideWithValue(engineProvider,
                                              std::make_shared<EngineServices>(EngineServices::of(engine))),
@@ -81,14 +81,13 @@ class QuitEngineTest : public ::testing::Test {
 
   TerminalSessionPtr open(SessionPersistence persistence) {
     const QString id = VaultIds::random();
-    runTask(engine->vault().upsert(std::make_shared<const HostItem>(
-        id, Timestamp::now(),
-        HostItem::Fields{.label = "web",
-                         .address = sshd.host(),
-                         .port = sshd.port(),
-                         .username = sshd.user(),
-                         .password = sshd.password(),
-                         .persistence = persistence})));
+    runTask(engine->vault().upsert(std::make_shared<const HostItem>(id, Timestamp::now(),
+                                                                    HostItem::Fields{.label = "web",
+                                                                                     .address = sshd.host(),
+                                                                                     .port = sshd.port(),
+                                                                                     .username = sshd.user(),
+                                                                                     .password = sshd.password(),
+                                                                                     .persistence = persistence})));
     TerminalSessionPtr session = runTask(engine->sessions().openHost(id));
     EXPECT_TRUE(waitUntil([&] { return session->state() == LinkState::connected; }, 30s));
     return session;

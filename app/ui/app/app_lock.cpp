@@ -225,9 +225,11 @@ AppLockGate::AppLockGate(QWidget* content, QWidget* parent) : QWidget(parent), c
   auto* explanation = new VoText(QString(), [](const Vo& v) { return v.type.bodyMuted(); });
   explanation->setAlignment(Qt::AlignHCenter);
   explanation->setMaxLines(0);
-  unlock_ = new VoButton(QString(), [this] { unlockNow(); }, VoButtonVariant::primary);
+  unlock_ = new VoButton(
+      QString(), [this] { unlockNow(); }, VoButtonVariant::primary);
   unlock_->setObjectName("app-lock-unlock");
-  master_ = new VoButton(QString(), [this] { useMasterPassword(); }, VoButtonVariant::ghost);
+  master_ = new VoButton(
+      QString(), [this] { useMasterPassword(); }, VoButtonVariant::ghost);
   master_->setObjectName("app-lock-master");
   body->addWidget(title);
   body->addWidget(explanation);

@@ -6,8 +6,7 @@ const Text title{"appLock.title", "Quorindal is locked", "Quorindal est verrouil
 const Text body{"appLock.body", "Prove it is you to show your terminals.",
                 "Prouvez que c'est bien vous pour afficher vos terminaux."};
 const Text unlockWith{"appLock.unlockWith", "Unlock with {kind}", "Déverrouiller avec {kind}"};
-const Text useMasterPassword{"appLock.useMasterPassword", "Use the master password",
-                             "Utiliser le mot de passe maître"};
+const Text useMasterPassword{"appLock.useMasterPassword", "Use the master password", "Utiliser le mot de passe maître"};
 const Text reason{"appLock.reason", "Unlock Quorindal", "Déverrouiller Quorindal"};
 const Text faceId{"appLock.faceId", "Face ID", "Face ID"};
 const Text touchId{"appLock.touchId", "Touch ID", "Touch ID"};

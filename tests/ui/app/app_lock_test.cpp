@@ -1,6 +1,6 @@
+#include "ui/app/app_lock.h"
 #include "desktop_harness.h"
 #include "support/fake_local_auth.h"
-#include "ui/app/app_lock.h"
 #include "ui/app/auto_lock.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/local_auth_gate.h"
@@ -57,11 +57,11 @@ class AppLockTest : public ::testing::Test {
   VoButton* button(const char* name) { return gate->cover()->findChild<VoButton*>(name); }
 
   FakeLocalAuth auth;
-  DesktopHarness h{nullptr, {ProviderContainer::overrideWithValue(
-                                localAuthenticationProvider,
-                                std::shared_ptr<LocalAuthentication>(&auth, [](auto*) {})),
-                            ProviderContainer::overrideWithValue(windowLifecycleProvider,
-                                                                 std::make_shared<WindowLifecycle>())}};
+  DesktopHarness h{
+      nullptr,
+      {ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                            std::shared_ptr<LocalAuthentication>(&auth, [](auto*) {})),
+       ProviderContainer::overrideWithValue(windowLifecycleProvider, std::make_shared<WindowLifecycle>())}};
   std::unique_ptr<TestWindow> window;
   AppLockGate* gate = nullptr;
 };
