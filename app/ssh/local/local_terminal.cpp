@@ -46,6 +46,11 @@ std::optional<QString> LocalTerminalSessionImpl::hostId() const {
   return publishedHostId_();
 }
 
+std::optional<bool> LocalTerminalSessionImpl::echoesInput() const {
+  if (multiplexer_ || !process_) return std::nullopt;
+  return process_->echoesInput();
+}
+
 ActivePersistence LocalTerminalSessionImpl::persistence() const {
   return multiplexer_ ? multiplexer_->kind() : ActivePersistence::unknown;
 }

@@ -77,6 +77,8 @@ class LocalTerminalSessionImpl final : public LocalTerminalSession {
   std::optional<HostPath> forcedPath() const override { return std::nullopt; }
   TerminalEmulator& terminal() override { return terminal_; }
   std::optional<QString> terminalPaletteId() const override { return std::nullopt; }
+  // A multiplexer's client keeps its terminal raw, whatever the shell inside asked for: unknown then.
+  std::optional<bool> echoesInput() const override;
 
   void sendText(const QString& text) override;
   void resize(int columns, int rows) override;

@@ -76,6 +76,8 @@ class PtyProcess : public QObject {
   // SIGHUP, then SIGKILL when the process has not ended within `grace`.
   virtual QCoro::Task<void> terminate(std::chrono::milliseconds grace) = 0;
   virtual bool hasExited() const = 0;
+  // Whether the terminal echoes input now (the program's terminal modes); none when unknown.
+  virtual std::optional<bool> echoesInput() const { return std::nullopt; }
   // The exit status, 128 + signal number for a process ended by a signal; none before exit or
   // when waiting for the process failed.
   virtual std::optional<int> exitStatus() const = 0;

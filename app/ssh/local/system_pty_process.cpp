@@ -226,6 +226,13 @@ void SystemPtyProcess::pollExit() {
   Q_EMIT finished();
 }
 
+std::optional<bool> SystemPtyProcess::echoesInput() const {
+  // The master side reads the terminal modes the program set on its side.
+  termios modes{};
+  if (masterFd_ < 0 || exited_ || ::tcgetattr(masterFd_, &modes) != 0) return std::nullopt;
+  return (modes.c_lflag & ECHO) != 0;
+}
+
 void SystemPtyProcess::closeMaster() {
   reader_.reset();  // it reads the descriptor until then
   if (masterFd_ < 0) return;

@@ -30,6 +30,7 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   void setOutputSink(OutputSink sink) override;
   QCoro::Task<void> terminate(std::chrono::milliseconds grace) override;
   bool hasExited() const override { return exited_; }
+  std::optional<bool> echoesInput() const override;
   std::optional<int> exitStatus() const override { return status_; }
 
   pid_t pid() const { return pid_; }

@@ -52,6 +52,9 @@ class TerminalSession : public QObject {
   virtual TerminalEmulator& terminal() = 0;
   virtual std::optional<QString> terminalPaletteId() const = 0;
   LinkState state() const { return link().state; }
+  // Whether what is typed is echoed back, where this side can tell (a shell on a pseudo-terminal
+  // of this computer, without a multiplexer in between); none where it cannot.
+  virtual std::optional<bool> echoesInput() const { return std::nullopt; }
 
   // Ignored unless connected.
   virtual void sendText(const QString& text) = 0;

@@ -8,6 +8,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/parc/parc_screen.h"
+#include "ui/screens/session/phone_sessions_page.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/update_banner.h"
@@ -91,6 +92,7 @@ QWidget* pageFor(PhoneTab tab, QWidget* host) {
   if (tab == PhoneTab::settings) return settingsPage(host);
   if (tab == PhoneTab::vault) return vaultPage(host);
   if (tab == PhoneTab::parc) return parcPage(WidthClass::narrow, host);
+  if (tab == PhoneTab::sessions) return new PhoneSessionsPage(host);
   return new TargetBackdrop(QStringLiteral("page"), nullptr, host);
 }
 

@@ -132,6 +132,10 @@ QList<KeyBarKey> KeyBarKeys::family(KeyBarFamily family) {
   return keys;
 }
 
+QList<KeyBarKey> keyBarKeysFor(const std::optional<QStringList>& storedIds) {
+  return storedIds ? KeyBarKeys::resolve(*storedIds) : KeyBarKeys::defaults();
+}
+
 QString keyBarCtrl(const QString& letter) {
   if (letter.isEmpty()) return {};
   return QString(QChar(letter.toLower().at(0).unicode() - 96));

@@ -49,6 +49,10 @@ class KeyBarKeys {
   static QList<KeyBarKey> family(KeyBarFamily family);
 };
 
+// The bar of a device: its stored ids resolved against the catalogue, or the 13 defaults when it
+// has no override.
+QList<KeyBarKey> keyBarKeysFor(const std::optional<QStringList>& storedIds);
+
 // The control character of Ctrl with a letter: "c" and "C" give 0x03.
 QString keyBarCtrl(const QString& letter);
 

@@ -4,6 +4,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/session/phone_sessions_page.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/util/discard_widget.h"
@@ -14,9 +15,8 @@
 namespace quorindal {
 
 SessionWorkspace::SessionWorkspace(WidthClass widthClass, QWidget* parent)
-    : QWidget(parent), widthClass_(widthClass), row_(new QHBoxLayout(this)), empty_(new QWidget(this)) {
+    : QWidget(parent), widthClass_(widthClass), row_(new QHBoxLayout(this)), empty_(new NoSessionView(this)) {
   setObjectName(QStringLiteral("session-workspace"));
-  empty_->setObjectName(QStringLiteral("no-session"));
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
   row_->addWidget(empty_);

@@ -1,0 +1,193 @@
+#include "ui/screens/session/phone_session_sheet.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/app/nav_controller.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/session/key_bar_customize_sheet.h"
+#include "ui/screens/session/key_bar_texts.h"
+#include "ui/screens/session/phone_icons.h"
+#include "ui/screens/session/phone_texts.h"
+#include "ui/screens/session/rename_session_dialog.h"
+#include "ui/screens/session/session_context_menu.h"
+#include "ui/screens/session/session_texts.h"
+#include "ui/shell/session_actions.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/shell/shell_texts.h"
+#include "ui/shell/view_actions.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_paint.h"
+#include "ui/widgets/vo_sheet.h"
+
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+namespace {
+
+VoIcon iconOf(PhoneSheetAction action, TerminalInputMode mode) {
+  using A = PhoneSheetAction;
+  switch (action) {
+    case A::rename:
+      return shellIcon(ShellIcon::pencil);
+    case A::newSession:
+      return shellIcon(ShellIcon::plusBox);
+    case A::reconnect:
+      return phoneIcon(PhoneIcon::refresh);
+    case A::switchMode:
+      return phoneIcon(mode == TerminalInputMode::composition ? PhoneIcon::keyboard : PhoneIcon::shortLines);
+    case A::largerText:
+      return phoneIcon(PhoneIcon::textIncrease);
+    case A::smallerText:
+      return phoneIcon(PhoneIcon::textDecrease);
+    case A::defaultSize:
+      return phoneIcon(PhoneIcon::formatSize);
+    case A::customizeKeyBar:
+      return phoneIcon(PhoneIcon::keyboardAlt);
+    case A::files:
+      return phoneIcon(PhoneIcon::folder);
+    case A::close:
+      return VoGlyph::close;
+    case A::terminate:
+      return phoneIcon(PhoneIcon::stopCircle);
+  }
+  return {};
+}
+
+QCoro::Task<void> terminate(QWidget* context, std::shared_ptr<TerminalSession> session) {
+  const LifetimeGuard guard = viewGuard(context);
+  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
+  QCoro::Task<bool> asking =
+      confirmVo(context, l10n.text(shell_texts::cancel), l10n.text(shell_texts::terminate),
+                l10n.text(shell_texts::terminateSessionTitle), terminateSessionQuestion(l10n, session->alsoOpenOn()));
+  const bool confirmed = co_await std::move(asking);
+  if (guard.gone() || !confirmed) co_return;
+  QCoro::Task<void> ending = session->terminate();
+  co_await std::move(ending);
+}
+
+}  // namespace
+
+QList<PhoneSheetRowSpec> phoneSheetRows(const AppLocalizations& l10n, const PhoneSheetFacts& facts) {
+  using A = PhoneSheetAction;
+  const bool composition = facts.mode == TerminalInputMode::composition;
+  QList<PhoneSheetRowSpec> rows;
+  const auto add = [&](A action, const Text& label, bool danger = false) {
+    rows.append({action, l10n.text(label), iconOf(action, facts.mode), danger});
+  };
+  add(A::rename, session_texts::renameSession);
+  if (facts.hasHost) add(A::newSession, session_texts::newSessionOnHost);
+  add(A::reconnect, phone_texts::reconnectNow);
+  // The mode row names the mode a tap switches to.
+  add(A::switchMode, composition ? key_bar_texts::directMode : key_bar_texts::compositionMode);
+  add(A::largerText, phone_texts::largerText);
+  add(A::smallerText, phone_texts::smallerText);
+  add(A::defaultSize, phone_texts::defaultSize);
+  add(A::customizeKeyBar, key_bar_texts::customize);
+  add(A::files, phone_texts::files);
+  add(A::close, phone_texts::close, !facts.persistent);
+  if (facts.persistent) add(A::terminate, shell_texts::terminateSessionTitle, true);
+  return rows;
+}
+
+// --- PhoneSheetRow
+
+PhoneSheetRow::PhoneSheetRow(PhoneSheetRowSpec spec, QWidget* parent) : VoInteractive(parent), spec_(std::move(spec)) {
+  setObjectName(QStringLiteral("phone-sheet-%1").arg(int(spec_.action)));
+  setSemanticLabel(spec_.label);
+  setFixedHeight(52);
+  setShowFocusRing(false);
+}
+
+QSize PhoneSheetRow::sizeHint() const { return {320, 52}; }
+
+void PhoneSheetRow::paintContent(QPainter& painter, const VoInteractionState& state) {
+  const Vo vo = this->vo();
+  if (state.pressed) painter.fillRect(rect(), vo.colors.pressed());
+  const QColor tone = spec_.danger ? vo.colors.danger : vo.colors.inkMuted;
+  spec_.icon.paint(painter, QRectF(16, (height() - 20) / 2.0, 20, 20), tone);
+  const VoTextStyle style = vo.type.ui(vo.touch() ? 15 : 13, spec_.danger ? vo.colors.danger : vo.colors.ink);
+  voDrawLine(painter, QRectF(48, 0, width() - 64, height()), spec_.label, style);
+}
+
+// --- showPhoneSessionSheet
+
+QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<TerminalSession> session,
+                                        TerminalInputMode mode, std::function<void(TerminalInputMode)> setMode) {
+  if (!context || !session) co_return;
+  const LifetimeGuard guard = viewGuard(context);
+  const SessionActionContext actions = sessionActionContext(context);
+  const PhoneSheetFacts facts{.hasHost = session->hostId().has_value(), .persistent = session->isPersistent(), .mode = mode};
+  const QList<PhoneSheetRowSpec> rows = phoneSheetRows(AppLocalizations::inEffect(context), facts);
+  QCoro::Task<std::optional<int>> choosing = showVoSheet<int>(
+      context,
+      [session, rows](VoModalRoute& route) {
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("phone-session-sheet"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 8);
+        column->setSpacing(0);
+        VoModalRoute* shown = &route;
+        column->addWidget(new VoSheetHeader(session->title(), session->endpoint(), [shown] { shown->dismiss(); }));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+          auto* row = new PhoneSheetRow(rows[i]);
+          row->setOnTap([shown, i] { shown->pop(int(i)); });
+          column->addWidget(row);
+        }
+        return content;
+      },
+      VoSheetOptions{VoSheetSide::bottom});
+  const std::optional<int> chosen = co_await std::move(choosing);
+  if (guard.gone() || !chosen || *chosen < 0 || *chosen >= rows.size()) co_return;
+  std::shared_ptr<DeviceSettingsController> device;
+  try {
+    device = ProviderScope::of(context).read(deviceSettingsProvider);
+  } catch (const ProviderUnavailable&) {
+  }
+  using A = PhoneSheetAction;
+  switch (rows[*chosen].action) {
+    case A::rename: {
+      QCoro::Task<bool> renaming = showRenameSessionDialog(context, session, actions.vault);
+      co_await std::move(renaming);
+      break;
+    }
+    case A::newSession:
+      if (session->hostId()) focusOrOpenHostSession(actions, *session->hostId(), true);
+      break;
+    case A::reconnect:
+      session->reconnectNow();
+      break;
+    case A::switchMode:
+      if (setMode) {
+        setMode(mode == TerminalInputMode::composition ? TerminalInputMode::direct : TerminalInputMode::composition);
+      }
+      break;
+    case A::largerText:
+      if (device) device->zoomIn();
+      break;
+    case A::smallerText:
+      if (device) device->zoomOut();
+      break;
+    case A::defaultSize:
+      if (device) device->resetFontSize();
+      break;
+    case A::customizeKeyBar:
+      showKeyBarCustomizeSheet(context);
+      break;
+    case A::files:
+      if (actions.nav) actions.nav->setSftp(true);
+      break;
+    case A::close: {
+      QCoro::Task<void> closing = session->close();
+      co_await std::move(closing);
+      break;
+    }
+    case A::terminate: {
+      QCoro::Task<void> ending = terminate(context, session);
+      co_await std::move(ending);
+      break;
+    }
+  }
+}
+
+}  // namespace quorindal

@@ -1,0 +1,122 @@
+#include "ui/screens/session/key_bar_customize_sheet.h"
+
+#include "phone_support.h"
+#include "ui/app/device_settings.h"
+#include "ui/screens/session/phone_key_bar.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_link_button.h"
+#include "ui/widgets/vo_text.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+class KeyBarCustomizeSheetTest : public ::testing::Test {
+ protected:
+  KeyBarCustomizeSheet* open(QSize size = {390, 800}) {
+    window = std::make_unique<ShellWindow>(*state.container, size);
+    bar = window->put(new PhoneKeyBar(recordingSession("s"), TerminalInputMode::composition, {}));
+    QTest::mouseClick(bar->findChild<VoInteractive*>("key-bar-customize"), Qt::LeftButton);
+    KeyBarCustomizeSheet* sheet = nullptr;
+    waitUntil([&] { return window->route() && (sheet = window->route()->findChild<KeyBarCustomizeSheet*>()); });
+    // Laid out: the rows have their height.
+    waitUntil([&] { return sheet && !sheet->rows().isEmpty() && sheet->rows().first()->isVisible() && sheet->rows().first()->height() <= 52; });
+    return sheet;
+  }
+  DeviceSettingsController& device() { return *state.container->read(deviceSettingsProvider); }
+  std::optional<QStringList> stored() { return device().settings().keyBarKeyIds; }
+  template <class W = VoInteractive>
+  W* in(KeyBarCustomizeSheet* sheet, const QString& name) {
+    return sheet->findChild<W*>(name);
+  }
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+
+  ShellState state{nullptr, realKeyBarCatalogue()};
+  std::unique_ptr<ShellWindow> window;
+  PhoneKeyBar* bar = nullptr;
+};
+
+TEST_F(KeyBarCustomizeSheetTest, AddingThenRemovingAKeyGivesTheDefaultBarBack) {
+  KeyBarCustomizeSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(in<VoLinkButton>(sheet, "keybar-restore")->isInteractive()) << "the default bar: nothing to restore";
+  EXPECT_EQ(sheet->rows().size(), 13);
+
+  click(in(sheet, "keybar-add-f5"));
+  ASSERT_TRUE(stored().has_value());
+  EXPECT_EQ(stored()->last(), "f5");
+  EXPECT_EQ(stored()->size(), 14);
+  EXPECT_EQ(bar->keys().last()->key().id, "f5") << "the bar under the sheet follows";
+  EXPECT_TRUE(in<VoLinkButton>(sheet, "keybar-restore")->isInteractive());
+  auto* chip = in<KeyBarCatalogChip>(sheet, "keybar-add-f5");
+  EXPECT_TRUE(chip->isOnBar());
+  EXPECT_TRUE(chip->isSelected());
+  click(chip);  // already on the bar: no action
+  EXPECT_EQ(stored()->size(), 14);
+
+  click(in<VoIconButton>(sheet, "keybar-remove-f5"));
+  EXPECT_FALSE(stored().has_value()) << "back in the default order: no override";
+  EXPECT_FALSE(in<VoLinkButton>(sheet, "keybar-restore")->isInteractive());
+  EXPECT_FALSE(in<KeyBarCatalogChip>(sheet, "keybar-add-f5")->isOnBar());
+}
+
+TEST_F(KeyBarCustomizeSheetTest, RemovingEveryKeyLeavesAnEmptyBarThatRestoreUndoes) {
+  KeyBarCustomizeSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  for (const QString& id : KeyBarKeys::defaultIds()) click(in<VoIconButton>(sheet, "keybar-remove-" + id));
+  EXPECT_EQ(stored(), QStringList{});
+  EXPECT_EQ(state.prefs.values.value("vo.keyBarKeys").toString(), "-");
+  EXPECT_TRUE(in<VoText>(sheet, "keybar-empty")->isVisible());
+  EXPECT_TRUE(bar->hint()->isVisible());
+  click(in<VoLinkButton>(sheet, "keybar-restore"));
+  EXPECT_FALSE(stored().has_value());
+  EXPECT_EQ(sheet->rows().size(), 13);
+  EXPECT_EQ(bar->keys().size(), 13);
+}
+
+TEST_F(KeyBarCustomizeSheetTest, DraggingAHandleMovesTheKeyAndDroppingInPlaceChangesNothing) {
+  KeyBarCustomizeSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  const auto drag = [&](const QString& id, QWidget* onto) {
+    QWidget* handle = in<QWidget>(sheet, "keybar-handle-" + id);
+    ASSERT_NE(handle, nullptr);
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    const QPoint target = handle->mapFromGlobal(onto->mapToGlobal(QPoint(10, onto->height() - 2)));
+    QMouseEvent move(QEvent::MouseMove, target, handle->mapToGlobal(target), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+    QCoreApplication::processEvents();
+  };
+  drag("esc", in<QWidget>(sheet, "keybar-handle-esc"));
+  EXPECT_FALSE(stored().has_value()) << stored().value_or(QStringList()).join(",").toStdString();
+
+  drag("esc", in<QWidget>(sheet, "keybar-fav-ctrl"));  // below tab, enter and ctrl
+  ASSERT_TRUE(stored().has_value());
+  EXPECT_EQ(stored()->mid(0, 4), QStringList({"tab", "enter", "ctrl", "esc"}));
+  EXPECT_EQ(bar->keys().at(3)->key().id, "esc");
+}
+
+TEST_F(KeyBarCustomizeSheetTest, ComesFromTheRightOnAWideWindowAndFromTheBottomOnANarrowOne) {
+  open({390, 800});
+  QRect page = window->route()->page()->geometry();
+  EXPECT_EQ(page.width(), 390);
+  EXPECT_EQ(page.bottom(), window->height() - 1);
+  window->route()->dismiss();
+  waitUntil([&] { return window->route() == nullptr; });
+
+  open({800, 600});
+  page = window->route()->page()->geometry();
+  EXPECT_EQ(page.right(), 799);
+  EXPECT_EQ(page.top(), 0);
+  EXPECT_EQ(page.width(), 420);
+}
+
+}  // namespace
+}  // namespace quorindal::test
