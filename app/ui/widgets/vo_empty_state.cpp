@@ -44,11 +44,8 @@ SignalMark* mark(QWidget* owner, std::function<QColor(const VoColors&)> colorOf)
   return m;
 }
 
-VoText* wrapped(const QString& text, VoText::StyleOf style) {
-  auto* t = new VoText(text, std::move(style));
-  t->setMaxLines(0);
-  return t;
-}
+// Its height follows its width, so a long text takes the lines it needs in the column.
+VoText* wrapped(const QString& text, VoText::StyleOf style) { return voWrapping(new VoText(text, std::move(style))); }
 
 }  // namespace
 

@@ -44,7 +44,8 @@ class FieldBox : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = field && field->hasFocus();
-    voDrawBox(painter, QRectF(rect()), VoRadius::control, vo.colors.raised, focused ? vo.colors.accent : vo.colors.line);
+    voDrawBox(painter, QRectF(rect()), VoRadius::control, vo.colors.raised,
+              focused ? vo.colors.accent : vo.colors.line);
   }
 };
 
@@ -128,8 +129,7 @@ bool ComposeHoldDetector::eventFilter(QObject* watched, QEvent* event) {
 
 // --- ComposeBar
 
-ComposeBar::ComposeBar(SendAction send, std::function<void()> directMode, bool autofocus, bool enabled,
-                       QWidget* parent)
+ComposeBar::ComposeBar(SendAction send, std::function<void()> directMode, bool autofocus, bool enabled, QWidget* parent)
     : QWidget(parent),
       sendAction_(std::move(send)),
       directMode_(std::move(directMode)),
@@ -156,9 +156,8 @@ ComposeBar::ComposeBar(SendAction send, std::function<void()> directMode, bool a
   field_->setFrame(false);
   field_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin);
   box->field = field_;
-  placeholder_ = new VoText(QString(), [](const Vo& vo) {
-    return vo.type.mono(vo.touch() ? 15 : 13, vo.colors.inkMuted);
-  });
+  placeholder_ =
+      new VoText(QString(), [](const Vo& vo) { return vo.type.mono(vo.touch() ? 15 : 13, vo.colors.inkMuted); });
   placeholder_->setObjectName(QStringLiteral("compose-placeholder"));
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   grid->addWidget(placeholder_, 0, 0, Qt::AlignVCenter);
@@ -178,7 +177,8 @@ ComposeBar::ComposeBar(SendAction send, std::function<void()> directMode, bool a
 
   // Return sends and keeps the keyboard up; the arrows browse the history.
   connect(field_, &QLineEdit::returnPressed, this, &ComposeBar::sendNow);
-  connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { placeholder_->setVisible(text.isEmpty()); });
+  connect(field_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { placeholder_->setVisible(text.isEmpty()); });
   field_->installEventFilter(this);
   new ComposeHoldDetector(field_, [this] { openHistoryMenu(box_); });
 

@@ -34,9 +34,8 @@ bool endsInSecretPrompt(const QString& line) {
 
 bool composeInputIsSecret(TerminalSession& session) {
   if (const std::optional<bool> echo = session.echoesInput()) return !*echo;
-  const QString line = session.terminal().read([](const TerminalModel& model) {
-    return model.lineText(model.cursorLine()).left(model.cursorPosition().x());
-  });
+  const QString line = session.terminal().read(
+      [](const TerminalModel& model) { return model.lineText(model.cursorLine()).left(model.cursorPosition().x()); });
   return endsInSecretPrompt(line);
 }
 

@@ -49,7 +49,9 @@ const Text& familyTitle(KeyBarFamily family) {
   return key_bar_texts::familyShortcuts;
 }
 
-DeviceSettingsController& deviceOf(const QWidget* view) { return *ProviderScope::of(view).read(deviceSettingsProvider); }
+DeviceSettingsController& deviceOf(const QWidget* view) {
+  return *ProviderScope::of(view).read(deviceSettingsProvider);
+}
 
 // The key as its cap shows it: the icon, or the name in the monospaced style.
 class KeyCapView : public QWidget {
@@ -225,8 +227,8 @@ KeyBarCustomizeSheet::KeyBarCustomizeSheet(bool scrolls, std::function<void()> o
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const AppLocalizations& t = AppLocalizations::inEffect(this);
-  column->addWidget(new VoSheetHeader(t.text(key_bar_texts::customize), t.text(key_bar_texts::dragToReorder),
-                                      std::move(onClose)));
+  column->addWidget(
+      new VoSheetHeader(t.text(key_bar_texts::customize), t.text(key_bar_texts::dragToReorder), std::move(onClose)));
 
   auto* list = new QWidget;
   list->setObjectName(scrolls ? QStringLiteral("keybar-list") : QStringLiteral("keybar-scroll"));
@@ -256,9 +258,8 @@ KeyBarCustomizeSheet::KeyBarCustomizeSheet(bool scrolls, std::function<void()> o
   content->addWidget(restore_, 0, Qt::AlignLeft);
   content->addSpacing(16);
   content->addWidget(label(key_bar_texts::addKeys));
-  for (const KeyBarFamily family :
-       {KeyBarFamily::control, KeyBarFamily::navigation, KeyBarFamily::function, KeyBarFamily::symbols,
-        KeyBarFamily::shortcuts}) {
+  for (const KeyBarFamily family : {KeyBarFamily::control, KeyBarFamily::navigation, KeyBarFamily::function,
+                                    KeyBarFamily::symbols, KeyBarFamily::shortcuts}) {
     content->addSpacing(12);
     auto* title = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); });
     const Text& text = familyTitle(family);
@@ -315,11 +316,15 @@ void KeyBarCustomizeSheet::rebuild(const std::optional<QStringList>& stored) {
   for (const KeyBarKey& key : keys) {
     const QString id = key.id;
     auto* handle = new KeyBarDragHandle(id, this);
-    auto* row = new FavoriteRow(key, handle, [this, id] {
-      QStringList next = ids_;
-      next.removeAll(id);
-      setIds(next);
-    });
+    // Made inside the list, so that its height follows the density in effect there.
+    auto* row = new FavoriteRow(
+        key, handle,
+        [this, id] {
+          QStringList next = ids_;
+          next.removeAll(id);
+          setIds(next);
+        },
+        favorites_);
     favoritesLayout_->addWidget(row);
     row->show();
   }
@@ -334,13 +339,13 @@ void KeyBarCustomizeSheet::rebuild(const std::optional<QStringList>& stored) {
 
   for (KeyBarCatalogChip* chip : chips_) discardWidget(chip);
   chips_.clear();
-  for (const KeyBarFamily family :
-       {KeyBarFamily::control, KeyBarFamily::navigation, KeyBarFamily::function, KeyBarFamily::symbols,
-        KeyBarFamily::shortcuts}) {
+  for (const KeyBarFamily family : {KeyBarFamily::control, KeyBarFamily::navigation, KeyBarFamily::function,
+                                    KeyBarFamily::symbols, KeyBarFamily::shortcuts}) {
     auto* chips = findChild<QWidget*>(QStringLiteral("keybar-family-%1").arg(int(family)));
     for (const KeyBarKey& key : KeyBarKeys::family(family)) {
       const QString id = key.id;
-      auto* chip = new KeyBarCatalogChip(key, ids_.contains(id), [this, id] { setIds(ids_ + QStringList{id}); }, chips);
+      auto* chip = new KeyBarCatalogChip(
+          key, ids_.contains(id), [this, id] { setIds(ids_ + QStringList{id}); }, chips);
       chips->layout()->addWidget(chip);
       chip->show();
       chips_ << chip;

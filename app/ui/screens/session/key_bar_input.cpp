@@ -13,12 +13,12 @@ std::optional<TerminalKeyPress> keyBarTerminalKey(const KeyBarKey& key) {
   using K = TerminalKey;
   static const QHash<QString, TerminalKeyPress> keys = [] {
     QHash<QString, TerminalKeyPress> map{
-        {QStringLiteral("esc"), {K::escape}},  {QStringLiteral("tab"), {K::tab}},
-        {QStringLiteral("enter"), {K::enter}}, {QStringLiteral("del"), {K::deleteKey}},
-        {QStringLiteral("ins"), {K::insert}},  {QStringLiteral("left"), {K::left}},
-        {QStringLiteral("up"), {K::up}},       {QStringLiteral("down"), {K::down}},
-        {QStringLiteral("right"), {K::right}}, {QStringLiteral("home"), {K::home}},
-        {QStringLiteral("end"), {K::end}},     {QStringLiteral("pgup"), {K::pageUp}},
+        {QStringLiteral("esc"), {K::escape}},    {QStringLiteral("tab"), {K::tab}},
+        {QStringLiteral("enter"), {K::enter}},   {QStringLiteral("del"), {K::deleteKey}},
+        {QStringLiteral("ins"), {K::insert}},    {QStringLiteral("left"), {K::left}},
+        {QStringLiteral("up"), {K::up}},         {QStringLiteral("down"), {K::down}},
+        {QStringLiteral("right"), {K::right}},   {QStringLiteral("home"), {K::home}},
+        {QStringLiteral("end"), {K::end}},       {QStringLiteral("pgup"), {K::pageUp}},
         {QStringLiteral("pgdn"), {K::pageDown}},
     };
     for (int n = 1; n <= 12; ++n) map.insert(QStringLiteral("f%1").arg(n), {K::function, n});

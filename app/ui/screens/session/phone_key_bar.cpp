@@ -37,6 +37,7 @@ class CustomizeButton : public VoInteractive {
  public:
   explicit CustomizeButton(std::function<void()> onTap, QWidget* parent = nullptr) : VoInteractive(parent) {
     setObjectName(QStringLiteral("key-bar-customize"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setOnTap(std::move(onTap));
   }
   QSize sizeHint() const override { return {kKeyMinWidth, PhoneKeyBar::kHeight - 8}; }
@@ -65,9 +66,9 @@ QString keyBarLabel(const AppLocalizations& l10n, const KeyBarKey& key) {
 
 VoIcon keyBarIcon(const KeyBarKey& key) {
   static const QHash<QString, PhoneIcon> icons{
-      {QStringLiteral("left"), PhoneIcon::chevronLeft},   {QStringLiteral("up"), PhoneIcon::chevronUp},
-      {QStringLiteral("down"), PhoneIcon::chevronDown},   {QStringLiteral("right"), PhoneIcon::chevronRight},
-      {QStringLiteral("enter"), PhoneIcon::returnArrow},  {QStringLiteral("paste"), PhoneIcon::clipboard},
+      {QStringLiteral("left"), PhoneIcon::chevronLeft},  {QStringLiteral("up"), PhoneIcon::chevronUp},
+      {QStringLiteral("down"), PhoneIcon::chevronDown},  {QStringLiteral("right"), PhoneIcon::chevronRight},
+      {QStringLiteral("enter"), PhoneIcon::returnArrow}, {QStringLiteral("paste"), PhoneIcon::clipboard},
       {QStringLiteral("file"), PhoneIcon::fileUpload},
   };
   const auto found = icons.constFind(key.id);
@@ -78,6 +79,8 @@ VoIcon keyBarIcon(const KeyBarKey& key) {
 
 KeyBarKeyCap::KeyBarKeyCap(KeyBarKey key, QWidget* parent) : VoInteractive(parent), key_(std::move(key)) {
   setObjectName(QStringLiteral("keybar-") + key_.id);
+  // The list scrolls rather than squeezing its keys.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   followLanguage(this, [this](const AppLocalizations& t) {
     setSemanticLabel(keyBarLabel(t, key_));
     updateGeometry();
@@ -153,7 +156,8 @@ PhoneKeyBar::PhoneKeyBar(std::shared_ptr<TerminalSession> session, TerminalInput
   voClearScrollBackground(scroll_);
   QScroller::grabGesture(scroll_->viewport(), QScroller::TouchGesture);
   areaLayout->addWidget(scroll_);
-  hint_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, area_);
+  hint_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, area_);
   hint_->setObjectName(QStringLiteral("key-bar-hint"));
   hint_->setContentsMargins(12, 0, 12, 0);
   areaLayout->addWidget(hint_);

@@ -44,7 +44,7 @@ namespace quorindal {
 
 namespace {
 
-constexpr int kSwipeStart = 16;     // pixels of horizontal travel before a drag is a swipe
+constexpr int kSwipeStart = 16;      // pixels of horizontal travel before a drag is a swipe
 constexpr double kSwipeShare = 0.2;  // of the width, to turn the page
 constexpr int kSettleMs = 220;
 constexpr int kTapSlop = 10;
@@ -195,9 +195,12 @@ PhonePager::PhonePager(TerminalSessions sessions, TerminalSessionPtr current, QW
   banners_ = new QVBoxLayout(bannerHost);
   banners_->setContentsMargins(0, 0, 0, 0);
   banners_->setSpacing(0);
-  failed_ = new VoBanner(QString(), VoGlyph::error, QString(), [this] {
-    if (current_) current_->reconnectNow();
-  }, VoBannerTone::bad, bannerHost);
+  failed_ = new VoBanner(
+      QString(), VoGlyph::error, QString(),
+      [this] {
+        if (current_) current_->reconnectNow();
+      },
+      VoBannerTone::bad, bannerHost);
   failed_->setObjectName(QStringLiteral("phone-failed-banner"));
   banners_->addWidget(failed_);
   column->addWidget(bannerHost);
@@ -396,8 +399,8 @@ void PhonePager::applyPersistence() {
 void PhonePager::applyAlsoOpenOn() {
   const QStringList devices = current_ ? current_->alsoOpenOn() : QStringList();
   devices_->setVisible(!devices.isEmpty());
-  const QString text = AppLocalizations::inEffect(this).text(phone_texts::alsoOpenOn,
-                                                              {{"devices", devices.join(QStringLiteral(", "))}});
+  const QString text =
+      AppLocalizations::inEffect(this).text(phone_texts::alsoOpenOn, {{"devices", devices.join(QStringLiteral(", "))}});
   devices_->setToolTip(text);
   devices_->setAccessibleName(text);
 }

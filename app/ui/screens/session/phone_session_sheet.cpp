@@ -117,7 +117,8 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
   if (!context || !session) co_return;
   const LifetimeGuard guard = viewGuard(context);
   const SessionActionContext actions = sessionActionContext(context);
-  const PhoneSheetFacts facts{.hasHost = session->hostId().has_value(), .persistent = session->isPersistent(), .mode = mode};
+  const PhoneSheetFacts facts{
+      .hasHost = session->hostId().has_value(), .persistent = session->isPersistent(), .mode = mode};
   const QList<PhoneSheetRowSpec> rows = phoneSheetRows(AppLocalizations::inEffect(context), facts);
   QCoro::Task<std::optional<int>> choosing = showVoSheet<int>(
       context,

@@ -38,10 +38,10 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSet>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,9 +62,9 @@ VoText* groupHeading(const QString& text) {
 QCoro::Task<void> terminateKept(QWidget* view, KeptSession kept) {
   const LifetimeGuard guard = viewGuard(view);
   const AppLocalizations& t = l10nOf(view);
-  QCoro::Task<bool> asking = confirmVo(view, t.text(shell_texts::cancel), t.text(shell_texts::terminate),
-                                       t.text(shell_texts::terminateSessionTitle),
-                                       t.text(shell_texts::terminateSessionBody));
+  QCoro::Task<bool> asking =
+      confirmVo(view, t.text(shell_texts::cancel), t.text(shell_texts::terminate),
+                t.text(shell_texts::terminateSessionTitle), t.text(shell_texts::terminateSessionBody));
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<std::optional<KeptTerminateOutcome>> ending =
@@ -90,7 +90,8 @@ PhoneSessionRow::PhoneSessionRow(TerminalSessionPtr session, QWidget* parent)
   title_->setObjectName(QStringLiteral("phone-row-title"));
   top->addWidget(title_);
   top->addSpacing(8);
-  endpoint_ = new VoText(session_->endpoint(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.inkMuted); });
+  endpoint_ =
+      new VoText(session_->endpoint(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.inkMuted); });
   endpoint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   top->addWidget(endpoint_, 1);
   top->addSpacing(8);
@@ -251,10 +252,10 @@ void PhoneSessionList::refresh() {
       auto* row = new RememberedSessionRow(record, true, list_);
       row->setOnReopen([this, record] {
         ProviderContainer& s = ProviderScope::of(this);
-        reopenRememberedSession(ReopenContext{*s.read(sessionManagerProvider), *s.read(vaultProvider),
-                                              *s.read(navProvider), *s.read(rememberedSessionsProvider),
-                                              l10nOf(this), viewToast(this)},
-                                record);
+        reopenRememberedSession(
+            ReopenContext{*s.read(sessionManagerProvider), *s.read(vaultProvider), *s.read(navProvider),
+                          *s.read(rememberedSessionsProvider), l10nOf(this), viewToast(this)},
+            record);
       });
       const QString id = record.id;
       row->setOnForget([this, id] { ProviderScope::of(this).read(rememberedSessionsProvider)->forget(id); });

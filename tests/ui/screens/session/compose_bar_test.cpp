@@ -63,7 +63,8 @@ class ComposeBarTest : public ::testing::Test {
  protected:
   ComposeBar* mount(bool enabled = true) {
     window = std::make_unique<ShellWindow>(*state.container, QSize(390, 300));
-    return window->put(new ComposeBar([this](const QString& text) { sent << text; }, [this] { ++direct; }, true, enabled));
+    return window->put(
+        new ComposeBar([this](const QString& text) { sent << text; }, [this] { ++direct; }, true, enabled));
   }
   ComposeHistory& history() { return *state.container->read(composeHistoryProvider); }
   void type(ComposeBar* bar, const QString& text) {

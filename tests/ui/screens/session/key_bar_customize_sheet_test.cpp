@@ -23,7 +23,10 @@ class KeyBarCustomizeSheetTest : public ::testing::Test {
     KeyBarCustomizeSheet* sheet = nullptr;
     waitUntil([&] { return window->route() && (sheet = window->route()->findChild<KeyBarCustomizeSheet*>()); });
     // Laid out: the rows have their height.
-    waitUntil([&] { return sheet && !sheet->rows().isEmpty() && sheet->rows().first()->isVisible() && sheet->rows().first()->height() <= 52; });
+    waitUntil([&] {
+      return sheet && !sheet->rows().isEmpty() && sheet->rows().first()->isVisible() &&
+             sheet->rows().first()->height() <= 52;
+    });
     return sheet;
   }
   DeviceSettingsController& device() { return *state.container->read(deviceSettingsProvider); }

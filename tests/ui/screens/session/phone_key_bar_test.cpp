@@ -69,8 +69,8 @@ TEST(KeyBarInput, APasteStaysInsideBracketedPasteAndCannotEndItEarly) {
   input.paste(QString());  // an empty clipboard sends nothing
   session->hostPrints("\x1b[?2004h");
   input.paste(QStringLiteral("echo a\x1b[201~\nrm -rf x\n"));
-  EXPECT_EQ(session->sent, QStringList({QStringLiteral("ls\rrm -rf x"),
-                                        QStringLiteral("\x1b[200~echo a\rrm -rf x\r\x1b[201~")}));
+  EXPECT_EQ(session->sent,
+            QStringList({QStringLiteral("ls\rrm -rf x"), QStringLiteral("\x1b[200~echo a\rrm -rf x\r\x1b[201~")}));
 }
 
 TEST(KeyBarInput, ModifiersBelongToTheBarAndFollowItToAnotherSession) {
@@ -111,6 +111,7 @@ TEST_F(PhoneKeyBarTest, ShowsTheDefaultKeysThenTheCustomiseButtonAndNamesTheMode
   const QList<QWidget*> items = bar->listItems();
   ASSERT_EQ(items.size(), 14);
   EXPECT_EQ(items.last()->objectName(), "key-bar-customize");
+  for (QWidget* item : items) EXPECT_GE(item->width(), 44) << "the list scrolls, its keys keep their width";
   EXPECT_FALSE(bar->hint()->isVisible());
   EXPECT_EQ(bar->inputModeButton()->toolTip(), "Direct mode");
   QTest::mouseClick(bar->inputModeButton(), Qt::LeftButton);

@@ -190,14 +190,17 @@ TEST_F(PhonePagerTest, TheSheetOffersWhatTheSessionAllows) {
     QStringList labels;
     QStringList danger;
   };
-  const QStringList common{"Reconnect now",       "Direct mode",           "Larger text", "Smaller text",
-                           "Default size",        "Customize the key bar", "Files"};
+  const QStringList common{"Reconnect now", "Direct mode",           "Larger text", "Smaller text",
+                           "Default size",  "Customize the key bar", "Files"};
   const QList<Case> cases{
       {"persistent host session",
        {.hasHost = true, .persistent = true},
        QStringList{"Rename session…", "New session on this host"} + common + QStringList{"Close", "Terminate session"},
        {"Terminate session"}},
-      {"plain local terminal", {.hasHost = false, .persistent = false}, QStringList{"Rename session…"} + common + QStringList{"Close"}, {"Close"}},
+      {"plain local terminal",
+       {.hasHost = false, .persistent = false},
+       QStringList{"Rename session…"} + common + QStringList{"Close"},
+       {"Close"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +255,12 @@ TEST_F(PhoneSessionListTest, ListsOpenSessionsWhoseRowsOpenCloseAndFollowTheirNa
   PhoneSessionsPage* page = mount();
   ASSERT_NE(page->list(), nullptr);
   EXPECT_TRUE(page->list()->showsEmptyState());
+  VoText* hint = nullptr;
+  for (VoText* text : page->list()->findChildren<VoText*>()) {
+    if (text->text().startsWith("Pick a host")) hint = text;
+  }
+  ASSERT_NE(hint, nullptr);
+  EXPECT_GE(hint->shownLineCount(), 2) << "the hint wraps instead of losing its end";
   auto s1 = open("s1");
   auto s2 = open("s2");
   QCoreApplication::processEvents();
@@ -274,8 +283,7 @@ TEST_F(PhoneSessionListTest, ListsOpenSessionsWhoseRowsOpenCloseAndFollowTheirNa
 }
 
 TEST_F(PhoneSessionListTest, ARememberedSessionAloneShowsOnlyItsGroup) {
-  state.prefs.values.insert("vo.rememberedSessions",
-                            QStringLiteral(R"([{"id":"rs-1","local":true,"title":"shell"}])"));
+  state.prefs.values.insert("vo.rememberedSessions", QStringLiteral(R"([{"id":"rs-1","local":true,"title":"shell"}])"));
   ASSERT_TRUE(waitUntil([&] { return state.container->read(rememberedSessionsProvider)->loaded(); }));
   PhoneSessionsPage* page = mount();
   ASSERT_NE(page->list(), nullptr);
