@@ -1,10 +1,12 @@
 #include "ui/screens/session/session_workspace.h"
 
+#include "ssh/local/local_terminal_session.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/files/files_pane.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/util/discard_widget.h"
@@ -64,7 +66,10 @@ void SessionWorkspace::arrange() {
   SessionView* partner = nullptr;
   if (active && widthClass_ == WidthClass::wide && nav_.secondarySessionId && *nav_.secondarySessionId != *wanted)
     partner = views_.value(*nav_.secondarySessionId);
-  if (arranged_ && active == shown_ && partner == partner_) return;
+  if (arranged_ && active == shown_ && partner == partner_) {
+    arrangeFiles(active);
+    return;
+  }
   arranged_ = true;
 
   for (SessionView* view : {shown_.data(), partner_.data()}) {
@@ -81,6 +86,7 @@ void SessionWorkspace::arrange() {
   empty_->setVisible(!active);
   if (!active) {
     row_->addWidget(empty_);
+    arrangeFiles(nullptr);
     return;
   }
   active->setPrimary(true);
@@ -101,6 +107,48 @@ void SessionWorkspace::arrange() {
     });
     row_->addWidget(partner, 1);
     partner->show();
+  }
+  arrangeFiles(active);
+}
+
+void SessionWorkspace::arrangeFiles(SessionView* active) {
+  // The files panel of the shown session: beside the terminals, or in their place in full
+  // screen. A local terminal has none. Each placement is a pane of its own.
+  const bool wanted = active && nav_.sftpOpen && !qobject_cast<LocalTerminalSession*>(&active->session());
+  const QString sessionId = active ? active->session().id() : QString();
+  const bool full = wanted && nav_.filesFullscreen;
+  if (files_ && (!wanted || filesSession_ != sessionId || filesFull_ != full)) {
+    row_->removeWidget(files_);
+    discardWidget(files_);
+    files_ = nullptr;
+  }
+  if (wanted && !files_) {
+    TerminalSessionPtr session;
+    if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container()) {
+      for (const TerminalSessionPtr& open : scope->container()->read(sessionsProvider)->value()) {
+        if (open->id() == sessionId) session = open;
+      }
+    }
+    if (!session) return;
+    files_ = new FilesPane(
+        session,
+        [this] {
+          if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+            scope->container()->read(navProvider)->setSftp(false);
+        },
+        this);
+    filesSession_ = sessionId;
+    filesFull_ = full;
+    if (full) {
+      row_->addWidget(files_, 1);
+    } else {
+      files_->setFixedWidth(kFilesPanelWidth);
+      row_->addWidget(files_);
+    }
+    files_->show();
+  }
+  for (SessionView* view : {shown_.data(), partner_.data()}) {
+    if (view) view->setVisible(!full);
   }
 }
 

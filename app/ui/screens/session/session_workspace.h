@@ -8,6 +8,7 @@
 
 #include "ssh/manager/session_manager.h"
 #include "ui/app/nav_state.h"
+#include "ui/screens/files/files_pane.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/shell/width_class.h"
 
@@ -33,10 +34,15 @@ class SessionWorkspace : public QWidget {
   SessionView* shownView() const;
   // The split partner's view while it is shown, else null.
   SessionView* partnerView() const;
+  // The files panel while shown, else null.
+  FilesPane* filesPane() const { return files_; }
+
+  static constexpr int kFilesPanelWidth = 440;
 
  private:
   void syncSessions(const TerminalSessions& sessions);
   void arrange();
+  void arrangeFiles(SessionView* active);
 
   WidthClass widthClass_;
   QHBoxLayout* row_;
@@ -46,6 +52,9 @@ class SessionWorkspace : public QWidget {
   QPointer<SessionView> shown_;
   QPointer<SessionView> partner_;
   bool arranged_ = false;
+  QPointer<FilesPane> files_;
+  QString filesSession_;
+  bool filesFull_ = false;
 };
 
 }  // namespace quorindal

@@ -1,0 +1,781 @@
+#include "ui/screens/files/files_pane.h"
+
+#include "l10n/localization_scope.h"
+#include "ssh/files/file_kinds.h"
+#include "ssh/files/sftp_paths.h"
+#include "ssh/session/terminal_session.h"
+#include "ui/app/nav_controller.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/files/drop_confirm_dialog.h"
+#include "ui/screens/files/entry_name_dialog.h"
+#include "ui/screens/files/files_drop_area.h"
+#include "ui/screens/files/files_icons.h"
+#include "ui/screens/files/files_list.h"
+#include "ui/screens/files/files_texts.h"
+#include "ui/screens/files/move_dialog.h"
+#include "ui/screens/files/permissions_dialog.h"
+#include "ui/screens/files/transfers_footer.h"
+#include "ui/screens/files/trash_view.h"
+#include "ui/theme/brand_mark.h"
+#include "ui/theme/file_glyphs.h"
+#include "ui/theme/file_kind_icon.h"
+#include "ui/theme/vo.h"
+#include "ui/util/size_time_format.h"
+#include "ui/widgets/vo_badge.h"
+#include "ui/widgets/vo_clipboard.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+#include "ui/widgets/vo_toasts.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+namespace {
+
+// The serial of the last reveal request a pane took up, kept on the navigation controller.
+constexpr const char* kRevealHandled = "filesRevealHandled";
+
+VoTextStyle mutedMono(const Vo& vo) { return vo.type.mono(12, vo.colors.inkMuted); }
+
+// One folder of the path bar; entries of ours dropped on it move there.
+class Crumb : public VoInteractive {
+ public:
+  Crumb(const QString& path, const QString& label, bool current, QWidget* parent)
+      : VoInteractive(parent), path_(path), label_(label), current_(current) {
+    setObjectName("crumb-" + path);
+    setProperty("current", current);
+    setAcceptDrops(true);
+    setSemanticLabel(label);
+  }
+  std::function<bool(const QStringList&)> accepts;
+  std::function<void(QStringList)> onMove;
+  bool isCurrent() const { return current_; }
+  bool isHovered() const { return dropHover_; }
+  QString label() const { return label_; }
+
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(style(Vo::of(this)).font());
+    return {metrics.horizontalAdvance(label_) + 12, 24};
+  }
+
+ protected:
+  VoTextStyle style(const Vo& vo) const {
+    return current_ ? vo.type.mono(13, vo.colors.ink, 500) : vo.type.mono(13, vo.colors.inkMuted);
+  }
+  void paintContent(QPainter& painter, const VoInteractionState& state) override {
+    const Vo vo = Vo::of(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (state.hovered && !current_) painter.fillRect(rect(), vo.colors.hover());
+    if (dropHover_) {
+      painter.setPen(QPen(vo.colors.ink, 1));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+    const VoTextStyle text = style(vo);
+    painter.setFont(text.font());
+    painter.setPen(text.color);
+    painter.drawText(rect(), Qt::AlignCenter, label_);
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    const std::optional<QStringList> payload = filePathsOf(event->mimeData());
+    if (payload && accepts && accepts(*payload)) {
+      dropHover_ = true;
+      update();
+      event->acceptProposedAction();
+    } else {
+      event->ignore();
+    }
+  }
+  void dragLeaveEvent(QDragLeaveEvent* event) override {
+    dropHover_ = false;
+    update();
+    event->accept();
+  }
+  void dropEvent(QDropEvent* event) override {
+    dropHover_ = false;
+    update();
+    const std::optional<QStringList> payload = filePathsOf(event->mimeData());
+    if (!payload || !accepts || !accepts(*payload)) {
+      event->ignore();
+      return;
+    }
+    event->acceptProposedAction();
+    if (onMove) onMove(*payload);
+  }
+
+ private:
+  QString path_;
+  QString label_;
+  bool current_;
+  bool dropHover_ = false;
+};
+
+class CrumbChevron : public QWidget {
+ public:
+  explicit CrumbChevron(QWidget* parent) : QWidget(parent) { setFixedSize(12, 24); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    voDrawGlyph(painter, VoGlyph::chevronRight, QRectF(1, 7, 10, 10), Vo::of(this).colors.inkMuted);
+  }
+};
+
+VoIconButton* headerButton(const VoIcon& icon, const QString& name, std::function<void()> action, QWidget* parent) {
+  auto* button = new VoIconButton(icon, QString(), std::move(action), parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+FilesPane::FilesPane(std::shared_ptr<TerminalSession> session, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), session_(std::move(session)), onClose_(std::move(onClose)) {
+  setObjectName(QStringLiteral("files-pane"));
+  setFocusPolicy(Qt::StrongFocus);
+  faces_ = new QStackedLayout(this);
+  unavailable_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.bodyMuted(); }, this);
+  unavailable_->setAlignment(Qt::AlignCenter);
+  faces_->addWidget(unavailable_);
+  followLanguage(this,
+                 [this](const AppLocalizations& t) { unavailable_->setText(t.text(files_texts::noFileBrowsing)); });
+  follow(this, sftpFactoryProvider, [this](const std::shared_ptr<SftpFactory>& factory) {
+    // Made once, when the pane first reaches the engine; a rebuilt engine does not replace it.
+    if (controller_ || !factory || !*factory) return;
+    std::shared_ptr<FilesService> service;
+    try {
+      service = (*factory)(*session_);
+    } catch (const std::exception&) {
+      // A session the factory does not serve (a local terminal): the pane says so.
+    }
+    build(std::move(service));
+  });
+}
+
+FilesPane::~FilesPane() {
+  life_.end();
+  delete trash_;
+  delete controller_;
+  controller_ = nullptr;
+}
+
+void FilesPane::build(std::shared_ptr<FilesService> service) {
+  if (!service) return;
+  controller_ = new FilesPaneController(std::move(service), *this);
+  main_ = new QWidget(this);
+  main_->setObjectName(QStringLiteral("files-main"));
+  auto* column = new QVBoxLayout(main_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildHeader());
+  column->addWidget(buildPathBar());
+
+  listFace_ = new QStackedWidget;
+  errorHolder_ = new QWidget;
+  new QVBoxLayout(errorHolder_);
+  errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  loading_ = new VoSkeletonRows(8, texts().text(files_texts::loading));
+  loading_->setObjectName(QStringLiteral("files-loading"));
+  list_ = new FilesList;
+  list_->setObjectName(QStringLiteral("files-list"));
+  emptyHolder_ = new QWidget;
+  new QVBoxLayout(emptyHolder_);
+  emptyHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  emptyHolder_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(emptyHolder_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { emptySpaceMenu(emptyHolder_->mapToGlobal(at)); });
+  for (QWidget* face : {errorHolder_, loading_, static_cast<QWidget*>(list_), emptyHolder_}) listFace_->addWidget(face);
+  dropArea_ = new FilesDropArea(listFace_);
+  column->addWidget(dropArea_, 1);
+  column->addWidget(buildSelectionBar());
+  column->addWidget(new TransfersFooter(controller_->sharedService(), main_));
+  faces_->addWidget(main_);
+  faces_->setCurrentWidget(main_);
+
+  // The list.
+  const auto muted = [](const QString& text) { return VoCellText{text, true, true}; };
+  std::vector<VoColumn<FileItem>> columns;
+  columns.push_back({"name", texts().text(files_texts::name),
+                     [](const FileItem& e) {
+                       return VoCellText{e.name, true, false};
+                     },
+                     std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
+  columns.push_back({"size", texts().text(files_texts::size),
+                     [muted](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(e.size)); }, 68, 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
+  columns.push_back({"mode", texts().text(files_texts::mode), [muted](const FileItem& e) { return muted(e.modeText); },
+                     92, 1, [](const FileItem& e) { return std::optional<VoSortKey>(e.modeText); }, false, 420});
+  columns.push_back({"owner", texts().text(files_texts::owner),
+                     [muted](const FileItem& e) { return muted(e.ownerText()); }, 84, 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.ownerText()); }, false, 520});
+  columns.push_back({"mod", texts().text(files_texts::modified),
+                     [muted](const FileItem& e) { return muted(shortDateTime(e.modified)); }, 86, 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.modified.toMSecsSinceEpoch()); }, false,
+                     380});
+  list_->setColumns(std::move(columns));
+  list_->setIdOf([](const FileItem& e) { return e.path; });
+  list_->setMultiSelect(true);
+  list_->setLeading([](QPainter& painter, const QRectF& rect, const FileItem& e, const Vo& vo) {
+    const FileKindInfo info = FileKinds::classify(e.name, e.isDir, e.isLink, e.modeText);
+    const QRectF box(rect.left() + (rect.width() - 15) / 2, rect.center().y() - 7.5, 15, 15);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.setTransform(brandMarkTransform(box.size()), true);
+    painter.fillPath(fileGlyphPath(fileKindGlyph(info.kind, false, false)), fileKindColor(info, vo.colors));
+    painter.restore();
+  });
+  list_->setOnSelectionChanged([this](const QSet<QString>& selection) { controller_->setSelection(selection); });
+  list_->setOnSort([this](const QString& column, bool ascending) { controller_->setSort(column, ascending); });
+  list_->setOnOpen([this](const FileItem& entry) { controller_->activate(entry); });
+  list_->setOnContextMenu([this](const FileItem& entry, QPoint at) { contextMenu(entry, at); });
+  list_->setOnLongPress([this](const FileItem& entry, QPoint at) {
+    if (Vo::of(this).touch()) contextMenu(entry, at);
+  });
+
+  // Drag and drop.
+  FilesDropArea::Actions actions;
+  actions.folderUnder = [this](QPoint at) -> std::optional<QString> {
+    if (listFace_->currentWidget() != list_) return std::nullopt;
+    for (const FileItem& entry : controller_->visible()) {
+      if (!entry.isDir) continue;
+      const QRect rect = list_->rowRect(entry.path);
+      if (rect.isEmpty()) continue;
+      if (QRect(list_->mapTo(dropArea_, rect.topLeft()), rect.size()).contains(at)) return entry.path;
+    }
+    return std::nullopt;
+  };
+  actions.accepts = [](const QStringList& payload, const QString& folder) {
+    return FilesPaneController::acceptsDrop(payload, folder, true);
+  };
+  actions.onMove = [this](QStringList payload, QString folder) { controller_->moveInto(payload, folder); };
+  actions.onDesktopDrop = [this](QList<DesktopDropItem> items, std::optional<QString> folder) {
+    controller_->dropped(items, folder);
+  };
+  actions.onHighlight = [this](std::optional<QString> folder) { list_->setHighlighted(folder); };
+  dropArea_->setActions(std::move(actions));
+
+  connect(controller_, &FilesPaneController::changed, this, [this] { apply(); });
+  follow(this, navProvider, [this](const std::shared_ptr<NavController>& nav) {
+    NavController* raw = nav.get();
+    auto show = [this, raw] {
+      const NavState& state = raw->current();
+      setFullscreen(state.filesFullscreen);
+      // A request is handled once: a pane opened by the request takes it up, a pane opened
+      // later does not take up an old one.
+      if (state.filesReveal && state.filesReveal->serial > raw->property(kRevealHandled).toInt()) {
+        raw->setProperty(kRevealHandled, state.filesReveal->serial);
+        controller_->reveal(*state.filesReveal);
+      }
+    };
+    connect(&raw->state(), &NotifierSignals::changed, this, show);
+    show();
+  });
+  apply();
+  controller_->start();
+}
+
+QWidget* FilesPane::buildHeader() {
+  const Vo vo = Vo::of(this);
+  const AppLocalizations& t = texts();
+  auto* header = new QWidget(main_);
+  header->setObjectName(QStringLiteral("files-header"));
+  header->setFixedHeight(vo.touch() ? 52 : 44);
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(12, 0, 8, 0);
+  row->setSpacing(4);
+  auto* title = new VoText(
+      t.text(files_texts::files), [](const Vo& v) { return v.type.bodyStrong(); }, header);
+  row->addWidget(title);
+  row->addSpacing(6);
+  auto* endpoint = new VoText(session_->endpoint(), mutedMono, header);
+  endpoint->setObjectName(QStringLiteral("files-endpoint"));
+  endpoint->setMinimumWidth(0);
+  endpoint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(endpoint, 1);
+  const int side = vo.touch() ? 40 : 28;
+  QList<VoIconButton*> buttons{
+      headerButton(
+          files_icons::upload(), "files-upload", [this] { controller_->uploadHere(); }, header),
+      headerButton(
+          files_icons::newFolder(), "files-new-folder", [this] { controller_->newFolder(); }, header),
+      headerButton(
+          files_icons::newFile(), "files-new-file", [this] { controller_->newFile(); }, header),
+  };
+  buttons[0]->setTip(t.text(files_texts::upload));
+  buttons[1]->setTip(t.text(files_texts::newFolder));
+  buttons[2]->setTip(t.text(files_texts::newFile));
+  hidden_ = headerButton(
+      VoGlyph::eyeOff, "files-hidden", [this] { controller_->setShowHidden(!controller_->showHidden()); }, header);
+  hidden_->setTip(t.text(files_texts::hiddenFiles));
+  trashButton_ = headerButton(
+      files_icons::trash(), "files-trash", [this] { controller_->setTrashView(true); }, header);
+  trashButton_->setTip(t.text(files_texts::trash));
+  trashBadge_ = new VoBadge(QStringLiteral("0"), true, trashButton_);
+  trashBadge_->setObjectName(QStringLiteral("files-trash-count"));
+  trashBadge_->hide();
+  auto* refresh = headerButton(
+      files_icons::refresh(), "files-refresh", [this] { controller_->load(); }, header);
+  refresh->setTip(t.text(files_texts::refresh));
+  fullscreenButton_ = headerButton(
+      files_icons::fullScreen(), "files-fullscreen",
+      [this] {
+        if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+          scope->container()->read(navProvider)->setFilesFullscreen(!fullscreen_);
+      },
+      header);
+  fullscreenButton_->setVisible(!vo.touch());
+  auto* close = headerButton(
+      VoGlyph::close, "files-close",
+      [this] {
+        if (onClose_) onClose_();
+      },
+      header);
+  close->setTip(t.text(files_texts::close));
+  buttons << hidden_ << trashButton_ << refresh << fullscreenButton_ << close;
+  for (VoIconButton* button : buttons) {
+    button->setSide(side);
+    row->addWidget(button);
+  }
+  return header;
+}
+
+QWidget* FilesPane::buildPathBar() {
+  const Vo vo = Vo::of(this);
+  const AppLocalizations& t = texts();
+  auto* bar = new QWidget(main_);
+  bar->setObjectName(QStringLiteral("files-path-bar"));
+  bar->setFixedHeight(vo.touch() ? 46 : 38);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->setSpacing(6);
+  up_ = new VoIconButton(VoGlyph::arrowUp, t.text(files_texts::parentFolder), {}, bar);
+  up_->setObjectName(QStringLiteral("files-up"));
+  up_->setSide(vo.touch() ? 36 : 24);
+  row->addWidget(up_);
+
+  pathFace_ = new QStackedWidget(bar);
+  crumbScroll_ = new QScrollArea(pathFace_);
+  crumbScroll_->setObjectName(QStringLiteral("files-path"));
+  crumbScroll_->setFrameShape(QFrame::NoFrame);
+  crumbScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  crumbScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  crumbScroll_->setWidgetResizable(true);
+  // The bar's own background shows through the crumbs.
+  crumbScroll_->setAttribute(Qt::WA_NoSystemBackground);
+  crumbScroll_->viewport()->setAutoFillBackground(false);
+  crumbScroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  crumbs_ = new QWidget;
+  crumbs_->setAutoFillBackground(false);
+  crumbs_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* crumbRow = new QHBoxLayout(crumbs_);
+  crumbRow->setContentsMargins(0, 0, 0, 0);
+  crumbRow->setSpacing(0);
+  crumbScroll_->setWidget(crumbs_);
+  // Scrolled to the end whenever the crumbs change, so the current folder stays in view.
+  connect(crumbScroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int max) { crumbScroll_->horizontalScrollBar()->setValue(max); });
+  pathFace_->addWidget(crumbScroll_);
+  VoTextFieldOptions pathOptions;
+  pathOptions.hint = t.text(files_texts::pathHint);
+  pathOptions.mono = true;
+  pathOptions.dense = true;
+  pathOptions.onSubmitted = [this](const QString& text) {
+    const QString wanted = text.trimmed();
+    if (!wanted.isEmpty()) pathField_->setText(QString());
+    controller_->submitPath(wanted);
+  };
+  pathField_ = new VoTextField(pathOptions, pathFace_);
+  pathField_->setObjectName(QStringLiteral("files-path-field"));
+  pathFace_->addWidget(pathField_);
+  row->addWidget(pathFace_, 1);
+
+  pathEdit_ = new VoIconButton(
+      files_icons::pencil(), t.text(files_texts::goToPath),
+      [this] { controller_->setEditingPath(!controller_->editingPath()); }, bar);
+  pathEdit_->setObjectName(QStringLiteral("files-path-edit"));
+  pathEdit_->setSide(vo.touch() ? 36 : 24);
+  row->addWidget(pathEdit_);
+
+  VoTextFieldOptions filterOptions;
+  filterOptions.hint = t.text(files_texts::filter);
+  filterOptions.dense = true;
+  filterOptions.onChanged = [this](const QString& text) { controller_->setFilter(text); };
+  filterClear_ = new VoIconButton(files_icons::filter(), QString(), {});
+  filterClear_->setObjectName(QStringLiteral("files-filter-clear"));
+  filterClear_->setSide(20);
+  filterClear_->setIconSize(12);
+  filterOptions.suffix = filterClear_;
+  filter_ = new VoTextField(filterOptions, bar);
+  filter_->setObjectName(QStringLiteral("files-filter"));
+  filter_->setFixedWidth(128);
+  row->addWidget(filter_);
+  return bar;
+}
+
+QWidget* FilesPane::buildSelectionBar() {
+  const AppLocalizations& t = texts();
+  selectionBar_ = new QWidget(main_);
+  selectionBar_->setObjectName(QStringLiteral("files-selection"));
+  auto* row = new QHBoxLayout(selectionBar_);
+  row->setContentsMargins(12, 4, 8, 4);
+  row->setSpacing(4);
+  selectedCount_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.small(); }, selectionBar_);
+  selectedCount_->setObjectName(QStringLiteral("files-selected-count"));
+  row->addWidget(selectedCount_, 1);
+  downloadSelected_ = new VoIconButton(files_icons::download(), t.text(files_texts::download), {}, selectionBar_);
+  downloadSelected_->setObjectName(QStringLiteral("files-selection-download"));
+  auto* move = new VoIconButton(
+      files_icons::move(), t.text(files_texts::moveTo),
+      [this] {
+        QStringList paths;
+        for (const FileItem& entry : controller_->selectedEntries()) paths.append(entry.path);
+        controller_->moveTo(paths);
+      },
+      selectionBar_);
+  move->setObjectName(QStringLiteral("files-selection-move"));
+  auto* trash = new VoIconButton(
+      files_icons::trash(), t.text(files_texts::moveToTrash),
+      [this] { controller_->toTrash(controller_->selectedEntries()); }, selectionBar_);
+  trash->setObjectName(QStringLiteral("files-selection-trash"));
+  auto* forever = new VoIconButton(
+      files_icons::trashForever(), t.text(files_texts::deletePermanently),
+      [this] { controller_->deleteForever(controller_->selectedEntries()); }, selectionBar_);
+  forever->setObjectName(QStringLiteral("files-selection-forever"));
+  forever->setDanger(true);
+  auto* clear = new VoIconButton(
+      VoGlyph::close, t.text(files_texts::clearSelection), [this] { controller_->setSelection({}); }, selectionBar_);
+  clear->setObjectName(QStringLiteral("files-selection-clear"));
+  for (VoIconButton* button : {downloadSelected_, move, trash, forever, clear}) {
+    button->setSide(26);
+    row->addWidget(button);
+  }
+  return selectionBar_;
+}
+
+// --- Showing the controller's state
+
+void FilesPane::apply() {
+  if (!controller_) return;
+  applyTrash();
+  applyHeader();
+  applyCrumbs();
+  applyList();
+  applySelectionBar();
+}
+
+void FilesPane::applyHeader() {
+  const bool on = controller_->showHidden();
+  hidden_->setActive(on);
+  hidden_->setIcon(on ? VoGlyph::eye : VoGlyph::eyeOff);
+  const int count = controller_->trashCount();
+  trashBadge_->setVisible(count > 0);
+  if (count > 0) {
+    delete trashBadge_;
+    trashBadge_ = new VoBadge(QString::number(count), true, trashButton_);
+    trashBadge_->setObjectName(QStringLiteral("files-trash-count"));
+    trashBadge_->setProperty("count", count);
+    const QSize size = trashBadge_->sizeHint();
+    trashBadge_->setGeometry(trashButton_->width() - size.width() + 4, -2, size.width(), size.height());
+    trashBadge_->show();
+  }
+  fullscreenButton_->setActive(fullscreen_);
+  fullscreenButton_->setIcon(fullscreen_ ? files_icons::exitFullScreen() : files_icons::fullScreen());
+  fullscreenButton_->setTip(texts().text(fullscreen_ ? files_texts::exitFullScreen : files_texts::fullScreen));
+}
+
+void FilesPane::applyCrumbs() {
+  const QString path = controller_->path();
+  up_->setOnPressed(path == QLatin1String("/") ? std::function<void()>()
+                                               : std::function<void()>([this] { controller_->up(); }));
+  const bool editing = controller_->editingPath();
+  if (editing && pathFace_->currentWidget() != pathField_) {
+    pathFace_->setCurrentWidget(pathField_);
+    pathField_->setText(path);
+    pathField_->editor()->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(pathField_->editor())) line->selectAll();
+  } else if (!editing && pathFace_->currentWidget() != crumbScroll_) {
+    pathFace_->setCurrentWidget(crumbScroll_);
+  }
+  if (editing && pathField_->text().isEmpty()) pathField_->setText(path);
+  pathEdit_->setIcon(editing ? VoIcon(VoGlyph::close) : files_icons::pencil());
+
+  const bool filtering = !controller_->filter().isEmpty();
+  filterClear_->setIcon(filtering ? VoIcon(VoGlyph::close) : files_icons::filter());
+  filterClear_->setTip(filtering ? texts().text(files_texts::cancel) : QString());
+  filterClear_->setOnPressed(filtering ? std::function<void()>([this] {
+    filter_->setText(QString());
+    controller_->setFilter(QString());
+  })
+                                       : std::function<void()>());
+
+  if (crumbsFor_ == path && crumbs_->layout()->count() > 0) return;
+  crumbsFor_ = path;
+  QLayout* row = crumbs_->layout();
+  while (QLayoutItem* item = row->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  QStringList folders{QStringLiteral("/")};
+  for (const QString& folder : SftpPaths::ancestors(path)) {
+    if (folder != QLatin1String("/")) folders.append(folder);
+  }
+  for (const QString& folder : folders) {
+    if (folder != QLatin1String("/")) row->addWidget(new CrumbChevron(crumbs_));
+    const bool current = folder == SftpPaths::normalize(path);
+    auto* crumb =
+        new Crumb(folder, folder == QLatin1String("/") ? folder : SftpPaths::baseName(folder), current, crumbs_);
+    if (!current) crumb->setOnTap([this, folder] { controller_->go(folder); });
+    crumb->accepts = [folder](const QStringList& payload) {
+      return FilesPaneController::acceptsDrop(payload, folder, false);
+    };
+    crumb->onMove = [this, folder](QStringList payload) { controller_->moveInto(payload, folder); };
+    row->addWidget(crumb);
+  }
+  static_cast<QHBoxLayout*>(row)->addStretch(1);
+}
+
+void FilesPane::applyList() {
+  const AppLocalizations& t = texts();
+  dropArea_->setHintPath(t.text(files_texts::dropHint, {{"path", controller_->path()}}));
+  if (controller_->error()) {
+    if (errorShown_ != *controller_->error() || listFace_->currentWidget() != errorHolder_) {
+      errorShown_ = *controller_->error();
+      QLayout* holder = errorHolder_->layout();
+      while (QLayoutItem* item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+      }
+      auto* state = new VoErrorState(t.text(files_texts::error), errorShown_, t.text(files_texts::retry),
+                                     [this] { controller_->load(); });
+      state->setObjectName(QStringLiteral("files-error"));
+      holder->addWidget(state);
+    }
+    listFace_->setCurrentWidget(errorHolder_);
+    return;
+  }
+  errorShown_.clear();
+  if (!controller_->entries()) {
+    listFace_->setCurrentWidget(loading_);
+    return;
+  }
+  const QList<FileItem> visible = controller_->visible();
+  if (visible.isEmpty()) {
+    const QString title = t.text(controller_->filter().isEmpty() ? files_texts::emptyFolder : files_texts::noResult);
+    if (emptyShown_ != title) {
+      emptyShown_ = title;
+      QLayout* holder = emptyHolder_->layout();
+      while (QLayoutItem* item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+      }
+      auto* state = new VoEmptyState({.title = title});
+      state->setObjectName(QStringLiteral("files-empty"));
+      state->setAttribute(Qt::WA_TransparentForMouseEvents);
+      holder->addWidget(state);
+    }
+    listFace_->setCurrentWidget(emptyHolder_);
+    list_->setGroups({});
+    return;
+  }
+  emptyShown_.clear();
+  list_->setGroups({VoListGroup<FileItem>{QStringLiteral("entries"), QString(),
+                                          std::vector<FileItem>(visible.begin(), visible.end())}});
+  list_->setSort(controller_->sortColumn(), controller_->sortAscending());
+  list_->setSelected(controller_->selection());
+  list_->setPayload(Vo::of(this).touch() ? std::function<QStringList(const QString&)>()
+                                         : [this](const QString& row) { return controller_->dragPayload(row); });
+  listFace_->setCurrentWidget(list_);
+}
+
+void FilesPane::applySelectionBar() {
+  const QList<FileItem> selected = controller_->selectedEntries();
+  selectionBar_->setVisible(!selected.isEmpty());
+  if (selected.isEmpty()) return;
+  selectedCount_->setText(texts().text(files_texts::selected, {{"count", QString::number(selected.size())}}));
+  const bool anyFile = std::any_of(selected.begin(), selected.end(), [](const FileItem& e) { return !e.isDir; });
+  downloadSelected_->setOnPressed(
+      anyFile ? std::function<void()>([this] { controller_->download(controller_->selectedEntries()); })
+              : std::function<void()>());
+}
+
+void FilesPane::applyTrash() {
+  if (controller_->trashView() && !trash_) {
+    QPointer<FilesPane> self(this);
+    trash_ = new TrashView(
+        controller_->sharedService(),
+        [self] {
+          if (self && self->controller_) self->controller_->setTrashView(false);
+        },
+        [self] {
+          if (self && self->controller_) self->controller_->load();
+        },
+        this);
+    faces_->addWidget(trash_);
+    faces_->setCurrentWidget(trash_);
+  } else if (!controller_->trashView() && trash_) {
+    faces_->setCurrentWidget(main_);
+    // Dropped after the current event: the back button that asked for it is still on the stack.
+    trash_->hide();
+    trash_->deleteLater();
+    trash_ = nullptr;
+  }
+}
+
+void FilesPane::setFullscreen(bool on) {
+  fullscreen_ = on;
+  if (on && isVisible()) setFocus();
+  if (controller_) applyHeader();
+}
+
+// --- Menus
+
+QCoro::Task<void> FilesPane::contextMenu(FileItem entry, QPoint globalPos) {
+  const LifetimeGuard guard = life_.guard();
+  const AppLocalizations& t = texts();
+  struct Item {
+    const Text* label;
+    VoIcon icon;
+    bool danger = false;
+  };
+  const QHash<QString, Item> items{
+      {"open", {&files_texts::open, files_icons::folder()}},
+      {"download", {&files_texts::download, files_icons::download()}},
+      {"rename", {&files_texts::rename, files_icons::rename()}},
+      {"move", {&files_texts::moveTo, files_icons::move()}},
+      {"duplicate", {&files_texts::duplicate, VoGlyph::copy}},
+      {"copy_path", {&files_texts::copyPath, files_icons::link()}},
+      {"perm", {&files_texts::permissionsItem, files_icons::padlock()}},
+      {"owner", {&files_texts::ownerItem, files_icons::person()}},
+      {"trash", {&files_texts::moveToTrash, files_icons::trash()}},
+      {"forever", {&files_texts::deletePermanently, files_icons::trashForever(), true}},
+  };
+  VoMenuEntries<QString> entries;
+  for (const std::optional<QString>& id : controller_->entryMenuIds(entry)) {
+    if (!id) {
+      entries.push_back(std::nullopt);
+      continue;
+    }
+    const Item& item = items[*id];
+    VoMenuItem<QString> row{*id, t.text(*item.label), item.icon};
+    row.danger = item.danger;
+    entries.push_back(row);
+  }
+  QCoro::Task<std::optional<QString>> choosing = showVoMenu<QString>(this, entries, globalPos);
+  const std::optional<QString> choice = co_await std::move(choosing);
+  if (!choice || guard.gone() || !controller_) co_return;
+  QCoro::Task<void> running = controller_->runEntryMenu(*choice, entry);
+  co_await std::move(running);
+}
+
+QCoro::Task<void> FilesPane::emptySpaceMenu(QPoint globalPos) {
+  const LifetimeGuard guard = life_.guard();
+  const AppLocalizations& t = texts();
+  VoMenuEntries<QString> entries;
+  entries.push_back(VoMenuItem<QString>{"folder", t.text(files_texts::newFolder), files_icons::newFolder()});
+  entries.push_back(VoMenuItem<QString>{"file", t.text(files_texts::newFile), files_icons::newFile()});
+  entries.push_back(VoMenuItem<QString>{"upload", t.text(files_texts::upload), files_icons::upload()});
+  entries.push_back(std::nullopt);
+  entries.push_back(VoMenuItem<QString>{"refresh", t.text(files_texts::refresh), files_icons::refresh()});
+  QCoro::Task<std::optional<QString>> choosing = showVoMenu<QString>(this, entries, globalPos);
+  const std::optional<QString> choice = co_await std::move(choosing);
+  if (!choice || guard.gone() || !controller_) co_return;
+  if (*choice == QLatin1String("folder")) controller_->newFolder();
+  if (*choice == QLatin1String("file")) controller_->newFile();
+  if (*choice == QLatin1String("upload")) controller_->uploadHere();
+  if (*choice == QLatin1String("refresh")) controller_->load();
+}
+
+// --- FilesPaneUi
+
+const AppLocalizations& FilesPane::texts() const { return AppLocalizations::inEffect(this); }
+
+QCoro::Task<std::optional<QString>> FilesPane::askEntryName(QString title, QString initial) {
+  return quorindal::askEntryName(this, std::move(title), std::move(initial));
+}
+
+QCoro::Task<std::optional<QString>> FilesPane::askFileName(QString title) {
+  return quorindal::askFileName(this, std::move(title));
+}
+
+QCoro::Task<std::optional<QString>> FilesPane::askMoveFolder(int count, QSet<QString> sources, QString start) {
+  return showMoveDialog(this, controller_->sharedService(), count, std::move(sources), std::move(start));
+}
+
+QCoro::Task<std::optional<PermissionsChoice>> FilesPane::askPermissions(FileItem item) {
+  return showPermissionsDialog(this, std::move(item));
+}
+
+QCoro::Task<std::optional<OwnerChoice>> FilesPane::askOwner(FileItem item) {
+  return showOwnerDialog(this, std::move(item));
+}
+
+QCoro::Task<bool> FilesPane::confirm(QString title, std::optional<QString> body, QString confirmLabel) {
+  return confirmVo(this, texts().text(files_texts::cancel), std::move(confirmLabel), std::move(title), std::move(body),
+                   true);
+}
+
+QCoro::Task<std::optional<DropChoice>> FilesPane::askDrop(QString destination, QSet<QString> existingNames,
+                                                          QList<DropFileSummary> files) {
+  return showDropConfirmDialog(this, std::move(destination), std::move(existingNames), std::move(files));
+}
+
+void FilesPane::toast(const QString& message) { VoToasts::show(this, message); }
+
+void FilesPane::copyText(const QString& text) { voCopyText(text); }
+
+// --- Events
+
+void FilesPane::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves full screen, and only there.
+  if (fullscreen_ && event->key() == Qt::Key_Escape) {
+    if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+      scope->container()->read(navProvider)->setFilesFullscreen(false);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FilesPane::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const Vo vo = Vo::of(this);
+  painter.fillRect(rect(), vo.colors.surface);
+  if (!main_ || faces_->currentWidget() != main_) return;
+  // Lines under the header and the path bar.
+  const int header = vo.touch() ? 52 : 44;
+  const int pathBar = vo.touch() ? 46 : 38;
+  painter.fillRect(QRect(0, header - 1, width(), 1), vo.colors.line);
+  painter.fillRect(QRect(0, header + pathBar - 1, width(), 1), vo.colors.line);
+  if (selectionBar_ && selectionBar_->isVisible()) {
+    painter.fillRect(QRect(0, selectionBar_->mapTo(this, QPoint(0, 0)).y(), width(), 1), vo.colors.line);
+  }
+}
+
+void FilesPane::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (fullscreen_) setFocus();
+}
+
+}  // namespace quorindal

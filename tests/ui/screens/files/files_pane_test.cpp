@@ -1,0 +1,336 @@
+// The file manager pane driven as a person would, over the memory tree.
+#include "ui/screens/files/drop_confirm_dialog.h"
+#include "ui/screens/files/files_drop_area.h"
+#include "ui/screens/files/files_fixture.h"
+#include "ui/screens/files/files_list.h"
+#include "ui/util/size_time_format.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_checkbox.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+class FilesPaneTest : public ::testing::Test {
+ protected:
+  FilesPaneTest() {
+    harness.mount();
+    EXPECT_TRUE(harness.listed());
+  }
+  FilesPaneController& controller() { return driver.controller(); }
+  FilesList* list() { return driver.list(); }
+  void goTo(const QString& path) { driver.goTo(path); }
+  bool wait(const std::function<bool()>& condition) { return waitUntil(condition); }
+  void click(QWidget* widget) { driver.click(widget); }
+  void click(const QString& name) { driver.click(name); }
+  QPoint rowCenter(const QString& path) { return driver.rowCenter(path); }
+  void menu(const QString& path, const QString& id) { driver.menu(path, id); }
+  QString toast() { return driver.toast(); }
+  VoModalRoute* route() { return driver.route(); }
+  void typeInto(const QString& name, const QString& text) { driver.typeInto(name, text); }
+  bool exists(const QString& path) { return runTask(tree->stat(path, false)).has_value(); }
+
+  std::shared_ptr<MemorySftpBrowser> tree = memoryTree();
+  std::shared_ptr<EngineSftpBrowser> service = serviceOver(tree);
+  PaneHarness harness{service};
+  PaneDriver driver{harness};
+};
+
+TEST_F(FilesPaneTest, ListsHomeWithCrumbsColumnsByWidthAndEmptyStates) {
+  EXPECT_TRUE(textsIn(harness.pane).contains("root@10.0.0.5:22"));
+  auto* current = harness.find("crumb-/home/demo");
+  ASSERT_NE(current, nullptr);
+  EXPECT_TRUE(current->property("current").toBool());
+  EXPECT_FALSE(harness.find("crumb-/home")->property("current").toBool());
+  ASSERT_EQ(list()->entries().size(), 2u) << "the hidden .profile is not listed";
+
+  const struct {
+    int width;
+    QStringList columns;
+  } widths[] = {{400, {"Name", "Size", "Modified"}},
+                {450, {"Name", "Size", "Mode", "Modified"}},
+                {520, {"Name", "Size", "Mode", "Owner", "Modified"}}};
+  for (const auto& w : widths) {
+    harness.window->resize(w.width, 640);
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (const int column : list()->visibleColumns()) {
+      shown.append(QStringList({"Name", "Size", "Mode", "Owner", "Modified"})[column]);
+    }
+    EXPECT_EQ(shown, w.columns) << w.width;
+  }
+
+  // Up to the root: one crumb, "/", and no parent.
+  click("files-up");
+  click("files-up");
+  ASSERT_TRUE(wait([&] { return controller().path() == "/" && controller().entries(); }));
+  QCoreApplication::processEvents();
+  QStringList crumbs;
+  for (QWidget* w : harness.pane->findChildren<QWidget*>()) {
+    if (w->objectName().startsWith("crumb-")) crumbs.append(w->objectName());
+  }
+  EXPECT_EQ(crumbs, QStringList({"crumb-/"}));
+  EXPECT_TRUE(harness.find("crumb-/")->property("current").toBool());
+  EXPECT_FALSE(harness.find<VoIconButton>("files-up")->isInteractive());
+
+  typeInto("files-filter", "zzz");
+  EXPECT_TRUE(textsIn(harness.find("files-empty")).contains("No result"));
+  click("files-filter-clear");
+  EXPECT_EQ(harness.find<VoTextField>("files-filter")->text(), "");
+  goTo("/empty");
+  EXPECT_TRUE(textsIn(harness.find("files-empty")).contains("Empty folder"));
+
+  // The path field: a relative path from here.
+  goTo("/srv");
+  click("files-path-edit");
+  typeInto("files-path-field", "app");
+  QTest::keyClick(qobject_cast<QLineEdit*>(harness.find<VoTextField>("files-path-field")->editor()), Qt::Key_Return);
+  ASSERT_TRUE(wait([&] { return controller().path() == "/srv/app" && controller().entries(); }));
+}
+
+TEST_F(FilesPaneTest, HiddenEntriesStayCountedInTheSelection) {
+  click("files-hidden");
+  ASSERT_EQ(list()->entries().size(), 3u);
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+  click("files-hidden");
+  EXPECT_EQ(list()->entries().size(), 2u);
+  EXPECT_TRUE(harness.find("files-selection")->isVisible());
+  EXPECT_TRUE(textsIn(harness.find("files-selection")).contains("3 selected"));
+  click("files-selection-clear");
+  EXPECT_FALSE(harness.find("files-selection")->isVisible());
+}
+
+TEST_F(FilesPaneTest, ARevealClosesTheTrashViewAndSelectsOnlyThatFile) {
+  click("files-trash");
+  ASSERT_NE(harness.pane->trashView(), nullptr);
+  controller().setSelection({"/home/demo/notes.txt"});
+  harness.state.nav().revealInFiles("/srv/app/config.yml");
+  ASSERT_TRUE(wait([&] { return controller().path() == "/srv/app" && controller().entries(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(harness.pane->trashView(), nullptr);
+  EXPECT_EQ(list()->selected(), QSet<QString>({"/srv/app/config.yml"}));
+}
+
+TEST_F(FilesPaneTest, EntryMenuActionsAndTheirToasts) {
+  menu("/home/demo/notes.txt", "duplicate");
+  ASSERT_TRUE(wait([&] { return toast() == "Copy created: notes (copie).txt"; })) << toast().toStdString();
+  ASSERT_TRUE(wait([&] { return controller().entries().has_value(); }));
+  QCoreApplication::processEvents();
+  menu("/home/demo/notes.txt", "copy_path");
+  EXPECT_EQ(toast(), "Path copied");
+
+  // Renaming onto a name that exists keeps both.
+  menu("/home/demo/notes.txt", "rename");
+  ASSERT_NE(route(), nullptr);
+  ASSERT_NE(harness.find("entry-name"), nullptr);
+  auto* name = qobject_cast<QLineEdit*>(harness.find<VoTextField>("entry-name")->editor());
+  EXPECT_EQ(name->selectedText(), "notes") << "the name before its extension is selected";
+  typeInto("entry-name", "notes (copie).txt");
+  click("entry-name-ok");
+  ASSERT_TRUE(wait([&] { return toast().startsWith("Already exists: "); })) << toast().toStdString();
+  EXPECT_TRUE(exists("/home/demo/notes.txt"));
+  EXPECT_TRUE(exists("/home/demo/notes (copie).txt"));
+}
+
+TEST_F(FilesPaneTest, PermissionsFollowTheOctalFieldAndKeepSpecialBits) {
+  menu("/home/demo/notes.txt", "perm");
+  ASSERT_NE(route(), nullptr);
+  auto* symbolic = harness.find<VoText>("perm-symbolic");
+  EXPECT_EQ(symbolic->text(), "-rw-r--r--");
+  EXPECT_EQ(harness.find("perm-recursive"), nullptr) << "a file has no recursive choice";
+  typeInto("perm-octal", "75");
+  EXPECT_EQ(symbolic->text(), "-rw-r--r--") << "two digits change nothing";
+  typeInto("perm-octal", "4755x");
+  EXPECT_EQ(harness.find<VoTextField>("perm-octal")->text(), "4755") << "letters are dropped";
+  EXPECT_EQ(symbolic->text(), "-rwsr-xr-x");
+  EXPECT_TRUE(harness.find<VoCheckbox>("perm-u-x")->value());
+  click("perm-g-w");
+  EXPECT_EQ(harness.find<VoTextField>("perm-octal")->text(), "4775");
+  EXPECT_EQ(symbolic->text(), "-rwsrwxr-x") << "the set-user-id bit is kept";
+  click("perm-apply");
+  ASSERT_TRUE(wait([&] { return toast() == "Permissions applied: 4775"; })) << toast().toStdString();
+  EXPECT_EQ(runTask(tree->stat("/home/demo/notes.txt", false))->mode, 04775);
+}
+
+TEST_F(FilesPaneTest, TheOwnerDialogRefusesIdsBeyondThirtyTwoBits) {
+  menu("/home/demo/notes.txt", "owner");
+  ASSERT_NE(route(), nullptr);
+  EXPECT_EQ(harness.find<VoTextField>("owner-uid")->text(), "1000");
+  typeInto("owner-uid", "4294967296");
+  click("owner-apply");
+  EXPECT_NE(route(), nullptr) << "the dialog stays open";
+  EXPECT_TRUE(textsIn(harness.find("owner-uid")).contains("At most 4294967295"));
+  typeInto("owner-uid", "1000");
+  EXPECT_FALSE(textsIn(harness.find("owner-uid")).contains("At most 4294967295")) << "typing clears the error";
+  click("owner-apply");
+  ASSERT_TRUE(wait([&] { return toast() == "Owner applied: 1000:1000"; })) << toast().toStdString();
+}
+
+TEST_F(FilesPaneTest, TheMoveDialogRefusesAFolderIntoItself) {
+  goTo("/srv");
+  menu("/srv/app", "move");
+  ASSERT_NE(route(), nullptr);
+  ASSERT_TRUE(wait([&] { return harness.find("move-dir-app") != nullptr; }));
+  EXPECT_FALSE(harness.find("move-into-itself")->isVisible());
+  click("move-dir-app");
+  ASSERT_TRUE(wait([&] { return harness.find<VoTextField>("move-path")->text() == "/srv/app"; }));
+  EXPECT_TRUE(harness.find("move-into-itself")->isVisible());
+  EXPECT_FALSE(harness.find<VoButton>("move-here")->isActionEnabled());
+  EXPECT_TRUE(textsIn(route()).contains("A folder cannot be moved into itself"));
+  click("move-up");
+  ASSERT_TRUE(wait([&] { return harness.find("move-dir-web") != nullptr; }));
+  click("move-dir-web");
+  ASSERT_TRUE(wait([&] { return harness.find<VoTextField>("move-path")->text() == "/srv/web"; }));
+  EXPECT_TRUE(harness.find<VoButton>("move-here")->isActionEnabled());
+  click("move-here");
+  ASSERT_TRUE(wait([&] { return toast() == "“app” moved to /srv/web"; })) << toast().toStdString();
+  EXPECT_TRUE(exists("/srv/web/app/config.yml"));
+}
+
+class FilesDragTest : public FilesPaneTest {
+ protected:
+  void SetUp() override {
+    goTo("/srv");
+    area = harness.find<FilesDropArea>("files-drop-area");
+    ASSERT_NE(area, nullptr);
+  }
+  QPoint inArea(const QString& row) { return list()->viewport()->mapTo(area, rowCenter(row)); }
+  // Posts a drag of `mime` to `target` at `at`: entered, moved, then dropped or left.
+  bool drag(QWidget* target, QPoint at, QMimeData* mime, bool drop) {
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    const bool accepted = move.isAccepted();
+    if (drop) {
+      QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, {});
+      QApplication::sendEvent(target, &dropped);
+    } else {
+      QDragLeaveEvent leave;
+      QApplication::sendEvent(target, &leave);
+    }
+    QCoreApplication::processEvents();
+    return accepted;
+  }
+  QMimeData* desktopFiles(const QStringList& names) {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& name : names) {
+      QFile file(desktop.filePath(name));
+      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("from the desktop");
+      urls.append(QUrl::fromLocalFile(desktop.filePath(name)));
+    }
+    mime->setUrls(urls);
+    return mime;
+  }
+
+  FilesDropArea* area = nullptr;
+  QTemporaryDir desktop;
+};
+
+TEST_F(FilesDragTest, EntriesMoveOntoFoldersAndCrumbsButNeverIntoThemselves) {
+  std::unique_ptr<QMimeData> own(filePathsMime({"/srv/app"}));
+  EXPECT_FALSE(drag(area, inArea("/srv/app"), own.get(), true)) << "onto its own row";
+  EXPECT_TRUE(exists("/srv/app"));
+  std::unique_ptr<QMimeData> two(filePathsMime({"/srv/app", "/srv/web"}));
+  EXPECT_FALSE(drag(area, inArea("/srv/web"), two.get(), false));
+  EXPECT_EQ(list()->highlighted(), std::nullopt);
+
+  std::unique_ptr<QMimeData> app(filePathsMime({"/srv/app"}));
+  auto* root = harness.find("crumb-/");
+  drag(root, root->rect().center(), app.get(), true);
+  ASSERT_TRUE(wait([&] { return toast() == "“app” moved to /"; })) << toast().toStdString();
+  EXPECT_TRUE(exists("/app/config.yml"));
+  EXPECT_FALSE(exists("/srv/app"));
+}
+
+TEST_F(FilesDragTest, DesktopFilesUploadAfterTheClashCheck) {
+  // Over no folder row: the hint names the folder shown.
+  std::unique_ptr<QMimeData> files(desktopFiles({"readme.md", "new.txt"}));
+  const QPoint below = area->rect().center() + QPoint(0, area->height() / 3);
+  QDragEnterEvent enter(below, Qt::CopyAction, files.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(area, &enter);
+  EXPECT_EQ(area->hintOpacity(), 1.0);
+  EXPECT_TRUE(textsIn(area->hint()).contains("Drop to upload into /srv"));
+  QDropEvent dropped(below, Qt::CopyAction, files.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(area, &dropped);
+  ASSERT_TRUE(wait([&] { return route() != nullptr; }));
+  EXPECT_EQ(area->hintOpacity(), 0.0);
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (32 o)");
+  EXPECT_NE(harness.find("drop-file-readme.md")->findChild<QWidget*>("drop-exists"), nullptr);
+  EXPECT_EQ(harness.find("drop-file-new.txt")->findChild<QWidget*>("drop-exists"), nullptr);
+  EXPECT_TRUE(textsIn(route()).contains("1 file(s) already carry this name; without overwrite they are skipped."));
+  click("drop-send");
+  ASSERT_TRUE(wait([&] { return toast() == "1 file(s) already there, skipped."; })) << toast().toStdString();
+  EXPECT_EQ(service->transfers().value().size(), 1) << "one upload";
+  EXPECT_EQ(contentOf(*tree, "/srv/new.txt"), "from the desktop");
+  EXPECT_EQ(contentOf(*tree, "/srv/readme.md"), "# srv");
+
+  // Over a folder row: that folder, highlighted, and no hint.
+  ASSERT_TRUE(wait([&] { return controller().entries().has_value(); }));
+  QCoreApplication::processEvents();
+  std::unique_ptr<QMimeData> one(desktopFiles({"one.txt"}));
+  QDragEnterEvent over(inArea("/srv/web"), Qt::CopyAction, one.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(area, &over);
+  EXPECT_EQ(list()->highlighted(), "/srv/web");
+  EXPECT_EQ(area->hintOpacity(), 0.0);
+  QDropEvent onWeb(inArea("/srv/web"), Qt::CopyAction, one.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(area, &onWeb);
+  ASSERT_TRUE(wait([&] { return route() != nullptr; }));
+  EXPECT_EQ(harness.find<VoText>("drop-destination")->text(), "/srv/web");
+  EXPECT_TRUE(textsIn(route()).contains("No name clashes in this folder."));
+  click("drop-send");
+  ASSERT_TRUE(wait([&] { return toast() == "1 files uploaded into /srv/web"; })) << toast().toStdString();
+  EXPECT_TRUE(exists("/srv/web/one.txt"));
+}
+
+TEST(DropConfirm, SendIsRefusedOnlyWhenEverythingClashesWithoutOverwrite) {
+  PaneHarness harness(serviceOver(memoryTree()), {600, 500});
+  std::optional<std::optional<DropChoice>> answer;
+  auto asking = [](QWidget* over, std::optional<std::optional<DropChoice>>* out) -> QCoro::Task<void> {
+    QCoro::Task<std::optional<DropChoice>> task =
+        showDropConfirmDialog(over, "/srv", {"a.txt", "B.txt"}, {{"a.txt", 1000}, {"b.txt", 2048}});
+    *out = co_await std::move(task);
+  }(harness.window.get(), &answer);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (" + humanSize(3048) + ")");
+  EXPECT_EQ(harness.find("drop-file-b.txt")->findChild<QWidget*>("drop-exists"), nullptr) << "case counts";
+  EXPECT_TRUE(harness.find<VoButton>("drop-send")->isActionEnabled());
+  harness.window->route()->dismiss();
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, std::nullopt);
+
+  answer.reset();
+  auto all = [](QWidget* over, std::optional<std::optional<DropChoice>>* out) -> QCoro::Task<void> {
+    QCoro::Task<std::optional<DropChoice>> task = showDropConfirmDialog(over, "/srv", {"a.txt"}, {{"a.txt", 1}});
+    *out = co_await std::move(task);
+  }(harness.window.get(), &answer);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(harness.window->route()->findChild<VoButton*>("drop-send")->isActionEnabled());
+  QTest::mouseClick(harness.window->route()->findChild<QWidget*>("drop-overwrite"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(harness.window->route()->findChild<VoButton*>("drop-send")->isActionEnabled());
+  QTest::mouseClick(harness.window->route()->findChild<QWidget*>("drop-send"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, DropChoice{true});
+}
+
+}  // namespace
+}  // namespace quorindal::test
