@@ -117,13 +117,9 @@ QCoro::Task<void> EngineSftpBrowser::createFile(QString path) {
   const auto self = shared_from_this();
   QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
   const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  QCoro::Task<bool> present = SftpOps::exists(*files, path);
-  const bool taken = co_await std::move(present);
-  if (taken) {
-    throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
-  }
-  QCoro::Task<void> touching = SftpOps::touch(*files, path);
-  co_await std::move(touching);
+  // One step on the host: a file made there meanwhile is refused, never truncated.
+  QCoro::Task<void> making = files->createNew(path);
+  co_await std::move(making);
 }
 
 QCoro::Task<void> EngineSftpBrowser::rename(QString from, QString to) {

@@ -179,6 +179,16 @@ QCoro::Task<void> LocalFileBrowser::upload(QString path, QByteArray bytes, SftpP
   if (onProgress) onProgress(bytes.size(), bytes.size());
 }
 
+QCoro::Task<void> LocalFileBrowser::createNew(QString path, std::optional<int> mode) {
+  QFuture<void> making = worker_.run<void>([path, mode] {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          mode_t(mode.value_or(0666) & 07777));
+    if (fd < 0) throw localFailure(errno, QStringLiteral("Cannot create"), path);
+    ::close(fd);
+  });
+  co_await making;
+}
+
 QCoro::Task<void> LocalFileBrowser::copyStreaming(QString from, QString to, TransferControl control,
                                                   std::optional<int> createMode) {
   auto report = [poster = poster_, onProgress = control.onProgress](qint64 done, std::optional<qint64> total) {

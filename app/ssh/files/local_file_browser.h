@@ -26,6 +26,7 @@ class LocalFileBrowser final : public SftpBrowser {
   QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
   QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                    std::optional<int> createMode) override;
+  QCoro::Task<void> createNew(QString path, std::optional<int> mode) override;
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
   QCoro::Task<void> remove(QString path) override;
   QCoro::Task<void> rename(QString from, QString to) override;

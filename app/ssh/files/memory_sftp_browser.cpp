@@ -248,6 +248,15 @@ QCoro::Task<void> MemorySftpBrowser::uploadFromFile(QString localFile, QString p
   if (control.onProgress) control.onProgress(bytes.size(), bytes.size());
 }
 
+QCoro::Task<void> MemorySftpBrowser::createNew(QString path, std::optional<int> mode) {
+  QCoro::Task<void> waiting = tick();
+  co_await std::move(waiting);
+  if (tree_.count(SftpPaths::normalize(path))) {
+    throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+  }
+  putFile(path, QByteArray(), mode);
+}
+
 QCoro::Task<void> MemorySftpBrowser::mkdir(QString path, std::optional<int> mode) {
   QCoro::Task<void> waiting = tick();
   co_await std::move(waiting);

@@ -53,6 +53,9 @@ class SftpBrowser {
   virtual QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                            std::optional<int> createMode = std::nullopt) = 0;
 
+  // A new empty file, made only when nothing is at `path`, in one step on the other side where
+  // it has one (so a file made there meanwhile is never truncated); `exists` otherwise.
+  virtual QCoro::Task<void> createNew(QString path, std::optional<int> mode = std::nullopt) = 0;
   // One folder; its parent must exist.
   virtual QCoro::Task<void> mkdir(QString path, std::optional<int> mode = std::nullopt) = 0;
   // One file, link or empty folder.

@@ -8,8 +8,6 @@
 namespace quorindal {
 namespace {
 
-constexpr int kMaxCandidates = 999;
-
 bool isDotName(const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); }
 
 }  // namespace
@@ -174,16 +172,21 @@ QCoro::Task<QString> SftpOps::uniqueName(SftpBrowser& browser, QString dir, QStr
   QCoro::Task<bool> looking = exists(browser, SftpPaths::join(dir, name));
   const bool taken = co_await std::move(looking);
   if (!taken) co_return name;
-  const auto [stem, extension] = splitExtension(name);
-  for (int n = 1; n <= kMaxCandidates; ++n) {
-    const QString suffix = n == 1 ? label : label + ' ' + QString::number(n);
-    const QString candidate = stem + QStringLiteral(" (") + suffix + ')' + extension;
+  for (int n = 1; n <= kMaxNameCandidates; ++n) {
+    const QString candidate = candidateName(name, label, n);
     QCoro::Task<bool> lookingAgain = exists(browser, SftpPaths::join(dir, candidate));
     const bool candidateTaken = co_await std::move(lookingAgain);
     if (!candidateTaken) co_return candidate;
   }
   const QString wanted = SftpPaths::join(dir, name);
   throw SftpFailure(SftpFailureKind::exists, QStringLiteral("No free name for ") + name, wanted);
+}
+
+QString SftpOps::candidateName(const QString& name, const QString& label, int n) {
+  if (n <= 0) return name;
+  const auto [stem, extension] = splitExtension(name);
+  const QString suffix = n == 1 ? label : label + ' ' + QString::number(n);
+  return stem + QStringLiteral(" (") + suffix + ')' + extension;
 }
 
 QCoro::Task<void> SftpOps::replaceFile(SftpBrowser& browser, QString from, QString to) {

@@ -37,6 +37,10 @@ class SftpOps {
   // `name`, or "stem (label).ext", "stem (label 2).ext" … up to 999: the first that is free
   // in `dir`.
   static QCoro::Task<QString> uniqueName(SftpBrowser& browser, QString dir, QString name, QString label);
+  // The names uniqueName tries, in order: `name` for 0, then "stem (label).ext" for 1 and
+  // "stem (label n).ext" up to kMaxNameCandidates.
+  static QString candidateName(const QString& name, const QString& label, int n);
+  static constexpr int kMaxNameCandidates = 999;
   // Puts the file `from` in the place of `to`, so that `to` always holds one whole version:
   // one rename where the side replaces in one step; elsewhere the old file is renamed aside,
   // the new one into place and the aside copy deleted, the old one put back when the second

@@ -216,6 +216,26 @@ QCoro::Task<void> SshClientSftpBrowser::upload(QString path, QByteArray bytes, S
   co_await std::move(running);
 }
 
+QCoro::Task<void> SshClientSftpBrowser::createNew(QString path, std::optional<int> mode) {
+  JobCallbacks prepared = callbacksFor({}, nullptr);
+  auto job = std::make_shared<SftpUploadJob>(path, QByteArray(), std::min(channel_->info().maxWrite, kWriteChunk),
+                                             kWritesInFlight, mode, false, std::move(prepared.callbacks));
+  job->setExclusive(true);
+  std::exception_ptr refused;
+  try {
+    QCoro::Task<void> running = runJob(job, prepared.promise);
+    co_await std::move(running);
+  } catch (const SftpFailure&) {
+    refused = std::current_exception();
+  }
+  if (!refused) co_return;
+  // SFTP reports a taken name as a mere failure: what stands there tells.
+  QCoro::Task<std::optional<SftpEntry>> looking = stat(path, false);
+  const std::optional<SftpEntry> there = co_await std::move(looking);
+  if (there) throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+  std::rethrow_exception(refused);
+}
+
 QCoro::Task<void> SshClientSftpBrowser::downloadToFile(QString path, QString localFile, TransferControl control) {
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), std::move(control.cancelled));
   auto job = std::make_shared<SftpDownloadJob>(path, localFile, std::min(channel_->info().maxRead, kReadChunk),

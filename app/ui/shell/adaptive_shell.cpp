@@ -276,6 +276,8 @@ void AdaptiveShell::bindShortcuts() {
        }},
       {AppAction::lockVault, [this] { lockVaultByUser(ProviderScope::of(this)); }},
       {AppAction::toggleRail, [nav] { nav()->toggleRail(); }},
+      {AppAction::files, [nav] { nav()->toggleSftp(); }},
+      {AppAction::filesFullscreen, [nav] { nav()->toggleFilesFullscreen(); }},
       {AppAction::settings, [nav] { nav()->openSettings(); }},
       {AppAction::nextSession, [this, nav] { stepSession(*nav(), openIds(this), +1); }},
       {AppAction::prevSession, [this, nav] { stepSession(*nav(), openIds(this), -1); }},

@@ -210,6 +210,23 @@ TEST_P(BrowserContract, HomeIsAnAbsoluteFolderAndCloseIsFinal) {
   side_->run(b().close());
 }
 
+// A new file is made only where nothing stands: what is there, a link to nowhere included,
+// keeps its content.
+TEST_P(BrowserContract, CreatesANewFileOnlyWhereNothingIs) {
+  side_->make({"taken", "dir/", "dangling -> nowhere"}, "kept");
+  side_->run(b().createNew(at("new"), 0600));
+  const std::optional<SftpEntry> made = stat("new");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->size, 0);
+  EXPECT_EQ(made->mode, 0600);
+  for (const char* name : {"taken", "dir", "dangling", "new"}) {
+    EXPECT_EQ(failureOf(b().createNew(at(name))), SftpFailureKind::exists) << name;
+  }
+  EXPECT_EQ(side_->run(b().download(at("taken"))), "kept");
+  EXPECT_TRUE(stat("dangling", false)->isLink);
+  EXPECT_EQ(failureOf(b().createNew(at("missing/new"))), SftpFailureKind::notFound);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, BrowserContract, testing::ValuesIn(allSides()), sideName);
 
 }  // namespace

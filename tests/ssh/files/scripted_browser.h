@@ -54,6 +54,10 @@ class ScriptedBrowser final : public SftpBrowser {
     note("uploadFromFile " + path);
     return inner_.uploadFromFile(localFile, path, control, createMode);
   }
+  QCoro::Task<void> createNew(QString path, std::optional<int> mode) override {
+    note("createNew " + path);
+    return inner_.createNew(path, mode);
+  }
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override {
     note("mkdir " + path);
     return inner_.mkdir(path, mode);

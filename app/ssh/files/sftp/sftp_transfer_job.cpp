@@ -244,7 +244,8 @@ void SftpUploadJob::start(SftpSession& session) {
   }
   SftpAttrs attrs;
   if (createMode_) attrs.permissions = quint32(*createMode_ & 07777);
-  open(session, sftp::WRITE_FLAG | sftp::CREATE_FLAG | sftp::TRUNCATE_FLAG, attrs);
+  open(session, sftp::WRITE_FLAG | sftp::CREATE_FLAG | (exclusive_ ? sftp::EXCLUSIVE_FLAG : sftp::TRUNCATE_FLAG),
+       attrs);
 }
 
 bool SftpUploadJob::sourceDone() const {

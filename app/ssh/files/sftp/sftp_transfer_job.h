@@ -105,12 +105,16 @@ class SftpUploadJob final : public SftpTransferJob {
                 std::optional<int> createMode, bool flush, Callbacks callbacks);
 
   void start(SftpSession& session) override;
+  // Opens only a file that does not exist yet, instead of truncating one.
+  void setExclusive(bool on) { exclusive_ = on; }
 
  private:
   bool stream(SftpSession& session) override;
   bool drained() const override;
   void beforeClose(SftpSession& session, std::function<void()> then) override;
   bool sourceDone() const;
+
+  bool exclusive_ = false;
 
   QByteArray bytes_;
   QString localFile_;

@@ -54,7 +54,13 @@ enum Status : quint32 {
   OP_UNSUPPORTED = 8,
 };
 
-enum OpenFlags : quint32 { READ_FLAG = 0x1, WRITE_FLAG = 0x2, CREATE_FLAG = 0x8, TRUNCATE_FLAG = 0x10 };
+enum OpenFlags : quint32 {
+  READ_FLAG = 0x1,
+  WRITE_FLAG = 0x2,
+  CREATE_FLAG = 0x8,
+  TRUNCATE_FLAG = 0x10,
+  EXCLUSIVE_FLAG = 0x20,
+};
 
 // A packet (length, type and all) is at most this long: the largest any server sends, with
 // room for a read of 256 KiB and its header.

@@ -10,6 +10,7 @@
 #include "ui/screens/session/session_link_chrome.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/screens/session/session_view_menu.h"
+#include "ui/screens/session/terminal_drop_target.h"
 #include "ui/screens/session/terminal_pane.h"
 #include "ui/screens/session/terminal_view.h"
 #include "ui/theme/vo.h"
@@ -88,7 +89,9 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   pane_ = new TerminalPane(session_, primary_, areaHost);
   pane_->setOverlay(makeSessionConnectOverlay(session_));
   pane_->view()->installEventFilter(this);
-  area_->addWidget(pane_);
+  // Desktop files dropped on the terminal: typed paths on a local one, an explanation elsewhere.
+  dropTarget_ = new TerminalDropTarget(session_, pane_, areaHost);
+  area_->addWidget(dropTarget_);
   failed_ = buildFailedPanel();
   area_->addWidget(failed_);
   closed_ = plainLabel(areaHost, QStringLiteral("session-closed"));
@@ -259,7 +262,7 @@ void SessionView::applyLink() {
       area_->setCurrentWidget(closed_);
       break;
     default:
-      area_->setCurrentWidget(pane_);
+      area_->setCurrentWidget(dropTarget_);
   }
 }
 

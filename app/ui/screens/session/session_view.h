@@ -75,6 +75,7 @@ class SessionView : public QWidget {
   VoBanner* connecting_ = nullptr;
   QStackedLayout* area_ = nullptr;
   TerminalPane* pane_ = nullptr;
+  QWidget* dropTarget_ = nullptr;
   QWidget* failed_ = nullptr;
   QLabel* failedStatus_ = nullptr;
   QLabel* failedKey_ = nullptr;
