@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/group_editor.h"
+#include "ui/screens/parc/groups_texts.h"
 #include "ui/screens/session/path_menu.h"
 #include "ui/shell/session_actions.h"
 #include "ui/shell/shell_icons.h"
@@ -21,6 +23,8 @@
 namespace quorindal {
 namespace {
 
+// Not a group id: ids are UUIDs.
+const QString kNewGroupChoice = QStringLiteral("new-group");
 const Text kUngrouped{"hostMenu.ungrouped", "Ungrouped", "Sans groupe"};
 const Text kCommandCopied{"hostMenu.commandCopied", "SSH command copied", "Commande SSH copiée"};
 const Text kCommandRefused{
@@ -102,9 +106,18 @@ QCoro::Task<void> moveToGroup(QWidget* context, HostItemPtr host, QPoint positio
     }
     items.push_back(item);
   }
+  items.push_back(std::nullopt);
+  items.push_back(VoMenuItem<QString>{kNewGroupChoice, l10n.text(groups_texts::newGroupEllipsis)});
   QCoro::Task<std::optional<QString>> choosing = showVoMenu(context, std::move(items), position);
-  const std::optional<QString> choice = co_await std::move(choosing);
+  std::optional<QString> choice = co_await std::move(choosing);
   if (guard.gone() || !choice) co_return;
+  if (*choice == kNewGroupChoice) {
+    // The host goes into the group the editor creates.
+    QCoro::Task<GroupItemPtr> creating = showGroupEditor(context);
+    const GroupItemPtr created = co_await std::move(creating);
+    if (guard.gone() || !created) co_return;
+    choice = created->id();
+  }
   const std::optional<QString> groupId = choice->isEmpty() ? std::nullopt : std::optional<QString>(*choice);
   if (groupId == host->groupId()) co_return;
   QCoro::Task<void> writing = store(vault, hostWith(*host, nowOf(context), std::nullopt, std::nullopt, groupId));

@@ -52,11 +52,14 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addStretch();
-  titles->addWidget(new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); }));
-  if (subtitle) {
-    titles->addWidget(
-        new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
-  }
+  title_ = new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); });
+  title_->setObjectName("inspector-title");
+  titles->addWidget(title_);
+  subtitle_ = new VoText(subtitle.value_or(QString()),
+                         [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); });
+  subtitle_->setObjectName("inspector-subtitle");
+  subtitle_->setVisible(subtitle.has_value());
+  titles->addWidget(subtitle_);
   titles->addStretch();
   row->addLayout(titles, 1);
   for (QWidget* action : actions) row->addWidget(action);
@@ -94,6 +97,15 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
 }
 
 QSize VoInspector::sizeHint() const { return {kInspectorWidth, 480}; }
+
+void VoInspector::setTitle(const QString& title) { title_->setText(title); }
+
+void VoInspector::setSubtitle(const std::optional<QString>& subtitle) {
+  subtitle_->setText(subtitle.value_or(QString()));
+  subtitle_->setVisible(subtitle.has_value());
+}
+
+QString VoInspector::title() const { return title_->text(); }
 
 void VoInspector::paintEvent(QPaintEvent*) {
   const VoColors c = Vo::of(this).colors;

@@ -22,6 +22,11 @@ class VoInspector : public QWidget {
               std::function<void()> onClose = {}, const QList<QWidget*>& actions = {}, QWidget* footer = nullptr,
               QWidget* parent = nullptr);
 
+  // An editor's title and subtitle change once its record is stored.
+  void setTitle(const QString& title);
+  void setSubtitle(const std::optional<QString>& subtitle);
+  QString title() const;
+
   QScrollArea* bodyScroll() const { return scroll_; }
   QWidget* footer() const { return footer_; }
   QSize sizeHint() const override;
@@ -30,6 +35,8 @@ class VoInspector : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  VoText* title_;
+  VoText* subtitle_;
   QScrollArea* scroll_;
   QWidget* footer_ = nullptr;
 };

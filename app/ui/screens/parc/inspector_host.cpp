@@ -79,7 +79,7 @@ FullPage::FullPage(QWidget* view, QWidget* parent) : QWidget(parent) {
   voWatch(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view);
+  if (view) layout->addWidget(view);
 }
 
 void FullPage::paintEvent(QPaintEvent*) {

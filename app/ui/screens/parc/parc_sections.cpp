@@ -1,5 +1,6 @@
 #include "ui/screens/parc/parc_sections.h"
 
+#include "ui/screens/parc/hosts_section.h"
 #include "ui/screens/parc/keychain_section.h"
 #include "ui/screens/parc/known_hosts_section.h"
 
@@ -8,7 +9,7 @@ namespace quorindal {
 ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host) {
   switch (section) {
     case ParcSection::hosts:
-      break;
+      return new HostsSection(host);
     case ParcSection::keychain:
       return new KeychainSection(host);
     case ParcSection::forwards:

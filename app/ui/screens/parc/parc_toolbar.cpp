@@ -33,6 +33,7 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   editor_ = new QLineEdit;
   editor_->setObjectName(QStringLiteral("parc-search-input"));
   editor_->setFrame(false);
+  editor_->setAutoFillBackground(false);
   row->addWidget(editor_, 1);
   placeholder_ =
       new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.inkMuted); });
@@ -58,11 +59,6 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   voWatch(this, [this] {
     const Vo vo = Vo::of(this);
     editor_->setFont(vo.type.ui(vo.touch() ? 13 : 12).font());
-    QPalette palette = editor_->palette();
-    palette.setColor(QPalette::Text, vo.colors.ink);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Highlight, vo.colors.selection());
-    editor_->setPalette(palette);
     setFixedHeight(vo.space.controlSmall() + 4);
     update();
   });
@@ -93,7 +89,8 @@ void SearchField::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const Vo vo = Vo::of(this);
   painter.setPen(QPen(editor_->hasFocus() ? vo.colors.accent : vo.colors.line, 1));
-  painter.setBrush(Qt::NoBrush);
+  // The fill of the input itself, so that the box reads as one field.
+  painter.setBrush(editor_->palette().base());
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 

@@ -1,0 +1,304 @@
+#include "ui/screens/parc/groups_manager.h"
+
+#include "core/lifetime.h"
+#include "l10n/app_localizations.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/parc/group_editor.h"
+#include "ui/screens/parc/groups_texts.h"
+#include "ui/screens/parc/inspector_host.h"
+#include "ui/screens/parc/parc_icons.h"
+#include "ui/screens/parc/reorder_column.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/shell/view_actions.h"
+#include "ui/theme/group_colors.h"
+#include "ui/theme/group_dot.h"
+#include "ui/theme/vo.h"
+#include "ui/util/discard_widget.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_icon_view.h"
+#include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_route_result.h"
+#include "ui/widgets/vo_sheet.h"
+#include "ui/widgets/vo_text.h"
+#include "vault/group_ops.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace groups_texts;
+
+namespace {
+
+QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
+  return AppLocalizations::inEffect(widget).text(text, args);
+}
+
+QPoint belowLeft(const QWidget* widget) { return widget->mapToGlobal(QPoint(0, widget->height())); }
+
+// The marker of a row: the group's dot, or an empty circle.
+QWidget* markerOf(std::optional<GroupColor> color) {
+  if (color) return new GroupDot(color, 8);
+  return new VoIconView(parcIcon(ParcIcon::circle), 8, [](const Vo& vo) { return vo.colors.inkMuted; });
+}
+
+// One row of the manager, or the fixed "Ungrouped" row when `group` is null.
+class GroupRow : public VoInteractive {
+ public:
+  GroupRow(GroupItemPtr group, int count, std::function<void()> onTap, std::function<void(QPoint)> onMenu) {
+    const QString countText = say(this, hostCount, {{"count", QString::number(count)}});
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(group ? 8 : 16, 0, 8, 1);
+    row->setSpacing(8);
+    if (group) {
+      setObjectName(QStringLiteral("group-row-") + group->id());
+      handle_ = new VoIconView(parcIcon(ParcIcon::dragHandle), 16, [](const Vo& vo) { return vo.colors.inkMuted; });
+      handle_->setObjectName(QStringLiteral("group-handle-") + group->id());
+      handle_->setToolTip(say(this, reorder));
+      handle_->setFixedSize(20, 24);
+      row->addWidget(handle_);
+    }
+    row->addWidget(markerOf(group ? group->color() : std::nullopt));
+    auto* label = new VoText(group ? group->label() : say(this, ungrouped),
+                             [muted = !group](const Vo& vo) { return muted ? vo.type.bodyMuted() : vo.type.body(); });
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(label, 1);
+    auto* countView = new VoText(countText, [](const Vo& vo) { return vo.type.smallMuted(); });
+    countView->setObjectName(group ? QStringLiteral("group-count-") + group->id()
+                                   : QStringLiteral("groups-ungrouped-count"));
+    row->addWidget(countView);
+    if (group) {
+      auto* more = new VoIconButton(VoGlyph::more, say(this, groupOptions));
+      more->setObjectName(QStringLiteral("group-row-menu-") + group->id());
+      more->setSide(32);
+      more->setOnPressed([more, onMenu] { onMenu(belowLeft(more)); });
+      row->addWidget(more);
+      setOnTap(std::move(onTap));
+      setSemanticLabel(say(this, rowLabel, {{"label", group->label()}, {"count", QString::number(count)}}));
+    } else {
+      setObjectName(QStringLiteral("groups-ungrouped"));
+    }
+    voWatch(this, [this] { setFixedHeight(Vo::of(this).touch() ? 52 : 40); });
+  }
+  QWidget* handle() const { return handle_; }
+
+ protected:
+  void paintContent(QPainter& painter, const VoInteractionState& state) override {
+    const Vo vo = Vo::of(this);
+    if (state.hovered && isInteractive()) painter.fillRect(rect(), vo.colors.hover());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), vo.colors.line);
+  }
+
+ private:
+  QWidget* handle_ = nullptr;
+};
+
+// The menu of one group: in the hosts list with "New connection here" and "Manage groups…", in
+// the manager without them.
+QCoro::Task<void> showGroupActions(QWidget* context, GroupItemPtr group, QPoint position, bool full,
+                                   std::function<void(GroupItemPtr)> newHost) {
+  const LifetimeGuard guard = viewGuard(context);
+  VoMenuItem<GroupMenuAction> marker{GroupMenuAction::color, say(context, groups_texts::marker),
+                                     parcIcon(ParcIcon::circle)};
+  if (group->color()) marker.dotColor = groupColorOf(*group->color(), Vo::of(context).colors);
+  VoMenuEntries<GroupMenuAction> items{
+      VoMenuItem<GroupMenuAction>{GroupMenuAction::rename, say(context, rename), shellIcon(ShellIcon::pencil)}, marker};
+  if (full) {
+    items.push_back(VoMenuItem<GroupMenuAction>{GroupMenuAction::newHost, say(context, newHostHere), VoGlyph::plus});
+    items.push_back(
+        VoMenuItem<GroupMenuAction>{GroupMenuAction::manage, say(context, manageGroups), parcIcon(ParcIcon::tune)});
+  }
+  items.push_back(std::nullopt);
+  VoMenuItem<GroupMenuAction> remove{GroupMenuAction::delete_, say(context, deleteGroup), shellIcon(ShellIcon::bin)};
+  remove.danger = true;
+  items.push_back(remove);
+  QCoro::Task<std::optional<GroupMenuAction>> choosing = showVoMenu(context, std::move(items), position);
+  const std::optional<GroupMenuAction> choice = co_await std::move(choosing);
+  if (!choice || guard.gone()) co_return;
+  switch (*choice) {
+    case GroupMenuAction::rename:
+    case GroupMenuAction::color: {
+      QCoro::Task<GroupItemPtr> editing = showGroupEditor(context, group);
+      co_await std::move(editing);
+      break;
+    }
+    case GroupMenuAction::newHost:
+      if (newHost) newHost(group);
+      break;
+    case GroupMenuAction::manage: {
+      QCoro::Task<void> managing = showGroupsManager(context);
+      co_await std::move(managing);
+      break;
+    }
+    case GroupMenuAction::delete_: {
+      QCoro::Task<bool> deleting = confirmDeleteGroup(context, group);
+      co_await std::move(deleting);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+QList<GroupItemPtr> movedGroup(QList<GroupItemPtr> groups, int from, int to) {
+  if (from < 0 || from >= groups.size() || to < 0 || to >= groups.size()) return groups;
+  const GroupItemPtr moving = groups.takeAt(from);
+  groups.insert(to, moving);
+  return groups;
+}
+
+GroupsManager::GroupsManager(std::function<void()> close, QWidget* parent) : QWidget(parent), close_(std::move(close)) {
+  setObjectName(QStringLiteral("groups-manager"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  header_ = new QWidget;
+  auto* headerLayout = new QVBoxLayout(header_);
+  headerLayout->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(header_);
+
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("groups-list"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  inner->setAutoFillBackground(false);
+  auto* innerLayout = new QVBoxLayout(inner);
+  innerLayout->setContentsMargins(0, 0, 0, 0);
+  innerLayout->setSpacing(0);
+  empty_ = new VoEmptyState(VoEmptyState::Options{say(this, noGroups), say(this, noGroupsBody), say(this, newGroup),
+                                                  [this] { showGroupEditor(this); }});
+  innerLayout->addWidget(empty_);
+  list_ = new ReorderColumn([this](int from, int to) { reorder(from, to); });
+  innerLayout->addWidget(list_);
+  innerLayout->addStretch();
+  scroll->setWidget(inner);
+  scroll->viewport()->setAutoFillBackground(false);
+  column->addWidget(scroll, 1);
+
+  auto* ungroupedBox = new QWidget;
+  auto* ungroupedLayout = new QVBoxLayout(ungroupedBox);
+  ungroupedLayout->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(ungroupedBox);
+  auto* bottom = new QWidget;
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(16, 12, 16, 16);
+  auto* add = new VoButton(say(this, newGroup), [this] { showGroupEditor(this); });
+  add->setObjectName(QStringLiteral("groups-new-bottom"));
+  add->setIcon(VoGlyph::plus);
+  add->setExpand(true);
+  bottomLayout->addWidget(add);
+  column->addWidget(bottom);
+  setProperty("ungrouped-box", QVariant::fromValue(static_cast<QObject*>(ungroupedBox)));
+
+  follow(this, vaultRevisionProvider, [this](qint64) { refresh(); });
+}
+
+void GroupsManager::refresh() {
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
+  const QList<GroupItemPtr> sorted = GroupOps(*vault, *ProviderScope::of(this).read(clockProvider)).sortedGroups();
+  shown_ = pending_ ? *pending_ : sorted;
+  const GroupHostCounts counts = countHostsByGroup(vault->allOf<HostItem>(), sorted);
+
+  // The header's subtitle counts the groups: made again with it.
+  for (QWidget* old : header_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
+  auto* newButton =
+      new VoIconButton(parcIcon(ParcIcon::folderPlus), say(this, newGroup), [this] { showGroupEditor(this); });
+  newButton->setObjectName(QStringLiteral("groups-new"));
+  const QString subtitle = AppLocalizations::inEffect(this).count(groupCount, sorted.size());
+  header_->layout()->addWidget(new VoSheetHeader(say(this, title), subtitle, close_, {newButton}));
+
+  empty_->setVisible(shown_.isEmpty());
+  QList<QWidget*> rows;
+  for (const GroupItemPtr& group : shown_) {
+    auto* row = new GroupRow(
+        group, counts.byGroup.value(group->id()), [this, group] { showGroupEditor(this, group); },
+        [this, group](QPoint position) { menu(group, position); });
+    rows << row;
+  }
+  list_->setRows(rows);
+  for (QWidget* row : rows) list_->attachHandle(static_cast<GroupRow*>(row)->handle(), row);
+
+  auto* box = qobject_cast<QWidget*>(property("ungrouped-box").value<QObject*>());
+  for (QWidget* old : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
+  auto* ungroupedRow = new GroupRow(nullptr, counts.ungrouped, {}, {});
+  box->layout()->addWidget(ungroupedRow);
+  ungroupedCount_ = ungroupedRow->findChild<VoText*>(QStringLiteral("groups-ungrouped-count"));
+}
+
+QCoro::Task<void> GroupsManager::reorder(int from, int to) {
+  const LifetimeGuard guard = viewGuard(this);
+  const QList<GroupItemPtr> order = movedGroup(shown_, from, to);
+  pending_ = order;
+  refresh();
+  ProviderContainer& state = ProviderScope::of(this);
+  GroupOps ops(*state.read(vaultProvider), *state.read(clockProvider));
+  QCoro::Task<void> storing = ops.reorderGroups(order);
+  co_await std::move(storing);
+  if (guard.gone()) co_return;
+  pending_.reset();
+  refresh();
+}
+
+QCoro::Task<void> GroupsManager::menu(GroupItemPtr group, QPoint position) {
+  QCoro::Task<void> showing = showGroupActions(this, group, position, false, {});
+  co_await std::move(showing);
+}
+
+QCoro::Task<void> showGroupsManager(QWidget* context) {
+  QWidget* window = context ? context->window() : nullptr;
+  if (!window) co_return;
+  const auto build = [](VoModalRoute& route) { return new GroupsManager([&route] { route.dismiss(); }); };
+  VoModalRoute* route = nullptr;
+  if (window->width() >= 600) {
+    route = openVoSheet(context, build, VoSheetOptions{VoSheetSide::right, 440});
+  } else {
+    auto* page = new FullPage(nullptr);
+    VoModalRoute::Options options;
+    options.barrier = Qt::transparent;
+    options.dismissible = false;
+    options.durationMs = Vo::of(context).motion.duration(180);
+    options.place = [](QSize size, QWidget*) { return QRect(QPoint(0, 0), size); };
+    route = new VoModalRoute(window, page, options);
+    page->layout()->addWidget(build(*route));
+    route->open();
+  }
+  QCoro::Task<std::optional<std::any>> closing = voRouteResult(route);
+  co_await std::move(closing);
+}
+
+QCoro::Task<void> showGroupMenu(QWidget* context, GroupItemPtr group, QPoint position,
+                                std::function<void(GroupItemPtr)> newHost) {
+  QCoro::Task<void> showing = showGroupActions(context, group, position, true, std::move(newHost));
+  co_await std::move(showing);
+}
+
+QCoro::Task<void> showGroupsShortcutMenu(QWidget* context, QPoint position) {
+  const LifetimeGuard guard = viewGuard(context);
+  VoMenuEntries<QString> items{
+      VoMenuItem<QString>{QStringLiteral("new"), say(context, newGroupEllipsis), parcIcon(ParcIcon::folderPlus)},
+      VoMenuItem<QString>{QStringLiteral("manage"), say(context, manageGroups), parcIcon(ParcIcon::tune)}};
+  QCoro::Task<std::optional<QString>> choosing = showVoMenu(context, std::move(items), position);
+  const std::optional<QString> choice = co_await std::move(choosing);
+  if (!choice || guard.gone()) co_return;
+  if (*choice == QLatin1String("new")) {
+    QCoro::Task<GroupItemPtr> editing = showGroupEditor(context);
+    co_await std::move(editing);
+  } else {
+    QCoro::Task<void> managing = showGroupsManager(context);
+    co_await std::move(managing);
+  }
+}
+
+}  // namespace quorindal

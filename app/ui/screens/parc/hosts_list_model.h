@@ -1,0 +1,77 @@
+#pragma once
+
+// What the hosts list shows, worked out without a window: which hosts a query keeps, how they
+// fall into the vault's groups, each column's sort key and cell text, and what a new
+// selection does to the inspector.
+
+#include "ui/shell/width_class.h"
+#include "ui/widgets/vo_list_entries.h"
+#include "vault/group_item.h"
+#include "vault/host_item.h"
+#include "vault/identity_item.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quorindal {
+
+class AppLocalizations;
+
+// The id of the group of hosts without a group, or whose group is gone.
+inline const QString kUngroupedGroupId = QStringLiteral("__none");
+
+// One listed host with the records its cells read.
+struct HostRow {
+  HostItemPtr host;
+  IdentityItemPtr identity;  // null without one, or when it is gone
+  GroupItemPtr group;        // null without one, or when it is gone
+};
+
+// The rows of one group of the list, in vault order.
+struct HostGroupRows {
+  QString id;          // the group's id, or kUngroupedGroupId
+  GroupItemPtr group;  // null for the ungrouped rows
+  std::vector<HostRow> rows;
+};
+
+// The hosts, groups and identities of the vault, and each host's text for the filter, made once
+// per vault revision so that a keystroke only scores texts.
+class HostsCatalogue {
+ public:
+  HostsCatalogue() = default;
+  // `sortedGroups` in display order (GroupOps::sortedGroups).
+  HostsCatalogue(const QList<HostItemPtr>& hosts, const QList<GroupItemPtr>& sortedGroups,
+                 const QList<IdentityItemPtr>& identities);
+
+  int hostCount() const { return int(rows_.size()); }
+  // The groups holding at least one host the query keeps, in display order, then the
+  // ungrouped hosts; blanks around the query are ignored.
+  std::vector<HostGroupRows> grouped(const QString& query) const;
+  HostItemPtr host(const QString& id) const;
+
+ private:
+  std::vector<HostRow> rows_;
+  std::vector<QString> searchTexts_;
+  QList<GroupItemPtr> groups_;
+  QHash<QString, int> groupIndex_;
+};
+
+// The label, the endpoint and the tags, joined by blanks: what the filter scores.
+QString hostSearchText(const HostItem& host, const IdentityItem* identity);
+
+// The sort key of column "name", "address", "identity" or "last"; none for "tags".
+std::optional<VoSortKey> hostSortKey(const QString& column, const HostRow& row);
+// The identity's label; else "Host specific credentials" when the host has its own user name;
+// else empty.
+QString hostIdentityCell(const AppLocalizations& t, const HostRow& row);
+
+// What a new selection of the list does to the inspector.
+enum class HostSelectionEffect { nothing, openEditor, emptyPanel };
+HostSelectionEffect hostSelectionEffect(const QSet<QString>& selection, bool singleHostExists, WidthClass widthClass);
+
+}  // namespace quorindal

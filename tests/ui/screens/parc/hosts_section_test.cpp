@@ -1,0 +1,172 @@
+// The hosts section and its editor in a window over a real vault: adding, saving, renaming,
+// selecting, deleting, the empty states, and the access paths dragged into a new order.
+#include "parc_fixture.h"
+#include "ui/screens/parc/host_editor.h"
+#include "ui/screens/parc/host_editor_controller.h"
+#include "ui/screens/parc/host_paths_section.h"
+#include "ui/screens/parc/parc_toolbar.h"
+#include "ui/screens/parc/reorder_column.h"
+#include "ui/widgets/vo_badge.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_text.h"
+
+namespace quorindal::test {
+namespace {
+
+using HostsSectionTest = ParcFixture;
+
+HostEditor* editorIn(QWidget* window) {
+  for (HostEditor* editor : window->findChildren<HostEditor*>()) {
+    if (editor->isVisible()) return editor;
+  }
+  return nullptr;
+}
+
+TEST_F(HostsSectionTest, InTheWideClassANewHostSavedRenamedAndSavedAgainIsOneHost) {
+  mount(WidthClass::wide);
+  EXPECT_EQ(section()->shownState(), "empty");
+  click("new-host");
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(screen->inlineView(), editor);
+  EXPECT_EQ(editor->inspector()->title(), "New host");
+  type("host-name", "web");
+  type("host-path-address-0", "10.0.0.5");
+  click("editor-save");
+  ASSERT_TRUE(waitUntil([&] { return hosts().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return !editor->controller()->isNew(); }));
+  EXPECT_EQ(screen->inlineView(), editor) << "the editor stays open in the side panel";
+  EXPECT_EQ(editor->inspector()->title(), "web");
+  EXPECT_FALSE(find<VoButton>("editor-save")->isActionEnabled()) << "nothing more to save";
+
+  type("host-name", "web-2");
+  EXPECT_TRUE(find<VoButton>("editor-save")->isActionEnabled());
+  click("editor-save");
+  ASSERT_TRUE(waitUntil([&] { return hosts().first()->label() == "web-2"; }));
+  EXPECT_EQ(hosts().size(), 1) << "the second save replaced the first";
+  EXPECT_EQ(section()->shownState(), "list");
+  EXPECT_EQ(section()->toolbar()->summaryView()->text(), "1 hosts");
+}
+
+TEST_F(HostsSectionTest, InTheMediumClassATapSelectsAndSavingClosesTheSheet) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
+  state.addHost("b", {.label = "beta", .address = "10.0.0.2", .port = 2222});
+  mount(WidthClass::medium, {900, 700});
+  section()->list()->setSelected({});
+  VoDenseList<HostRow>* list = section()->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(2).center());  // the header, alpha, beta
+  QCoreApplication::processEvents();
+  EXPECT_EQ(section()->selection(), QSet<QString>{"b"});
+  EXPECT_EQ(window->route(), nullptr) << "no editor for a tap in the medium class";
+  ASSERT_TRUE(section()->selectionBar()->isVisible());
+  QStringList texts;
+  for (VoText* text : section()->selectionBar()->findChildren<VoText*>()) texts << text->text();
+  EXPECT_TRUE(texts.contains("10.0.0.2:2222")) << texts.join('|').toStdString();
+
+  section()->openEditor(state.vault().byId<HostItem>("b"));
+  QCoreApplication::processEvents();
+  ASSERT_NE(window->route(), nullptr);
+  EXPECT_EQ(window->route()->page()->width(), 420);
+  type("host-name", "beta-2");
+  click("editor-save");
+  ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
+  EXPECT_EQ(state.vault().byId<HostItem>("b")->label(), "beta-2");
+}
+
+TEST_F(HostsSectionTest, AQueryWithoutMatchSaysSoAndDeletingTheSelectionEmptiesThePanel) {
+  for (const char* id : {"a", "b", "c", "d"})
+    state.addHost(id, {.label = QString("host-") + id, .address = "10.0.0.1"});
+  mount(WidthClass::wide);
+  section()->setQuery("  nomatch  ");
+  EXPECT_EQ(section()->shownState(), "no-result");
+  QStringList texts;
+  for (VoText* text : window->findChildren<VoText*>()) {
+    if (text->isVisible()) texts << text->text();
+  }
+  EXPECT_TRUE(texts.contains("Nothing matches \"nomatch\".")) << texts.join('|').toStdString();
+  section()->setQuery("");
+
+  section()->list()->setSelected({});
+  section()->openEditor(state.vault().byId<HostItem>("a"));
+  ASSERT_NE(screen->inlineView(), nullptr);
+  // Three selected as the list reports them.
+  VoDenseList<HostRow>* list = section()->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());  // under the header
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, list->entryRect(3).center());
+  ASSERT_EQ(section()->selection().size(), 3);
+  EXPECT_EQ(section()->toolbar()->selectionView()->text(), "3 selected");
+  QCoro::Task<void> deleting = section()->deleteSelection();
+  ASSERT_TRUE(waitUntil([&] { return window->route() != nullptr; }));
+  QStringList dialog;
+  for (VoText* text : window->route()->findChildren<VoText*>()) dialog << text->text();
+  EXPECT_TRUE(dialog.contains("Delete 3 items? Irreversible.")) << dialog.join('|').toStdString();
+  ASSERT_TRUE(confirm());
+  ASSERT_TRUE(waitUntil([&] { return deleting.isReady(); }));
+  EXPECT_EQ(hosts().size(), 1);
+  EXPECT_TRUE(section()->selection().isEmpty());
+  EXPECT_EQ(screen->inlineView(), nullptr);
+}
+
+TEST_F(HostsSectionTest, TheNarrowClassListsNameAndAddressOnlyAndATapOpensAFullPage) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .tags = {"x", "y", "z", "u", "v"}});
+  mount(WidthClass::narrow, {500, 800});
+  VoDenseList<HostRow>* list = section()->list();
+  EXPECT_EQ(list->visibleColumns().size(), 3u) << "name, address and the sessions open here";
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());
+  QCoreApplication::processEvents();
+  ASSERT_NE(window->route(), nullptr);
+  EXPECT_EQ(window->route()->page()->geometry(), QRect(0, 0, 500, 800));
+  EXPECT_FALSE(section()->selectionBar()->isVisible());
+}
+
+TEST_F(HostsSectionTest, DraggingTheThirdPathToTheTopAndSavingStoresThatOrder) {
+  state.addHost("h", {.label = "web",
+                      .address = "10.0.0.5",
+                      .paths = {HostPath("lan", "10.0.0.5", 22), HostPath("vpn", "100.64.0.5", 22),
+                                HostPath("relay", "relay:pc-1", 2222)}});
+  mount(WidthClass::wide);
+  section()->openEditor(state.vault().byId<HostItem>("h"));
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  ReorderColumn* rows = editor->paths()->list();
+  ASSERT_EQ(rows->rows().size(), 3);
+  QWidget* handle = find("host-path-handle-2");
+  ASSERT_NE(handle, nullptr);
+  drag(handle, rows->mapTo(window.get(), QPoint(10, 2)));
+  EXPECT_EQ(editor->paths()->addressField(0)->text(), "relay:pc-1");
+  EXPECT_NE(find<VoBadge>("host-path-primary"), nullptr);
+  click("editor-save");
+  ASSERT_TRUE(waitUntil([&] { return state.vault().byId<HostItem>("h")->address() == "relay:pc-1"; }));
+  QStringList order;
+  for (const HostPath& path : state.vault().byId<HostItem>("h")->paths()) order << path.label();
+  EXPECT_EQ(order, (QStringList{"relay", "lan", "vpn"}));
+  EXPECT_EQ(state.vault().byId<HostItem>("h")->port(), 2222);
+}
+
+TEST_F(HostsSectionTest, OnePathIsAnAddressFormAndAddingOneTurnsItIntoTheList) {
+  mount(WidthClass::wide);
+  click("new-host");
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->paths()->isListForm());
+  EXPECT_EQ(editor->paths()->labelField(0), nullptr);
+  EXPECT_EQ(find("host-path-handle-0"), nullptr);
+  click("host-add-path");
+  EXPECT_TRUE(editor->paths()->isListForm());
+  EXPECT_NE(find("host-path-handle-0"), nullptr);
+  EXPECT_NE(find("host-path-remove-1"), nullptr);
+  EXPECT_EQ(editor->paths()->portField(1)->text(), "22");
+  // The port takes digits only.
+  type("host-path-port-1", "2a2");
+  EXPECT_EQ(editor->paths()->portField(1)->text(), "22");
+  click("editor-save");
+  EXPECT_EQ(editor->controller()->paths()[1].addressError, "Required");
+  EXPECT_EQ(editor->controller()->nameError(), "Required");
+  click("host-path-remove-1");
+  EXPECT_FALSE(editor->paths()->isListForm());
+  EXPECT_TRUE(hosts().isEmpty());
+}
+
+}  // namespace
+}  // namespace quorindal::test
