@@ -1,0 +1,221 @@
+#include "ui/screens/parc/forward_editor.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/app/provider_binding.h"
+#include "ui/screens/parc/forward_editor_controller.h"
+#include "ui/screens/parc/forward_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/util/enum_labels.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_input_filter.h"
+#include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_select.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace forward_texts;
+
+namespace {
+
+std::optional<QString> messageOf(const AppLocalizations& t, std::optional<ForwardFieldError> error) {
+  if (!error) return std::nullopt;
+  return t.text(*error == ForwardFieldError::portRange ? portRange : required);
+}
+
+constexpr int kPortFieldWidth = 96;
+
+}  // namespace
+
+ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> hosts, Actions actions, Clock& clock,
+                             QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("forward-editor"));
+  const AppLocalizations& t = AppLocalizations::inEffect(parent ? parent : this);
+  const bool isNew = !forward;
+  controller_ = new ForwardEditorController(forward, {.newId = actions_.newId, .save = actions_.save}, clock, this);
+  const ForwardEditorState& s = controller_->current();
+  ForwardEditorController* c = controller_;
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  auto textField = [](const QString& label, bool mono, std::function<void(const QString&)> changed,
+                      const QString& text, const char* key, bool digits = false, bool autofocus = false) {
+    VoTextField::Options options;
+    options.autofocus = autofocus;
+    options.label = label;
+    options.mono = mono;
+    options.onChanged = std::move(changed);
+    if (digits) options.inputFormatters = digitsOnly();
+    auto* field = new VoTextField(options);
+    field->setObjectName(QString::fromLatin1(key));
+    field->setText(text);
+    return field;
+  };
+  label_ = textField(
+      t.text(name), false, [c](const QString& v) { c->setLabel(v); }, s.label, "forward-name", false, isNew);
+  column->addWidget(label_);
+
+  host_ = new VoSelect<QString>;
+  host_->setObjectName(QStringLiteral("forward-host"));
+  std::vector<VoMenuItem<QString>> hostItems;
+  for (const HostItemPtr& h : hosts) {
+    hostItems.push_back({.value = h->id(), .label = h->label() + QStringLiteral("  ") + h->address()});
+  }
+  host_->setItems(std::move(hostItems));
+  host_->setPlaceholder(t.text(choose));
+  host_->setOnChanged([c](const QString& id) { c->setHostId(id); });
+  auto* hostBox = new QWidget;
+  auto* hostColumn = new QVBoxLayout(hostBox);
+  hostColumn->setContentsMargins(0, 0, 0, 0);
+  hostColumn->setSpacing(4);
+  hostColumn->addWidget(host_);
+  hostError_ = new VoText(QString(), [](const Vo& v) { return v.type.small().withColor(v.colors.danger); });
+  hostError_->setObjectName(QStringLiteral("forward-host-error"));
+  hostColumn->addWidget(hostError_);
+  column->addWidget(new VoField(t.text(host), hostBox));
+
+  kind_ = new VoSelect<PortForwardKind>;
+  kind_->setObjectName(QStringLiteral("forward-kind"));
+  std::vector<VoMenuItem<PortForwardKind>> kinds;
+  for (PortForwardKind k : {PortForwardKind::local, PortForwardKind::remote, PortForwardKind::dynamic}) {
+    kinds.push_back({.value = k, .label = forwardKindLabel(t, k)});
+  }
+  kind_->setItems(std::move(kinds));
+  kind_->setOnChanged([c](const PortForwardKind& k) { c->setKind(k); });
+  column->addWidget(new VoField(t.text(kind), kind_));
+
+  auto row = [](VoTextField* address, VoTextField* port) {
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    line->addWidget(address, 3);
+    port->setFixedWidth(kPortFieldWidth);
+    line->addWidget(port, 0, Qt::AlignTop);
+    return box;
+  };
+  bindAddress_ = textField(t.text(bindAddress), true, [c](const QString& v) { c->setBindAddress(v); }, s.bindAddress,
+                           "forward-bind-address");
+  bindPort_ = textField(t.text(bindPort), true, [c](const QString& v) { c->setBindPort(v); }, s.bindPort,
+                        "forward-bind-port", true);
+  column->addWidget(row(bindAddress_, bindPort_));
+  destAddress_ = textField(t.text(destinationAddress), true, [c](const QString& v) { c->setDestAddress(v); },
+                           s.destAddress, "forward-dest-address");
+  destPort_ = textField(t.text(destinationPort), true, [c](const QString& v) { c->setDestPort(v); }, s.destPort,
+                        "forward-dest-port", true);
+  destRow_ = row(destAddress_, destPort_);
+  column->addWidget(destRow_);
+
+  footerBox_ = new QWidget;
+  auto* footerLayout = new QVBoxLayout(footerBox_);
+  footerLayout->setContentsMargins(0, 0, 0, 0);
+  inspector_ = new VoInspector(forward ? forward->label() : t.text(newForward), std::nullopt, body,
+                               [this] {
+                                 if (actions_.close) actions_.close();
+                               },
+                               {}, footerBox_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(inspector_);
+
+  follow(this, controller_->state(), [this](const ForwardEditorState& state) { refresh(state); });
+}
+
+VoTextField* ForwardEditor::field(const QString& key) const {
+  if (key == QLatin1String(forward_fields::label)) return label_;
+  if (key == QLatin1String("bindAddress")) return bindAddress_;
+  if (key == QLatin1String(forward_fields::bindPort)) return bindPort_;
+  if (key == QLatin1String(forward_fields::destAddress)) return destAddress_;
+  if (key == QLatin1String(forward_fields::destPort)) return destPort_;
+  return nullptr;
+}
+
+void ForwardEditor::refresh(const ForwardEditorState& s) {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  if (s.stored) inspector_->setTitle(s.stored->label());
+  host_->setValue(s.hostId);
+  kind_->setValue(s.kind);
+  destRow_->setVisible(s.showsDestination());
+  for (QWidget* w : {static_cast<QWidget*>(label_), static_cast<QWidget*>(bindAddress_),
+                     static_cast<QWidget*>(bindPort_), static_cast<QWidget*>(destAddress_),
+                     static_cast<QWidget*>(destPort_)}) {
+    w->setEnabled(!s.busy);
+  }
+  host_->setEnabledSelect(!s.busy);
+  kind_->setEnabledSelect(!s.busy);
+  label_->setError(messageOf(t, s.errorOf(forward_fields::label)));
+  bindPort_->setError(messageOf(t, s.errorOf(forward_fields::bindPort)));
+  destAddress_->setError(messageOf(t, s.errorOf(forward_fields::destAddress)));
+  destPort_->setError(messageOf(t, s.errorOf(forward_fields::destPort)));
+  const std::optional<QString> hostMessage = messageOf(t, s.errorOf(forward_fields::host));
+  hostError_->setText(hostMessage.value_or(QString()));
+  hostError_->setVisible(hostMessage.has_value());
+  rebuildFooter(s);
+}
+
+void ForwardEditor::rebuildFooter(const ForwardEditorState& s) {
+  const std::tuple<bool, bool, bool> shape{s.dirty, s.isNew(), s.canSave()};
+  if (footerShape_ == shape) return;
+  footerShape_ = shape;
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  VoEditorFooter::Options options;
+  options.saveLabel = t.text(forward_texts::save);
+  options.cancelLabel = t.text(cancel);
+  if (s.canSave()) options.onSave = [this] { save(); };
+  options.onCancel = [this] {
+    if (actions_.close) actions_.close();
+  };
+  if (!s.isNew()) {
+    options.deleteLabel = t.text(deleteLabel);
+    options.onDelete = [this] { confirmDelete(); };
+  }
+  options.dirty = s.dirty;
+  options.dirtyNote = t.text(unsavedChanges);
+  QLayout* layout = footerBox_->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    // Out of the tree at once; deleted later, as one of its buttons may be what runs now.
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
+  auto* footer = new VoEditorFooter(options);
+  layout->addWidget(footer);
+  footer->show();
+}
+
+void ForwardEditor::save() {
+  auto task = [](ForwardEditorController* controller) -> QCoro::Task<void> {
+    QCoro::Task<bool> saving = controller->save();
+    co_await std::move(saving);
+  };
+  task(controller_);
+}
+
+void ForwardEditor::confirmDelete() {
+  const PortForwardItemPtr stored = controller_->current().stored;
+  if (!stored || !actions_.remove) return;
+  auto task = [](QPointer<ForwardEditor> self, PortForwardItemPtr stored) -> QCoro::Task<void> {
+    const AppLocalizations& t = AppLocalizations::inEffect(self);
+    QCoro::Task<bool> asking =
+        confirmVo(self, t.text(cancel), t.text(deleteLabel), t.text(deleteTitle, {{"label", stored->label()}}));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) co_return;
+    std::function<QCoro::Task<void>(PortForwardItemPtr)> remove = self->actions_.remove;
+    QCoro::Task<void> removing = remove(stored);
+    co_await std::move(removing);
+  };
+  task(QPointer<ForwardEditor>(this), stored);
+}
+
+}  // namespace quorindal

@@ -1,0 +1,70 @@
+#pragma once
+
+// The port-forward editor of the inspector: name, host, kind, bind and destination, and the
+// editor footer. A thin view over ForwardEditorController.
+
+#include "core/clock.h"
+#include "vault/host_item.h"
+#include "vault/port_forward_item.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <tuple>
+
+namespace quorindal {
+
+class ForwardEditorController;
+class VoInspector;
+class VoTextField;
+class VoText;
+template <typename T>
+class VoSelect;
+struct ForwardEditorState;
+
+class ForwardEditor : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Actions {
+    std::function<QString()> newId;
+    std::function<void()> close;
+    std::function<QCoro::Task<void>(PortForwardItemPtr)> save;
+    std::function<QCoro::Task<void>(PortForwardItemPtr)> remove;
+  };
+
+  // `hosts` are the vault's hosts in its order, offered in the host select.
+  ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> hosts, Actions actions, Clock& clock,
+                QWidget* parent = nullptr);
+
+  ForwardEditorController& controller() const { return *controller_; }
+  VoInspector* inspector() const { return inspector_; }
+  VoSelect<QString>* hostSelect() const { return host_; }
+  VoSelect<PortForwardKind>* kindSelect() const { return kind_; }
+  VoTextField* field(const QString& key) const;
+
+ private:
+  void refresh(const ForwardEditorState& s);
+  void rebuildFooter(const ForwardEditorState& s);
+  void save();
+  void confirmDelete();
+
+  Actions actions_;
+  ForwardEditorController* controller_;
+  VoInspector* inspector_ = nullptr;
+  VoTextField* label_ = nullptr;
+  VoSelect<QString>* host_ = nullptr;
+  VoText* hostError_ = nullptr;
+  VoSelect<PortForwardKind>* kind_ = nullptr;
+  VoTextField* bindAddress_ = nullptr;
+  VoTextField* bindPort_ = nullptr;
+  VoTextField* destAddress_ = nullptr;
+  VoTextField* destPort_ = nullptr;
+  QWidget* destRow_ = nullptr;
+  QWidget* footerBox_ = nullptr;
+  std::optional<std::tuple<bool, bool, bool>> footerShape_;
+};
+
+}  // namespace quorindal

@@ -1,0 +1,180 @@
+#include "ui/screens/parc/snippet_editor.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/app/provider_binding.h"
+#include "ui/screens/parc/snippet_editor_controller.h"
+#include "ui/screens/parc/snippet_texts.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_flow_layout.h"
+#include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_tag.h"
+#include "ui/widgets/vo_text_field.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace snippet_texts;
+
+SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clock, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("snippet-editor"));
+  const AppLocalizations& t = AppLocalizations::inEffect(parent ? parent : this);
+  const bool isNew = !snippet;
+  controller_ = new SnippetEditorController(
+      snippet, {.newId = actions_.newId, .save = actions_.save}, clock, this);
+
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  VoTextField::Options nameOptions;
+  nameOptions.label = t.text(name);
+  nameOptions.autofocus = isNew;
+  nameOptions.onChanged = [this](const QString& text) { controller_->setLabel(text); };
+  name_ = new VoTextField(nameOptions);
+  name_->setObjectName(QStringLiteral("snippet-name"));
+  name_->setText(controller_->current().label);
+  column->addWidget(name_);
+  VoTextField::Options scriptOptions;
+  scriptOptions.label = t.text(script);
+  scriptOptions.mono = true;
+  scriptOptions.minLines = 5;
+  scriptOptions.maxLines = 10;
+  scriptOptions.onChanged = [this](const QString& text) { controller_->setScript(text); };
+  script_ = new VoTextField(scriptOptions);
+  script_->setObjectName(QStringLiteral("snippet-script"));
+  script_->setText(controller_->current().script);
+  column->addWidget(script_);
+  column->addWidget(new VoSectionTitle(t.text(tags)));
+  tagsBox_ = new QWidget;
+  tagsFlow_ = new VoFlowLayout(tagsBox_, 4);
+  tagsFlow_->setContentsMargins(0, 0, 0, 0);
+  VoTextField::Options tagOptions;
+  tagOptions.hint = t.text(addTag);
+  tagOptions.dense = true;
+  tagOptions.onSubmitted = [this](const QString&) { submitTag(); };
+  tagInput_ = new VoTextField(tagOptions);
+  tagInput_->setObjectName(QStringLiteral("snippet-tag-input"));
+  tagInput_->setFixedWidth(140);
+  column->addWidget(tagsBox_);
+
+  run_ = new VoButton(t.text(run), [this] {
+    if (const SnippetItemPtr stored = controller_->current().stored; stored && actions_.run) actions_.run(stored);
+  });
+  run_->setObjectName(QStringLiteral("snippet-run"));
+  run_->setIcon(shellIcon(ShellIcon::play));
+  run_->setSmall(!Vo::of(this).touch());
+
+  footerBox_ = new QWidget;
+  auto* footerLayout = new QVBoxLayout(footerBox_);
+  footerLayout->setContentsMargins(0, 0, 0, 0);
+
+  inspector_ = new VoInspector(snippet ? snippet->label() : t.text(newSnippet), std::nullopt, body,
+                               [this] {
+                                 if (actions_.close) actions_.close();
+                               },
+                               {run_}, footerBox_);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(inspector_);
+
+  follow(this, controller_->state(), [this](const SnippetEditorState& s) { refresh(s); });
+}
+
+void SnippetEditor::refresh(const SnippetEditorState& s) {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  run_->setVisible(!s.isNew());
+  if (s.stored) inspector_->setTitle(s.stored->label());
+  name_->setEnabled(!s.busy);
+  script_->setEnabled(!s.busy);
+  name_->setError(s.nameMissing ? std::optional<QString>(t.text(required)) : std::nullopt);
+  script_->setError(s.scriptMissing ? std::optional<QString>(t.text(required)) : std::nullopt);
+  rebuildTags(s.tags);
+  rebuildFooter(s);
+}
+
+void SnippetEditor::rebuildTags(const QStringList& tags) {
+  if (tags == shownTags_ && tagsFlow_->count() > 0) return;
+  shownTags_ = tags;
+  // The input stays; the chips before it are made again.
+  while (tagsFlow_->count() > 0) {
+    QLayoutItem* item = tagsFlow_->takeAt(0);
+    if (item->widget() && item->widget() != tagInput_) item->widget()->deleteLater();
+    delete item;
+  }
+  for (const QString& tag : tags) {
+    auto* chip = new VoTag(tag, [this, tag] { controller_->removeTag(tag); });
+    chip->setObjectName(QStringLiteral("snippet-tag-") + tag);
+    tagsFlow_->addWidget(chip);
+    chip->show();
+  }
+  tagsFlow_->addWidget(tagInput_);
+}
+
+void SnippetEditor::rebuildFooter(const SnippetEditorState& s) {
+  const std::tuple<bool, bool, bool> shape{s.dirty, s.isNew(), s.canSave()};
+  if (footerShape_ == shape) return;
+  footerShape_ = shape;
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  VoEditorFooter::Options options;
+  options.saveLabel = t.text(snippet_texts::save);
+  options.cancelLabel = t.text(cancel);
+  if (s.canSave()) options.onSave = [this] { save(); };
+  options.onCancel = [this] {
+    if (actions_.close) actions_.close();
+  };
+  if (!s.isNew()) {
+    options.deleteLabel = t.text(deleteLabel);
+    options.onDelete = [this] { confirmDelete(); };
+  }
+  options.dirty = s.dirty;
+  options.dirtyNote = t.text(unsavedChanges);
+  QLayout* layout = footerBox_->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    // Out of the tree at once; deleted later, as one of its buttons may be what runs now.
+    if (QWidget* old = item->widget()) {
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
+  auto* footer = new VoEditorFooter(options);
+  layout->addWidget(footer);
+  footer->show();
+}
+
+void SnippetEditor::submitTag() {
+  if (controller_->addTag(tagInput_->text())) tagInput_->setText(QString());
+}
+
+void SnippetEditor::save() {
+  auto task = [](SnippetEditorController* controller) -> QCoro::Task<void> {
+    QCoro::Task<bool> saving = controller->save();
+    co_await std::move(saving);
+  };
+  task(controller_);
+}
+
+void SnippetEditor::confirmDelete() {
+  const SnippetItemPtr stored = controller_->current().stored;
+  if (!stored || !actions_.remove) return;
+  auto task = [](QPointer<SnippetEditor> self, SnippetItemPtr stored) -> QCoro::Task<void> {
+    const AppLocalizations& t = AppLocalizations::inEffect(self);
+    QCoro::Task<bool> asking =
+        confirmVo(self, t.text(cancel), t.text(deleteLabel), t.text(deleteTitle, {{"label", stored->label()}}));
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) co_return;
+    std::function<QCoro::Task<void>(SnippetItemPtr)> remove = self->actions_.remove;
+    QCoro::Task<void> removing = remove(stored);
+    co_await std::move(removing);
+  };
+  task(QPointer<SnippetEditor>(this), stored);
+}
+
+}  // namespace quorindal

@@ -1,0 +1,99 @@
+#include "ui/screens/parc/snippet_editor_controller.h"
+
+#include "core/timestamp.h"
+
+namespace quorindal {
+
+namespace {
+
+SnippetEditorState initialState(const SnippetItemPtr& snippet) {
+  SnippetEditorState s;
+  s.stored = snippet;
+  if (snippet) {
+    s.label = snippet->label();
+    s.script = snippet->script();
+    s.tags = snippet->tags();
+  }
+  return s;
+}
+
+}  // namespace
+
+SnippetEditorController::SnippetEditorController(SnippetItemPtr snippet, Actions actions, Clock& clock,
+                                                 QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialState(snippet)) {}
+
+void SnippetEditorController::update(const std::function<void(SnippetEditorState&)>& change) {
+  SnippetEditorState next = current();
+  change(next);
+  state_.set(std::move(next));
+}
+
+void SnippetEditorController::setLabel(const QString& label) {
+  update([&](SnippetEditorState& s) {
+    s.label = label;
+    s.dirty = true;
+  });
+}
+
+void SnippetEditorController::setScript(const QString& script) {
+  update([&](SnippetEditorState& s) {
+    s.script = script;
+    s.dirty = true;
+  });
+}
+
+bool SnippetEditorController::addTag(const QString& typed) {
+  const QString tag = typed.trimmed().toLower();
+  if (tag.isEmpty() || current().tags.contains(tag)) return false;
+  update([&](SnippetEditorState& s) {
+    s.tags.append(tag);
+    s.dirty = true;
+  });
+  return true;
+}
+
+void SnippetEditorController::removeTag(const QString& tag) {
+  update([&](SnippetEditorState& s) {
+    s.tags.removeAll(tag);
+    s.dirty = true;
+  });
+}
+
+SnippetItemPtr SnippetEditorController::record() const {
+  const SnippetEditorState& s = current();
+  const QString id = s.stored ? s.stored->id() : actions_.newId();
+  return std::make_shared<const SnippetItem>(
+      id, Timestamp::fromDateTime(clock_.now()),
+      SnippetItem::Fields{.label = s.label.trimmed(), .script = s.script, .tags = s.tags});
+}
+
+QCoro::Task<bool> SnippetEditorController::save() {
+  if (current().busy) co_return false;
+  update([](SnippetEditorState& s) {
+    s.nameMissing = s.label.trimmed().isEmpty();
+    s.scriptMissing = s.script.trimmed().isEmpty();
+  });
+  if (current().nameMissing || current().scriptMissing) co_return false;
+  const SnippetItemPtr item = record();
+  const LifetimeGuard guard = life_.guard();
+  update([](SnippetEditorState& s) { s.busy = true; });
+  bool stored = false;
+  try {
+    QCoro::Task<void> saving = actions_.save(item);
+    co_await std::move(saving);
+    stored = true;
+  } catch (const std::exception&) {
+    // The vault's failure is not this editor's to report: the fields stay for another try.
+  }
+  if (guard.gone()) co_return stored;
+  update([&](SnippetEditorState& s) {
+    s.busy = false;
+    if (!stored) return;
+    s.stored = item;
+    s.dirty = false;
+  });
+  co_return stored;
+}
+
+}  // namespace quorindal
