@@ -46,8 +46,8 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto textField = [](const QString& label, bool mono, std::function<void(const QString&)> changed,
-                      const QString& text, const char* key, bool digits = false, bool autofocus = false) {
+  auto textField = [](const QString& label, bool mono, std::function<void(const QString&)> changed, const QString& text,
+                      const char* key, bool digits = false, bool autofocus = false) {
     VoTextField::Options options;
     options.autofocus = autofocus;
     options.label = label;
@@ -102,26 +102,30 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
     line->addWidget(port, 0, Qt::AlignTop);
     return box;
   };
-  bindAddress_ = textField(t.text(bindAddress), true, [c](const QString& v) { c->setBindAddress(v); }, s.bindAddress,
-                           "forward-bind-address");
-  bindPort_ = textField(t.text(bindPort), true, [c](const QString& v) { c->setBindPort(v); }, s.bindPort,
-                        "forward-bind-port", true);
+  bindAddress_ = textField(
+      t.text(bindAddress), true, [c](const QString& v) { c->setBindAddress(v); }, s.bindAddress,
+      "forward-bind-address");
+  bindPort_ = textField(
+      t.text(bindPort), true, [c](const QString& v) { c->setBindPort(v); }, s.bindPort, "forward-bind-port", true);
   column->addWidget(row(bindAddress_, bindPort_));
-  destAddress_ = textField(t.text(destinationAddress), true, [c](const QString& v) { c->setDestAddress(v); },
-                           s.destAddress, "forward-dest-address");
-  destPort_ = textField(t.text(destinationPort), true, [c](const QString& v) { c->setDestPort(v); }, s.destPort,
-                        "forward-dest-port", true);
+  destAddress_ = textField(
+      t.text(destinationAddress), true, [c](const QString& v) { c->setDestAddress(v); }, s.destAddress,
+      "forward-dest-address");
+  destPort_ = textField(
+      t.text(destinationPort), true, [c](const QString& v) { c->setDestPort(v); }, s.destPort, "forward-dest-port",
+      true);
   destRow_ = row(destAddress_, destPort_);
   column->addWidget(destRow_);
 
   footerBox_ = new QWidget;
   auto* footerLayout = new QVBoxLayout(footerBox_);
   footerLayout->setContentsMargins(0, 0, 0, 0);
-  inspector_ = new VoInspector(forward ? forward->label() : t.text(newForward), std::nullopt, body,
-                               [this] {
-                                 if (actions_.close) actions_.close();
-                               },
-                               {}, footerBox_);
+  inspector_ = new VoInspector(
+      forward ? forward->label() : t.text(newForward), std::nullopt, body,
+      [this] {
+        if (actions_.close) actions_.close();
+      },
+      {}, footerBox_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(inspector_);
@@ -144,9 +148,9 @@ void ForwardEditor::refresh(const ForwardEditorState& s) {
   host_->setValue(s.hostId);
   kind_->setValue(s.kind);
   destRow_->setVisible(s.showsDestination());
-  for (QWidget* w : {static_cast<QWidget*>(label_), static_cast<QWidget*>(bindAddress_),
-                     static_cast<QWidget*>(bindPort_), static_cast<QWidget*>(destAddress_),
-                     static_cast<QWidget*>(destPort_)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(label_), static_cast<QWidget*>(bindAddress_), static_cast<QWidget*>(bindPort_),
+        static_cast<QWidget*>(destAddress_), static_cast<QWidget*>(destPort_)}) {
     w->setEnabled(!s.busy);
   }
   host_->setEnabledSelect(!s.busy);

@@ -2,8 +2,9 @@
 
 namespace quorindal::forward_texts {
 
-const CountedText itemCount{"parc.forwards.itemCount", {.one = "{count} item", .other = "{count} items"},
-                             {.one = "{count} élément", .other = "{count} éléments"}};
+const CountedText itemCount{"parc.forwards.itemCount",
+                            {.one = "{count} item", .other = "{count} items"},
+                            {.one = "{count} élément", .other = "{count} éléments"}};
 const Text newForward{"parc.forwards.new", "New forward", "Nouvelle redirection"};
 const Text emptyTitle{"parc.forwards.emptyTitle", "No forwards", "Aucune redirection"};
 const Text emptyBody{"parc.forwards.emptyBody",

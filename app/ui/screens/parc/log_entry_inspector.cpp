@@ -33,7 +33,7 @@ LogEntryInspector::LogEntryInspector(const LogEntry& entry, HostItemPtr host, st
   add(log_texts::event, logEventLabel(t, entry.event), false);
   add(address, entry.endpoint, true);
   if (host) add(log_texts::host, host->label(), false);
-  if (entry.detail) add(detail, *entry.detail, true, true);
+  if (entry.detail && !entry.detail->isEmpty()) add(detail, *entry.detail, true, true);
   column->addWidget(new VoSectionTitle(t.text(logs)));
   auto* note = new VoText(t.text(localNote), [](const Vo& v) { return v.type.smallMuted(); });
   column->addWidget(voWrapping(note));

@@ -2,8 +2,9 @@
 
 namespace quorindal::log_texts {
 
-const CountedText itemCount{"parc.logs.itemCount", {.one = "{count} item", .other = "{count} items"},
-                             {.one = "{count} élément", .other = "{count} éléments"}};
+const CountedText itemCount{"parc.logs.itemCount",
+                            {.one = "{count} item", .other = "{count} items"},
+                            {.one = "{count} élément", .other = "{count} éléments"}};
 const Text clear{"parc.logs.clear", "Clear", "Effacer"};
 const Text clearTitle{"parc.logs.clearTitle", "Clear the local log?", "Effacer le journal local ?"};
 const Text cancel{"parc.logs.cancel", "Cancel", "Annuler"};
@@ -19,5 +20,7 @@ const Text host{"parc.logs.host", "Host", "Hôte"};
 const Text logs{"parc.logs.logs", "Logs", "Journaux"};
 const Text localNote{"parc.logs.localNote", "Local log, never synced, no secrets.",
                      "Journal local, jamais synchronisé, sans secret."};
+const Text somethingWentWrong{"parc.logs.somethingWentWrong", "Something went wrong: {detail}",
+                              "Une erreur est survenue : {detail}"};
 
 }  // namespace quorindal::log_texts

@@ -19,5 +19,6 @@ extern const Text detail;
 extern const Text host;
 extern const Text logs;
 extern const Text localNote;
+extern const Text somethingWentWrong;
 
 }  // namespace quorindal::log_texts

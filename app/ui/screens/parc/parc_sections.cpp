@@ -1,8 +1,11 @@
 #include "ui/screens/parc/parc_sections.h"
 
 #include "ui/screens/parc/hosts_section.h"
+#include "ui/screens/parc/forwards_section.h"
 #include "ui/screens/parc/keychain_section.h"
 #include "ui/screens/parc/known_hosts_section.h"
+#include "ui/screens/parc/logs_section.h"
+#include "ui/screens/parc/snippets_section.h"
 
 namespace quorindal {
 
@@ -13,13 +16,13 @@ ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host)
     case ParcSection::keychain:
       return new KeychainSection(host);
     case ParcSection::forwards:
-      break;
+      return new ForwardsSection(host);
     case ParcSection::snippets:
-      break;
+      return new SnippetsSection(host);
     case ParcSection::knownHosts:
       return new KnownHostsSection(host);
     case ParcSection::logs:
-      break;
+      return new LogsSection(host);
   }
   return new ParcSectionView(host);  // not built yet: an empty view
 }

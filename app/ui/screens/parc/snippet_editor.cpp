@@ -25,8 +25,7 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   setObjectName(QStringLiteral("snippet-editor"));
   const AppLocalizations& t = AppLocalizations::inEffect(parent ? parent : this);
   const bool isNew = !snippet;
-  controller_ = new SnippetEditorController(
-      snippet, {.newId = actions_.newId, .save = actions_.save}, clock, this);
+  controller_ = new SnippetEditorController(snippet, {.newId = actions_.newId, .save = actions_.save}, clock, this);
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -74,11 +73,12 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   auto* footerLayout = new QVBoxLayout(footerBox_);
   footerLayout->setContentsMargins(0, 0, 0, 0);
 
-  inspector_ = new VoInspector(snippet ? snippet->label() : t.text(newSnippet), std::nullopt, body,
-                               [this] {
-                                 if (actions_.close) actions_.close();
-                               },
-                               {run_}, footerBox_);
+  inspector_ = new VoInspector(
+      snippet ? snippet->label() : t.text(newSnippet), std::nullopt, body,
+      [this] {
+        if (actions_.close) actions_.close();
+      },
+      {run_}, footerBox_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(inspector_);

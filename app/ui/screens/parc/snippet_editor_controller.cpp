@@ -19,8 +19,7 @@ SnippetEditorState initialState(const SnippetItemPtr& snippet) {
 
 }  // namespace
 
-SnippetEditorController::SnippetEditorController(SnippetItemPtr snippet, Actions actions, Clock& clock,
-                                                 QObject* parent)
+SnippetEditorController::SnippetEditorController(SnippetItemPtr snippet, Actions actions, Clock& clock, QObject* parent)
     : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialState(snippet)) {}
 
 void SnippetEditorController::update(const std::function<void(SnippetEditorState&)>& change) {

@@ -2,8 +2,9 @@
 
 namespace quorindal::snippet_texts {
 
-const CountedText itemCount{"parc.snippets.itemCount", {.one = "{count} item", .other = "{count} items"},
-                             {.one = "{count} élément", .other = "{count} éléments"}};
+const CountedText itemCount{"parc.snippets.itemCount",
+                            {.one = "{count} item", .other = "{count} items"},
+                            {.one = "{count} élément", .other = "{count} éléments"}};
 const Text newSnippet{"parc.snippets.new", "New snippet", "Nouveau snippet"};
 const Text emptyTitle{"parc.snippets.emptyTitle", "No snippets", "Aucun snippet"};
 const Text emptyBody{"parc.snippets.emptyBody", "A snippet is a command or a script sent to the current session.",

@@ -13,7 +13,8 @@ namespace {
 
 PortForwardItemPtr forward(const QString& id, const QString& label, const QString& hostId,
                            PortForwardKind kind = PortForwardKind::local, int bindPort = 5432,
-                           std::optional<QString> destAddress = QString("10.0.0.2"), std::optional<int> destPort = 5432) {
+                           std::optional<QString> destAddress = QString("10.0.0.2"),
+                           std::optional<int> destPort = 5432) {
   return std::make_shared<const PortForwardItem>(id, Timestamp::epoch(),
                                                  PortForwardItem::Fields{.label = label,
                                                                          .hostId = hostId,
@@ -75,8 +76,15 @@ TEST(ForwardEditor, PortsAreWholeNumbersFrom1To65535) {
     const char* text;
     std::optional<int> port;
   };
-  const Case cases[] = {{"1", 1}, {"65535", 65535}, {" 8080 ", 8080}, {"0", std::nullopt}, {"65536", std::nullopt},
-                        {"", std::nullopt}, {"-1", std::nullopt}, {"+22", std::nullopt}, {"22a", std::nullopt},
+  const Case cases[] = {{"1", 1},
+                        {"65535", 65535},
+                        {" 8080 ", 8080},
+                        {"0", std::nullopt},
+                        {"65536", std::nullopt},
+                        {"", std::nullopt},
+                        {"-1", std::nullopt},
+                        {"+22", std::nullopt},
+                        {"22a", std::nullopt},
                         {"99999999999", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parseForwardPort(c.text), c.port) << c.text;
 }

@@ -62,14 +62,14 @@ void type(VoTextField* field, const QString& text) { QTest::keyClicks(field->edi
 TEST(SnippetEditorView, ANewSnippetSavedThenChangedStaysOneRecordAndOffersRunAndDelete) {
   Shown<SnippetEditor> s;
   QStringList ran;
-  SnippetEditor* editor = s.put(new SnippetEditor(
-      nullptr,
-      {.newId = [&] { return s.vaults.vault->newId(); },
-       .close = [&] { ++s.closes; },
-       .save = [&](SnippetItemPtr item) { return s.vaults.vault->upsert(std::move(item)); },
-       .remove = [&](SnippetItemPtr item) { return s.vaults.vault->remove(item->id()); },
-       .run = [&](SnippetItemPtr item) { ran << item->id(); }},
-      s.vaults.clock));
+  SnippetEditor* editor =
+      s.put(new SnippetEditor(nullptr,
+                              {.newId = [&] { return s.vaults.vault->newId(); },
+                               .close = [&] { ++s.closes; },
+                               .save = [&](SnippetItemPtr item) { return s.vaults.vault->upsert(std::move(item)); },
+                               .remove = [&](SnippetItemPtr item) { return s.vaults.vault->remove(item->id()); },
+                               .run = [&](SnippetItemPtr item) { ran << item->id(); }},
+                              s.vaults.clock));
   EXPECT_EQ(editor->inspector()->title(), "New snippet");
   EXPECT_FALSE(editor->runButton()->isVisible()) << "nothing stored to run yet";
   EXPECT_EQ(s.button("editor-delete"), nullptr);
@@ -113,13 +113,13 @@ TEST(ForwardEditorView, EveryRefusedFieldSaysWhyAndAValidForwardIsStoredOnce) {
   Shown<ForwardEditor> s;
   const auto host = std::make_shared<const HostItem>("h1", Timestamp::epoch(),
                                                      HostItem::Fields{.label = "db", .address = "10.0.0.2"});
-  ForwardEditor* editor = s.put(new ForwardEditor(
-      nullptr, {host},
-      {.newId = [&] { return s.vaults.vault->newId(); },
-       .close = [&] { ++s.closes; },
-       .save = [&](PortForwardItemPtr item) { return s.vaults.vault->upsert(std::move(item)); },
-       .remove = [&](PortForwardItemPtr item) { return s.vaults.vault->remove(item->id()); }},
-      s.vaults.clock));
+  ForwardEditor* editor =
+      s.put(new ForwardEditor(nullptr, {host},
+                              {.newId = [&] { return s.vaults.vault->newId(); },
+                               .close = [&] { ++s.closes; },
+                               .save = [&](PortForwardItemPtr item) { return s.vaults.vault->upsert(std::move(item)); },
+                               .remove = [&](PortForwardItemPtr item) { return s.vaults.vault->remove(item->id()); }},
+                              s.vaults.clock));
   EXPECT_EQ(editor->inspector()->title(), "New forward");
   EXPECT_EQ(editor->field("bindAddress")->text(), "127.0.0.1");
   s.press("editor-save");
@@ -153,8 +153,8 @@ TEST(LogEntryInspectorView, RowsLeaveOutAMissingHostAndAMissingDetail) {
   static const AppLocalizationsEn en;
   LocalizationScope::install(&window, en);
   const Timestamp at = Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 31), QTime(23, 30), Qt::UTC));
-  const LogEntry full{.at = at, .endpoint = "root@db:22", .event = "host_key_blocked", .hostId = "h1",
-                      .detail = "key changed"};
+  const LogEntry full{
+      .at = at, .endpoint = "root@db:22", .event = "host_key_blocked", .hostId = "h1", .detail = "key changed"};
   const auto host = std::make_shared<const HostItem>("h1", at, HostItem::Fields{.label = "db"});
   auto* withAll = new LogEntryInspector(full, host, {}, &window);
   EXPECT_EQ(withAll->rowKeys(), (QStringList{"Date", "Event", "Address", "Host", "Detail"}));

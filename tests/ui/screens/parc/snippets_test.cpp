@@ -27,16 +27,17 @@ QStringList idsOf(const QList<SnippetItemPtr>& snippets) {
 }
 
 TEST(SnippetsModel, TheSearchReadsLabelScriptAndTagsInTheVaultsOrder) {
-  const QList<SnippetItemPtr> all = {snippet("a", "Disk usage", "df -h"), snippet("b", "Logs", "journalctl -f", {"ops"}),
+  const QList<SnippetItemPtr> all = {snippet("a", "Disk usage", "df -h"),
+                                     snippet("b", "Logs", "journalctl -f", {"ops"}),
                                      snippet("c", "Restart nginx", "systemctl restart nginx", {"web", "production"})};
   struct Case {
     const char* query;
     QStringList ids;
   };
   const Case cases[] = {
-      {"", {"a", "b", "c"}},    {"   ", {"a", "b", "c"}},  {"journal", {"b"}},
-      {"produc", {"c"}},  // part of a tag
-      {"DISK", {"a"}},          {"zzz", {}},
+      {"", {"a", "b", "c"}}, {"   ", {"a", "b", "c"}},
+      {"journal", {"b"}},    {"produc", {"c"}},  // part of a tag
+      {"DISK", {"a"}},       {"zzz", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(idsOf(filterSnippets(all, c.query)), c.ids) << c.query;
 }

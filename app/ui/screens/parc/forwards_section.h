@@ -1,0 +1,51 @@
+#pragma once
+
+// The port-forwards section: the vault's forwards grouped by host, searchable, and the forward
+// editor in the inspector. The session engine opens a host's forwards when its session
+// connects; this section only edits the records.
+
+#include "ui/screens/parc/parc_section_view.h"
+#include "vault/port_forward_item.h"
+
+#include <QSet>
+
+class QStackedWidget;
+
+namespace quorindal {
+
+class AppLocalizations;
+class ParcToolbar;
+class VoButton;
+class VoEmptyState;
+template <typename T>
+class VoDenseList;
+
+class ForwardsSection : public ParcSectionView {
+  Q_OBJECT
+
+ public:
+  explicit ForwardsSection(InspectorHost host, QWidget* parent = nullptr);
+
+  ParcToolbar* toolbar() const { return toolbar_; }
+  VoDenseList<PortForwardItemPtr>* list() const { return list_; }
+  VoEmptyState* emptyState() const { return empty_; }
+
+  // Shows the forward in the editor; none: a new forward.
+  void open(PortForwardItemPtr forward);
+
+ private:
+  void retranslate(const AppLocalizations& t);
+  void refresh();
+  void select(const QSet<QString>& ids);
+
+  QString query_;
+  QSet<QString> selected_;
+  QList<PortForwardItemPtr> all_;
+  ParcToolbar* toolbar_;
+  VoButton* add_;
+  QStackedWidget* stack_;
+  VoDenseList<PortForwardItemPtr>* list_;
+  VoEmptyState* empty_ = nullptr;
+};
+
+}  // namespace quorindal

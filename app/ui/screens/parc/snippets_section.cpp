@@ -1,0 +1,180 @@
+#include "ui/screens/parc/snippets_section.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/app/nav_controller.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/parc/parc_toolbar.h"
+#include "ui/screens/parc/snippet_editor.h"
+#include "ui/screens/parc/snippet_texts.h"
+#include "ui/screens/parc/snippets_model.h"
+#include "ui/screens/parc/tag_chips_cell.h"
+#include "ui/shell/shell_icons.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dense_list.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_toasts.h"
+#include "vault/vault_repository.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quorindal {
+
+using namespace snippet_texts;
+
+namespace {
+
+constexpr int kRunColumn = 40;
+constexpr int kRunIcon = 26;
+constexpr int kTagsColumnFrom = 700;
+
+}  // namespace
+
+SnippetsSection::SnippetsSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
+  setObjectName(QStringLiteral("snippets-section"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  add_ = new VoButton(QString(), [this] { open(nullptr); });
+  add_->setObjectName(QStringLiteral("snippets-new"));
+  add_->setIcon(VoGlyph::plus);
+  add_->setSmall(!Vo::of(this).touch());
+  toolbar_ = new ParcToolbar({.onQuery =
+                                  [this](const QString& text) {
+                                    query_ = text;
+                                    refresh();
+                                  },
+                              .actions = {add_}});
+  column->addWidget(toolbar_);
+  stack_ = new QStackedWidget;
+  list_ = new VoDenseList<SnippetItemPtr>;
+  list_->setObjectName(QStringLiteral("snippets-list"));
+  list_->setIdOf([](const SnippetItemPtr& s) { return s->id(); });
+  list_->setOnSelectionChanged([this](const QSet<QString>& ids) { select(ids); });
+  list_->setOnOpen([this](const SnippetItemPtr& s) { run(s); });
+  stack_->addWidget(list_);
+  column->addWidget(stack_, 1);
+
+  followLanguage(this, [this](const AppLocalizations& t) { retranslate(t); });
+  follow(this, vaultRevisionProvider, [this](qint64) { refresh(); });
+  follow(this, vaultStatusProvider, [this](VaultStatus) { refresh(); });
+}
+
+void SnippetsSection::retranslate(const AppLocalizations& t) {
+  add_->setLabel(t.text(newSnippet));
+  VoColumn<SnippetItemPtr> nameColumn{QStringLiteral("name"), t.text(name),
+                                      [](const SnippetItemPtr& s) { return VoCellText{s->label()}; }};
+  nameColumn.flex = 3;
+  VoColumn<SnippetItemPtr> scriptColumn{QStringLiteral("script"), t.text(script), [](const SnippetItemPtr& s) {
+                                          return VoCellText{scriptOnOneLine(s->script()), true, true};
+                                        }};
+  scriptColumn.flex = 6;
+  VoColumn<SnippetItemPtr> tagsColumn{QStringLiteral("tags"), t.text(tags), [](const SnippetItemPtr& s) {
+                                        return VoCellText{shownTags(s->tags(), 2).join(QLatin1Char(' '))};
+                                      }};
+  tagsColumn.flex = 2;
+  tagsColumn.minWidth = kTagsColumnFrom;
+  tagsColumn.paint = [](QPainter& painter, const QRectF& rect, const SnippetItemPtr& s, const Vo& vo) {
+    paintTagChips(painter, rect, s->tags(), 2, vo);
+  };
+  VoColumn<SnippetItemPtr> runColumn{QStringLiteral("run"), QString(),
+                                     [](const SnippetItemPtr&) { return VoCellText{}; }};
+  runColumn.width = kRunColumn;
+  runColumn.tip = t.text(snippet_texts::run);
+  runColumn.paint = [](QPainter& painter, const QRectF& rect, const SnippetItemPtr&, const Vo& vo) {
+    const qreal side = std::min<qreal>(kRunIcon, rect.height());
+    const qreal glyph = std::round(side * 0.6);
+    const QPointF centre(rect.left() + side / 2, rect.center().y());
+    shellIcon(ShellIcon::play)
+        .paint(painter, QRectF(centre.x() - glyph / 2, centre.y() - glyph / 2, glyph, glyph), vo.colors.inkMuted);
+  };
+  runColumn.onPress = [this](const SnippetItemPtr& s) { run(s); };
+  list_->setColumns({nameColumn, scriptColumn, tagsColumn, runColumn});
+  if (empty_) {
+    stack_->removeWidget(empty_);
+    empty_->deleteLater();
+  }
+  empty_ = new VoEmptyState({.title = t.text(emptyTitle),
+                             .body = t.text(emptyBody),
+                             .primaryLabel = t.text(newSnippet),
+                             .onPrimary = [this] { open(nullptr); }});
+  empty_->setObjectName(QStringLiteral("snippets-empty"));
+  stack_->addWidget(empty_);
+  refresh();
+}
+
+void SnippetsSection::refresh() {
+  const ProviderScope* scope = ProviderScope::nearest(this);
+  ProviderContainer* state = scope ? scope->container() : nullptr;
+  if (!state || !empty_) return;
+  const std::shared_ptr<VaultRepository> vault = state->read(vaultProvider);
+  all_ = vault->status().value() == VaultStatus::unlocked ? vault->allOf<SnippetItem>() : QList<SnippetItemPtr>();
+  toolbar_->setSummary(AppLocalizations::inEffect(this).count(itemCount, all_.size()));
+  stack_->setCurrentWidget(all_.isEmpty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(list_));
+  const QList<SnippetItemPtr> shown = filterSnippets(all_, query_);
+  list_->setGroups({{QStringLiteral("all"), QString(), std::vector<SnippetItemPtr>(shown.begin(), shown.end())}});
+  list_->setSelected(selected_);
+}
+
+void SnippetsSection::select(const QSet<QString>& ids) {
+  selected_ = ids;
+  list_->setSelected(ids);
+  if (ids.size() != 1) return;
+  for (const SnippetItemPtr& s : all_) {
+    if (s->id() == *ids.begin()) {
+      open(s);
+      return;
+    }
+  }
+}
+
+void SnippetsSection::open(SnippetItemPtr snippet) {
+  ProviderContainer& state = ProviderScope::of(this);
+  const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
+  const std::shared_ptr<Clock> clock = state.read(clockProvider);
+  QPointer<SnippetsSection> self(this);
+  SnippetEditor::Actions actions;
+  actions.newId = [vault] { return vault->newId(); };
+  actions.close = [self] {
+    if (self) self->inspectorHost().close(self);
+  };
+  actions.save = [self, vault](SnippetItemPtr item) -> QCoro::Task<void> {
+    QCoro::Task<void> storing = vault->upsert(item);
+    co_await std::move(storing);
+    if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+  };
+  actions.remove = [self, vault](SnippetItemPtr item) -> QCoro::Task<void> {
+    QCoro::Task<void> removing = vault->remove(item->id());
+    co_await std::move(removing);
+    if (!self) co_return;
+    self->selected_.remove(item->id());
+    self->list_->setSelected(self->selected_);
+    self->inspectorHost().close(self);
+  };
+  actions.run = [self](SnippetItemPtr item) {
+    if (self) self->run(item);
+  };
+  auto* editor = new SnippetEditor(std::move(snippet), std::move(actions), *clock, this);
+  editor->setParent(nullptr);
+  inspectorHost().show(this, editor);
+}
+
+void SnippetsSection::run(const SnippetItemPtr& snippet) {
+  ProviderContainer& state = ProviderScope::of(this);
+  const std::shared_ptr<NavController> nav = state.read(navProvider);
+  const QList<TerminalSessionPtr> sessions = state.read(sessionsProvider)->value();
+  if (!runSnippetInActiveSession(*snippet, *nav, sessions)) {
+    VoToasts::show(this, AppLocalizations::inEffect(this).text(noUsableSession));
+  }
+}
+
+}  // namespace quorindal
