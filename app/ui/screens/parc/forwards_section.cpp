@@ -75,8 +75,7 @@ void ForwardsSection::retranslate(const AppLocalizations& t) {
                                             return VoCellText{forwardBindCell(*f), true};
                                           }};
   bindColumn.flex = 3;
-  VoColumn<PortForwardItemPtr> destColumn{QStringLiteral("dest"), t.text(destination),
-                                          [](const PortForwardItemPtr& f) {
+  VoColumn<PortForwardItemPtr> destColumn{QStringLiteral("dest"), t.text(destination), [](const PortForwardItemPtr& f) {
                                             return VoCellText{forwardDestinationCell(*f), true, true};
                                           }};
   destColumn.flex = 3;
@@ -86,10 +85,10 @@ void ForwardsSection::retranslate(const AppLocalizations& t) {
     stack_->removeWidget(empty_);
     empty_->deleteLater();
   }
-  empty_ = new VoEmptyState({.title = t.text(emptyTitle),
-                             .body = t.text(emptyBody),
-                             .primaryLabel = t.text(newForward),
-                             .onPrimary = [this] { open(nullptr); }});
+  empty_ = new VoEmptyState(
+      {.title = t.text(emptyTitle), .body = t.text(emptyBody), .primaryLabel = t.text(newForward), .onPrimary = [this] {
+         open(nullptr);
+       }});
   empty_->setObjectName(QStringLiteral("forwards-empty"));
   stack_->addWidget(empty_);
   refresh();
@@ -107,8 +106,8 @@ void ForwardsSection::refresh() {
   stack_->setCurrentWidget(all_.isEmpty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(list_));
   std::vector<VoListGroup<PortForwardItemPtr>> groups;
   for (const ForwardGroup& group : groupForwards(all_, hosts, query_)) {
-    groups.push_back({group.hostId, group.title,
-                      std::vector<PortForwardItemPtr>(group.forwards.begin(), group.forwards.end())});
+    groups.push_back(
+        {group.hostId, group.title, std::vector<PortForwardItemPtr>(group.forwards.begin(), group.forwards.end())});
   }
   list_->setGroups(std::move(groups));
   list_->setSelected(selected_);

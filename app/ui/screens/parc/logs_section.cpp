@@ -31,7 +31,8 @@ using namespace log_texts;
 
 namespace {
 
-constexpr int kDateColumn = 112;
+// 112 pixels of text plus the gap the list leaves after every cell.
+constexpr int kDateColumn = 112 + 12;
 constexpr int kEventColumn = 140;
 constexpr int kDetailColumnFrom = 700;
 constexpr qreal kToneBarWidth = 8;
@@ -71,8 +72,9 @@ LogsSection::LogsSection(InspectorHost host, QWidget* parent) : ParcSectionView(
 void LogsSection::retranslate(const AppLocalizations& t) {
   clear_->setLabel(t.text(log_texts::clear));
   const AppLocalizations* words = &t;
-  VoColumn<LogEntry> dateColumn{QStringLiteral("date"), t.text(log_texts::date),
-                                [](const LogEntry& e) { return VoCellText{logDateCell(e), true, true}; }};
+  VoColumn<LogEntry> dateColumn{QStringLiteral("date"), t.text(log_texts::date), [](const LogEntry& e) {
+                                  return VoCellText{logDateCell(e), true, true};
+                                }};
   dateColumn.width = kDateColumn;
   VoColumn<LogEntry> eventColumn{QStringLiteral("event"), t.text(log_texts::event),
                                  [words](const LogEntry& e) { return VoCellText{logEventLabel(*words, e.event)}; }};
@@ -83,8 +85,9 @@ void LogsSection::retranslate(const AppLocalizations& t) {
     voDrawLine(painter, rect.adjusted(kToneBarWidth + kToneBarGap, 0, 0, 0), logEventLabel(*words, e.event),
                vo.type.ui(vo.type.sizeBase()));
   };
-  VoColumn<LogEntry> endpointColumn{QStringLiteral("endpoint"), t.text(address),
-                                    [](const LogEntry& e) { return VoCellText{e.endpoint, true}; }};
+  VoColumn<LogEntry> endpointColumn{QStringLiteral("endpoint"), t.text(address), [](const LogEntry& e) {
+                                      return VoCellText{e.endpoint, true};
+                                    }};
   endpointColumn.flex = 3;
   VoColumn<LogEntry> detailColumn{QStringLiteral("detail"), t.text(detail), [](const LogEntry& e) {
                                     return VoCellText{e.detail.value_or(QString()), true, true};

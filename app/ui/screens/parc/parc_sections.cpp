@@ -1,7 +1,7 @@
 #include "ui/screens/parc/parc_sections.h"
 
-#include "ui/screens/parc/hosts_section.h"
 #include "ui/screens/parc/forwards_section.h"
+#include "ui/screens/parc/hosts_section.h"
 #include "ui/screens/parc/keychain_section.h"
 #include "ui/screens/parc/known_hosts_section.h"
 #include "ui/screens/parc/logs_section.h"

@@ -23,9 +23,9 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <cmath>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quorindal {
 
@@ -103,10 +103,10 @@ void SnippetsSection::retranslate(const AppLocalizations& t) {
     stack_->removeWidget(empty_);
     empty_->deleteLater();
   }
-  empty_ = new VoEmptyState({.title = t.text(emptyTitle),
-                             .body = t.text(emptyBody),
-                             .primaryLabel = t.text(newSnippet),
-                             .onPrimary = [this] { open(nullptr); }});
+  empty_ = new VoEmptyState(
+      {.title = t.text(emptyTitle), .body = t.text(emptyBody), .primaryLabel = t.text(newSnippet), .onPrimary = [this] {
+         open(nullptr);
+       }});
   empty_->setObjectName(QStringLiteral("snippets-empty"));
   stack_->addWidget(empty_);
   refresh();

@@ -32,22 +32,22 @@ class ParcSectionsEngineTest : public ::testing::Test {
     boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
     window = std::make_unique<ShellWindow>(*boot.container(), QSize(1280, 800));
     // The server's key is known already: no prompt stands in the way.
-    runTask(engine->vault().upsert(std::make_shared<const KnownHostItem>(
-        VaultIds::random(), Timestamp::now(),
-        KnownHostItem::Fields{.address = sshd.host(),
-                              .port = sshd.port(),
-                              .keyType = "ssh-ed25519",
-                              .fingerprintSha256 = sshd.hostKeyFingerprint(),
-                              .firstSeenAt = Timestamp::now()})));
+    runTask(engine->vault().upsert(
+        std::make_shared<const KnownHostItem>(VaultIds::random(), Timestamp::now(),
+                                              KnownHostItem::Fields{.address = sshd.host(),
+                                                                    .port = sshd.port(),
+                                                                    .keyType = "ssh-ed25519",
+                                                                    .fingerprintSha256 = sshd.hostKeyFingerprint(),
+                                                                    .firstSeenAt = Timestamp::now()})));
     hostId = VaultIds::random();
-    runTask(engine->vault().upsert(std::make_shared<const HostItem>(hostId, Timestamp::now(),
-                                                                    HostItem::Fields{.label = "loopback",
-                                                                                     .address = sshd.host(),
-                                                                                     .port = sshd.port(),
-                                                                                     .username = sshd.user(),
-                                                                                     .password = sshd.password(),
-                                                                                     .persistence =
-                                                                                         SessionPersistence::none})));
+    runTask(engine->vault().upsert(
+        std::make_shared<const HostItem>(hostId, Timestamp::now(),
+                                         HostItem::Fields{.label = "loopback",
+                                                          .address = sshd.host(),
+                                                          .port = sshd.port(),
+                                                          .username = sshd.user(),
+                                                          .password = sshd.password(),
+                                                          .persistence = SessionPersistence::none})));
   }
   ~ParcSectionsEngineTest() override {
     window.reset();

@@ -1,10 +1,10 @@
 // The snippets section in a window: the list and its search, opening and saving through the
 // inspector, Run from a row, and what happens without a usable session.
+#include "ui/screens/parc/snippets_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/snippet_editor.h"
 #include "ui/screens/parc/snippet_editor_controller.h"
-#include "ui/screens/parc/snippets_section.h"
 #include "ui/shell/shell_window.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"
@@ -55,7 +55,8 @@ class SnippetsSectionTest : public ::testing::Test {
     return ids;
   }
   void clickRow(SnippetsSection* section, int index, int column = 0) {
-    QTest::mouseClick(section->list()->viewport(), Qt::LeftButton, {}, section->list()->cellRect(index, column).center());
+    QTest::mouseClick(section->list()->viewport(), Qt::LeftButton, {},
+                      section->list()->cellRect(index, column).center());
     QCoreApplication::processEvents();
   }
   SnippetEditor* editor() { return qobject_cast<SnippetEditor*>(inlineView.data()); }
