@@ -183,6 +183,9 @@ QCoro::Task<void> LocalFileBrowser::createNew(QString path, std::optional<int> m
   QFuture<void> making = worker_.run<void>([path, mode] {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           mode_t(mode.value_or(0666) & 07777));
+    if (fd < 0 && errno == EEXIST) {
+      throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+    }
     if (fd < 0) throw localFailure(errno, QStringLiteral("Cannot create"), path);
     ::close(fd);
   });
