@@ -28,23 +28,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An X server of the test's own on a free display.
+// An X server of the test's own on a free display. The server picks the display itself and
+// writes its number back (-displayfd): test programs running side by side never share one.
 class Xvfb {
  public:
   explicit Xvfb(const QString& screen) {
-    for (int n = 140; n < 200; ++n) {
-      if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
-        continue;
-      }
-      process_.start("Xvfb", {QString(":%1").arg(n), "-screen", "0", screen, "-nolisten", "tcp"});
-      if (!process_.waitForStarted(5000)) return;
-      if (waitUntil([&] { return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); }, 10s)) {
-        display_ = QString(":%1").arg(n);
-        return;
-      }
-      process_.kill();
-      process_.waitForFinished(2000);
-    }
+    process_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    if (!process_.waitForStarted(5000)) return;
+    QByteArray written;
+    const bool named = waitUntil(
+        [&] {
+          written += process_.readAllStandardOutput();
+          return written.contains('\n');
+        },
+        10s);
+    bool ok = false;
+    const int number = written.trimmed().toInt(&ok);
+    if (named && ok) display_ = QString(":%1").arg(number);
   }
   ~Xvfb() {
     process_.terminate();
