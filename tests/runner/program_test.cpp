@@ -29,11 +29,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // An X server of the test's own on a free display. The server picks the display itself and
-// writes its number back (-displayfd): test programs running side by side never share one.
+// writes its number back (-displayfd): test programs running side by side never share one. It
+// does not reset when its last client goes (-noreset), which would refuse a launch meanwhile.
 class Xvfb {
  public:
   explicit Xvfb(const QString& screen) {
-    process_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"});
     if (!process_.waitForStarted(5000)) return;
     QByteArray written;
     const bool named = waitUntil(
