@@ -233,6 +233,10 @@ void BM_UnlockToFirstShellFrame(benchmark::State& state) {
     vaultOpen.push_back(unlockedAt ? *unlockedAt / 1e6 : 0);
     state.SetIterationTime(ms / 1000);
     run(root.vault->lock());
+    // The application's event loop deletes the shell the lock replaced; processEvents alone
+    // would leave it (hidden, still following the vault) for every later unlock.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!root.window->findChildren<AdaptiveShell*>().isEmpty()) throw std::runtime_error("a locked shell stayed");
   }
   qApp->removeEventFilter(&paints);
 

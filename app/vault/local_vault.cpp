@@ -202,8 +202,10 @@ QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key) {
     // Old ids still open under the vault key; leaving them is better than refusing to unlock.
     diag(QStringLiteral("vault: legacy ids kept: ") + QString::fromUtf8(error.what()));
   }
-  setStatus(VaultStatus::unlocked);
+  // The records change before the status: what the unlocked status builds (the shell) reads
+  // them once, instead of once more at a revision bump right after.
   bumpRevision();
+  setStatus(VaultStatus::unlocked);
   if (migrated) callSyncHook();
 }
 

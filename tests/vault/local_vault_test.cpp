@@ -55,6 +55,26 @@ TEST_F(LocalVaultTest, CreateLockUnlockAndRestartKeepEveryRecord) {
   EXPECT_EQ(vault->byId<HostItem>(web->id())->address(), "10.0.0.5");
 }
 
+// The shell is built when the status turns unlocked: it must find every record then, and no
+// revision bump may follow to make it read them all again.
+TEST_F(LocalVaultTest, TheUnlockedStatusComesWithEveryRecordAndNoRevisionAfterIt) {
+  runTask(vault->create(kPassword));
+  runTask(vault->upsert(host("web")));
+  runTask(vault->upsert(host("db")));
+  restart();
+  QStringList seenAtUnlocked;
+  qint64 revisionAtUnlocked = -1;
+  QObject::connect(&vault->status(), &NotifierSignals::changed, [&] {
+    if (vault->status().value() != VaultStatus::unlocked) return;
+    seenAtUnlocked = labelsOf(vault->all());
+    revisionAtUnlocked = vault->revision().value();
+  });
+
+  runTask(vault->unlock(kPassword));
+  EXPECT_EQ(seenAtUnlocked, QStringList({"web", "db"}));
+  EXPECT_EQ(revisionAtUnlocked, vault->revision().value());
+}
+
 TEST_F(LocalVaultTest, CreateOverAnExistingVaultIsRefusedAndLeavesTheFile) {
   runTask(vault->create(kPassword));
   QFile file(dir.filePath("vault.json"));

@@ -19,8 +19,18 @@ std::optional<QString> railGroupKeyOf(const TerminalSession& session, const QHas
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
                          const QList<KeptSession>& kept) {
+  // Only the hosts of open sessions matter; indexing every host cost a vault of 10,000 hosts
+  // milliseconds at each refresh.
+  QSet<QString> sessionHostIds;
+  for (const TerminalSessionPtr& session : sessions) {
+    if (const std::optional<QString> hostId = session->hostId()) sessionHostIds.insert(*hostId);
+  }
   QHash<QString, HostItemPtr> hostsById;
-  for (const HostItemPtr& host : hosts) hostsById.insert(host->id(), host);
+  if (!sessionHostIds.isEmpty()) {
+    for (const HostItemPtr& host : hosts) {
+      if (sessionHostIds.contains(host->id())) hostsById.insert(host->id(), host);
+    }
+  }
   QHash<QString, GroupItemPtr> groupsById;
   for (const GroupItemPtr& group : sortedGroups) groupsById.insert(group->id(), group);
 

@@ -155,8 +155,8 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
 
   buildToolbar();
   widthClassChanged();
-  follow(this, vaultRevisionProvider, [this](qint64) { rebuildCatalogue(); });
-  follow(this, vaultStatusProvider, [this](VaultStatus) { rebuildCatalogue(); });
+  follow(this, vaultRevisionProvider, [this](qint64) { rebuildCatalogueIfChanged(); });
+  follow(this, vaultStatusProvider, [this](VaultStatus) { rebuildCatalogueIfChanged(); });
   follow(this, sessionsProvider, [this](const TerminalSessions& sessions) {
     openHere_.clear();
     for (const TerminalSessionPtr& session : sessions) {
@@ -281,6 +281,15 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
                      120, 1, key(QStringLiteral("last")), false, 560});
   addOpen();
   return columns;
+}
+
+void HostsSection::rebuildCatalogueIfChanged() {
+  const std::shared_ptr<VaultRepository> vault = vaultOf(this);
+  const std::tuple<const void*, qint64, VaultStatus> source{vault.get(), vault->revision().value(),
+                                                            vault->status().value()};
+  if (source == catalogueSource_) return;
+  catalogueSource_ = source;
+  rebuildCatalogue();
 }
 
 void HostsSection::rebuildCatalogue() {

@@ -9,9 +9,12 @@
 #include "ui/screens/parc/hosts_list_model.h"
 #include "ui/screens/parc/parc_section_view.h"
 #include "ui/widgets/vo_dense_list.h"
+#include "vault/vault_status.h"
 
 #include <QCoroTask>
 #include <QSet>
+
+#include <tuple>
 
 class QStackedWidget;
 
@@ -51,6 +54,9 @@ class HostsSection : public ParcSectionView {
  private:
   void buildToolbar();
   void rebuildCatalogue();
+  // Rebuilds only when the vault, its revision or its status differ from the last build: the
+  // section follows both the revision and the status, and an unlock changes both at once.
+  void rebuildCatalogueIfChanged();
   void refresh();
   void select(const QSet<QString>& selection);
   void activate(const HostRow& row);
@@ -64,6 +70,7 @@ class HostsSection : public ParcSectionView {
   QString sortColumn_ = QStringLiteral("name");
   bool ascending_ = true;
   HostsCatalogue catalogue_;
+  std::tuple<const void*, qint64, VaultStatus> catalogueSource_{nullptr, -1, VaultStatus::uninitialized};
   QHash<QString, TerminalSessions> openHere_;
 
   QWidget* toolbarBox_;
