@@ -19,6 +19,7 @@
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/view_actions.h"
 #include "ui/shell/workspace_top_bar.h"
+#include "ui/util/discard_widget.h"
 #include "ui/widgets/vo_platform.h"
 #include "ui/widgets/vo_view_switcher.h"
 
@@ -109,11 +110,7 @@ ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget
   column->setSpacing(0);
   topBar_ = new WorkspaceTopBar;
   column->addWidget(topBar_);
-  banners_ = new QVBoxLayout;
-  banners_->setContentsMargins(0, 0, 0, 0);
-  banners_->setSpacing(0);
-  banners_->addWidget(new UpdateBanner);
-  column->addLayout(banners_);
+  column->addWidget(new UpdateBanner);
   main_ = new QWidget;
   main_->setObjectName(QStringLiteral("main-area"));
   column->addWidget(main_, 1);
@@ -130,6 +127,17 @@ void ShellWorkspace::setWidthClass(WidthClass widthClass) {
   }
 }
 
+void ShellWorkspace::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (!active) {
+    switcher_->clear();
+    shownKind_.reset();
+    return;
+  }
+  showTarget(ProviderScope::of(this).read(navProvider)->current().target);
+}
+
 QWidget* ShellWorkspace::targetScreen() const { return switcher_->current(); }
 
 void ShellWorkspace::resizeEvent(QResizeEvent* event) {
@@ -144,7 +152,7 @@ void ShellWorkspace::showTarget(const WorkspaceTarget& target) {
   sessions_->setEnabled(session);
   switcher_->setAttribute(Qt::WA_TransparentForMouseEvents, session);
   // The screen is keyed by the target's kind: another target of the same kind updates in place.
-  if (shownKind_ == target.index()) return;
+  if (!active_ || shownKind_ == target.index()) return;
   shownKind_ = target.index();
   switcher_->setView(screenFor(target, widthClass_, this));
   sessions_->setGeometry(main_->rect());
@@ -158,16 +166,22 @@ PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  banners_ = new QVBoxLayout;
-  banners_->setContentsMargins(0, 0, 0, 0);
-  banners_->setSpacing(0);
-  banners_->addWidget(new UpdateBanner);
-  column->addLayout(banners_);
+  banners_ = new QWidget;
+  banners_->setObjectName(QStringLiteral("phone-banners"));
+  auto* banners = new QVBoxLayout(banners_);
+  banners->setContentsMargins(0, 0, 0, 0);
+  banners->setSpacing(0);
+  banners->addWidget(new UpdateBanner);
+  column->addWidget(banners_);
   pages_ = new VoViewSwitcher;
   column->addWidget(pages_, 1);
   nav_ = new PhoneNav;
   column->addWidget(nav_);
-  follow(this, navProvider, &NavController::state, [this](const NavState& state) { showTab(state.phoneTab); });
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) {
+    showTab(state.phoneTab);
+    applySessionMode();
+  });
+  follow(this, sessionsProvider, [this](const TerminalSessions&) { applySessionMode(); });
 }
 
 QWidget* PhoneLayout::page() const { return pages_->current(); }
@@ -176,6 +190,17 @@ void PhoneLayout::showTab(PhoneTab tab) {
   if (shownTab_ == tab) return;
   shownTab_ = tab;
   pages_->setView(pageFor(tab, this), true);
+}
+
+void PhoneLayout::applySessionMode() {
+  if (!ProviderScope::nearest(this)) return;
+  ProviderContainer& state = ProviderScope::of(this);
+  const NavState nav = state.read(navProvider)->current();
+  // The same test as the sessions page's for its pager, so the bars never leave over the list.
+  const bool inSession = nav.phoneTab == PhoneTab::sessions && nav.phoneSessionOpen &&
+                         activeSession(nav, state.read(sessionsProvider)->value()) != nullptr;
+  banners_->setVisible(!inSession);
+  nav_->setVisible(!inSession);
 }
 
 // --- AdaptiveShell
@@ -187,17 +212,6 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   new HostKeyPromptBinding(this);
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  desktop_ = new QWidget;
-  auto* row = new QHBoxLayout(desktop_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  rail_ = new SessionRail(false, true);
-  workspace_ = new ShellWorkspace(WidthClass::wide);
-  row->addWidget(rail_);
-  row->addWidget(workspace_, 1);
-  phone_ = new PhoneLayout;
-  stack_->addWidget(desktop_);
-  stack_->addWidget(phone_);
   shortcuts_ = new ShellShortcutDispatcher(this);
   voWatch(this);
 
@@ -214,7 +228,7 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
     connect(keymap.get(), &KeymapState::changed, this, &AdaptiveShell::bindShortcuts, Qt::UniqueConnection);
     bindShortcuts();
   });
-  applyWidth();
+  // The layout waits for the window's width: the first show chooses it.
 }
 
 void AdaptiveShell::paintEvent(QPaintEvent*) {
@@ -229,20 +243,63 @@ void AdaptiveShell::resizeEvent(QResizeEvent* event) {
 
 void AdaptiveShell::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  applyWidth();
   // Shortcuts work from the first frame, without a click.
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
+void AdaptiveShell::buildDesktop() {
+  desktop_ = new QWidget;
+  desktop_->setObjectName(QStringLiteral("desktop-layout"));
+  // The width chooses the layout: a wide screen's own minimum must not keep the window from
+  // narrowing into the phone layout.
+  desktop_->setMinimumWidth(1);
+  auto* row = new QHBoxLayout(desktop_);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  rail_ = new SessionRail(false, true);
+  workspace_ = new ShellWorkspace(widthClass_);
+  row->addWidget(rail_);
+  row->addWidget(workspace_, 1);
+  // The rail takes its form before it shows: no animation from the wide rail.
+  applyRail(ProviderScope::of(this).read(navProvider)->current());
+  stack_->addWidget(desktop_);
+}
+
 void AdaptiveShell::applyWidth() {
+  // A hidden shell has no width of its own yet: a layout chosen now could be the wrong one.
+  if (!isVisible() || !ProviderScope::nearest(this)) return;
+  const QWidget* before = stack_->currentWidget();
   widthClass_ = widthClassForWidth(window()->width());
-  const bool narrow = widthClass_ == WidthClass::narrow;
-  stack_->setCurrentWidget(narrow ? static_cast<QWidget*>(phone_) : desktop_);
-  workspace_->setWidthClass(widthClass_);
-  if (ProviderScope::nearest(this)) applyRail(ProviderScope::of(this).read(navProvider)->current());
+  if (widthClass_ == WidthClass::narrow) {
+    if (!phone_) {
+      phone_ = new PhoneLayout;
+      stack_->addWidget(phone_);
+    }
+    stack_->setCurrentWidget(phone_);
+    if (workspace_) workspace_->setActive(false);
+  } else {
+    if (!desktop_) buildDesktop();
+    workspace_->setWidthClass(widthClass_);
+    workspace_->setActive(true);
+    stack_->setCurrentWidget(desktop_);
+    if (phone_) {
+      stack_->removeWidget(phone_);
+      discardWidget(phone_);
+      phone_ = nullptr;
+    }
+    applyRail(ProviderScope::of(this).read(navProvider)->current());
+  }
+  if (stack_->currentWidget() != before) {
+    // The layout that went may have held the keyboard: the shortcuts keep working.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void AdaptiveShell::applyRail(const NavState& state) {
+  if (!rail_) return;
   if (widthClass_ == WidthClass::wide) {
     rail_->setMode(state.railCollapsed, true);
   } else if (widthClass_ == WidthClass::medium) {

@@ -1,6 +1,7 @@
 #include "ui/widgets/vo_view_switcher.h"
 
 #include "ui/theme/vo.h"
+#include "ui/util/discard_widget.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
@@ -92,6 +93,16 @@ void VoViewSwitcher::setView(QWidget* view, bool slide) {
   animation->setDuration(duration);
   apply(layers_[index], 0.0);
   animation->start();
+}
+
+void VoViewSwitcher::clear() {
+  for (Layer& layer : layers_) {
+    if (!layer.view) continue;  // its animation went with it
+    layer.animation->stop();
+    discardWidget(layer.view);
+  }
+  layers_.clear();
+  current_.clear();
 }
 
 void VoViewSwitcher::resizeEvent(QResizeEvent*) {

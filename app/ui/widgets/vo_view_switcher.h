@@ -19,6 +19,8 @@ class VoViewSwitcher : public QWidget {
   // Shows `view` (the switcher takes it); a different view than the current one starts the
   // transition. `slide` adds a small vertical slide to the fade.
   void setView(QWidget* view, bool slide = false);
+  // Drops every view at once, without a transition.
+  void clear();
   QWidget* current() const { return current_; }
   // Views still on screen, the newest last (on top).
   QList<QWidget*> stack() const;

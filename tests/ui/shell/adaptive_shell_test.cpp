@@ -2,10 +2,12 @@
 
 #include "shell_window.h"
 #include "ui/app/keymap_state.h"
+#include "ui/screens/session/phone_pager.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/session/terminal_pane.h"
 #include "ui/screens/session/terminal_view.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/shell/session_rail.h"
@@ -21,6 +23,12 @@ class AdaptiveShellTest : public ::testing::Test {
   AdaptiveShell* mount(QSize size) {
     window = std::make_unique<ShellWindow>(*state.container, size);
     return window->put(new AdaptiveShell);
+  }
+  // The widgets of a kind in the window, once those let go are gone.
+  template <class T>
+  int live() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(window->findChildren<T*>().size());
   }
   ShellState state;
   std::unique_ptr<ShellWindow> window;
@@ -41,10 +49,15 @@ TEST_F(AdaptiveShellTest, TheWindowsWidthChoosesTheFrame) {
     AdaptiveShell* shell = mount({c.width, 700});
     EXPECT_EQ(shell->widthClass(), c.widthClass) << c.width;
     const bool narrow = c.widthClass == WidthClass::narrow;
-    EXPECT_EQ(shell->rail()->isVisible(), !narrow) << c.width;
-    EXPECT_EQ(shell->workspace()->isVisible(), !narrow) << c.width;
-    EXPECT_EQ(shell->phone()->isVisible(), narrow) << c.width;
-    if (!narrow) {
+    // A window narrow from its first frame builds nothing of the wider layouts, and the reverse.
+    EXPECT_EQ(shell->rail() != nullptr, !narrow) << c.width;
+    EXPECT_EQ(shell->workspace() != nullptr, !narrow) << c.width;
+    ASSERT_EQ(shell->phone() != nullptr, narrow) << c.width;
+    if (narrow) {
+      EXPECT_TRUE(shell->phone()->isVisible()) << c.width;
+    } else {
+      EXPECT_TRUE(shell->rail()->isVisible()) << c.width;
+      EXPECT_TRUE(shell->workspace()->isVisible()) << c.width;
       EXPECT_EQ(shell->rail()->width(), c.railWidth) << c.width;
       EXPECT_EQ(shell->rail()->findChild<QWidget*>("rail-collapse") != nullptr, c.collapseButton) << c.width;
       EXPECT_EQ(shell->rail()->findChild<QWidget*>("rail-expand"), nullptr) << "never in the medium rail";
@@ -90,6 +103,64 @@ TEST_F(AdaptiveShellTest, VisitingAnotherScreenKeepsTheSessionsViews) {
   EXPECT_EQ(sessions->viewOf("s1"), view) << "the same view, not a new one";
   EXPECT_EQ(sessions->shownView(), view);
   EXPECT_EQ(shell->workspace()->topBar()->title(), "Sessions");
+}
+
+TEST_F(AdaptiveShellTest, ResizingAcrossTheWidthClassesBuildsOnlyTheShownPagesAndKeepsTheTerminals) {
+  const auto resize = [this](int width) {
+    window->resize(width, 700);
+    QCoreApplication::processEvents();
+  };
+  auto s1 = state.open("s1", std::nullopt, "alpha");
+  state.nav().openSession("s1");
+  AdaptiveShell* shell = mount({1280, 700});
+  SessionView* view = shell->workspace()->sessions()->viewOf("s1");
+  ASSERT_NE(view, nullptr);
+  TerminalView* terminal = view->pane()->view();
+  state.nav().openSettings();
+  EXPECT_EQ(live<SettingsScreen>(), 1);
+
+  // Each page is built once, by the layout that shows it; the wide and medium layouts share theirs.
+  const struct {
+    int width;
+    WidthClass widthClass;
+    bool sameSettingsPage;
+  } steps[] = {
+      {1024, WidthClass::wide, true},   {1023, WidthClass::medium, true}, {600, WidthClass::medium, true},
+      {599, WidthClass::narrow, false}, {400, WidthClass::narrow, true},  {600, WidthClass::medium, false},
+      {1024, WidthClass::wide, true},   {599, WidthClass::narrow, false}, {1280, WidthClass::wide, false},
+  };
+  SettingsScreen* settings = window->findChild<SettingsScreen*>();
+  for (const auto& step : steps) {
+    resize(step.width);
+    ASSERT_EQ(window->width(), step.width) << "no screen's minimum holds the window back";
+    ASSERT_EQ(shell->widthClass(), step.widthClass) << step.width;
+    EXPECT_EQ(live<SettingsScreen>(), 1) << step.width;
+    EXPECT_EQ(live<PhoneLayout>(), step.widthClass == WidthClass::narrow ? 1 : 0) << step.width;
+    SettingsScreen* now = window->findChild<SettingsScreen*>();
+    ASSERT_NE(now, nullptr) << step.width;
+    EXPECT_TRUE(now->isVisible()) << step.width;
+    EXPECT_EQ(now == settings, step.sameSettingsPage) << step.width;
+    settings = now;
+    EXPECT_EQ(shell->workspace()->sessions()->viewOf("s1"), view) << step.width;
+  }
+
+  // The session shown in the narrow layout is the same session; back in the wide layout its
+  // terminal is the same view as before the trip.
+  resize(400);
+  state.nav().openSession("s1");
+  QCoreApplication::processEvents();
+  auto* pager = shell->phone()->findChild<PhonePager*>();
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ(pager->current().get(), s1.get());
+  EXPECT_EQ(live<SettingsScreen>(), 0) << "no target page behind the narrow layout";
+  resize(1280);
+  EXPECT_EQ(live<PhonePager>(), 0);
+  EXPECT_EQ(shell->workspace()->sessions()->shownView(), view);
+  EXPECT_EQ(&view->session(), s1.get());
+  EXPECT_EQ(view->pane()->view(), terminal);
+  EXPECT_TRUE(terminal->isVisible());
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus && (focus == shell || shell->isAncestorOf(focus))) << "the shortcuts still reach the shell";
 }
 
 TEST_F(AdaptiveShellTest, ClosingTheShownSessionMovesTheViewAway) {

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,43 @@ TEST_F(ShellRootUpdatesTest, TheBannerSitsUnderTheTopBarOverTheSettingsPage) {
   EXPECT_TRUE(phoneBanner->isVisible()) << "the narrow layout announces it too";
 }
 
+TEST_F(ShellRootUpdatesTest, AnOpenSessionHasTheWholeNarrowScreen) {
+  server.answerRelease("1.0.30", "https://quorindal.app/download");
+  state.open("s1", std::nullopt, "alpha");
+  ShellRoot* root = mount({400, 800});
+  PhoneLayout* phone = root->shell()->phone();
+  ASSERT_NE(phone, nullptr);
+  auto* banner = phone->findChild<UpdateBanner*>();
+  ASSERT_NE(banner, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+
+  const auto fullScreen = [&] {
+    QCoreApplication::processEvents();
+    // The place of the tab's page (the page itself may still be sliding in).
+    const QWidget* page = phone->page();
+    return page && page->parentWidget()->geometry() == phone->rect();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> go;
+    bool inSession;
+  } steps[] = {
+      {"the sessions list", [&] { state.nav().setPhoneTab(PhoneTab::sessions); }, false},
+      {"a session open", [&] { state.nav().openSession("s1"); }, true},
+      {"back to the list", [&] { state.nav().closePhoneSession(); }, false},
+      {"the session again", [&] { state.nav().openSession("s1"); }, true},
+      {"another tab", [&] { state.nav().setPhoneTab(PhoneTab::settings); }, false},
+      {"the session tab, its session still open", [&] { state.nav().setPhoneTab(PhoneTab::sessions); }, true},
+      {"the session closed", [&] { state.manager.removeSession("s1"); }, false},
+  };
+  for (const auto& step : steps) {
+    step.go();
+    EXPECT_EQ(fullScreen(), step.inSession) << step.what;
+    EXPECT_EQ(banner->isVisible(), !step.inSession) << step.what;
+    EXPECT_EQ(phone->nav()->isVisible(), !step.inSession) << step.what;
+  }
+}
+
 TEST_F(ShellRootUpdatesTest, ARequiredUpdateCoversTheWholeWindow) {
   server.answerRelease("1.0.31", {}, "1.0.30");
   ShellRoot* root = mount({1280, 800});
@@ -146,6 +184,7 @@ TEST_F(ShellRootUpdatesTest, SettingsAndBannerScreenshots) {
   if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
   QDir().mkpath(folder);
   server.answerRelease("1.0.30", "https://quorindal.app/download");
+  state.open("s1", std::nullopt, "web");
   for (const char* themeId : {"papier", "graphite"}) {
     runTask(state.container->read(settingsProvider)->setTheme(QString::fromLatin1(themeId)));
     ShellRoot* root = mount({1280, 800});
@@ -157,6 +196,15 @@ TEST_F(ShellRootUpdatesTest, SettingsAndBannerScreenshots) {
     window->resize(400, 800);
     QCoreApplication::processEvents();
     window->grab().save(folder + QString("/shell-settings-banner-%1-400.png").arg(themeId));
+    // A session open in the narrow layout has the whole screen: no banner, no tab bar.
+    state.nav().openSession("s1");
+    QCoreApplication::processEvents();
+    QTest::qWait(250);  // the page's slide
+    window->grab().save(folder + QString("/shell-session-no-banner-%1-400.png").arg(themeId));
+    state.nav().closePhoneSession();
+    QCoreApplication::processEvents();
+    QTest::qWait(250);
+    window->grab().save(folder + QString("/shell-sessions-banner-%1-400.png").arg(themeId));
   }
 }
 
