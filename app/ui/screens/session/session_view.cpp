@@ -5,6 +5,12 @@
 #include "l10n/localization_scope.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/app/device_settings.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/session/compose_bar.h"
+#include "ui/screens/session/compose_history.h"
 #include "ui/screens/session/kept_sessions_banner.h"
 #include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_link_chrome.h"
@@ -27,6 +33,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -34,6 +41,8 @@
 namespace quorindal {
 
 namespace {
+
+constexpr int kTapSlop = 10;
 
 const Text kMore{"session.more", "More", "Plus"};
 const Text kAlsoOpenOn{"session.alsoOpenOnBadge", "also open on {devices}", "aussi ouvert sur {devices}"};
@@ -98,6 +107,11 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   closed_->setAlignment(Qt::AlignCenter);
   area_->addWidget(closed_);
   column->addWidget(areaHost, 1);
+  compose_ = new ComposeBar([session = session_](const QString& text) { session->sendText(text); },
+                            [this] { switchToDirectInput(); }, primary_, false, this);
+  compose_->setSecretInput([session = session_] { return composeInputIsSecret(*session); });
+  compose_->setVisible(false);
+  column->addWidget(compose_);
 
   connect(session_.get(), &TerminalSession::linkChanged, this, [this] { applyLink(); });
   connect(session_.get(), &TerminalSession::persistenceChanged, this, [this] { applyPersistence(); });
@@ -109,7 +123,15 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
     applyPersistence();
     applyAlsoOpenOn();
   });
-  voWatch(this, [this] { restyle(); });
+  // An unset mode is direct here.
+  follow(this, deviceSettingsProvider, &DeviceSettingsController::state, [this](const DeviceSettings& settings) {
+    composeMode_ = settings.inputMode == TerminalInputMode::composition;
+    applyInputMode();
+  });
+  voWatch(this, [this] {
+    restyle();
+    applyInputMode();
+  });
   restyle();
 }
 
@@ -229,8 +251,21 @@ QWidget* SessionView::buildFailedPanel() {
 
 void SessionView::setPrimary(bool primary) {
   primary_ = primary;
-  pane_->setAutofocus(primary);
+  pane_->setAutofocus(primary && !composition_);
   update();
+}
+
+void SessionView::applyInputMode() {
+  // Composition is for touch screens: a keyboard at a desk types into the terminal.
+  const bool composition = composeMode_ && Vo::of(this).touch();
+  if (composition == composition_) return;  // other settings changed: the focus stays where it is
+  composition_ = composition;
+  compose_->setVisible(composition_);
+  pane_->setAutofocus(primary_ && !composition_);
+}
+
+void SessionView::switchToDirectInput() {
+  ProviderScope::of(this).read(deviceSettingsProvider)->setInputMode(TerminalInputMode::direct);
 }
 
 void SessionView::setCloseSplitAction(std::function<void()> action) {
@@ -264,6 +299,7 @@ void SessionView::applyLink() {
     default:
       area_->setCurrentWidget(dropTarget_);
   }
+  compose_->setSendEnabled(status.state == LinkState::connected);
 }
 
 void SessionView::applyPersistence() {
@@ -322,6 +358,14 @@ void SessionView::restyle() {
 bool SessionView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pane_->view() && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
     if (focusAction_) focusAction_();
+  }
+  // A tap on the connected terminal in composition mode asks for the keyboard: direct input.
+  if (watched == pane_->view() && event->type() == QEvent::MouseButtonPress) {
+    tapAt_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+  } else if (watched == pane_->view() && event->type() == QEvent::MouseButtonRelease && composition_ &&
+             session_->state() == LinkState::connected &&
+             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - tapAt_).manhattanLength() < kTapSlop) {
+    switchToDirectInput();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 
 #include "ssh/session/link_status.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ class QVBoxLayout;
 
 namespace quorindal {
 
+class ComposeBar;
 class TerminalPane;
 class TerminalSession;
 class SignalLine;
@@ -46,6 +48,9 @@ class SessionView : public QWidget {
   void setCloseSplitAction(std::function<void()> action);
   // Banners of the session's chrome go here, above the terminal, in the order added.
   QVBoxLayout* bannerArea() const { return banners_; }
+  // Under the terminal on a touch screen in composition mode; hidden otherwise.
+  ComposeBar* composeBar() const { return compose_; }
+  bool inComposition() const { return composition_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +62,8 @@ class SessionView : public QWidget {
   void applyLink();
   void applyPersistence();
   void applyAlsoOpenOn();
+  void applyInputMode();
+  void switchToDirectInput();
   void restyle();
 
   std::shared_ptr<TerminalSession> session_;
@@ -83,6 +90,12 @@ class SessionView : public QWidget {
   SignalMark* failedMark_ = nullptr;
   QWidget* retry_ = nullptr;
   QLabel* closed_ = nullptr;
+  ComposeBar* compose_ = nullptr;
+  // This device's input mode asks for composition (unset means direct here); it applies only
+  // on a touch screen.
+  bool composeMode_ = false;
+  bool composition_ = false;
+  QPoint tapAt_;
 };
 
 }  // namespace quorindal
