@@ -6,6 +6,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/session/key_bar_customize_sheet.h"
 #include "ui/screens/session/key_bar_texts.h"
+#include "ui/screens/session/path_menu.h"
 #include "ui/screens/session/phone_icons.h"
 #include "ui/screens/session/phone_texts.h"
 #include "ui/screens/session/rename_session_dialog.h"
@@ -19,7 +20,10 @@
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_sheet.h"
 
+#include <QPoint>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorindal {
 
@@ -44,6 +48,8 @@ VoIcon iconOf(PhoneSheetAction action, TerminalInputMode mode) {
       return phoneIcon(PhoneIcon::formatSize);
     case A::customizeKeyBar:
       return phoneIcon(PhoneIcon::keyboardAlt);
+    case A::connectVia:
+      return shellIcon(ShellIcon::route);
     case A::files:
       return phoneIcon(PhoneIcon::folder);
     case A::close:
@@ -84,6 +90,7 @@ QList<PhoneSheetRowSpec> phoneSheetRows(const AppLocalizations& l10n, const Phon
   add(A::smallerText, phone_texts::smallerText);
   add(A::defaultSize, phone_texts::defaultSize);
   add(A::customizeKeyBar, key_bar_texts::customize);
+  if (facts.severalPaths) add(A::connectVia, phone_texts::connectVia);
   add(A::files, phone_texts::files);
   add(A::close, phone_texts::close, !facts.persistent);
   if (facts.persistent) add(A::terminate, shell_texts::terminateSessionTitle, true);
@@ -117,12 +124,16 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
   if (!context || !session) co_return;
   const LifetimeGuard guard = viewGuard(context);
   const SessionActionContext actions = sessionActionContext(context);
-  const PhoneSheetFacts facts{
-      .hasHost = session->hostId().has_value(), .persistent = session->isPersistent(), .mode = mode};
+  const PhoneSheetFacts facts{.hasHost = session->hostId().has_value(),
+                              .persistent = session->isPersistent(),
+                              .severalPaths = session->paths().size() >= 2,
+                              .mode = mode};
   const QList<PhoneSheetRowSpec> rows = phoneSheetRows(AppLocalizations::inEffect(context), facts);
+  // Where the chosen row was, for a menu that opens from it once the sheet is gone.
+  const auto tappedAt = std::make_shared<QPoint>();
   QCoro::Task<std::optional<int>> choosing = showVoSheet<int>(
       context,
-      [session, rows](VoModalRoute& route) {
+      [session, rows, tappedAt](VoModalRoute& route) {
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("phone-session-sheet"));
         auto* column = new QVBoxLayout(content);
@@ -132,7 +143,10 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
         column->addWidget(new VoSheetHeader(session->title(), session->endpoint(), [shown] { shown->dismiss(); }));
         for (qsizetype i = 0; i < rows.size(); ++i) {
           auto* row = new PhoneSheetRow(rows[i]);
-          row->setOnTap([shown, i] { shown->pop(int(i)); });
+          row->setOnTap([shown, i, row, tappedAt] {
+            *tappedAt = row->mapToGlobal(QPoint(16, 0));
+            shown->pop(int(i));
+          });
           column->addWidget(row);
         }
         return content;
@@ -175,6 +189,11 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
     case A::customizeKeyBar:
       showKeyBarCustomizeSheet(context);
       break;
+    case A::connectVia: {
+      QCoro::Task<void> switching = chooseSessionPath(context, session, *tappedAt);
+      co_await std::move(switching);
+      break;
+    }
     case A::files:
       if (actions.nav) actions.nav->setSftp(true);
       break;

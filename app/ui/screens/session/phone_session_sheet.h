@@ -27,6 +27,7 @@ enum class PhoneSheetAction {
   smallerText,
   defaultSize,
   customizeKeyBar,
+  connectVia,
   files,
   close,
   terminate,
@@ -36,6 +37,7 @@ enum class PhoneSheetAction {
 struct PhoneSheetFacts {
   bool hasHost = false;
   bool persistent = false;
+  bool severalPaths = false;  // the session can be put on another path
   TerminalInputMode mode = TerminalInputMode::composition;
 };
 
