@@ -16,8 +16,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -79,18 +83,61 @@ struct Home {
   QString path;
 };
 
-// The main window's frame as the X server has it, once it is WxH+X+Y.
-std::optional<QString> frameOf(const QString& display) {
+QString xwininfo(const QString& display, const QStringList& arguments) {
   QProcess info;
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   e.insert("DISPLAY", display);
   info.setProcessEnvironment(e);
-  info.start("xwininfo", {"-root", "-tree"});
-  if (!info.waitForFinished(5000)) return std::nullopt;
-  static const QRegularExpression line(R"("Quorindal": \("quorindal" "quorindal"\)\s+(\d+x\d+\+-?\d+\+-?\d+))");
-  const QRegularExpressionMatch match = line.match(QString::fromUtf8(info.readAllStandardOutput()));
+  info.start("xwininfo", arguments);
+  if (!info.waitForFinished(5000)) return {};
+  return QString::fromUtf8(info.readAllStandardOutput());
+}
+
+// The main window's line of the X server's tree: its id, and its frame as WxH+X+Y.
+std::optional<QRegularExpressionMatch> mainWindowOf(const QString& display) {
+  static const QRegularExpression line(
+      R"((0x[0-9a-f]+) "Quorindal": \("quorindal" "quorindal"\)\s+(\d+x\d+\+-?\d+\+-?\d+))");
+  const QRegularExpressionMatch match = line.match(xwininfo(display, {"-root", "-tree"}));
   if (!match.hasMatch()) return std::nullopt;
-  return match.captured(1);
+  return match;
+}
+
+std::optional<QString> frameOf(const QString& display) {
+  const auto window = mainWindowOf(display);
+  return window ? std::optional<QString>(window->captured(2)) : std::nullopt;
+}
+
+// "IsViewable" for a shown window, "IsUnMapped" for a hidden one.
+QString mapStateOf(const QString& display, const QString& window) {
+  static const QRegularExpression state(R"(Map State: (\w+))");
+  return state.match(xwininfo(display, {"-id", window})).captured(1);
+}
+
+// What a window manager sends when the user clicks the window's close button.
+bool askToClose(const QString& display, const QString& window) {
+  xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  const auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window.toUInt(nullptr, 0);
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  const bool sent = xcb_flush(connection) > 0;
+  xcb_disconnect(connection);
+  return sent;
 }
 
 // The X server's whole screen into `file`, by a child process that talks to that display.
@@ -120,10 +167,14 @@ class ProgramTest : public ::testing::Test {
       GTEST_SKIP() << "Xvfb and xwininfo are needed";
     }
   }
-  std::unique_ptr<QProcess> launch(const Home& home, const QString& display, QStringList arguments = {}) {
+  // `traced`: the program says when its first frame is painted, on its standard error.
+  std::unique_ptr<QProcess> launch(const Home& home, const QString& display, QStringList arguments = {},
+                                   bool traced = false) {
     auto program = std::make_unique<QProcess>();
-    program->setProcessEnvironment(home.environment(display));
-    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = home.environment(display);
+    if (traced) environment.insert("QUORINDAL_TRACE_START", "1");
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(traced ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     program->start(QStringLiteral(QUORINDAL_PROGRAM), arguments);
     EXPECT_TRUE(program->waitForStarted(10000));
     return program;
@@ -180,6 +231,51 @@ TEST_F(ProgramTest, FirstSizeKeptFrameSecondLaunchAndSigterm) {
   EXPECT_EQ(again->exitCode(), 0);
   std::printf("second launch ended after %lld ms\n", static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(program->state(), QProcess::Running);
+  EXPECT_EQ(terminate(*program).first, 0);
+}
+
+TEST_F(ProgramTest, ASecondLaunchShowsTheHiddenWindowAgain) {
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  const Home home(dir.root() + "/reopen");
+  std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
+  // Once the first screen is painted, the library decides what closing the window does.
+  QByteArray said;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        said += program->readAllStandardError();
+        return said.contains("quorindal: first frame");
+      },
+      30s))
+      << said.toStdString();
+  std::optional<QRegularExpressionMatch> window;
+  ASSERT_TRUE(waitUntil([&] { return (window = mainWindowOf(screen.display())).has_value(); }, 30s));
+  const QString id = window->captured(1);
+  ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsViewable"; }, 30s));
+
+  // The close button hides the window; the program runs on.
+  ASSERT_TRUE(askToClose(screen.display(), id));
+  ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsUnMapped"; }, 30s));
+  EXPECT_EQ(program->state(), QProcess::Running);
+
+  // A second launch without files, as the menu entry starts it: it hands over and ends, and the
+  // window is back. With a file it goes through the whole program, and hands over too.
+  for (const QStringList& arguments : {QStringList(), QStringList{dir.root() + "/backup.qd"}}) {
+    if (!arguments.isEmpty()) {
+      ASSERT_TRUE(askToClose(screen.display(), id));
+      ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsUnMapped"; }, 30s));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProcess> again = launch(home, screen.display(), arguments);
+    ASSERT_TRUE(again->waitForFinished(10000));
+    EXPECT_EQ(again->exitCode(), 0);
+    std::printf("second launch with %lld arguments ended after %lld ms\n", static_cast<long long>(arguments.size()),
+                static_cast<long long>(clock.elapsed()));
+    EXPECT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsViewable"; }, 10s))
+        << arguments.join(' ').toStdString();
+    EXPECT_EQ(program->state(), QProcess::Running);
+  }
   EXPECT_EQ(terminate(*program).first, 0);
 }
 

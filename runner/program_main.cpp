@@ -3,6 +3,7 @@
 #include "core/ignoring_failure.h"
 #include "runner/app_delegate.h"
 #include "runner/desktop_channel.h"
+#include "runner/first_frame_trace.h"
 #include "runner/main_app_window.h"
 #include "runner/quit_signals.h"
 #include "ssh/transport/ssh_io_thread.h"
@@ -28,7 +29,9 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
   try {
     QCoro::Task<void> booting = boot.boot();
     co_await std::move(booting);
-    window.setCentralWidget(new quorindal::ShellRoot(*boot.container()));
+    auto* root = new quorindal::ShellRoot(*boot.container());
+    quorindal::FirstFrameTrace::watch(root);
+    window.setCentralWidget(root);
   } catch (const std::exception& error) {
     quorindal::diag(QStringLiteral("start-up failed: ") + quorindal::errorTypeName(error) + QStringLiteral(": ") +
                     QString::fromUtf8(error.what()));
@@ -38,9 +41,11 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program, once the launcher (launcher.cpp) has loaded it: a launch it could not hand over
+// at once by itself.
+extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int argc, char** argv) {
   // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
-  // running one and ends, before it connects to the display or loads anything else.
+  // running one and ends, before it connects to the display.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QList<QUrl> files = quorindal::SingleInstance::filesOf(arguments, QDir::currentPath());

@@ -1,0 +1,199 @@
+// The quorindal program under Xvfb: from its start to its first painted frame (the unlock screen
+// of a device that holds a vault) beside a bare Qt Widgets window started the same way, its
+// memory once it idles there, and a second launch's time to hand over and end.
+
+#include "bench_support.h"
+#include "support/fake_quick_unlock_store.h"
+#include "vault/file_vault_store.h"
+#include "vault/local_vault.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace quorindal;
+
+namespace {
+
+// An X server of our own on a free display, for the whole run.
+class Xvfb {
+ public:
+  Xvfb() {
+    process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    if (!process_.waitForStarted(5000)) return;
+    QByteArray written;
+    QElapsedTimer clock;
+    clock.start();
+    while (!written.contains('\n') && clock.elapsed() < 10000) {
+      process_.waitForReadyRead(100);
+      written += process_.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = written.trimmed().toInt(&ok);
+    if (ok) display_ = QStringLiteral(":%1").arg(number);
+  }
+  ~Xvfb() {
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+  }
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess process_;
+  QString display_;
+};
+
+// A user's folders, with a locked vault in them: the program opens on its unlock screen.
+class Home {
+ public:
+  Home() {
+    for (const char* sub : {"home", "data/quorindal", "config", "runtime"}) QDir().mkpath(dir_.filePath(sub));
+    ::chmod(QFile::encodeName(dir_.filePath("runtime")).constData(), 0700);
+    ::chmod(QFile::encodeName(dir_.filePath("data/quorindal")).constData(), 0700);
+    test::FakeQuickUnlockStore quickUnlock;
+    FileVaultStore store(dir_.filePath("data/quorindal"), QStringLiteral("vault.json"));
+    LocalVault vault(QStringLiteral("bench"), quickUnlock, QStringLiteral("unlock"), store, Clock::system());
+    bench::run(vault.init());
+    bench::run(vault.create(QStringLiteral("bench password")));
+  }
+  QProcessEnvironment environment(const QString& display) const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("QT_QPA_PLATFORM");
+    e.remove("WAYLAND_DISPLAY");
+    e.insert("DISPLAY", display);
+    e.insert("HOME", dir_.filePath("home"));
+    e.insert("XDG_DATA_HOME", dir_.filePath("data"));
+    e.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+    e.insert("XDG_RUNTIME_DIR", dir_.filePath("runtime"));
+    e.insert("QUORINDAL_TRACE_START", "1");
+    return e;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+Xvfb& xvfb() {
+  static Xvfb server;
+  return server;
+}
+
+// Starts `program` and waits for "first frame" on its standard error; the seconds it took.
+std::optional<double> untilFirstFrame(QProcess& process, const QString& program, const QStringList& arguments,
+                                      const QProcessEnvironment& environment) {
+  process.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program, arguments);
+  QByteArray said;
+  while (clock.elapsed() < 30000) {
+    process.waitForReadyRead(5);
+    said += process.readAllStandardError();
+    if (said.contains("first frame")) return double(clock.nsecsElapsed()) / 1e9;
+    if (process.state() == QProcess::NotRunning) break;
+  }
+  return std::nullopt;
+}
+
+void end(QProcess& process) {
+  process.terminate();
+  if (!process.waitForFinished(5000)) process.kill();
+  process.waitForFinished(2000);
+}
+
+// Kibibytes of one of /proc/<pid>/status's or smaps_rollup's lines ("VmRSS", "Pss").
+long long kibOf(qint64 pid, const char* file, const QByteArray& field) {
+  QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field + ':')) return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+  }
+  return -1;
+}
+
+// The comparison: a bare QWidget window (bare_window_probe.cpp).
+void BM_BareWindowFirstFrame(benchmark::State& state) {
+  bench::ensureApplication();
+  if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
+  Home home;
+  long long rss = 0;
+  for (auto _ : state) {
+    QProcess process;
+    const auto took =
+        untilFirstFrame(process, QStringLiteral(BARE_WINDOW_PROBE), {}, home.environment(xvfb().display()));
+    if (!took) return state.SkipWithError("the bare window painted nothing");
+    state.SetIterationTime(*took);
+    rss = kibOf(process.processId(), "status", "VmRSS");
+    end(process);
+  }
+  state.counters["rss_MiB"] = double(rss) / 1024;
+}
+
+void BM_ProgramFirstFrameAndIdleMemory(benchmark::State& state) {
+  bench::ensureApplication();
+  if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
+  Home home;
+  long long rss = 0;
+  long long pss = 0;
+  for (auto _ : state) {
+    QProcess process;
+    const auto took =
+        untilFirstFrame(process, QStringLiteral(QUORINDAL_PROGRAM), {}, home.environment(xvfb().display()));
+    if (!took) return state.SkipWithError("the program painted nothing");
+    state.SetIterationTime(*took);
+    state.PauseTiming();
+    QThread::msleep(3000);  // idle on the unlock screen
+    rss = kibOf(process.processId(), "status", "VmRSS");
+    pss = kibOf(process.processId(), "smaps_rollup", "Pss");
+    end(process);
+    state.ResumeTiming();
+  }
+  state.counters["idle_rss_MiB"] = double(rss) / 1024;
+  state.counters["idle_pss_MiB"] = double(pss) / 1024;
+}
+
+// A launch without files while the program runs (the menu entry clicked again): until it has
+// handed over and ended. range(0): 1 with a file, which the whole program hands over.
+void BM_SecondLaunchHandsOver(benchmark::State& state) {
+  bench::ensureApplication();
+  if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
+  Home home;
+  const QProcessEnvironment environment = home.environment(xvfb().display());
+  QProcess running;
+  if (!untilFirstFrame(running, QStringLiteral(QUORINDAL_PROGRAM), {}, environment)) {
+    return state.SkipWithError("the program painted nothing");
+  }
+  QThread::msleep(1000);
+  const QStringList arguments = state.range(0) ? QStringList{QDir::tempPath() + "/absent.qd"} : QStringList();
+  for (auto _ : state) {
+    QProcess again;
+    again.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    again.start(QStringLiteral(QUORINDAL_PROGRAM), arguments);
+    if (!again.waitForFinished(10000) || again.exitCode() != 0) {
+      end(running);
+      return state.SkipWithError("the second launch did not hand over");
+    }
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    if (running.state() != QProcess::Running) return state.SkipWithError("the running program ended");
+  }
+  end(running);
+}
+
+BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFirstFrameAndIdleMemory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondLaunchHandsOver)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
