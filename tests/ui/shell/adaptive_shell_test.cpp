@@ -13,6 +13,9 @@
 #include "ui/shell/session_rail.h"
 #include "ui/shell/workspace_top_bar.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace quorindal::test {
@@ -145,15 +148,24 @@ TEST_F(AdaptiveShellTest, ResizingAcrossTheWidthClassesBuildsOnlyTheShownPagesAn
   }
 
   // The session shown in the narrow layout is the same session; back in the wide layout its
-  // terminal is the same view as before the trip.
-  resize(400);
+  // terminal is the same view as before the trip, and the terminal takes its width again.
   state.nav().openSession("s1");
-  QCoreApplication::processEvents();
+  int wideColumns = 0;
+  ASSERT_TRUE(waitUntil([&] {
+    const bool settled = s1->emulator.columns() == wideColumns && wideColumns != 80;
+    wideColumns = s1->emulator.columns();
+    QTest::qWait(50);
+    return settled;
+  }));
+  resize(400);
   auto* pager = shell->phone()->findChild<PhonePager*>();
   ASSERT_NE(pager, nullptr);
   EXPECT_EQ(pager->current().get(), s1.get());
   EXPECT_EQ(live<SettingsScreen>(), 0) << "no target page behind the narrow layout";
+  EXPECT_TRUE(waitUntil([&] { return s1->emulator.columns() < wideColumns; })) << "the phone's width";
   resize(1280);
+  EXPECT_TRUE(waitUntil([&] { return s1->emulator.columns() == wideColumns; }))
+      << s1->emulator.columns() << " columns, not " << wideColumns;
   EXPECT_EQ(live<PhonePager>(), 0);
   EXPECT_EQ(shell->workspace()->sessions()->shownView(), view);
   EXPECT_EQ(&view->session(), s1.get());
