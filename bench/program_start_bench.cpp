@@ -1,6 +1,7 @@
 // The quorindal program under Xvfb: from its start to its first painted frame (the unlock screen
 // of a device that holds a vault) beside a bare Qt Widgets window started the same way, its
-// memory once it idles there, and a second launch's time to hand over and end.
+// memory once it idles there, and a second launch: until it has handed over and ended, and until
+// the window hidden by its close button is shown again.
 
 #include "bench_support.h"
 #include "support/fake_quick_unlock_store.h"
@@ -11,16 +12,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 using namespace quorindal;
 
@@ -192,8 +197,101 @@ void BM_SecondLaunchHandsOver(benchmark::State& state) {
   end(running);
 }
 
+// The program's main window as the X server has it: a connection of our own to the display.
+class XWindow {
+ public:
+  XWindow(const QString& display, xcb_window_t window)
+      : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr)), window_(window) {}
+  ~XWindow() { xcb_disconnect(connection_); }
+  bool ok() const { return !xcb_connection_has_error(connection_) && window_ != 0; }
+  bool viewable() {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr);
+    const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return shown;
+  }
+  // What a window manager sends for the window's close button.
+  void askToClose() {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+};
+
+// The id of the program's main window, read from xwininfo's tree.
+xcb_window_t mainWindowOf(const QString& display) {
+  QProcess info;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("DISPLAY", display);
+  info.setProcessEnvironment(e);
+  info.start("xwininfo", {"-root", "-tree"});
+  if (!info.waitForFinished(5000)) return 0;
+  static const QRegularExpression line(R"((0x[0-9a-f]+) "Quorindal": \("quorindal" "quorindal"\))");
+  return line.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toUInt(nullptr, 0);
+}
+
+// The window hidden with its close button, then a launch without files: until the window is
+// shown again.
+void BM_SecondLaunchShowsTheHiddenWindow(benchmark::State& state) {
+  bench::ensureApplication();
+  if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
+  Home home;
+  const QProcessEnvironment environment = home.environment(xvfb().display());
+  QProcess running;
+  if (!untilFirstFrame(running, QStringLiteral(QUORINDAL_PROGRAM), {}, environment)) {
+    return state.SkipWithError("the program painted nothing");
+  }
+  QThread::msleep(1000);
+  XWindow window(xvfb().display(), mainWindowOf(xvfb().display()));
+  if (!window.ok()) return state.SkipWithError("no main window");
+  const auto until = [](const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+      if (clock.elapsed() > 10000) return false;
+      QThread::usleep(500);
+    }
+    return true;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.askToClose();
+    if (!until([&] { return !window.viewable(); })) return state.SkipWithError("the window stayed");
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess again;
+    again.setProcessEnvironment(environment);
+    again.start(QStringLiteral(QUORINDAL_PROGRAM), QStringList());
+    if (!until([&] { return window.viewable(); })) return state.SkipWithError("the window stayed hidden");
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    again.waitForFinished(10000);
+  }
+  end(running);
+}
+
 BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramFirstFrameAndIdleMemory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondLaunchHandsOver)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondLaunchShowsTheHiddenWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
