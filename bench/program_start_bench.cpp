@@ -220,8 +220,9 @@ class XWindow {
     message.type = atom("WM_PROTOCOLS");
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_);
+    // Checked: handled by the server before the timing goes on.
+    std::free(xcb_request_check(connection_, xcb_send_event_checked(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT,
+                                                                    reinterpret_cast<const char*>(&message))));
   }
 
  private:

@@ -134,8 +134,13 @@ bool askToClose(const QString& display, const QString& window) {
   message.type = atom("WM_PROTOCOLS");
   message.data.data32[0] = atom("WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-  const bool sent = xcb_flush(connection) > 0;
+  // Checked: the answer tells the server has handled it before this connection closes (a
+  // server that reads the close first drops what it had not handled yet).
+  xcb_generic_error_t* error =
+      xcb_request_check(connection, xcb_send_event_checked(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                                           reinterpret_cast<const char*>(&message)));
+  const bool sent = error == nullptr;
+  std::free(error);
   xcb_disconnect(connection);
   return sent;
 }
