@@ -54,7 +54,7 @@ class VoDenseList : public VoDenseListBase {
     std::vector<ColumnInfo> infos;
     for (const auto& c : columns_) {
       infos.push_back({c.id, c.title, c.width, c.flex, bool(c.sortKey), c.alignEnd, c.minWidth, bool(c.paint),
-                       bool(c.onPress), c.tip});
+                       bool(c.onPress), c.tip, bool(c.spots)});
     }
     return infos;
   }
@@ -69,6 +69,10 @@ class VoDenseList : public VoDenseListBase {
   void paintCell(QPainter& painter, const QRectF& rect, const VoListEntry& entry, int column) const override {
     const auto& c = columns_[std::size_t(column)];
     if (c.paint) c.paint(painter, rect, rowOf(entry), Vo::of(this));
+  }
+  std::vector<VoCellSpot> cellSpots(const VoListEntry& entry, int column, const QRectF& cell) const override {
+    const auto& c = columns_[std::size_t(column)];
+    return c.spots ? c.spots(rowOf(entry), cell, Vo::of(this)) : std::vector<VoCellSpot>{};
   }
   void pressCell(const VoListEntry& entry, int column) override {
     const auto& c = columns_[std::size_t(column)];

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <utility>
+
 namespace quorindal {
 
 namespace {
@@ -224,6 +226,42 @@ int VoDenseListBase::pressableColumnAt(int index, QPoint viewportPos) const {
   return -1;
 }
 
+QRectF VoDenseListBase::paintedCellRect(int index, int column) const {
+  const QRect cell = cellRect(index, column);
+  if (cell.isEmpty()) return {};
+  return QRectF(cell.left(), cell.top() + rowPadding_.top(), std::max(0, cell.width() - kCellGap),
+                cell.height() - rowPadding_.top() - rowPadding_.bottom());
+}
+
+std::optional<VoCellSpot> VoDenseListBase::spotAt(int index, QPoint viewportPos) const {
+  if (index < 0 || entries()[std::size_t(index)].isGroup) return std::nullopt;
+  const auto infos = columnInfos();
+  for (int c : visibleColumns()) {
+    if (!infos[std::size_t(c)].spotted) continue;
+    const QRectF cell = paintedCellRect(index, c);
+    if (!cell.contains(viewportPos)) continue;
+    for (const VoCellSpot& spot : cellSpots(entries()[std::size_t(index)], c, cell)) {
+      if (spot.rect.contains(viewportPos)) return spot;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QRect> VoDenseListBase::spotRect(const QString& id, const QString& key) const {
+  const auto& list = entries();
+  const auto infos = columnInfos();
+  for (int i = 0; i < int(list.size()); ++i) {
+    if (list[std::size_t(i)].isGroup || list[std::size_t(i)].id != id) continue;
+    for (int c : visibleColumns()) {
+      if (!infos[std::size_t(c)].spotted) continue;
+      for (const VoCellSpot& spot : cellSpots(list[std::size_t(i)], c, paintedCellRect(i, c))) {
+        if (spot.key == key) return spot.rect.toRect();
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 int VoDenseListBase::scrollOffset() const { return verticalScrollBar()->value(); }
 
 void VoDenseListBase::relayout() {
@@ -347,8 +385,10 @@ void VoDenseListBase::resizeEvent(QResizeEvent* event) {
 bool VoDenseListBase::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const int column = pressableColumnAt(entryAt(help->pos()), help->pos());
-    const QString tip = column >= 0 ? columnInfos()[std::size_t(column)].tip : QString();
+    const int index = entryAt(help->pos());
+    const int column = pressableColumnAt(index, help->pos());
+    QString tip = column >= 0 ? columnInfos()[std::size_t(column)].tip : QString();
+    if (const std::optional<VoCellSpot> spot = spotAt(index, help->pos())) tip = spot->tip;
     if (tip.isEmpty()) {
       QToolTip::hideText();
       event->ignore();
@@ -371,7 +411,8 @@ void VoDenseListBase::mouseMoveEvent(QMouseEvent* event) {
     hoverIndex_ = index;
     viewport()->update();
   }
-  if (pressableColumnAt(index, event->position().toPoint()) >= 0) {
+  const std::optional<VoCellSpot> spot = spotAt(index, event->position().toPoint());
+  if ((spot && spot->onPress) || pressableColumnAt(index, event->position().toPoint()) >= 0) {
     viewport()->setCursor(Qt::PointingHandCursor);
   } else {
     viewport()->unsetCursor();
@@ -379,11 +420,17 @@ void VoDenseListBase::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void VoDenseListBase::mousePressEvent(QMouseEvent* event) {
+  const bool left = event->button() == Qt::LeftButton;
   pressIndex_ = entryAt(event->position().toPoint());
-  pressColumn_ = event->button() == Qt::LeftButton ? pressableColumnAt(pressIndex_, event->position().toPoint()) : -1;
+  pressSpot_.clear();
+  if (const std::optional<VoCellSpot> spot = spotAt(pressIndex_, event->position().toPoint());
+      left && spot && spot->onPress) {
+    pressSpot_ = spot->key;
+  }
+  pressColumn_ = left && pressSpot_.isEmpty() ? pressableColumnAt(pressIndex_, event->position().toPoint()) : -1;
   pressGlobal_ = event->globalPosition().toPoint();
   longPressFired_ = false;
-  if (event->button() == Qt::LeftButton && pressIndex_ >= 0 && pressColumn_ < 0) longPress_->start();
+  if (left && pressIndex_ >= 0 && pressColumn_ < 0 && pressSpot_.isEmpty()) longPress_->start();
   event->accept();
 }
 
@@ -394,6 +441,14 @@ void VoDenseListBase::mouseReleaseEvent(QMouseEvent* event) {
   const int index = entryAt(event->position().toPoint());
   if (index < 0 || index != pressIndex_ || longPressFired_) return;
   const VoListEntry entry = entries()[std::size_t(index)];
+  if (!pressSpot_.isEmpty()) {
+    const QString pressed = std::exchange(pressSpot_, QString());
+    const std::optional<VoCellSpot> spot = spotAt(index, event->position().toPoint());
+    if (event->button() == Qt::LeftButton && spot && spot->key == pressed && spot->onPress) {
+      spot->onPress(viewport()->mapToGlobal(spot->rect.bottomLeft().toPoint()));
+    }
+    return;
+  }
   if (pressColumn_ >= 0) {
     if (event->button() == Qt::LeftButton && pressableColumnAt(index, event->position().toPoint()) == pressColumn_) {
       pressCell(entry, pressColumn_);

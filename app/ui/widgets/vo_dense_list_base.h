@@ -36,6 +36,7 @@ class VoDenseListBase : public QAbstractScrollArea {
     bool painted = false;
     bool pressable = false;
     QString tip;
+    bool spotted = false;
   };
 
   explicit VoDenseListBase(QWidget* parent = nullptr);
@@ -69,6 +70,9 @@ class VoDenseListBase : public QAbstractScrollArea {
   // The rectangle of the shown column `column` (an index into the columns given) in entry
   // `index`, in viewport coordinates; empty when that column is hidden.
   QRect cellRect(int index, int column) const;
+  // The rectangle of the spot `key` in the row `id`, in viewport coordinates; none when that row
+  // or spot is not shown.
+  std::optional<QRect> spotRect(const QString& id, const QString& key) const;
   int scrollOffset() const;
   QWidget* header() const { return header_; }
 
@@ -80,6 +84,7 @@ class VoDenseListBase : public QAbstractScrollArea {
   virtual std::vector<VoListEntry> buildEntries() const = 0;
   virtual VoCellText cellText(const VoListEntry& entry, int column) const = 0;
   virtual void paintCell(QPainter& painter, const QRectF& rect, const VoListEntry& entry, int column) const = 0;
+  virtual std::vector<VoCellSpot> cellSpots(const VoListEntry& entry, int column, const QRectF& cell) const = 0;
   virtual void pressCell(const VoListEntry& entry, int column) = 0;
   virtual QString groupTitle(int group) const = 0;
   virtual std::optional<QColor> groupDot(int group) const = 0;
@@ -115,6 +120,10 @@ class VoDenseListBase : public QAbstractScrollArea {
   int entryAt(QPoint viewportPos) const;
   // The pressable column under a viewport position, or -1.
   int pressableColumnAt(int index, QPoint viewportPos) const;
+  // The rectangle a visible column's cell is painted in.
+  QRectF paintedCellRect(int index, int column) const;
+  // The spot under a viewport position, or none.
+  std::optional<VoCellSpot> spotAt(int index, QPoint viewportPos) const;
   void report(const QSet<QString>& selection);
   void handleTap(int index, Qt::KeyboardModifiers modifiers);
   void paintRow(QPainter& painter, const Vo& vo, const VoListEntry& entry, int index, const QRect& rect) const;
@@ -137,6 +146,7 @@ class VoDenseListBase : public QAbstractScrollArea {
   int hoverIndex_ = -1;
   int pressIndex_ = -1;
   int pressColumn_ = -1;
+  QString pressSpot_;
   QPoint pressGlobal_;
   bool longPressFired_ = false;
   std::optional<QDateTime> lastTap_;

@@ -3,6 +3,7 @@
 #include "ui/widgets/vo_list_entries.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QRectF>
 #include <QSet>
 #include <QString>
@@ -25,6 +26,16 @@ struct VoCellText {
   bool muted = false;
 };
 
+// A mark or button inside a painted cell (a count chip, a small sign), placed by its column in the
+// same rectangle the cell is painted in.
+struct VoCellSpot {
+  QString key;  // names the spot (tests find it by this)
+  QRectF rect;  // in viewport coordinates
+  QString tip;
+  // Makes it a button: called with its bottom-left corner on screen; the selection stays as it is.
+  std::function<void(QPoint)> onPress;
+};
+
 template <typename T>
 struct VoColumn {
   QString id;
@@ -40,6 +51,8 @@ struct VoColumn {
   // Makes the cell a button: a click in it calls this and leaves the selection alone.
   std::function<void(const T&)> onPress;
   QString tip;  // the tooltip of a pressable cell
+  // The spots of a painted cell, given the rectangle it is painted in.
+  std::function<std::vector<VoCellSpot>(const T&, const QRectF&, const Vo&)> spots;
 };
 
 template <typename T>

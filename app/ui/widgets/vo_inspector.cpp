@@ -119,7 +119,8 @@ VoField::VoField(const QString& label, QWidget* control, const std::optional<QSt
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 12);
   column->setSpacing(0);
-  column->addWidget(new VoText(label, [](const Vo& v) { return v.type.label(); }));
+  label_ = new VoText(label, [](const Vo& v) { return v.type.label(); });
+  column->addWidget(label_);
   column->addSpacing(6);
   column->addWidget(control);
   if (hint) {
@@ -130,15 +131,17 @@ VoField::VoField(const QString& label, QWidget* control, const std::optional<QSt
   }
 }
 
+void VoField::setLabel(const QString& label) { label_->setText(label); }
+
 VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bool selectable, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 12);
   row->setSpacing(0);
-  auto* key = new VoText(label, [](const Vo& v) { return v.type.label(); });
-  key->setFixedWidth(112);
-  key->setContentsMargins(0, 1, 0, 0);
-  row->addWidget(key, 0, Qt::AlignTop);
+  key_ = new VoText(label, [](const Vo& v) { return v.type.label(); });
+  key_->setFixedWidth(112);
+  key_->setContentsMargins(0, 1, 0, 0);
+  row->addWidget(key_, 0, Qt::AlignTop);
   auto styleOf = [mono](const Vo& v) { return mono ? v.type.mono(v.type.sizeSm()) : v.type.ui(v.type.sizeBase()); };
   if (selectable) {
     // Outside text (host names, fingerprints): plain text only, selectable and copyable.
@@ -158,6 +161,8 @@ VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bo
   }
   row->addWidget(value_, 1, Qt::AlignTop);
 }
+
+void VoKeyValue::setLabel(const QString& label) { key_->setText(label); }
 
 VoSectionTitle::VoSectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);

@@ -48,6 +48,10 @@ class VoField : public QWidget {
  public:
   VoField(const QString& label, QWidget* control, const std::optional<QString>& hint = std::nullopt,
           QWidget* parent = nullptr);
+  void setLabel(const QString& label);
+
+ private:
+  VoText* label_;
 };
 
 // A read-only key and value; a selectable value shows in full and can be copied.
@@ -58,8 +62,10 @@ class VoKeyValue : public QWidget {
   VoKeyValue(const QString& label, const QString& value, bool mono = false, bool selectable = false,
              QWidget* parent = nullptr);
   QWidget* valueView() const { return value_; }
+  void setLabel(const QString& label);
 
  private:
+  VoText* key_;
   QWidget* value_;
 };
 

@@ -204,6 +204,18 @@ void VoTextField::setText(const QString& text) {
   refresh();
 }
 
+void VoTextField::setLabel(const QString& label) {
+  if (!label_) return;
+  options_.label = label;
+  label_->setText(label);
+}
+
+void VoTextField::setHint(const QString& hint) {
+  options_.hint = hint;
+  hint_->setText(hint);
+  refresh();
+}
+
 void VoTextField::setError(const std::optional<QString>& error) {
   options_.error = error;
   refresh();

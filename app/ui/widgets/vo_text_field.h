@@ -53,6 +53,9 @@ class VoTextField : public QWidget {
   QString text() const;
   void setText(const QString& text);
   void setError(const std::optional<QString>& error);
+  // Another language: the label (of a field made with one) and the placeholder.
+  void setLabel(const QString& label);
+  void setHint(const QString& hint);
   // The clock of the clipboard clearing after a copy from an obscured field.
   void setClock(Clock* clock) { clock_ = clock; }
 

@@ -1,7 +1,12 @@
 #include "ui/screens/parc/forward_editor.h"
 
+#include "l10n/localization_scope.h"
+#include "ui/screens/parc/follow_text.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
 #include "ui/screens/parc/forward_editor_controller.h"
 #include "ui/screens/parc/forward_texts.h"
 #include "ui/theme/vo.h"
@@ -12,6 +17,7 @@
 #include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
+#include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -32,8 +38,7 @@ constexpr int kPortFieldWidth = 96;
 
 }  // namespace
 
-ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> hosts, Actions actions, Clock& clock,
-                             QWidget* parent)
+ForwardEditor::ForwardEditor(PortForwardItemPtr forward, Actions actions, Clock& clock, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("forward-editor"));
   const AppLocalizations& t = AppLocalizations::inEffect(parent ? parent : this);
@@ -59,18 +64,15 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
     field->setText(text);
     return field;
   };
-  label_ = textField(
-      t.text(name), false, [c](const QString& v) { c->setLabel(v); }, s.label, "forward-name", false, isNew);
+  label_ = followText(
+      textField(
+          t.text(name), false, [c](const QString& v) { c->setLabel(v); }, s.label, "forward-name", false, isNew),
+      name, &VoTextField::setLabel);
   column->addWidget(label_);
 
   host_ = new VoSelect<QString>;
   host_->setObjectName(QStringLiteral("forward-host"));
-  std::vector<VoMenuItem<QString>> hostItems;
-  for (const HostItemPtr& h : hosts) {
-    hostItems.push_back({.value = h->id(), .label = h->label() + QStringLiteral("  ") + h->address()});
-  }
-  host_->setItems(std::move(hostItems));
-  host_->setPlaceholder(t.text(choose));
+  followText(host_, choose, &VoSelectBase::setPlaceholder);
   host_->setOnChanged([c](const QString& id) { c->setHostId(id); });
   auto* hostBox = new QWidget;
   auto* hostColumn = new QVBoxLayout(hostBox);
@@ -80,17 +82,19 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
   hostError_ = new VoText(QString(), [](const Vo& v) { return v.type.small().withColor(v.colors.danger); });
   hostError_->setObjectName(QStringLiteral("forward-host-error"));
   hostColumn->addWidget(hostError_);
-  column->addWidget(new VoField(t.text(host), hostBox));
+  column->addWidget(followText(new VoField(t.text(host), hostBox), host, &VoField::setLabel));
 
   kind_ = new VoSelect<PortForwardKind>;
   kind_->setObjectName(QStringLiteral("forward-kind"));
-  std::vector<VoMenuItem<PortForwardKind>> kinds;
-  for (PortForwardKind k : {PortForwardKind::local, PortForwardKind::remote, PortForwardKind::dynamic}) {
-    kinds.push_back({.value = k, .label = forwardKindLabel(t, k)});
-  }
-  kind_->setItems(std::move(kinds));
+  followLanguage(kind_, [this](const AppLocalizations& now) {
+    std::vector<VoMenuItem<PortForwardKind>> kinds;
+    for (PortForwardKind k : {PortForwardKind::local, PortForwardKind::remote, PortForwardKind::dynamic}) {
+      kinds.push_back({.value = k, .label = forwardKindLabel(now, k)});
+    }
+    kind_->setItems(std::move(kinds));
+  });
   kind_->setOnChanged([c](const PortForwardKind& k) { c->setKind(k); });
-  column->addWidget(new VoField(t.text(kind), kind_));
+  column->addWidget(followText(new VoField(t.text(kind), kind_), kind, &VoField::setLabel));
 
   auto row = [](VoTextField* address, VoTextField* port) {
     auto* box = new QWidget;
@@ -114,6 +118,10 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
   destPort_ = textField(
       t.text(destinationPort), true, [c](const QString& v) { c->setDestPort(v); }, s.destPort, "forward-dest-port",
       true);
+  followText(bindAddress_, bindAddress, &VoTextField::setLabel);
+  followText(bindPort_, bindPort, &VoTextField::setLabel);
+  followText(destAddress_, destinationAddress, &VoTextField::setLabel);
+  followText(destPort_, destinationPort, &VoTextField::setLabel);
   destRow_ = row(destAddress_, destPort_);
   column->addWidget(destRow_);
 
@@ -131,6 +139,25 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> host
   outer->addWidget(inspector_);
 
   follow(this, controller_->state(), [this](const ForwardEditorState& state) { refresh(state); });
+  // Another language: the title of a new forward, the errors and the footer take it.
+  followLanguage(this, [this](const AppLocalizations& now) {
+    if (controller_->current().isNew()) inspector_->setTitle(now.text(newForward));
+    footerShape_.reset();
+    refresh(controller_->current());
+  });
+  follow(this, vaultRevisionProvider, [this](qint64) { refreshHosts(); });
+  follow(this, vaultStatusProvider, [this](VaultStatus) { refreshHosts(); });
+}
+
+void ForwardEditor::refreshHosts() {
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
+  std::vector<VoMenuItem<QString>> items;
+  if (vault->status().value() == VaultStatus::unlocked) {
+    for (const HostItemPtr& h : vault->allOf<HostItem>()) {
+      items.push_back({.value = h->id(), .label = h->label() + QStringLiteral("  ") + h->address()});
+    }
+  }
+  host_->setItems(std::move(items));
 }
 
 VoTextField* ForwardEditor::field(const QString& key) const {

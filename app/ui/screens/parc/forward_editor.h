@@ -35,9 +35,8 @@ class ForwardEditor : public QWidget {
     std::function<QCoro::Task<void>(PortForwardItemPtr)> remove;
   };
 
-  // `hosts` are the vault's hosts in its order, offered in the host select.
-  ForwardEditor(PortForwardItemPtr forward, QList<HostItemPtr> hosts, Actions actions, Clock& clock,
-                QWidget* parent = nullptr);
+  // The host select offers the vault's hosts in its order, kept current while the editor is open.
+  ForwardEditor(PortForwardItemPtr forward, Actions actions, Clock& clock, QWidget* parent = nullptr);
 
   ForwardEditorController& controller() const { return *controller_; }
   VoInspector* inspector() const { return inspector_; }
@@ -47,6 +46,7 @@ class ForwardEditor : public QWidget {
 
  private:
   void refresh(const ForwardEditorState& s);
+  void refreshHosts();
   void rebuildFooter(const ForwardEditorState& s);
   void save();
   void confirmDelete();

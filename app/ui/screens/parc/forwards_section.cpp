@@ -148,9 +148,7 @@ void ForwardsSection::open(PortForwardItemPtr forward) {
     self->list_->setSelected(self->selected_);
     self->inspectorHost().close(self);
   };
-  const QList<HostItemPtr> hosts =
-      vault->status().value() == VaultStatus::unlocked ? vault->allOf<HostItem>() : QList<HostItemPtr>();
-  auto* editor = new ForwardEditor(std::move(forward), hosts, std::move(actions), *clock, this);
+  auto* editor = new ForwardEditor(std::move(forward), std::move(actions), *clock, this);
   editor->setParent(nullptr);
   inspectorHost().show(this, editor);
 }

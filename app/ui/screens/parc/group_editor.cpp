@@ -1,5 +1,8 @@
 #include "ui/screens/parc/group_editor.h"
 
+#include "l10n/localization_scope.h"
+#include "ui/screens/parc/follow_text.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -49,7 +52,7 @@ class Swatch : public VoInteractive {
     setFixedSize(32, 32);
     setOnTap(std::move(onTap));
     setIsButton(true);
-    setSemanticLabel(groupColorLabel(AppLocalizations::inEffect(this), color));
+    followLanguage(this, [this, color](const AppLocalizations& t) { setSemanticLabel(groupColorLabel(t, color)); });
   }
 
  protected:
@@ -155,7 +158,9 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 16);
   column->setSpacing(0);
-  column->addWidget(new VoText(say(this, group ? editGroup : newGroup), [](const Vo& vo) { return vo.type.title(); }));
+  column->addWidget(
+      followText(new VoText(say(this, group ? editGroup : newGroup), [](const Vo& vo) { return vo.type.title(); }),
+                 group ? editGroup : newGroup, &VoText::setText));
   column->addSpacing(16);
   VoTextFieldOptions options;
   options.label = say(this, name);
@@ -163,11 +168,13 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   options.onChanged = [this](const QString&) { name_->setError(std::nullopt); };
   options.onSubmitted = [this](const QString&) { save(); };
   name_ = new VoTextField(options);
+  followText(name_, name, &VoTextField::setLabel);
   name_->setObjectName(QStringLiteral("group-label"));
   if (group) name_->setText(group->label());
   column->addWidget(name_);
   column->addSpacing(16);
-  column->addWidget(new VoText(say(this, markerLabel), [](const Vo& vo) { return vo.type.label(); }));
+  column->addWidget(followText(new VoText(say(this, markerLabel), [](const Vo& vo) { return vo.type.label(); }),
+                               markerLabel, &VoText::setText));
   column->addSpacing(6);
   picker_ = new GroupColorPicker(color_, [this](std::optional<GroupColor> color) {
     color_ = color;
@@ -179,10 +186,12 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   buttons->addStretch();
   auto* cancel = new VoButton(
       say(this, parc_texts::cancel), [this] { route_.dismiss(); }, VoButtonVariant::ghost);
+  followText(cancel, parc_texts::cancel, &VoButton::setLabel);
   cancel->setObjectName(QStringLiteral("group-cancel"));
   buttons->addWidget(cancel);
   buttons->addSpacing(8);
   auto* saveButton = new VoButton(say(this, parc_texts::save), [this] { save(); });
+  followText(saveButton, parc_texts::save, &VoButton::setLabel);
   saveButton->setObjectName(QStringLiteral("group-save"));
   buttons->addWidget(saveButton);
   column->addLayout(buttons);

@@ -2,9 +2,11 @@
 
 #include "core/lifetime.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/host_paths_section.h"
@@ -76,6 +78,7 @@ HostEditor::HostEditor(HostItemPtr host, bool isNew, HostEditorActions actions, 
   auto* connectButton = new VoButton(say(this, hosts_texts::connect), [this] {
     if (actions_.connect && controller_->host()) actions_.connect(controller_->host());
   });
+  followText(connectButton, hosts_texts::connect, &VoButton::setLabel);
   connectButton->setObjectName(QStringLiteral("host-editor-connect"));
   connectButton->setIcon(shellIcon(ShellIcon::bolt));
   connectButton->setSmall(true);
@@ -95,6 +98,12 @@ HostEditor::HostEditor(HostItemPtr host, bool isNew, HostEditorActions actions, 
   connect(controller_, &HostEditorController::changed, this, [this](bool) { refreshChrome(); });
   refreshChrome();
   follow(this, vaultRevisionProvider, [this](qint64) { refreshLists(); });
+  // Another language: the title, the footer and the lists' "None" take it.
+  followLanguage(this, [this](const AppLocalizations&) {
+    chromeNew_.reset();
+    refreshChrome();
+    if (ProviderScope::nearest(this)) refreshLists();
+  });
 }
 
 HostEditor::~HostEditor() = default;
@@ -174,6 +183,7 @@ QWidget* HostEditor::buildBody() {
     controller_->touch();
   };
   name_ = new VoTextField(nameOptions);
+  followText(name_, hosts_texts::name, &VoTextField::setLabel);
   name_->setObjectName(QStringLiteral("host-name"));
   name_->setText(controller_->label);
   column->addWidget(name_);
@@ -190,15 +200,17 @@ QWidget* HostEditor::buildBody() {
     refreshLists();
   });
   groupSelect_ = group;
-  column->addWidget(new VoField(say(this, hosts_texts::group), group));
+  column->addWidget(
+      followText(new VoField(say(this, hosts_texts::group), group), hosts_texts::group, &VoField::setLabel));
   auto* manage = new VoButton(
       say(this, manageGroups), [this] { showGroupsManager(this); }, VoButtonVariant::ghost);
+  followText(manage, manageGroups, &VoButton::setLabel);
   manage->setObjectName(QStringLiteral("host-manage-groups"));
   manage->setSmall(true);
   column->addWidget(manage, 0, Qt::AlignLeft);
   column->addSpacing(12);
 
-  column->addWidget(new VoSectionTitle(say(this, identity)));
+  column->addWidget(followText(new VoSectionTitle(say(this, identity)), identity, &VoSectionTitle::setTitle));
   auto* choice =
       new VoSegmented<bool>({true, false}, controller_->useIdentity,
                             {say(this, savedIdentity), say(this, hostSpecificCredentials)}, [this](const bool& use) {
@@ -206,6 +218,9 @@ QWidget* HostEditor::buildBody() {
                               controller_->touch();
                               refreshIdentity();
                             });
+  followLanguage(choice, [choice](const AppLocalizations& t) {
+    choice->setLabels({t.text(savedIdentity), t.text(hostSpecificCredentials)});
+  });
   choice->setObjectName(QStringLiteral("host-identity-choice"));
   identityChoice_ = choice;
   column->addWidget(choice);
@@ -213,13 +228,13 @@ QWidget* HostEditor::buildBody() {
 
   auto* identitySelect = new VoSelect<QString>;
   identitySelect->setObjectName(QStringLiteral("host-identity"));
-  identitySelect->setPlaceholder(say(this, parc_texts::noneFeminine));
+  followText(identitySelect, parc_texts::noneFeminine, &VoSelectBase::setPlaceholder);
   identitySelect->setOnChanged([this](const QString& id) {
     controller_->identityId = idOrNone(id);
     controller_->touch();
     refreshLists();
   });
-  identitySelect_ = new VoField(say(this, identity), identitySelect);
+  identitySelect_ = followText(new VoField(say(this, identity), identitySelect), identity, &VoField::setLabel);
   column->addWidget(identitySelect_);
 
   ownCredentials_ = new QWidget;
@@ -235,6 +250,7 @@ QWidget* HostEditor::buildBody() {
     controller_->touch();
   };
   auto* userField = new VoTextField(userOptions);
+  followText(userField, user, &VoTextField::setLabel);
   userField->setObjectName(QStringLiteral("host-user"));
   userField->setText(controller_->username);
   own->addWidget(userField);
@@ -247,26 +263,27 @@ QWidget* HostEditor::buildBody() {
     controller_->touch();
   };
   auto* passwordField = new VoTextField(passwordOptions);
+  followText(passwordField, password, &VoTextField::setLabel);
   passwordField->setObjectName(QStringLiteral("host-password"));
   passwordField->setText(controller_->password);
   own->addWidget(passwordField);
   auto* key = new VoSelect<QString>;
   key->setObjectName(QStringLiteral("host-key"));
-  key->setPlaceholder(say(this, parc_texts::noneFeminine));
+  followText(key, parc_texts::noneFeminine, &VoSelectBase::setPlaceholder);
   key->setOnChanged([this](const QString& id) {
     controller_->sshKeyId = idOrNone(id);
     controller_->touch();
     refreshLists();
   });
   keySelect_ = key;
-  own->addWidget(new VoField(say(this, hosts_texts::key), key));
+  own->addWidget(followText(new VoField(say(this, hosts_texts::key), key), hosts_texts::key, &VoField::setLabel));
   if (host && host->password() && !host->password()->isEmpty()) {
     own->addWidget(new VoSecretField(say(this, password), host->password(), true));
   }
   column->addWidget(ownCredentials_);
   refreshIdentity();
 
-  column->addWidget(new VoSectionTitle(say(this, tags)));
+  column->addWidget(followText(new VoSectionTitle(say(this, tags)), tags, &VoSectionTitle::setTitle));
   tagsBox_ = new QWidget;
   tagsFlow_ = new VoFlowLayout(tagsBox_, 4);
   VoTextFieldOptions tagOptions;
@@ -279,38 +296,44 @@ QWidget* HostEditor::buildBody() {
     }
   };
   tagInput_ = new VoTextField(tagOptions);
+  followText(tagInput_, addTag, &VoTextField::setHint);
   tagInput_->setObjectName(QStringLiteral("host-tag-input"));
   tagInput_->setFixedWidth(140);
   refreshTags();
   column->addWidget(tagsBox_);
   column->addSpacing(12);
 
-  column->addWidget(new VoSectionTitle(say(this, terminal)));
+  column->addWidget(followText(new VoSectionTitle(say(this, terminal)), terminal, &VoSectionTitle::setTitle));
   auto* persistence = new VoSelect<SessionPersistence>;
   persistence->setObjectName(QStringLiteral("host-persistence"));
-  persistence->setItems({{SessionPersistence::auto_, say(this, persistenceAuto)},
-                         {SessionPersistence::tmux, QStringLiteral("tmux")},
-                         {SessionPersistence::screen, QStringLiteral("screen")},
-                         {SessionPersistence::none, say(this, parc_texts::noneFeminine)}});
+  followLanguage(persistence, [persistence](const AppLocalizations& t) {
+    persistence->setItems({{SessionPersistence::auto_, t.text(persistenceAuto)},
+                           {SessionPersistence::tmux, QStringLiteral("tmux")},
+                           {SessionPersistence::screen, QStringLiteral("screen")},
+                           {SessionPersistence::none, t.text(parc_texts::noneFeminine)}});
+  });
   persistence->setValue(controller_->persistence);
   persistence->setOnChanged([this, persistence](const SessionPersistence& value) {
     controller_->persistence = value;
     controller_->touch();
     persistence->setValue(value);
   });
-  column->addWidget(new VoField(say(this, hosts_texts::persistence), persistence));
+  column->addWidget(followText(new VoField(say(this, hosts_texts::persistence), persistence), hosts_texts::persistence,
+                               &VoField::setLabel));
   auto* palette = new VoSelect<QString>;
   palette->setObjectName(QStringLiteral("host-palette"));
-  std::vector<VoMenuItem<QString>> palettes{{QString(), say(this, defaultPalette)}};
-  for (const VoTerminalPalette& p : terminalPalettes()) palettes.push_back({p.id, p.name});
-  palette->setItems(palettes);
+  followLanguage(palette, [palette](const AppLocalizations& t) {
+    std::vector<VoMenuItem<QString>> palettes{{QString(), t.text(defaultPalette)}};
+    for (const VoTerminalPalette& p : terminalPalettes()) palettes.push_back({p.id, p.name});
+    palette->setItems(palettes);
+  });
   palette->setValue(controller_->paletteId.value_or(QString()));
   palette->setOnChanged([this, palette](const QString& id) {
     controller_->paletteId = idOrNone(id);
     controller_->touch();
     palette->setValue(id);
   });
-  column->addWidget(new VoField(say(this, terminalPalette), palette));
+  column->addWidget(followText(new VoField(say(this, terminalPalette), palette), terminalPalette, &VoField::setLabel));
   auto* snippet = new VoSelect<QString>;
   snippet->setObjectName(QStringLiteral("host-startup-snippet"));
   snippet->setOnChanged([this](const QString& id) {
@@ -319,12 +342,13 @@ QWidget* HostEditor::buildBody() {
     refreshLists();
   });
   snippetSelect_ = snippet;
-  column->addWidget(new VoField(say(this, startupSnippet), snippet));
+  column->addWidget(followText(new VoField(say(this, startupSnippet), snippet), startupSnippet, &VoField::setLabel));
 
   if (host && !controller_->isNew()) {
-    column->addWidget(new VoSectionTitle(say(this, lastSession)));
+    column->addWidget(followText(new VoSectionTitle(say(this, lastSession)), lastSession, &VoSectionTitle::setTitle));
     const AppLocalizations& t = AppLocalizations::inEffect(this);
-    column->addWidget(new VoKeyValue(say(this, lastSession), relativeTime(t, host->lastConnectedAt())));
+    column->addWidget(followText(new VoKeyValue(say(this, lastSession), relativeTime(t, host->lastConnectedAt())),
+                                 lastSession, &VoKeyValue::setLabel));
   }
   return body;
 }

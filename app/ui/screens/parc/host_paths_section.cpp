@@ -1,5 +1,8 @@
 #include "ui/screens/parc/host_paths_section.h"
 
+#include "l10n/localization_scope.h"
+#include "ui/screens/parc/follow_text.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/hosts_texts.h"
@@ -40,9 +43,11 @@ HostPathsSection::HostPathsSection(HostEditorController* controller, QWidget* pa
   auto* heading = new QVBoxLayout(heading_);
   heading->setContentsMargins(0, 0, 0, 8);
   heading->setSpacing(4);
-  heading->addWidget(new VoText(say(this, accessPaths), [](const Vo& vo) { return vo.type.label(); }));
-  heading->addWidget(
-      voWrapping(new VoText(say(this, accessPathsExplanation), [](const Vo& vo) { return vo.type.smallMuted(); })));
+  heading->addWidget(followText(new VoText(say(this, accessPaths), [](const Vo& vo) { return vo.type.label(); }),
+                                accessPaths, &VoText::setText));
+  heading->addWidget(voWrapping(
+      followText(new VoText(say(this, accessPathsExplanation), [](const Vo& vo) { return vo.type.smallMuted(); }),
+                 accessPathsExplanation, &VoText::setText)));
   column->addWidget(heading_);
   list_ = new ReorderColumn([this](int from, int to) { controller_->reorderPath(from, to); });
   list_->setObjectName(QStringLiteral("host-paths"));
@@ -50,6 +55,7 @@ HostPathsSection::HostPathsSection(HostEditorController* controller, QWidget* pa
   column->addSpacing(4);
   auto* add = new VoButton(
       say(this, addPath), [this] { controller_->addPath(); }, VoButtonVariant::ghost);
+  followText(add, addPath, &VoButton::setLabel);
   add->setObjectName(QStringLiteral("host-add-path"));
   add->setIcon(VoGlyph::plus);
   add->setSmall(true);
@@ -63,6 +69,10 @@ HostPathsSection::HostPathsSection(HostEditorController* controller, QWidget* pa
     }
   });
   rebuild();
+  // The rows are made again in another language; what was typed is in the controller.
+  followLanguage(this, [this](const AppLocalizations& t) {
+    if (t.localeName() != rowsLanguage_) rebuild();
+  });
 }
 
 bool HostPathsSection::isListForm() const { return controller_->paths().size() > 1; }
@@ -81,6 +91,7 @@ void HostPathsSection::resizeEvent(QResizeEvent* event) {
 
 void HostPathsSection::rebuild() {
   narrow_ = width() < kNarrowBelow;
+  rowsLanguage_ = AppLocalizations::inEffect(this).localeName();
   heading_->setVisible(isListForm());
   rows_.clear();
   QList<QWidget*> views;

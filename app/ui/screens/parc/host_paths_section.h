@@ -5,6 +5,7 @@
 // and a handle to drag rows into the order they are tried.
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -50,6 +51,7 @@ class HostPathsSection : public QWidget {
   QWidget* heading_;
   ReorderColumn* list_;
   QList<Row> rows_;
+  QString rowsLanguage_;  // the rows' texts are in it
 };
 
 }  // namespace quorindal

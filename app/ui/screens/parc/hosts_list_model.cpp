@@ -1,6 +1,7 @@
 #include "ui/screens/parc/hosts_list_model.h"
 
 #include "l10n/app_localizations.h"
+#include "ssh/session/terminal_session.h"
 #include "ui/screens/parc/hosts_texts.h"
 #include "ui/util/endpoint_format.h"
 #include "ui/util/fuzzy_score.h"
@@ -89,6 +90,19 @@ HostSelectionEffect hostSelectionEffect(const QSet<QString>& selection, bool sin
     return HostSelectionEffect::openEditor;
   }
   return HostSelectionEffect::nothing;
+}
+
+QHash<QString, HostSessions> hostSessionsOf(const TerminalSessions& sessions, const QList<KeptSession>& kept) {
+  QHash<QString, HostSessions> byHost;
+  for (const TerminalSessionPtr& session : sessions) {
+    const std::optional<QString> hostId = session->hostId();
+    if (!hostId) continue;
+    HostSessions& host = byHost[*hostId];
+    host.last = session;
+    if (session->state() != LinkState::closed) host.openHere << session;
+  }
+  for (const KeptSession& session : kept) ++byHost[session.record->hostId()].kept;
+  return byHost;
 }
 
 }  // namespace quorindal

@@ -4,6 +4,8 @@
 // fall into the vault's groups, each column's sort key and cell text, and what a new
 // selection does to the inspector.
 
+#include "ssh/manager/session_manager.h"
+#include "ui/shell/kept_session_list.h"
 #include "ui/shell/width_class.h"
 #include "ui/widgets/vo_list_entries.h"
 #include "vault/group_item.h"
@@ -69,6 +71,15 @@ std::optional<VoSortKey> hostSortKey(const QString& column, const HostRow& row);
 // The identity's label; else "Host specific credentials" when the host has its own user name;
 // else empty.
 QString hostIdentityCell(const AppLocalizations& t, const HostRow& row);
+
+// What the list shows of one host's sessions: those open here (not closed), the last one the
+// session manager lists (whose link the row's line shows), and how many are kept on the host.
+struct HostSessions {
+  TerminalSessions openHere;
+  TerminalSessionPtr last;
+  int kept = 0;
+};
+QHash<QString, HostSessions> hostSessionsOf(const TerminalSessions& sessions, const QList<KeptSession>& kept);
 
 // What a new selection of the list does to the inspector.
 enum class HostSelectionEffect { nothing, openEditor, emptyPanel };

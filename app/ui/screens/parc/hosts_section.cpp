@@ -2,13 +2,16 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ssh/session/terminal_session.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/group_editor.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/parc/host_editor.h"
+#include "ui/screens/parc/host_name_cell.h"
 #include "ui/screens/parc/hosts_texts.h"
 #include "ui/screens/parc/parc_icons.h"
 #include "ui/screens/parc/parc_texts.h"
@@ -21,6 +24,7 @@
 #include "ui/util/discard_widget.h"
 #include "ui/util/endpoint_format.h"
 #include "ui/util/size_time_format.h"
+#include "ui/widgets/signal_line_painter.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_empty_state.h"
@@ -30,6 +34,7 @@
 #include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_text.h"
 #include "vault/group_ops.h"
+#include "vault/live_session_item.h"
 #include "vault/vault_repository.h"
 
 #include <QCursor>
@@ -47,6 +52,23 @@ namespace {
 
 QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
+}
+
+// The box of the row's link line.
+constexpr int kLinkBox = 20;
+
+// A still link line, as the session's own line shows its state, in a box at the cell's end.
+void paintLinkLine(QPainter& painter, const QRectF& cell, LinkState state, const Vo& vo) {
+  const QRectF box(cell.right() - kLinkBox, cell.center().y() - 1, kLinkBox, 2);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const SignalStroke& stroke : signalLineStrokes(state, 0, false, true, box.width(), box.height())) {
+    QColor color = vo.colors.inkMuted;
+    if (stroke.tone == SignalTone::success) color = vo.colors.success;
+    if (stroke.tone == SignalTone::warning) color = vo.colors.warning;
+    if (stroke.tone == SignalTone::danger) color = vo.colors.danger;
+    painter.setPen(QPen(color, box.height(), Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(stroke.line.translated(box.topLeft()));
+  }
 }
 
 QPoint belowLeft(const QWidget* widget) { return widget->mapToGlobal(QPoint(0, widget->height())); }
@@ -87,10 +109,7 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   column->addWidget(toolbarBox_);
 
   stack_ = new QStackedWidget;
-  empty_ = new VoEmptyState(VoEmptyState::Options{say(this, noHosts), say(this, noHostsBody), say(this, newHost),
-                                                  [this] { openEditor(nullptr); }});
-  empty_->setObjectName(QStringLiteral("hosts-empty"));
-  stack_->addWidget(empty_);
+  makeEmptyState();
   noResultBox_ = new QWidget;
   noResultBox_->setObjectName(QStringLiteral("hosts-no-result"));
   auto* noResultLayout = new QVBoxLayout(noResultBox_);
@@ -114,14 +133,6 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   list_->setOnOpen([this](const HostRow& row) { activate(row); });
   list_->setOnContextMenu([this](const HostRow& row, QPoint position) { contextMenu(row, position); });
   list_->setOnLongPress([this](const HostRow& row, QPoint position) { contextMenu(row, position); });
-  // The group's marker, small, before the name.
-  list_->setLeading([](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
-    if (!row.group || !row.group->color()) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(groupColorOf(*row.group->color(), vo.colors));
-    painter.drawEllipse(QPointF(rect.left() + 3, rect.center().y()), 3, 3);
-  });
   stack_->addWidget(list_);
   column->addWidget(stack_, 1);
 
@@ -144,6 +155,7 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   auto* connectButton = new VoButton(say(this, hosts_texts::connect), [this] {
     if (selection_.size() == 1) focusOrOpenHostSession(sessionActionContext(this), *selection_.begin());
   });
+  followText(connectButton, hosts_texts::connect, &VoButton::setLabel);
   connectButton->setObjectName(QStringLiteral("hosts-connect"));
   connectButton->setIcon(shellIcon(ShellIcon::bolt));
   connectButton->setSmall(true);
@@ -155,15 +167,52 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
 
   buildToolbar();
   widthClassChanged();
+  // Another language: the toolbar, the columns, the group rows and the empty state take it.
+  followLanguage(this, [this](const AppLocalizations&) {
+    const bool emptyShown = stack_->currentWidget() == empty_;
+    makeEmptyState();
+    if (emptyShown) stack_->setCurrentWidget(empty_);
+    widthClassChanged();
+    refresh();
+  });
   follow(this, vaultRevisionProvider, [this](qint64) { rebuildCatalogueIfChanged(); });
   follow(this, vaultStatusProvider, [this](VaultStatus) { rebuildCatalogueIfChanged(); });
   follow(this, sessionsProvider, [this](const TerminalSessions& sessions) {
-    openHere_.clear();
-    for (const TerminalSessionPtr& session : sessions) {
-      if (session->hostId() && session->state() != LinkState::closed) openHere_[*session->hostId()] << session;
-    }
-    list_->viewport()->update();
+    watchLinks(sessions);
+    refreshSessions();
   });
+}
+
+void HostsSection::watchLinks(const TerminalSessions& sessions) {
+  // A link that closes leaves the sessions open here; one that reconnects changes the row's line.
+  delete linkWatch_;
+  linkWatch_ = new QObject(this);
+  for (const TerminalSessionPtr& session : sessions) {
+    connect(session.get(), &TerminalSession::linkChanged, linkWatch_, [this] { refreshSessions(); });
+  }
+}
+
+void HostsSection::refreshSessions() {
+  ProviderContainer& state = ProviderScope::of(this);
+  const TerminalSessions sessions = state.read(sessionsProvider)->value();
+  const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
+  QList<KeptSession> kept;
+  if (vault->status().value() == VaultStatus::unlocked) {
+    kept = keptSessionsOf(vault->allOf<LiveSessionItem>(), persistentSessionsOpenHere(sessions),
+                          Timestamp::fromDateTime(state.read(clockProvider)->now()),
+                          [&vault](const QString& id) { return vault->byId<HostItem>(id); });
+  }
+  sessions_ = hostSessionsOf(sessions, kept);
+  list_->viewport()->update();
+}
+
+void HostsSection::makeEmptyState() {
+  auto* state = new VoEmptyState(VoEmptyState::Options{say(this, noHosts), say(this, noHostsBody), say(this, newHost),
+                                                       [this] { openEditor(nullptr); }});
+  state->setObjectName(QStringLiteral("hosts-empty"));
+  stack_->insertWidget(0, state);
+  if (empty_) discardWidget(empty_);
+  empty_ = state;
 }
 
 QString HostsSection::shownState() const {
@@ -219,37 +268,54 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   std::vector<VoColumn<HostRow>> columns;
   const auto key = [](const QString& id) { return [id](const HostRow& row) { return hostSortKey(id, row); }; };
-  columns.push_back({QStringLiteral("name"), t.text(name),
-                     [](const HostRow& row) { return VoCellText{row.host->label()}; }, std::nullopt, 3,
-                     key(QStringLiteral("name"))});
+  const AppLocalizations* language = &t;
+  const auto marksOf = [this](const HostRow& row) {
+    const HostSessions sessions = sessions_.value(row.host->id());
+    return HostNameMarks{int(sessions.openHere.size()), sessions.kept};
+  };
+  VoColumn<HostRow> nameColumn{QStringLiteral("name"),
+                               t.text(name),
+                               [](const HostRow& row) { return VoCellText{row.host->label()}; },
+                               std::nullopt,
+                               3,
+                               key(QStringLiteral("name"))};
+  nameColumn.paint = [marksOf](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
+    const HostNameMarks marks = marksOf(row);
+    paintHostNameCell(painter, hostNameCell(row, marks, rect, vo), row, marks, vo);
+  };
+  nameColumn.spots = [this, marksOf, language](const HostRow& row, const QRectF& rect, const Vo& vo) {
+    const HostNameMarks marks = marksOf(row);
+    const HostNameCell layout = hostNameCell(row, marks, rect, vo);
+    const QString id = row.host->id();
+    std::vector<VoCellSpot> spots;
+    if (layout.openMarker) {
+      spots.push_back({QStringLiteral("host-open-") + id, *layout.openMarker, language->count(openHere, marks.openHere),
+                       [this, id](QPoint corner) {
+                         const TerminalSessions open = openSessionsOf(id);
+                         if (!open.isEmpty()) showOpen(open, corner);
+                       }});
+    }
+    if (layout.keptCount) {
+      spots.push_back(
+          {QStringLiteral("kept-count-") + id, *layout.keptCount, language->count(keptSessions, marks.kept), {}});
+    }
+    return spots;
+  };
+  columns.push_back(nameColumn);
   columns.push_back({QStringLiteral("address"), t.text(address),
                      [](const HostRow& row) {
                        return VoCellText{endpointOf(*row.host, row.identity.get()), true};
                      },
                      std::nullopt, 4, key(QStringLiteral("address"))});
-  const AppLocalizations* language = &t;
   const auto addOpen = [&] {
-    // The sessions open here: a terminal mark and their number; a click shows them.
-    VoColumn<HostRow> open{QStringLiteral("open"), QString(),
-                           [this, language](const HostRow& row) {
-                             const qsizetype count = openHere_.value(row.host->id()).size();
-                             return VoCellText{count ? language->count(openHere, count) : QString()};
-                           },
-                           44};
-    open.paint = [this](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
-      const qsizetype count = openHere_.value(row.host->id()).size();
-      if (!count) return;
-      const QRectF icon(rect.left(), rect.center().y() - 6, 12, 12);
-      shellIcon(ShellIcon::terminal).paint(painter, icon, vo.colors.accent);
-      painter.setPen(vo.colors.accent);
-      painter.setFont(vo.type.ui(11).font());
-      painter.drawText(rect.adjusted(15, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(count));
+    // The link of the host's last listed session, as a short line at the row's end.
+    VoColumn<HostRow> link{QStringLiteral("link"), QString(), [](const HostRow&) { return VoCellText{}; },
+                           kLinkBox + 12};
+    link.paint = [this](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
+      const TerminalSessionPtr last = sessions_.value(row.host->id()).last;
+      if (last) paintLinkLine(painter, rect, last->state(), vo);
     };
-    open.onPress = [this](const HostRow& row) {
-      const TerminalSessions sessions = openHere_.value(row.host->id());
-      if (!sessions.isEmpty()) showOpen(sessions, QCursor::pos());
-    };
-    columns.push_back(open);
+    columns.push_back(link);
   };
   if (widthClass() == WidthClass::narrow) {
     addOpen();
@@ -298,6 +364,7 @@ void HostsSection::rebuildCatalogue() {
   catalogue_ =
       HostsCatalogue(vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), vault->allOf<IdentityItem>());
   if (toolbar_) toolbar_->setSummary(AppLocalizations::inEffect(this).count(hostCount, catalogue_.hostCount()));
+  refreshSessions();  // kept sessions are vault records
   refresh();
 }
 

@@ -46,18 +46,23 @@ class HostsSection : public ParcSectionView {
   // With one session, shows it; with several, a menu of them at `position`.
   QCoro::Task<void> showOpen(TerminalSessions sessions, QPoint position);
   // The host's terminal sessions open here (not closed), in the manager's order.
-  TerminalSessions openSessionsOf(const QString& hostId) const { return openHere_.value(hostId); }
+  TerminalSessions openSessionsOf(const QString& hostId) const { return sessions_.value(hostId).openHere; }
+  int keptCountOf(const QString& hostId) const { return sessions_.value(hostId).kept; }
 
  protected:
   void widthClassChanged() override;
 
  private:
   void buildToolbar();
+  void makeEmptyState();
   void rebuildCatalogue();
   // Rebuilds only when the vault, its revision or its status differ from the last build: the
   // section follows both the revision and the status, and an unlock changes both at once.
   void rebuildCatalogueIfChanged();
   void refresh();
+  // The sessions of each host from the session manager and the vault's kept sessions.
+  void refreshSessions();
+  void watchLinks(const TerminalSessions& sessions);
   void select(const QSet<QString>& selection);
   void activate(const HostRow& row);
   QCoro::Task<void> contextMenu(HostRow row, QPoint position);
@@ -71,12 +76,13 @@ class HostsSection : public ParcSectionView {
   bool ascending_ = true;
   HostsCatalogue catalogue_;
   std::tuple<const void*, qint64, VaultStatus> catalogueSource_{nullptr, -1, VaultStatus::uninitialized};
-  QHash<QString, TerminalSessions> openHere_;
+  QHash<QString, HostSessions> sessions_;
+  QObject* linkWatch_ = nullptr;
 
   QWidget* toolbarBox_;
   ParcToolbar* toolbar_ = nullptr;
   QStackedWidget* stack_;
-  VoEmptyState* empty_;
+  VoEmptyState* empty_ = nullptr;
   QWidget* noResultBox_;
   VoDenseList<HostRow>* list_;
   QWidget* selectionBar_;

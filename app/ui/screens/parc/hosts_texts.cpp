@@ -29,6 +29,9 @@ const Text deleteItemsTitle{"hosts.deleteItemsTitle", "Delete {count} items? Irr
 const CountedText openHere{"hosts.openHere",
                            {.one = "1 session open here", .other = "{count} sessions open here"},
                            {.one = "1 session ouverte ici", .other = "{count} sessions ouvertes ici"}};
+const CountedText keptSessions{"hosts.keptSessions",
+                               {.one = "1 kept session", .other = "{count} kept sessions"},
+                               {.one = "1 session conservée", .other = "{count} sessions conservées"}};
 
 const Text saveLabel{"hosts.save", "Save", "Enregistrer"};
 const Text group{"hosts.group", "Group", "Groupe"};

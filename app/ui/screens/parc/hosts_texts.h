@@ -26,6 +26,7 @@ extern const Text nothingMatches;
 extern const Text connect;
 extern const Text deleteItemsTitle;
 extern const CountedText openHere;
+extern const CountedText keptSessions;
 
 // The editor
 extern const Text saveLabel;

@@ -1,6 +1,7 @@
 #include "ui/screens/parc/identity_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/providers.h"
 #include "ui/screens/parc/keychain_model.h"
@@ -29,7 +30,7 @@ IdentityEditor::IdentityEditor(IdentityItemPtr identity, std::function<void()> o
                                IdentityEditorController::Action save, IdentityEditorController::Action remove,
                                VaultRepository& vault, const AppLocalizations& t, QWidget* parent)
     : QWidget(parent),
-      t_(t),
+      t_(&t),
       vault_(vault),
       onClose_(std::move(onClose)),
       controller_(new IdentityEditorController(identity, vault, std::move(save), std::move(remove), this)) {
@@ -79,7 +80,8 @@ IdentityEditor::IdentityEditor(IdentityItemPtr identity, std::function<void()> o
     controller_->chooseKey(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     key_->setValue(id);
   });
-  column->addWidget(new VoField(t.text(keychain_texts::key), key_));
+  keyField_ = new VoField(t.text(keychain_texts::key), key_);
+  column->addWidget(keyField_);
 
   if (identity && identity->password()) {
     stored_ = new VoSecretField(t.text(keychain_texts::password), identity->password(), false);
@@ -90,12 +92,12 @@ IdentityEditor::IdentityEditor(IdentityItemPtr identity, std::function<void()> o
   footerHost_ = new QWidget;
   auto* footerLayout = new QVBoxLayout(footerHost_);
   footerLayout->setContentsMargins(16, 10, 16, 10);
-  auto* inspector = new VoInspector(isNew ? t.text(keychain_texts::newIdentity) : identity->label(),
-                                    identity ? std::optional<QString>(identity->username()) : std::nullopt, body,
-                                    onClose_, {}, footerHost_);
+  inspector_ = new VoInspector(isNew ? t.text(keychain_texts::newIdentity) : identity->label(),
+                               identity ? std::optional<QString>(identity->username()) : std::nullopt, body, onClose_,
+                               {}, footerHost_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(inspector);
+  layout->addWidget(inspector_);
   rebuildFooter();
 
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refreshState(); });
@@ -112,10 +114,27 @@ IdentityEditor::IdentityEditor(IdentityItemPtr identity, std::function<void()> o
     if (stored_) stored_->setClock(clock.get());
   });
   refreshKeys();
+  followLanguage(this, [this](const AppLocalizations& now) {
+    if (&now == t_) return;
+    t_ = &now;
+    retranslate();
+  });
+}
+
+void IdentityEditor::retranslate() {
+  const AppLocalizations& t = *t_;
+  name_->setLabel(t.text(keychain_texts::name));
+  user_->setLabel(t.text(keychain_texts::user));
+  password_->setLabel(t.text(keychain_texts::password));
+  keyField_->setLabel(t.text(keychain_texts::key));
+  if (controller_->isNew()) inspector_->setTitle(t.text(keychain_texts::newIdentity));
+  refreshKeys();
+  refreshState();
+  rebuildFooter();
 }
 
 void IdentityEditor::refreshKeys() {
-  std::vector<VoMenuItem<QString>> items{{.value = kNoKey, .label = t_.text(keychain_texts::noKey)}};
+  std::vector<VoMenuItem<QString>> items{{.value = kNoKey, .label = t_->text(keychain_texts::noKey)}};
   for (const SshKeyItemPtr& key : vault_.allOf<SshKeyItem>()) {
     items.push_back(
         {.value = key->id(), .label = key->label() + QStringLiteral(" · ") + keyAlgorithmLabel(key->algorithm())});
@@ -127,9 +146,16 @@ void IdentityEditor::refreshKeys() {
 
 void IdentityEditor::refreshState() {
   const IdentityEditorState& state = controller_->current();
-  const QString required = t_.text(keychain_texts::required);
+  const QString required = t_->text(keychain_texts::required);
   name_->setError(state.labelRequired ? std::optional<QString>(required) : std::nullopt);
   user_->setError(state.userRequired ? std::optional<QString>(required) : std::nullopt);
+  if (footerNew_ && !controller_->isNew()) {
+    // Saved for the first time: from now on the editor of that identity.
+    const IdentityItemPtr& stored = state.identity;
+    openedLabel_ = stored->label();
+    inspector_->setTitle(stored->label());
+    inspector_->setSubtitle(stored->username());
+  }
   if (state.dirty != footerDirty_ || controller_->isNew() != footerNew_) rebuildFooter();
 }
 
@@ -137,16 +163,16 @@ void IdentityEditor::rebuildFooter() {
   footerDirty_ = controller_->current().dirty;
   footerNew_ = controller_->isNew();
   VoEditorFooter::Options options;
-  options.saveLabel = t_.text(keychain_texts::save);
-  options.cancelLabel = t_.text(keychain_texts::cancel);
+  options.saveLabel = t_->text(keychain_texts::save);
+  options.cancelLabel = t_->text(keychain_texts::cancel);
   options.onCancel = onClose_;
   if (controller_->canSave()) options.onSave = [this] { save(); };
   if (!footerNew_) {
-    options.deleteLabel = t_.text(keychain_texts::deleteLabel);
+    options.deleteLabel = t_->text(keychain_texts::deleteLabel);
     options.onDelete = [this] { confirmDelete(); };
   }
   options.dirty = footerDirty_;
-  options.dirtyNote = t_.text(keychain_texts::unsavedChanges);
+  options.dirtyNote = t_->text(keychain_texts::unsavedChanges);
   delete footer_;
   footer_ = new VoEditorFooter(options);
   footerHost_->layout()->addWidget(footer_);
@@ -157,7 +183,7 @@ void IdentityEditor::rebuildFooter() {
 QCoro::Task<void> IdentityEditor::save() {
   const LifetimeGuard guard = life_.guard();
   QPointer<QWidget> window = this->window();
-  const AppLocalizations& t = t_;
+  const AppLocalizations& t = *t_;
   try {
     QCoro::Task<bool> saving = controller_->save();
     co_await std::move(saving);
@@ -170,7 +196,7 @@ QCoro::Task<void> IdentityEditor::save() {
 
 QCoro::Task<void> IdentityEditor::confirmDelete() {
   const LifetimeGuard guard = life_.guard();
-  const AppLocalizations& t = t_;
+  const AppLocalizations& t = *t_;
   const QString label = controller_->current().identity ? controller_->current().identity->label() : openedLabel_;
   QCoro::Task<bool> asking =
       confirmVo(this, t.text(keychain_texts::cancel), t.text(keychain_texts::deleteLabel),

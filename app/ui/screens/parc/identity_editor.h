@@ -11,6 +11,8 @@
 namespace quorindal {
 
 class AppLocalizations;
+class VoField;
+class VoInspector;
 class VoSecretField;
 class VoTextField;
 template <typename T>
@@ -31,6 +33,7 @@ class IdentityEditor : public QWidget {
   VoTextField* passwordField() const { return password_; }
   VoSelect<QString>* keyChoice() const { return key_; }
   VoSecretField* storedPassword() const { return stored_; }
+  VoInspector* inspector() const { return inspector_; }
 
   QCoro::Task<void> save();
   QCoro::Task<void> confirmDelete();
@@ -40,7 +43,9 @@ class IdentityEditor : public QWidget {
   void refreshState();
   void rebuildFooter();
 
-  const AppLocalizations& t_;
+  void retranslate();
+
+  const AppLocalizations* t_;
   VaultRepository& vault_;
   std::function<void()> onClose_;
   IdentityEditorController* controller_;
@@ -49,7 +54,9 @@ class IdentityEditor : public QWidget {
   VoTextField* user_ = nullptr;
   VoTextField* password_ = nullptr;
   VoSelect<QString>* key_ = nullptr;
+  VoField* keyField_ = nullptr;
   VoSecretField* stored_ = nullptr;
+  VoInspector* inspector_ = nullptr;
   QWidget* footerHost_ = nullptr;
   QWidget* footer_ = nullptr;
   bool footerDirty_ = false;

@@ -1,5 +1,8 @@
 #include "ui/screens/parc/snippet_editor.h"
 
+#include "l10n/localization_scope.h"
+#include "ui/screens/parc/follow_text.h"
+
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_binding.h"
 #include "ui/screens/parc/snippet_editor_controller.h"
@@ -36,6 +39,7 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   nameOptions.autofocus = isNew;
   nameOptions.onChanged = [this](const QString& text) { controller_->setLabel(text); };
   name_ = new VoTextField(nameOptions);
+  followText(name_, name, &VoTextField::setLabel);
   name_->setObjectName(QStringLiteral("snippet-name"));
   name_->setText(controller_->current().label);
   column->addWidget(name_);
@@ -46,10 +50,11 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   scriptOptions.maxLines = 10;
   scriptOptions.onChanged = [this](const QString& text) { controller_->setScript(text); };
   script_ = new VoTextField(scriptOptions);
+  followText(script_, script, &VoTextField::setLabel);
   script_->setObjectName(QStringLiteral("snippet-script"));
   script_->setText(controller_->current().script);
   column->addWidget(script_);
-  column->addWidget(new VoSectionTitle(t.text(tags)));
+  column->addWidget(followText(new VoSectionTitle(t.text(tags)), tags, &VoSectionTitle::setTitle));
   tagsBox_ = new QWidget;
   tagsFlow_ = new VoFlowLayout(tagsBox_, 4);
   tagsFlow_->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +63,7 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   tagOptions.dense = true;
   tagOptions.onSubmitted = [this](const QString&) { submitTag(); };
   tagInput_ = new VoTextField(tagOptions);
+  followText(tagInput_, addTag, &VoTextField::setHint);
   tagInput_->setObjectName(QStringLiteral("snippet-tag-input"));
   tagInput_->setFixedWidth(140);
   column->addWidget(tagsBox_);
@@ -65,6 +71,7 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   run_ = new VoButton(t.text(run), [this] {
     if (const SnippetItemPtr stored = controller_->current().stored; stored && actions_.run) actions_.run(stored);
   });
+  followText(run_, run, &VoButton::setLabel);
   run_->setObjectName(QStringLiteral("snippet-run"));
   run_->setIcon(shellIcon(ShellIcon::play));
   run_->setSmall(!Vo::of(this).touch());
@@ -84,6 +91,12 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   outer->addWidget(inspector_);
 
   follow(this, controller_->state(), [this](const SnippetEditorState& s) { refresh(s); });
+  // Another language: the title of a new snippet, the errors and the footer take it.
+  followLanguage(this, [this](const AppLocalizations& t) {
+    if (controller_->current().isNew()) inspector_->setTitle(t.text(newSnippet));
+    footerShape_.reset();
+    refresh(controller_->current());
+  });
 }
 
 void SnippetEditor::refresh(const SnippetEditorState& s) {

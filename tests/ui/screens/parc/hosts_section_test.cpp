@@ -10,6 +10,13 @@
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_text.h"
+#include "vault/live_session_item.h"
+
+#include "l10n/localization_scope.h"
+#include "ui/widgets/vo_interactive.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace quorindal::test {
 namespace {
@@ -112,12 +119,117 @@ TEST_F(HostsSectionTest, TheNarrowClassListsNameAndAddressOnlyAndATapOpensAFullP
   state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .tags = {"x", "y", "z", "u", "v"}});
   mount(WidthClass::narrow, {500, 800});
   VoDenseList<HostRow>* list = section()->list();
-  EXPECT_EQ(list->visibleColumns().size(), 3u) << "name, address and the sessions open here";
+  EXPECT_EQ(list->visibleColumns().size(), 3u) << "name, address and the link line";
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(1).center());
   QCoreApplication::processEvents();
   ASSERT_NE(window->route(), nullptr);
   EXPECT_EQ(window->route()->page()->geometry(), QRect(0, 0, 500, 800));
   EXPECT_FALSE(section()->selectionBar()->isVisible());
+}
+
+// The texts `root` shows: its lines and the names of its controls.
+QStringList shownTexts(QWidget* root) {
+  QStringList texts;
+  for (VoText* text : root->findChildren<VoText*>()) {
+    if (text->isVisible()) texts << text->text();
+  }
+  for (VoInteractive* control : root->findChildren<VoInteractive*>()) {
+    if (control->isVisible()) texts << control->semanticLabel();
+  }
+  return texts;
+}
+
+TEST_F(HostsSectionTest, AnOpenEditorAndTheListTakeANewLanguageKeepingWhatWasTyped) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
+  mount(WidthClass::wide);
+  click("new-host");
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  type("host-name", "web");
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(window.get(), french);
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(editorIn(window.get()), editor) << "the same editor, texts changed in place";
+  const QStringList texts = shownTexts(editor);
+  for (const char* text : {"Nouvel hôte", "Nom", "Groupe", "Étiquettes", "Enregistrer", "Annuler"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << "\n" << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.contains("New host"));
+  EXPECT_EQ(find<VoTextField>("host-name")->text(), "web");
+  EXPECT_TRUE(shownTexts(section()->list()->header()).contains("Nom"));
+  EXPECT_EQ(section()->toolbar()->summaryView()->text(), QString::fromUtf8("1 hôtes"));
+}
+
+// The tooltip the list shows at a point of its viewport.
+QString tipAt(VoDenseList<HostRow>* list, QPoint at) {
+  QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(list->viewport(), &help);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST_F(HostsSectionTest, SessionsOpenHereAndKeptOnTheHostMarkTheNameAndTheLastLinkEndsTheRow) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
+  state.addHost("b", {.label = "beta", .address = "10.0.0.2"});
+  state.open("s1", "a", "alpha one")->setState(LinkState::connected);
+  const auto reconnecting = state.open("s2", "a", "alpha two");
+  reconnecting->setState(LinkState::reconnecting);
+  state.open("s3", "b")->setState(LinkState::closed);
+  // Kept on the host: three detached shells, one of them attached again from another device.
+  const Timestamp now = Timestamp::fromDateTime(state.vaults.clock.now());
+  const auto live = [&](const QString& id, const QString& sessionId, std::optional<Timestamp> detachedAt) {
+    runTask(state.vault().upsert(std::make_shared<const LiveSessionItem>(
+        id, Timestamp(),
+        LiveSessionItem::Fields{.hostId = "b",
+                                .sessionId = sessionId,
+                                .deviceName = "laptop",
+                                .lastSeenAt = detachedAt ? now.addSecs(-600) : now.addSecs(-10),
+                                .detachedAt = detachedAt})));
+  };
+  live("live-1", "aaaabbbbcccc", now.addSecs(-300));
+  live("live-2", "gggghhhhiiii", now.addSecs(-300));
+  live("live-3", "ddddeeeeffff", now.addSecs(-300));
+  live("live-4", "ddddeeeeffff", std::nullopt);
+  mount(WidthClass::wide);
+  VoDenseList<HostRow>* list = section()->list();
+  section()->list()->setSelected({});
+
+  const std::optional<QRect> open = list->spotRect("a", "host-open-a");
+  ASSERT_TRUE(open.has_value());
+  EXPECT_EQ(list->spotRect("b", "host-open-b"), std::nullopt) << "a closed session is not open here";
+  EXPECT_EQ(list->spotRect("a", "kept-count-a"), std::nullopt);
+  const std::optional<QRect> kept = list->spotRect("b", "kept-count-b");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(section()->keptCountOf("b"), 2);
+  EXPECT_EQ(tipAt(list, open->center()), "2 sessions open here");
+  EXPECT_EQ(tipAt(list, kept->center()), "2 kept sessions");
+  const QRect name = list->cellRect(1, 0);  // under the header
+  EXPECT_TRUE(name.contains(*open)) << "the marker is inside the name cell";
+
+  // The row's end shows the last listed session's link: alpha's reconnecting one.
+  const QImage shot = list->viewport()->grab().toImage();
+  const QRect link = list->cellRect(1, int(list->visibleColumns().size()) - 1);
+  const QColor warning = Vo::of(list).colors.warning;
+  bool warned = false;
+  for (int x = link.left(); x < link.left() + 20; ++x)
+    warned = warned || shot.pixelColor(x, link.center().y()) == warning;
+  EXPECT_TRUE(warned) << "a reconnecting line";
+
+  // Two sessions: a menu of them at the marker; the row's selection stays as it was.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, open->center());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(section()->selection().isEmpty());
+  ASSERT_NE(window->route(), nullptr);
+  chooseInMenu(1);
+  EXPECT_EQ(state.shown(), "s2");
+
+  // A session that closes leaves the count at once; with one, the marker shows it directly.
+  reconnecting->setState(LinkState::closed);
+  EXPECT_EQ(section()->openSessionsOf("a").size(), 1);
+  EXPECT_EQ(tipAt(list, list->spotRect("a", "host-open-a")->center()), "1 session open here");
+  state.nav().openSession("s3");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->spotRect("a", "host-open-a")->center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(state.shown(), "s1");
 }
 
 TEST_F(HostsSectionTest, DraggingTheThirdPathToTheTopAndSavingStoresThatOrder) {

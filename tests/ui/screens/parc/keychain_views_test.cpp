@@ -1,5 +1,6 @@
 // The key inspector, the identity editor and the key sheets in a window, driven
 // by clicks and typing over a real vault.
+#include "l10n/localization_scope.h"
 #include "parc_window.h"
 #include "support/ssh_key_tools.h"
 #include "ui/screens/parc/identity_editor.h"
@@ -120,6 +121,7 @@ TEST_F(KeychainViews, ANewIdentitySavedInPlaceBecomesTheStoredOneAndASecondSaveR
   auto* editor = window.put(new IdentityEditor(
       nullptr, [] {}, save, save, state.vault(), window.english()));
   EXPECT_EQ(window.find("editor-delete"), nullptr);
+  EXPECT_EQ(editor->inspector()->title(), "New identity");
 
   window.click("editor-save");
   EXPECT_EQ(window.errorOf("identity-name"), "Required");
@@ -131,6 +133,7 @@ TEST_F(KeychainViews, ANewIdentitySavedInPlaceBecomesTheStoredOneAndASecondSaveR
   ASSERT_TRUE(waitUntil([&] { return !state.vault().allOf<IdentityItem>().isEmpty(); }));
   EXPECT_EQ(window.errorOf("identity-name"), "");
   EXPECT_NE(window.find("editor-delete"), nullptr);  // now an existing identity
+  EXPECT_EQ(editor->inspector()->title(), "ops");
   EXPECT_EQ(window.find("editor-dirty"), nullptr);
   EXPECT_FALSE(window.find<VoButton>("editor-save")->isActionEnabled());
 
@@ -143,6 +146,24 @@ TEST_F(KeychainViews, ANewIdentitySavedInPlaceBecomesTheStoredOneAndASecondSaveR
   EXPECT_EQ(stored.first()->label(), "ops renamed");
   EXPECT_EQ(stored.first()->password(), "  s3cret ");
   window.shoot("identity-editor");
+}
+
+TEST_F(KeychainViews, AnOpenIdentityEditorTakesANewLanguage) {
+  auto save = [](IdentityItemPtr) -> QCoro::Task<void> { co_return; };
+  auto* editor = window.put(new IdentityEditor(
+      nullptr, [] {}, save, save, state.vault(), window.english()));
+  window.type("identity-user", "root");
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(&window, french);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->inspector()->title(), QString::fromUtf8("Nouvelle identité"));
+  EXPECT_EQ(editor->keyChoice()->displayText(), "Aucune");
+  QStringList texts;
+  for (VoText* text : editor->findChildren<VoText*>()) texts << text->text();
+  for (const char* text : {"Nom", "Utilisateur", "Clé"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << "\n" << texts.join(" | ").toStdString();
+  EXPECT_EQ(window.find<VoButton>("editor-save")->label(), "Enregistrer");
+  EXPECT_EQ(editor->userField()->text(), "root");
 }
 
 TEST_F(KeychainViews, TheIdentityKeyChoiceListsNoneThenTheVaultsKeys) {

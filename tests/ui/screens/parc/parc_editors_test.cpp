@@ -9,8 +9,10 @@
 #include "ui/screens/parc/log_entry_inspector.h"
 #include "ui/screens/parc/snippet_editor.h"
 #include "ui/screens/parc/snippet_editor_controller.h"
+#include "ui/shell/shell_window.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_tag.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
@@ -26,14 +28,11 @@
 namespace quorindal::test {
 namespace {
 
-// An editor in a shown window over the real vault, as the wide layout keeps it beside the list.
+// An editor in a shown window over the real vault and the application's state, as the wide
+// layout keeps it beside the list.
 template <class Editor>
 struct Shown {
-  Shown() : window({420, 760}) {
-    static const AppLocalizationsEn en;
-    LocalizationScope::install(&window, en);
-    new QVBoxLayout(&window);
-  }
+  Shown() : window(*state.container, {420, 760}) {}
   Editor* put(Editor* editor) {
     window.layout()->addWidget(editor);
     editor->show();
@@ -52,8 +51,9 @@ struct Shown {
     return std::any_of(texts.begin(), texts.end(), [&](VoText* t) { return t->text() == text && t->isVisible(); });
   }
 
-  VaultHarness vaults;
-  TestWindow window;
+  ShellState state;
+  VaultHarness& vaults = state.vaults;
+  ShellWindow window;
   int closes = 0;
 };
 
@@ -111,10 +111,9 @@ TEST(SnippetEditorView, ANewSnippetSavedThenChangedStaysOneRecordAndOffersRunAnd
 
 TEST(ForwardEditorView, EveryRefusedFieldSaysWhyAndAValidForwardIsStoredOnce) {
   Shown<ForwardEditor> s;
-  const auto host = std::make_shared<const HostItem>("h1", Timestamp::epoch(),
-                                                     HostItem::Fields{.label = "db", .address = "10.0.0.2"});
+  s.state.addHost("h1", {.label = "db", .address = "10.0.0.2"});
   ForwardEditor* editor =
-      s.put(new ForwardEditor(nullptr, {host},
+      s.put(new ForwardEditor(nullptr,
                               {.newId = [&] { return s.vaults.vault->newId(); },
                                .close = [&] { ++s.closes; },
                                .save = [&](PortForwardItemPtr item) { return s.vaults.vault->upsert(std::move(item)); },
@@ -146,6 +145,42 @@ TEST(ForwardEditorView, EveryRefusedFieldSaysWhyAndAValidForwardIsStoredOnce) {
   EXPECT_EQ(stored.front()->label(), "Postgres main");
   EXPECT_EQ(stored.front()->bindPort(), 15432);
   EXPECT_EQ(stored.front()->destinationPort(), 5432);
+}
+
+TEST(ForwardEditorView, TheHostChoicesFollowTheVaultWhileTheEditorIsOpen) {
+  Shown<ForwardEditor> s;
+  s.state.addHost("h1", {.label = "db", .address = "10.0.0.2"});
+  ForwardEditor* editor = s.put(new ForwardEditor(
+      nullptr, {.newId = [&] { return s.vaults.vault->newId(); }, .close = [] {}, .save = {}, .remove = {}},
+      s.vaults.clock));
+  editor->controller().setHostId("h1");
+  EXPECT_EQ(editor->hostSelect()->displayText(), "db  10.0.0.2");
+  s.state.addHost("h1", {.label = "db-main", .address = "10.0.0.2"});
+  s.state.addHost("h2", {.label = "web", .address = "10.0.0.9"});
+  EXPECT_EQ(editor->hostSelect()->displayText(), "db-main  10.0.0.2") << "a renamed host";
+  editor->controller().setHostId("h2");
+  EXPECT_EQ(editor->hostSelect()->displayText(), "web  10.0.0.9") << "a host added while open";
+  runTask(s.vaults.vault->remove("h2"));
+  EXPECT_EQ(editor->hostSelect()->displayText(), "Choose") << "a host gone: no choice shown";
+}
+
+TEST(ForwardEditorView, AnOpenEditorTakesANewLanguageKeepingWhatWasTyped) {
+  Shown<ForwardEditor> s;
+  ForwardEditor* editor = s.put(new ForwardEditor(
+      nullptr, {.newId = [&] { return s.vaults.vault->newId(); }, .close = [] {}, .save = {}, .remove = {}},
+      s.vaults.clock));
+  type(editor->field("label"), "Postgres");
+  s.press("editor-save");  // errors shown, then in the new language
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(&s.window, french);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->inspector()->title(), "Nouvelle redirection");
+  EXPECT_TRUE(s.shows(QString::fromUtf8("Hôte")));
+  EXPECT_TRUE(s.shows("Type"));
+  EXPECT_EQ(editor->hostSelect()->displayText(), "Choisir");
+  EXPECT_FALSE(s.shows("Required"));
+  EXPECT_EQ(s.button("editor-save")->label(), "Enregistrer");
+  EXPECT_EQ(editor->field("label")->text(), "Postgres");
 }
 
 TEST(LogEntryInspectorView, RowsLeaveOutAMissingHostAndAMissingDetail) {

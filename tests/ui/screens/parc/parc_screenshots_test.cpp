@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
+#include "vault/live_session_item.h"
 
 #include <QDir>
 
@@ -40,6 +41,20 @@ TEST_F(ParcScreenshots, HostsListAndHostEditorInALightAndADarkTheme) {
                        .paths = {HostPath("public", "203.0.113.7", 22), HostPath("vpn", "100.64.0.7", 22),
                                  HostPath("relay", "relay:pc-office", 22)},
                        .username = "ops"});
+  // Sessions open here on two hosts (one reconnecting), two kept on a third.
+  state.open("s1", "h1", "web one")->setState(LinkState::connected);
+  state.open("s2", "h1", "web two")->setState(LinkState::connected);
+  state.open("s3", "h2", "db")->setState(LinkState::reconnecting);
+  const Timestamp now = Timestamp::fromDateTime(state.vaults.clock.now());
+  for (const char* sessionId : {"aaaabbbbcccc", "ddddeeeeffff"}) {
+    runTask(state.vault().upsert(
+        std::make_shared<const LiveSessionItem>(QString("live-") + sessionId, Timestamp(),
+                                                LiveSessionItem::Fields{.hostId = "h3",
+                                                                        .sessionId = sessionId,
+                                                                        .deviceName = "laptop",
+                                                                        .lastSeenAt = now.addSecs(-600),
+                                                                        .detachedAt = now.addSecs(-300)})));
+  }
   const AppTheme before = VoThemeService::instance().theme();
   for (const char* themeId : {"papier", "graphite"}) {
     for (const VoColors& colors : appThemes()) {
