@@ -216,7 +216,8 @@ TEST_F(ProgramTest, FirstSizeKeptFrameSecondLaunchAndSigterm) {
   }
   const auto [status, took] = terminate(*program);
   EXPECT_EQ(status, 0);
-  EXPECT_LT(took, 2500) << "SIGTERM asks nothing and ends at once";
+  // About 0.3 s alone; a busy machine has been seen to take 2.5–3 s to start and end it.
+  EXPECT_LT(took, 6000) << "SIGTERM asks nothing and ends without waiting for an answer";
 
   // A first launch on a small screen takes all of it; the next launch, on the large screen,
   // keeps that frame.
