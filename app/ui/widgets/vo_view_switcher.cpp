@@ -52,6 +52,7 @@ void VoViewSwitcher::setView(QWidget* view, bool slide) {
     if (layer.leaving || !layer.view) continue;
     layer.leaving = true;
     if (duration == 0) {
+      layer.view->hide();  // gone from the next paint, not only once the deletion comes
       layer.view->deleteLater();
       layer.view.clear();
       continue;

@@ -169,7 +169,7 @@ ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalR
   file_->setIcon(fileOpenIcon());
   fileName_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
   fileName_->setObjectName(QStringLiteral("import-file-name"));
-  fileRow->addWidget(file_);
+  fileRow->addWidget(file_, 0, Qt::AlignLeft);
   fileRow->addWidget(fileName_, 1);
   inner->addLayout(fileRow);
 

@@ -119,7 +119,8 @@ void ParcScreen::buildTabs() {
       },
       host_.widthClass() == WidthClass::narrow);
   tabs_->setObjectName(QStringLiteral("parc-tabs"));
-  tabScroll_->setWidget(tabs_);  // the previous tab control goes
+  tabScroll_->setWidget(tabs_);         // the previous tab control goes
+  tabs_->setAutoFillBackground(false);  // which setWidget turns on: the band's colour shows through
   tabScroll_->setFixedHeight(tabs_->sizeHint().height());
 }
 

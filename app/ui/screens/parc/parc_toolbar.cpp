@@ -9,6 +9,7 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_icon_view.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_text.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   editor_->setObjectName(QStringLiteral("parc-search-input"));
   editor_->setFrame(false);
   editor_->setAutoFillBackground(false);
+  voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.ink); });
   row->addWidget(editor_, 1);
   placeholder_ =
       new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.inkMuted); });
@@ -58,7 +60,6 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   });
   voWatch(this, [this] {
     const Vo vo = Vo::of(this);
-    editor_->setFont(vo.type.ui(vo.touch() ? 13 : 12).font());
     setFixedHeight(vo.space.controlSmall() + 4);
     update();
   });
@@ -89,8 +90,7 @@ void SearchField::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const Vo vo = Vo::of(this);
   painter.setPen(QPen(editor_->hasFocus() ? vo.colors.accent : vo.colors.line, 1));
-  // The fill of the input itself, so that the box reads as one field.
-  painter.setBrush(editor_->palette().base());
+  painter.setBrush(vo.colors.surface);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 

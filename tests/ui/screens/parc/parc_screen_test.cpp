@@ -7,6 +7,9 @@
 #include "ui/screens/vault/unlock_view.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/shell/shell_window.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_tabs.h"
@@ -66,6 +69,25 @@ TEST_F(ParcScreenTest, TheShownSectionFollowsTheNavigationAndItsTabs) {
   state.nav().openParc(ParcSection::logs);
   EXPECT_EQ(screen->tabs()->index(), 5);
   EXPECT_NE(screen->sectionView(), keychainView) << "a fresh view for another section";
+}
+
+TEST_F(ParcScreenTest, ADarkThemeGivenToTheWindowAloneReachesTheTabBandAndTheSearchField) {
+  ParcScreen* screen = mount(WidthClass::wide);
+  // Shown light first, then the window alone turns dark: no application-wide colour is left.
+  VoColors dark = appThemes().first();
+  for (const VoColors& colors : appThemes()) {
+    if (colors.isDark()) dark = colors;
+  }
+  ASSERT_TRUE(dark.isDark());
+  VoThemeScope::install(window.get(), buildAppTheme(dark, VoDensity::desktop, true, true, "Geist").vo);
+  QCoreApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  const auto colorAt = [&](QWidget* widget, QPoint at) { return shot.pixelColor(widget->mapTo(window.get(), at)); };
+  EXPECT_EQ(colorAt(screen->tabs(), QPoint(2, 2)), dark.background) << "behind the tabs";
+  auto* toolbar = screen->findChild<ParcToolbar*>();
+  ASSERT_NE(toolbar, nullptr);
+  SearchField* search = toolbar->search();
+  EXPECT_EQ(colorAt(search, QPoint(40, search->height() / 2)), dark.surface) << "inside the search field";
 }
 
 TEST_F(ParcScreenTest, AnotherTabAndANarrowerClassEmptyTheSidePanel) {
