@@ -1,9 +1,11 @@
 #include "ui/screens/parc/key_inspector.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/install_key_sheet.h"
 #include "ui/screens/parc/keychain_model.h"
 #include "ui/screens/parc/keychain_texts.h"
@@ -75,11 +77,18 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  column->addWidget(new VoKeyValue(t.text(keychain_texts::algorithm), keyAlgorithmLabel(key_->algorithm()), true));
-  auto* fingerprint = new VoKeyValue(t.text(keychain_texts::fingerprint), key_->fingerprintSha256(), true, true);
+  column->addWidget(
+      followText(new VoKeyValue(t.text(keychain_texts::algorithm), keyAlgorithmLabel(key_->algorithm()), true),
+                 keychain_texts::algorithm, &VoKeyValue::setLabel));
+  auto* fingerprint =
+      followText(new VoKeyValue(t.text(keychain_texts::fingerprint), key_->fingerprintSha256(), true, true),
+                 keychain_texts::fingerprint, &VoKeyValue::setLabel);
   fingerprint->setObjectName(QStringLiteral("key-fingerprint"));
   column->addWidget(fingerprint);
-  if (key_->comment()) column->addWidget(new VoKeyValue(t.text(keychain_texts::comment), *key_->comment(), true));
+  if (key_->comment()) {
+    column->addWidget(followText(new VoKeyValue(t.text(keychain_texts::comment), *key_->comment(), true),
+                                 keychain_texts::comment, &VoKeyValue::setLabel));
+  }
   if (key_->createdOnDevice()) {
     column->addWidget(new VoKeyValue(t.text(keychain_texts::firstSeen),
                                      t.text(keychain_texts::createdOn, {{"device", *key_->createdOnDevice()}})));
@@ -90,10 +99,12 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
 
   copy_ = new VoButton(
       t.text(keychain_texts::copy), [this] { copyPublicKey(); }, VoButtonVariant::ghost);
+  followText(copy_, keychain_texts::copy, &VoButton::setLabel);
   copy_->setObjectName(QStringLiteral("key-copy-public"));
   copy_->setIcon(VoGlyph::copy);
   copy_->setSmall(true);
-  column->addWidget(new VoSectionTitle(t.text(keychain_texts::publicKey), copy_));
+  column->addWidget(followText(new VoSectionTitle(t.text(keychain_texts::publicKey), copy_), keychain_texts::publicKey,
+                               &VoSectionTitle::setTitle));
   auto* box = new VoSurface;
   box->setBorder([](const VoColors& c) { return c.line; }, VoSurface::all);
   box->setRadius(6);
@@ -104,7 +115,8 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
   boxLayout->addWidget(publicLine);
   column->addWidget(box);
 
-  column->addWidget(new VoSectionTitle(t.text(keychain_texts::privateKey)));
+  column->addWidget(followText(new VoSectionTitle(t.text(keychain_texts::privateKey)), keychain_texts::privateKey,
+                               &VoSectionTitle::setTitle));
   privateKey_ = new VoSecretField(t.text(keychain_texts::privateKey), key_->privateKey(), false, true, true,
                                   t.text(keychain_texts::privateKeyWarning));
   privateKey_->setObjectName(QStringLiteral("key-private"));
@@ -129,10 +141,12 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
   footerRow->setContentsMargins(16, 10, 16, 10);
   delete_ = new VoButton(
       t.text(keychain_texts::deleteLabel), [this] { confirmDelete(); }, VoButtonVariant::danger);
+  followText(delete_, keychain_texts::deleteLabel, &VoButton::setLabel);
   delete_->setObjectName(QStringLiteral("key-delete"));
   delete_->setSmall(small);
   install_ = new VoButton(
       t.text(keychain_texts::installOnHost), [this] { openInstallSheet(); }, VoButtonVariant::primary);
+  followText(install_, keychain_texts::installOnHost, &VoButton::setLabel);
   install_->setObjectName(QStringLiteral("key-install"));
   install_->setSmall(small);
   footerRow->addWidget(delete_);
@@ -149,6 +163,9 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
     refreshUsage();
   });
   follow(this, vaultRevisionProvider, [this](qint64) { refreshUsage(); });
+  followLanguage(this, [this](const AppLocalizations&) {
+    if (ProviderScope::nearest(this)) refreshUsage();
+  });
   follow(this, clockProvider, [this](const std::shared_ptr<Clock>& clock) {
     privateKey_->setClock(clock.get());
     if (passphrase_) passphrase_->setClock(clock.get());

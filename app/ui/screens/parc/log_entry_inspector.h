@@ -1,6 +1,7 @@
 #pragma once
 
-// One connection-log entry in the inspector, as it was when opened.
+// One connection-log entry in the inspector, as it was when opened; made again in another
+// language.
 
 #include "core/log_entry.h"
 #include "vault/host_item.h"
@@ -11,6 +12,7 @@
 
 namespace quorindal {
 
+class AppLocalizations;
 class VoInspector;
 
 class LogEntryInspector : public QWidget {
@@ -25,7 +27,12 @@ class LogEntryInspector : public QWidget {
   QStringList rowKeys() const;
 
  private:
-  VoInspector* inspector_;
+  void build(const AppLocalizations& t);
+
+  LogEntry entry_;
+  HostItemPtr host_;
+  std::function<void()> close_;
+  VoInspector* inspector_ = nullptr;
   QStringList keys_;
 };
 

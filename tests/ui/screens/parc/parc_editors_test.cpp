@@ -202,5 +202,17 @@ TEST(LogEntryInspectorView, RowsLeaveOutAMissingHostAndAMissingDetail) {
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](VoText* t) { return t->text() == "31/12/2026 23:30:00"; }));
 }
 
+TEST(LogEntryInspectorView, AnOpenEntryTakesANewLanguage) {
+  TestWindow window;
+  static const AppLocalizationsEn en;
+  static const AppLocalizationsFr fr;
+  LocalizationScope::install(&window, en);
+  const LogEntry entry{.at = Timestamp::fromMicros(1), .endpoint = "root@db:22", .event = "connected"};
+  auto* inspector = new LogEntryInspector(entry, nullptr, {}, &window);
+  EXPECT_EQ(inspector->rowKeys(), (QStringList{"Date", "Event", "Address"}));
+  LocalizationScope::install(&window, fr);
+  EXPECT_EQ(inspector->rowKeys(), (QStringList{"Date", QString::fromUtf8("Événement"), "Adresse"}));
+}
+
 }  // namespace
 }  // namespace quorindal::test
