@@ -2,9 +2,11 @@
 // the pins, their columns by width, the inspector, and forgetting one or
 // several pins.
 #include "ui/screens/parc/known_hosts_section.h"
+#include "l10n/localization_scope.h"
 #include "section_bench.h"
 #include "ui/screens/parc/known_host_inspector.h"
 #include "ui/screens/parc/parc_toolbar.h"
+#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,18 @@ TEST_F(KnownHostsSectionTest, OnePinOpensItsInspectorAndSeveralShowTheSelectionC
   select({a, b});
   EXPECT_EQ(bench->inspector, nullptr);
   EXPECT_EQ(bench->section->toolbar()->selectionView()->text(), "2 selected");
+}
+
+TEST_F(KnownHostsSectionTest, AnOpenPinTakesANewLanguage) {
+  const QString a = pin("a.example");
+  bench = std::make_unique<SectionBench<KnownHostsSection>>(window);
+  select({a});
+  auto* inspector = qobject_cast<KnownHostInspector*>(bench->inspector.data());
+  ASSERT_NE(inspector, nullptr);
+  EXPECT_EQ(inspector->forgetButton()->label(), "Forget");
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(&window, french);
+  EXPECT_EQ(inspector->forgetButton()->label(), "Oublier");
 }
 
 TEST_F(KnownHostsSectionTest, ForgettingThreeSelectedPinsAsksOnceAndRemovesThem) {
