@@ -1,8 +1,13 @@
 #include "ssh/terminal/terminal_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorindal {
 namespace {
@@ -144,67 +149,119 @@ void TerminalParser::reset() {
   highSurrogate_ = 0;
 }
 
+namespace {
+
+// The end of the run of printable ASCII (0x20-0x7E) that starts at `p`.
+const char16_t* asciiRunEnd(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+  const __m128i belowSpace = _mm_set1_epi16(0x1F);
+  const __m128i delete_ = _mm_set1_epi16(0x7F);
+  for (; end - p >= 8; p += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: units from 0x8000 on are negative and fail the first one.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, delete_));
+    const auto mask = unsigned(_mm_movemask_epi8(printable));
+    if (mask != 0xFFFF) return p + std::countr_one(mask) / 2;
+  }
+#endif
+  while (p < end && *p >= 0x20 && *p < 0x7F) ++p;
+  return p;
+}
+
+}  // namespace
+
+// Text and the controls between it, the bulk of most output, without the table: runs of
+// printable ASCII go out whole, C0 controls at once, and ESC [ goes straight to the CSI
+// parameters. Returns where it stopped: the end, or a unit for the general path.
+const char16_t* TerminalParser::feedGround(const char16_t* p, const char16_t* const end) {
+  for (;;) {
+    const char16_t* const run = asciiRunEnd(p, end);
+    if (run != p) {
+      handler_.printAscii(p, run - p);
+      p = run;
+      if (p == end) return p;
+    }
+    const char16_t c = *p;
+    if (c >= 0x20) return p;
+    if (c != 0x1B) {
+      // In the ground state every C0 control but ESC is executed and changes no state.
+      ++p;
+      handler_.execute(c);
+      if (p == end) return p;
+      continue;
+    }
+    if (p + 1 == end || p[1] != u'[') return p;
+    clear();
+    state_ = State::csiEntry;
+    return p + 2;
+  }
+}
+
+// CSI parameters, the bulk of colourful output, without the table. Returns where it stopped.
+const char16_t* TerminalParser::feedParameters(const char16_t* p, const char16_t* const end) {
+  int count = sequence_.size;
+  bool dropped = parameterDropped_;
+  int* const values = sequence_.values.data();
+  bool* const sub = sequence_.subParameter.data();
+  const char16_t* const start = p;
+  while (p < end) {
+    unsigned digit = unsigned(*p) - u'0';
+    if (digit <= 9) {
+      if (count == 0) {
+        values[0] = -1;
+        sub[0] = false;
+        count = 1;
+      }
+      // A whole number at once; a dropped parameter's digits go nowhere.
+      int value = std::max(values[count - 1], 0);
+      do {
+        value = std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
+        ++p;
+      } while (p < end && (digit = unsigned(*p) - u'0') <= 9);
+      if (!dropped) values[count - 1] = value;
+      continue;
+    }
+    const char16_t c = *p;
+    if (c != u';' && c != u':') break;
+    if (count == 0) {
+      values[0] = -1;
+      sub[0] = false;
+      count = 1;
+    }
+    if (count == TerminalSequence::kMaxParameters) {
+      dropped = true;
+    } else {
+      values[count] = -1;
+      sub[count] = c == u':';
+      ++count;
+    }
+    ++p;
+  }
+  sequence_.size = count;
+  parameterDropped_ = dropped;
+  if (p != start) state_ = State::csiParameter;
+  // A final character right after the parameters ends the sequence.
+  if (p < end && *p >= 0x40 && *p <= 0x7E) {
+    sequence_.final = *p++;
+    state_ = State::ground;
+    if (!intermediateDropped_) handler_.controlSequence(sequence_);
+  }
+  return p;
+}
+
 void TerminalParser::feed(QStringView text) {
   const char16_t* p = text.utf16();
   const char16_t* const end = p + text.size();
   while (p < end) {
     if (!highSurrogate_) {
       if (state_ == State::ground) {
-        // Printable ASCII, the bulk of most output, goes in runs.
-        const char16_t* run = p;
-        while (run < end && *run >= 0x20 && *run < 0x7F) ++run;
-        if (run != p) {
-          handler_.printAscii(p, run - p);
-          p = run;
-          if (p == end) break;
-        }
-        // ESC [ starts most sequences: straight to their parameters.
-        if (*p == 0x1B && p + 1 < end && p[1] == u'[') {
-          clear();
-          state_ = State::csiEntry;
-          p += 2;
-          continue;
-        }
-      } else if (state_ == State::csiEntry || state_ == State::csiParameter) {
-        // Parameters, the bulk of colourful output, without the table.
-        int count = sequence_.size;
-        bool dropped = parameterDropped_;
-        int* const values = sequence_.values.data();
-        bool* const sub = sequence_.subParameter.data();
-        const char16_t* const start = p;
-        for (; p < end; ++p) {
-          const char16_t c = *p;
-          const unsigned digit = unsigned(c) - u'0';
-          if (digit > 9 && c != u';' && c != u':') break;
-          if (count == 0 && !dropped) {
-            values[0] = -1;
-            sub[0] = false;
-            count = 1;
-          }
-          if (digit <= 9) {
-            if (!dropped) {
-              int& value = values[count - 1];
-              value = std::min((value < 0 ? 0 : value * 10) + int(digit), TerminalSequence::kMaxValue);
-            }
-          } else if (count == TerminalSequence::kMaxParameters) {
-            dropped = true;
-          } else {
-            values[count] = -1;
-            sub[count] = c == u':';
-            ++count;
-          }
-        }
-        sequence_.size = count;
-        parameterDropped_ = dropped;
-        if (p != start) state_ = State::csiParameter;
-        // A final character right after the parameters ends the sequence.
-        if (p < end && *p >= 0x40 && *p <= 0x7E) {
-          sequence_.final = *p++;
-          state_ = State::ground;
-          if (!intermediateDropped_) handler_.controlSequence(sequence_);
-          continue;
-        }
+        p = feedGround(p, end);
         if (p == end) break;
+      }
+      if (state_ == State::csiEntry || state_ == State::csiParameter) {
+        p = feedParameters(p, end);
+        if (p == end) break;
+        if (state_ == State::ground) continue;
       }
     }
     char32_t c = *p++;

@@ -83,6 +83,8 @@ class TerminalParser {
   };
 
  private:
+  const char16_t* feedGround(const char16_t* p, const char16_t* end);
+  const char16_t* feedParameters(const char16_t* p, const char16_t* end);
   void step(char32_t c);
   void enter(State next);
   void clear();
