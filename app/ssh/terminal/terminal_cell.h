@@ -6,10 +6,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -86,6 +92,7 @@ struct TerminalCell {
   }
 };
 static_assert(sizeof(TerminalCell) == 16, "a screen holds many cells: keep them small");
+static_assert(std::is_trivially_copyable_v<TerminalCell>, "cells are copied as bytes");
 
 // A cell's 16 bytes as two words put together in registers, for writing cells in bulk. g++
 // copies a TerminalCell through a stack temporary field by field, and the 16-byte load after
@@ -124,10 +131,107 @@ class TerminalCellBits {
   quint64 tail_;
 };
 
+// The cells of a line: a vector of cells that can also grow without initializing what it
+// adds, for printing, which writes the new cells at once (a std::vector would write every
+// new cell twice).
+class TerminalCells {
+ public:
+  using value_type = TerminalCell;
+  using iterator = TerminalCell*;
+  using const_iterator = const TerminalCell*;
+
+  TerminalCells() = default;
+  TerminalCells(std::initializer_list<TerminalCell> cells) : TerminalCells(cells.begin(), cells.end()) {}
+  TerminalCells(const TerminalCell* first, const TerminalCell* last) {
+    const auto count = size_t(last - first);
+    reserve(count);
+    if (count > 0) std::memcpy(static_cast<void*>(data_), first, count * sizeof(TerminalCell));
+    size_ = count;
+  }
+  TerminalCells(const TerminalCells& other) : TerminalCells(other.begin(), other.end()) {}
+  TerminalCells(TerminalCells&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  TerminalCells& operator=(const TerminalCells& other) {
+    if (this != &other) {
+      size_ = 0;
+      reserve(other.size_);
+      if (other.size_ > 0) std::memcpy(static_cast<void*>(data_), other.data_, other.size_ * sizeof(TerminalCell));
+      size_ = other.size_;
+    }
+    return *this;
+  }
+  TerminalCells& operator=(TerminalCells&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  ~TerminalCells() { std::free(data_); }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  TerminalCell* data() { return data_; }
+  const TerminalCell* data() const { return data_; }
+  TerminalCell& operator[](size_t index) { return data_[index]; }
+  const TerminalCell& operator[](size_t index) const { return data_[index]; }
+  TerminalCell* begin() { return data_; }
+  TerminalCell* end() { return data_ + size_; }
+  const TerminalCell* begin() const { return data_; }
+  const TerminalCell* end() const { return data_ + size_; }
+  TerminalCell& back() { return data_[size_ - 1]; }
+  const TerminalCell& back() const { return data_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  void reserve(size_t count) {
+    if (count > capacity_) reallocate(count);
+  }
+  // New cells are blank.
+  void resize(size_t count) {
+    if (count > size_) {
+      TerminalCell* added = grow(count - size_);
+      std::uninitialized_value_construct(added, end());
+    } else {
+      size_ = count;
+    }
+  }
+  void assign(size_t count, const TerminalCell& cell) {
+    size_ = 0;
+    std::uninitialized_fill_n(grow(count), count, cell);
+  }
+  void push_back(const TerminalCell& cell) { *grow(1) = cell; }
+  void pop_back() { --size_; }
+  // Makes room for `count` more cells and returns the first; the caller writes them all.
+  TerminalCell* grow(size_t count) {
+    if (size_ + count > capacity_) reallocate(std::max(size_ + count, capacity_ * 2));
+    TerminalCell* added = data_ + size_;
+    size_ += count;
+    return added;
+  }
+
+  friend bool operator==(const TerminalCells& a, const TerminalCells& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  void reallocate(size_t capacity) {
+    void* data = std::realloc(static_cast<void*>(data_), capacity * sizeof(TerminalCell));
+    if (!data) throw std::bad_alloc();
+    data_ = static_cast<TerminalCell*>(data);
+    capacity_ = capacity;
+  }
+
+  TerminalCell* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // One line of the buffer. A line may be shorter than the screen: the missing cells are plain
 // blanks.
 struct TerminalLine {
-  std::vector<TerminalCell> cells;
+  TerminalCells cells;
   // Combining marks that follow the base character of a cell, by column (rare).
   std::vector<std::pair<int, std::u32string>> marks;
   // The line ran past the right edge and goes on in the next one (an automatic wrap).

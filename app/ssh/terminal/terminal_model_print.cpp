@@ -53,16 +53,18 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
     const int take = int(std::min<qsizetype>(end - p, edge - from));
     const int to = from + take;
     TerminalLine& line = current.edit(cursorRow_);
+    TerminalCell* out;
     if (from == line.width()) {
       // Writing on from the row's last cell (the usual case): the cells are appended.
       line.cells.reserve(size_t(columns_));
-      line.cells.resize(size_t(to));
+      out = line.cells.grow(size_t(take));
     } else {
       TerminalScreen::materialize(line, to);
       TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
       if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
+      out = line.cells.data() + from;
     }
-    pen.store(line.cells.data() + from, p, take);
+    pen.store(out, p, take);
     p += take;
     if (to >= edge) {
       cursorColumn_ = edge - 1;
@@ -106,9 +108,7 @@ void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
       line = nullptr;
       continue;
     }
-    const size_t at = line->cells.size();
-    line->cells.resize(at + size_t(width));
-    TerminalCell* out = line->cells.data() + at;
+    TerminalCell* out = line->cells.grow(size_t(width));
     pen.store(out, codepoint, quint8(width));
     if (width == 2) pen.store(out + 1, TerminalCell::kWideTail);
     cursorColumn_ = to;

@@ -74,6 +74,10 @@ struct TerminalScrollback::Packer {
     char16_t* out = first;
     if (marks.empty()) {
       // Everything in the default look, the usual line: no runs.
+      if (packNarrow(cells.data(), end, first)) {
+        header = Header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
+        return true;
+      }
       if (const std::optional<int> plain = packPlain(cells.data(), end, first)) {
         header = Header{quint16(end), quint16(*plain), 0, quint16(line.wrapped)};
         return true;
@@ -121,6 +125,25 @@ struct TerminalScrollback::Packer {
     }
     if (!styled) runs.clear();
     header = Header{quint16(end), quint16(out - first), quint16(runs.size()), quint16(line.wrapped)};
+    return true;
+  }
+  // Writes the code units of cells that are all narrow, below the surrogates and in the
+  // default look, the most usual line, without a branch per cell; false when one is not.
+  static bool packNarrow(const TerminalCell* cells, int count, char16_t* out) {
+    constexpr quint64 kNarrowPlainTail = quint64(1) << 48;  // the style's last bytes, width 1, not protected
+    // Eight cells at a time, so a line of another kind is given up early.
+    for (int from = 0; from < count; from += 8) {
+      quint64 odd = 0;
+      for (int c = from; c < std::min(from + 8, count); ++c) {
+        quint64 head;
+        quint64 tail;
+        std::memcpy(&head, &cells[c], sizeof head);
+        std::memcpy(&tail, reinterpret_cast<const char*>(&cells[c]) + sizeof head, sizeof tail);
+        odd |= (head >> 32) | (tail ^ kNarrowPlainTail) | ((head & 0xFFFFFFFF) + (0x10000 - 0xD800)) >> 16;
+        out[c] = char16_t(head);
+      }
+      if (odd != 0) return false;
+    }
     return true;
   }
   // Writes the code units of cells that all have the default look, narrow and wide characters

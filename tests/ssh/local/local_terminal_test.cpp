@@ -132,6 +132,8 @@ TEST_F(LocalTerminalTest, AFloodArrivesWholeAndInOrder) {
   const auto session = open();
   runTask(session->start());
   ASSERT_TRUE(waitUntil([&] { return session->state() == LinkState::closed; }, 60s));
+  // The close does not wait for a large backlog: the emulator's thread parses it on.
+  ASSERT_TRUE(waitUntil([&] { return session->terminal().screenText().contains("flood-end"); }, 10s));
   const QStringList lines = session->terminal().read([](const TerminalModel& model) {
     QStringList all;
     for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {

@@ -12,8 +12,7 @@ TerminalCell cell(char32_t codepoint, TerminalStyle style = {}, int width = 1) {
   return c;
 }
 
-TerminalLine lineOf(std::vector<TerminalCell> cells, bool wrapped = false,
-                    std::vector<std::pair<int, std::u32string>> marks = {}) {
+TerminalLine lineOf(TerminalCells cells, bool wrapped = false, std::vector<std::pair<int, std::u32string>> marks = {}) {
   TerminalLine line;
   line.cells = std::move(cells);
   line.wrapped = wrapped;
