@@ -17,6 +17,7 @@ class VoDenseList : public VoDenseListBase {
 
   void setColumns(std::vector<VoColumn<T>> columns) {
     columns_ = std::move(columns);
+    orders_.reset();
     invalidate();
   }
   void setGroups(std::vector<VoListGroup<T>> groups) {
@@ -29,6 +30,13 @@ class VoDenseList : public VoDenseListBase {
       if (old.trailing && !kept) old.trailing->deleteLater();
     }
     groups_ = std::move(groups);
+    orders_.reset();
+    invalidate();
+  }
+  // Shows only the rows `keep` lets through, in the order already sorted: a filter that changes
+  // on every keystroke never sorts the rows again. None shows them all.
+  void setRowFilter(std::function<bool(const T&)> keep) {
+    keep_ = std::move(keep);
     invalidate();
   }
   void setIdOf(std::function<QString(const T&)> idOf) {
@@ -60,7 +68,12 @@ class VoDenseList : public VoDenseListBase {
   }
   std::vector<VoListEntry> buildEntries() const override {
     if (!idOf_) return {};
-    return voListEntries<T>(groups_, columns_, idOf_, collapsedGroups(), sortColumnId(), sortIsAscending());
+    // The rows are sorted again only when the rows, the columns or the sort changed.
+    if (!orders_ || orders_->column != sortColumnId() || orders_->ascending != sortIsAscending()) {
+      orders_ = SortedOrders{sortColumnId(), sortIsAscending(),
+                             voGroupRowOrders<T>(groups_, columns_, sortColumnId(), sortIsAscending())};
+    }
+    return voListEntries<T>(groups_, orders_->rows, idOf_, collapsedGroups(), keep_);
   }
   VoCellText cellText(const VoListEntry& entry, int column) const override {
     const auto& c = columns_[std::size_t(column)];
@@ -102,6 +115,12 @@ class VoDenseList : public VoDenseListBase {
  private:
   QSet<QString> collapsedGroups() const { return collapsedSet(); }
 
+  struct SortedOrders {
+    std::optional<QString> column;
+    bool ascending = true;
+    std::vector<std::vector<int>> rows;
+  };
+
   std::vector<VoColumn<T>> columns_;
   std::vector<VoListGroup<T>> groups_;
   std::function<QString(const T&)> idOf_;
@@ -109,6 +128,8 @@ class VoDenseList : public VoDenseListBase {
   std::function<void(const T&, QPoint)> onContextMenu_;
   std::function<void(const T&, QPoint)> onLongPress_;
   PaintLeading leading_;
+  std::function<bool(const T&)> keep_;
+  mutable std::optional<SortedOrders> orders_;
 };
 
 }  // namespace quorindal

@@ -20,7 +20,6 @@ namespace quorindal {
 namespace {
 
 constexpr int kLeading = 32;
-constexpr int kCellGap = 12;
 constexpr int kTrailingSpace = 24;
 constexpr int kDoubleTapMs = 300;
 constexpr int kLongPressMs = 500;
@@ -46,9 +45,9 @@ class HeaderCell : public VoInteractive {
     const QColor color = sorted_ || state.hovered ? v.colors.ink : v.colors.inkMuted;
     const VoTextStyle style = v.type.label().withColor(color);
     const qreal arrow = sorted_ ? 2 + 11 : 0;
-    const qreal available = std::max<qreal>(0, width() - kCellGap - arrow);
+    const qreal available = std::max<qreal>(0, width() - VoDenseListBase::kCellGap - arrow);
     const qreal textWidth = std::min(available, voTextWidth(info_.title, style));
-    qreal x = info_.alignEnd ? width() - kCellGap - arrow - textWidth : 0;
+    qreal x = info_.alignEnd ? width() - VoDenseListBase::kCellGap - arrow - textWidth : 0;
     voDrawLine(painter, QRectF(x, 0, textWidth + 1, height()), info_.title, style);
     if (sorted_) {
       voDrawGlyph(painter, ascending_ ? VoGlyph::arrowUp : VoGlyph::arrowDown,

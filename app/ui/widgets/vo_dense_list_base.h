@@ -39,6 +39,9 @@ class VoDenseListBase : public QAbstractScrollArea {
     bool spotted = false;
   };
 
+  // The space left after every cell's text: a column's text gets its width less this.
+  static constexpr int kCellGap = 12;
+
   explicit VoDenseListBase(QWidget* parent = nullptr);
   ~VoDenseListBase() override;
 

@@ -64,15 +64,12 @@ struct VoListGroup {
   QWidget* trailing = nullptr;  // owned by the list once handed over
 };
 
-// The displayed entries: group headers (unless flat) and the rows of expanded groups, each
-// group sorted on its own when the sort column exists and has a key.
+// The order in which each group's rows are shown: sorted on its own when the sort column exists
+// and has a key, else the owner's order.
 template <typename T>
-std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups,
-                                       const std::vector<VoColumn<T>>& columns,
-                                       const std::function<QString(const T&)>& idOf, const QSet<QString>& collapsed,
-                                       const std::optional<QString>& sortColumn, bool ascending) {
-  std::vector<VoListEntry> entries;
-  const bool flat = groups.size() == 1 && groups.front().title.isEmpty();
+std::vector<std::vector<int>> voGroupRowOrders(const std::vector<VoListGroup<T>>& groups,
+                                               const std::vector<VoColumn<T>>& columns,
+                                               const std::optional<QString>& sortColumn, bool ascending) {
   const VoColumn<T>* sortBy = nullptr;
   if (sortColumn) {
     for (const VoColumn<T>& column : columns) {
@@ -82,6 +79,29 @@ std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups
       }
     }
   }
+  std::vector<std::vector<int>> orders;
+  orders.reserve(groups.size());
+  for (const VoListGroup<T>& group : groups) {
+    if (sortBy) {
+      orders.push_back(voSortedRowOrder(group.rows, sortBy->sortKey, ascending));
+    } else {
+      std::vector<int> order(group.rows.size());
+      for (std::size_t r = 0; r < order.size(); ++r) order[r] = int(r);
+      orders.push_back(std::move(order));
+    }
+  }
+  return orders;
+}
+
+// The displayed entries from each group's row order: group headers (unless flat) and the rows of
+// expanded groups that `keep` lets through (all without one).
+template <typename T>
+std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups,
+                                       const std::vector<std::vector<int>>& orders,
+                                       const std::function<QString(const T&)>& idOf, const QSet<QString>& collapsed,
+                                       const std::function<bool(const T&)>& keep = {}) {
+  std::vector<VoListEntry> entries;
+  const bool flat = groups.size() == 1 && groups.front().title.isEmpty();
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const VoListGroup<T>& group = groups[g];
     const bool isCollapsed = collapsed.contains(group.id);
@@ -89,17 +109,23 @@ std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups
       entries.push_back({true, int(g), -1, group.id, isCollapsed});
       if (isCollapsed) continue;
     }
-    if (sortBy) {
-      for (int r : voSortedRowOrder(group.rows, sortBy->sortKey, ascending)) {
-        entries.push_back({false, int(g), r, idOf(group.rows[std::size_t(r)]), false});
-      }
-    } else {
-      for (std::size_t r = 0; r < group.rows.size(); ++r) {
-        entries.push_back({false, int(g), int(r), idOf(group.rows[r]), false});
-      }
+    for (int r : orders[g]) {
+      const T& row = group.rows[std::size_t(r)];
+      if (keep && !keep(row)) continue;
+      entries.push_back({false, int(g), r, idOf(row), false});
     }
   }
   return entries;
+}
+
+// The displayed entries: group headers (unless flat) and the rows of expanded groups, each
+// group sorted on its own when the sort column exists and has a key.
+template <typename T>
+std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups,
+                                       const std::vector<VoColumn<T>>& columns,
+                                       const std::function<QString(const T&)>& idOf, const QSet<QString>& collapsed,
+                                       const std::optional<QString>& sortColumn, bool ascending) {
+  return voListEntries<T>(groups, voGroupRowOrders<T>(groups, columns, sortColumn, ascending), idOf, collapsed);
 }
 
 }  // namespace quorindal

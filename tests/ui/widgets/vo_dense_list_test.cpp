@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quorindal;
 using namespace quorindal::test;
 using namespace std::chrono_literals;
@@ -122,6 +124,51 @@ TEST(VoDenseList, HeaderClicksAskForSorts) {
   EXPECT_EQ(o.list->entries().front().id, "r0") << "descending by name: host-3 first";
   QTest::mouseClick(cell("size"), Qt::LeftButton);
   EXPECT_EQ(o.sorts, (QStringList{"name asc", "name desc", "size asc"}));
+}
+
+// A filter that changes on every keystroke only hides rows: the rows are sorted again only when
+// the rows or the sort change, and a hidden row keeps its selection.
+TEST(VoDenseList, ARowFilterHidesRowsWithoutSortingThemAgain) {
+  Owner o(6, true);
+  int keyed = 0;
+  VoColumn<Row> size{"size", "Size", [](const Row& r) { return VoCellText{QString::number(r.size)}; }};
+  size.sortKey = [&keyed](const Row& r) -> std::optional<VoSortKey> {
+    ++keyed;
+    return r.size;
+  };
+  o.list->setColumns({size});
+  o.list->setSort(QString("size"), false);
+  o.list->setSelected({"r1", "r4"});
+  const auto ids = [&] {
+    QStringList out;
+    for (const VoListEntry& e : o.list->entries()) out << e.id;
+    return out;
+  };
+  EXPECT_EQ(ids(), QStringList({"r5", "r4", "r3", "r2", "r1", "r0"}));
+  const int sorted = keyed;
+
+  const struct {
+    const char* what;
+    std::function<bool(const Row&)> keep;
+    QStringList shown;
+  } filters[] = {
+      {"odd sizes", [](const Row& r) { return r.size % 2 == 1; }, {"r5", "r3", "r1"}},
+      {"nothing", [](const Row&) { return false; }, {}},
+      {"no filter", {}, {"r5", "r4", "r3", "r2", "r1", "r0"}},
+  };
+  for (const auto& f : filters) {
+    o.list->setRowFilter(f.keep);
+    EXPECT_EQ(ids(), f.shown) << f.what;
+  }
+  EXPECT_EQ(keyed, sorted) << "filtering never sorts again";
+  EXPECT_EQ(o.list->selected(), QSet<QString>({"r1", "r4"}));
+
+  o.list->setRowFilter([](const Row& r) { return r.size >= 3; });
+  o.list->setSort(QString("size"), true);
+  EXPECT_EQ(ids(), QStringList({"r3", "r4", "r5"})) << "a new sort applies under the filter";
+  EXPECT_GT(keyed, sorted);
+  o.list->setGroups({{"all", "", {{"n1", "new", 9}, {"n0", "low", 0}}}});
+  EXPECT_EQ(ids(), QStringList({"n1"})) << "new rows are sorted and filtered";
 }
 
 TEST(VoDenseList, ColumnsUnderTheirMinimumWidthDisappear) {

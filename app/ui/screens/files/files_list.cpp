@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace quorindal {
 
 namespace {
@@ -79,15 +81,19 @@ std::optional<QString> FilesList::rowAt(QPoint position) const {
 
 void FilesList::paintEvent(QPaintEvent* event) {
   VoDenseList<FileItem>::paintEvent(event);
+  if (dragged_.isEmpty() && !highlighted_) return;
   const Vo vo = Vo::of(this);
   QPainter painter(viewport());
   const std::vector<VoListEntry>& shown = entries();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown[i].isGroup) continue;
-    const QRect rect = entryRect(int(i));
-    if (!rect.intersects(viewport()->rect())) continue;
-    if (dragged_.contains(shown[i].id)) painter.fillRect(rect, voWithAlpha(vo.colors.surface, 0.6));
-    if (highlighted_ && *highlighted_ == shown[i].id) {
+  // Only the rows in view: a folder may hold tens of thousands.
+  const int h = std::max(1, itemHeight());
+  const int first = std::max(0, scrollOffset() / h);
+  const int last = std::min(int(shown.size()) - 1, (scrollOffset() + viewport()->height()) / h);
+  for (int i = first; i <= last; ++i) {
+    if (shown[std::size_t(i)].isGroup) continue;
+    const QRect rect = entryRect(i);
+    if (dragged_.contains(shown[std::size_t(i)].id)) painter.fillRect(rect, voWithAlpha(vo.colors.surface, 0.6));
+    if (highlighted_ && *highlighted_ == shown[std::size_t(i)].id) {
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(QPen(vo.colors.ink, 1));
       painter.drawRoundedRect(QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);

@@ -22,6 +22,7 @@
 #include "ui/theme/file_glyphs.h"
 #include "ui/theme/file_kind_icon.h"
 #include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_service.h"
 #include "ui/util/size_time_format.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_clipboard.h"
@@ -30,6 +31,7 @@
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/vo_toasts.h"
@@ -47,6 +49,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorindal {
 
@@ -179,6 +184,39 @@ FilesPane::~FilesPane() {
   controller_ = nullptr;
 }
 
+QString filesModifiedText(const QDateTime& modified) { return shortDateTime(modified.toLocalTime()); }
+
+int filesModifiedColumnWidth(const Vo& vo) {
+  // The whole date and time in the list's monospaced cell text, whatever the family and density.
+  const QFontMetricsF metrics(vo.type.mono(vo.type.sizeSm()).font());
+  const int text = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("00/00 00:00"))));
+  return std::max(86, text + 1) + VoDenseListBase::kCellGap;
+}
+
+void FilesPane::applyColumns() {
+  const auto muted = [](const QString& text) { return VoCellText{text, true, true}; };
+  std::vector<VoColumn<FileItem>> columns;
+  columns.push_back({"name", texts().text(files_texts::name),
+                     [](const FileItem& e) {
+                       return VoCellText{e.name, true, false};
+                     },
+                     std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
+  columns.push_back({"size", texts().text(files_texts::size),
+                     [muted](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(e.size)); }, 68, 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
+  columns.push_back({"mode", texts().text(files_texts::mode), [muted](const FileItem& e) { return muted(e.modeText); },
+                     92, 1, [](const FileItem& e) { return std::optional<VoSortKey>(e.modeText); }, false, 420});
+  columns.push_back({"owner", texts().text(files_texts::owner),
+                     [muted](const FileItem& e) { return muted(e.ownerText()); }, 84, 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.ownerText()); }, false, 520});
+  columns.push_back({"mod", texts().text(files_texts::modified),
+                     [muted](const FileItem& e) { return muted(filesModifiedText(e.modified)); },
+                     filesModifiedColumnWidth(Vo::of(list_)), 1,
+                     [](const FileItem& e) { return std::optional<VoSortKey>(e.modified.toMSecsSinceEpoch()); }, false,
+                     380});
+  list_->setColumns(std::move(columns));
+}
+
 void FilesPane::build(std::shared_ptr<FilesService> service) {
   if (!service) return;
   controller_ = new FilesPaneController(std::move(service), *this);
@@ -213,26 +251,8 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
   faces_->setCurrentWidget(main_);
 
   // The list.
-  const auto muted = [](const QString& text) { return VoCellText{text, true, true}; };
-  std::vector<VoColumn<FileItem>> columns;
-  columns.push_back({"name", texts().text(files_texts::name),
-                     [](const FileItem& e) {
-                       return VoCellText{e.name, true, false};
-                     },
-                     std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
-  columns.push_back({"size", texts().text(files_texts::size),
-                     [muted](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(e.size)); }, 68, 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
-  columns.push_back({"mode", texts().text(files_texts::mode), [muted](const FileItem& e) { return muted(e.modeText); },
-                     92, 1, [](const FileItem& e) { return std::optional<VoSortKey>(e.modeText); }, false, 420});
-  columns.push_back({"owner", texts().text(files_texts::owner),
-                     [muted](const FileItem& e) { return muted(e.ownerText()); }, 84, 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.ownerText()); }, false, 520});
-  columns.push_back({"mod", texts().text(files_texts::modified),
-                     [muted](const FileItem& e) { return muted(shortDateTime(e.modified)); }, 86, 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.modified.toMSecsSinceEpoch()); }, false,
-                     380});
-  list_->setColumns(std::move(columns));
+  applyColumns();
+  voWatch(list_, [this] { applyColumns(); });
   list_->setIdOf([](const FileItem& e) { return e.path; });
   list_->setMultiSelect(true);
   list_->setLeading([](QPainter& painter, const QRectF& rect, const FileItem& e, const Vo& vo) {
@@ -306,6 +326,8 @@ QWidget* FilesPane::buildHeader() {
   row->setSpacing(4);
   auto* title = new VoText(
       t.text(files_texts::files), [](const Vo& v) { return v.type.bodyStrong(); }, header);
+  // The title keeps its width; the endpoint gives way on a narrow sheet.
+  title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(title);
   row->addSpacing(6);
   auto* endpoint = new VoText(session_->endpoint(), mutedMono, header);
@@ -344,7 +366,7 @@ QWidget* FilesPane::buildHeader() {
           scope->container()->read(navProvider)->setFilesFullscreen(!fullscreen_);
       },
       header);
-  fullscreenButton_->setVisible(!vo.touch());
+  fullscreenButton_->setVisible(!vo.touch() && fullscreenOffered_);
   auto* close = headerButton(
       VoGlyph::close, "files-close",
       [this] {
@@ -381,17 +403,13 @@ QWidget* FilesPane::buildPathBar() {
   crumbScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   crumbScroll_->setWidgetResizable(true);
-  // The bar's own background shows through the crumbs.
-  crumbScroll_->setAttribute(Qt::WA_NoSystemBackground);
-  crumbScroll_->viewport()->setAutoFillBackground(false);
-  crumbScroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
   crumbs_ = new QWidget;
-  crumbs_->setAutoFillBackground(false);
-  crumbs_->setAttribute(Qt::WA_TranslucentBackground);
   auto* crumbRow = new QHBoxLayout(crumbs_);
   crumbRow->setContentsMargins(0, 0, 0, 0);
   crumbRow->setSpacing(0);
   crumbScroll_->setWidget(crumbs_);
+  // The bar's own background shows through the crumbs.
+  voClearScrollBackground(crumbScroll_);
   // Scrolled to the end whenever the crumbs change, so the current folder stays in view.
   connect(crumbScroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
           [this](int, int max) { crumbScroll_->horizontalScrollBar()->setValue(max); });
@@ -580,8 +598,24 @@ void FilesPane::applyList() {
     listFace_->setCurrentWidget(loading_);
     return;
   }
-  const QList<FileItem> visible = controller_->visible();
-  if (visible.isEmpty()) {
+  // The list holds every loaded entry, sorted once per listing and sort; the filter and the
+  // hidden-files switch only hide rows, so a keystroke never sorts ten thousand rows again.
+  const bool newListing = listedSerial_ != controller_->listingSerial();
+  if (newListing) {
+    listedSerial_ = controller_->listingSerial();
+    const QList<FileItem>& loaded = *controller_->entries();
+    list_->setGroups({VoListGroup<FileItem>{QStringLiteral("entries"), QString(),
+                                            std::vector<FileItem>(loaded.begin(), loaded.end())}});
+  }
+  const std::pair<QString, bool> filter{controller_->filter(), controller_->showHidden()};
+  if (newListing || filter != filteredBy_) {
+    filteredBy_ = filter;
+    list_->setRowFilter(controller_->visibleTest());
+  }
+  if (list_->sortColumnId() != controller_->sortColumn() || list_->sortIsAscending() != controller_->sortAscending())
+    list_->setSort(controller_->sortColumn(), controller_->sortAscending());
+  list_->setSelected(controller_->selection());
+  if (list_->entries().empty()) {
     const QString title = t.text(controller_->filter().isEmpty() ? files_texts::emptyFolder : files_texts::noResult);
     if (emptyShown_ != title) {
       emptyShown_ = title;
@@ -596,14 +630,9 @@ void FilesPane::applyList() {
       holder->addWidget(state);
     }
     listFace_->setCurrentWidget(emptyHolder_);
-    list_->setGroups({});
     return;
   }
   emptyShown_.clear();
-  list_->setGroups({VoListGroup<FileItem>{QStringLiteral("entries"), QString(),
-                                          std::vector<FileItem>(visible.begin(), visible.end())}});
-  list_->setSort(controller_->sortColumn(), controller_->sortAscending());
-  list_->setSelected(controller_->selection());
   list_->setPayload(Vo::of(this).touch() ? std::function<QStringList(const QString&)>()
                                          : [this](const QString& row) { return controller_->dragPayload(row); });
   listFace_->setCurrentWidget(list_);
@@ -643,8 +672,14 @@ void FilesPane::applyTrash() {
   }
 }
 
+void FilesPane::setFullscreenOffered(bool offered) {
+  fullscreenOffered_ = offered;
+  if (fullscreenButton_) fullscreenButton_->setVisible(!Vo::of(this).touch() && offered);
+  setFullscreen(fullscreen_);
+}
+
 void FilesPane::setFullscreen(bool on) {
-  fullscreen_ = on;
+  fullscreen_ = on && fullscreenOffered_;
   if (on && isVisible()) setFocus();
   if (controller_) applyHeader();
 }

@@ -7,11 +7,14 @@
 #include "ui/screens/files/files_pane_controller.h"
 #include "ui/screens/files/trash_view.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -20,6 +23,7 @@ class QStackedWidget;
 
 namespace quorindal {
 
+struct Vo;
 class FilesList;
 class FilesDropArea;
 class TerminalSession;
@@ -27,6 +31,12 @@ class VoBadge;
 class VoIconButton;
 class VoText;
 class VoTextField;
+
+// The Modified column's text: day/month hours:minutes in this computer's time zone.
+QString filesModifiedText(const QDateTime& modified);
+// The Modified column's width: its whole text at the list's monospaced size, and no less than 86
+// pixels, plus the gap the list leaves after every cell.
+int filesModifiedColumnWidth(const Vo& vo);
 
 class FilesPane : public QWidget, public FilesPaneUi {
   Q_OBJECT
@@ -39,6 +49,8 @@ class FilesPane : public QWidget, public FilesPaneUi {
   FilesPaneController* controller() const { return controller_; }
   FilesList* list() const { return list_; }
   TrashView* trashView() const { return trash_; }
+  // Off in a sheet: no full-screen button, and the navigation's full screen is not followed.
+  void setFullscreenOffered(bool offered);
 
   // FilesPaneUi
   const AppLocalizations& texts() const override;
@@ -68,6 +80,7 @@ class FilesPane : public QWidget, public FilesPaneUi {
   QWidget* buildPathBar();
   QWidget* buildSelectionBar();
   void apply();
+  void applyColumns();
   void applyHeader();
   void applyCrumbs();
   void applyList();
@@ -79,7 +92,12 @@ class FilesPane : public QWidget, public FilesPaneUi {
   std::function<void()> onClose_;
   FilesPaneController* controller_ = nullptr;
   bool fullscreen_ = false;
+  bool fullscreenOffered_ = true;
   QString crumbsFor_;
+  // The listing the list's rows come from.
+  std::optional<quint64> listedSerial_;
+  // The filter text and hidden-files switch the list's rows are filtered by.
+  std::pair<QString, bool> filteredBy_;
 
   QStackedLayout* faces_ = nullptr;
   QWidget* main_ = nullptr;

@@ -31,14 +31,19 @@ FilesPaneController::~FilesPaneController() {
   service_->dispose();
 }
 
+std::function<bool(const FileItem&)> FilesPaneController::visibleTest() const {
+  return [showHidden = showHidden_, needle = filter_.trimmed().toLower()](const FileItem& entry) {
+    if (!showHidden && entry.name.startsWith(QLatin1Char('.'))) return false;
+    return needle.isEmpty() || entry.name.toLower().contains(needle);
+  };
+}
+
 QList<FileItem> FilesPaneController::visible() const {
   QList<FileItem> out;
   if (!entries_) return out;
-  const QString needle = filter_.trimmed().toLower();
+  const std::function<bool(const FileItem&)> inView = visibleTest();
   for (const FileItem& entry : *entries_) {
-    if (!showHidden_ && entry.name.startsWith(QLatin1Char('.'))) continue;
-    if (!needle.isEmpty() && !entry.name.toLower().contains(needle)) continue;
-    out.append(entry);
+    if (inView(entry)) out.append(entry);
   }
   return out;
 }

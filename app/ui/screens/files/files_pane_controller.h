@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,10 @@ class FilesPaneController : public QObject {
   bool editingPath() const { return editingPath_; }
   const std::optional<QString>& pendingReveal() const { return pendingReveal_; }
 
+  // The listing the entries come from: it changes with every listing shown.
+  quint64 listingSerial() const { return listing_; }
+  // Whether an entry is in view: hidden ones only when shown, and those the filter keeps.
+  std::function<bool(const FileItem&)> visibleTest() const;
   // The loaded entries less hidden ones (unless shown) and those the filter leaves out.
   QList<FileItem> visible() const;
   // The loaded entries whose paths are selected, whether in view or not.

@@ -33,6 +33,7 @@ class KeyBarInput : public QObject {
   // The modifiers belong to the bar: a new session keeps them armed.
   void setSession(std::shared_ptr<TerminalSession> session) { session_ = std::move(session); }
   TerminalSession* session() const { return session_.get(); }
+  const std::shared_ptr<TerminalSession>& sharedSession() const { return session_; }
   // Runs for a key of kind upload.
   void setUploadAction(std::function<void()> action) { upload_ = std::move(action); }
 

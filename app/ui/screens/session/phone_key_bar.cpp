@@ -8,6 +8,7 @@
 #include "ui/screens/session/key_bar_input.h"
 #include "ui/screens/session/key_bar_texts.h"
 #include "ui/screens/session/phone_icons.h"
+#include "ui/screens/session/terminal_upload.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/util/discard_widget.h"
@@ -133,6 +134,9 @@ PhoneKeyBar::PhoneKeyBar(std::shared_ptr<TerminalSession> session, TerminalInput
   setObjectName(QStringLiteral("phone-key-bar"));
   setFixedHeight(kHeight);
   input_->setSession(std::move(session));
+  input_->setUploadAction([this] {
+    if (input_->sharedSession()) importFileToTerminal(this, input_->sharedSession());
+  });
   connect(input_.get(), &KeyBarInput::modifiersChanged, this, &PhoneKeyBar::applyModifiers);
 
   auto* row = new QHBoxLayout(this);

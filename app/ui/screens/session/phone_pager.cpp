@@ -8,6 +8,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/files/files_sheet.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/phone_icons.h"
 #include "ui/screens/session/phone_key_bar.h"
@@ -230,6 +231,10 @@ PhonePager::PhonePager(TerminalSessions sessions, TerminalSessionPtr current, QW
 
   syncPages();
   showCurrent();
+  filesSheet_ = new FilesSheetHost(this);
+  follow(this, navProvider, &NavController::state, [this](const NavState& nav) {
+    if (nav.sftpOpen) filesSheet_->request(current_);
+  });
   // An unset mode is composition here.
   follow(this, deviceSettingsProvider, &DeviceSettingsController::state, [this](const DeviceSettings& settings) {
     applyMode(settings.inputMode.value_or(TerminalInputMode::composition));

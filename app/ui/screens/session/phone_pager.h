@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace quorindal {
 
 class ComposeBar;
+class FilesSheetHost;
 class PhoneKeyBar;
 class ReconnectBanner;
 class ShellIconView;
@@ -135,6 +136,8 @@ class PhonePager : public QWidget {
   ComposeBar* compose_ = nullptr;
   PhoneKeyBar* keyBar_ = nullptr;
   QTimer* countdown_ = nullptr;
+  // The files pane of the current session, in a sheet while the files panel is open.
+  FilesSheetHost* filesSheet_ = nullptr;
   QPoint tapAt_;
   Lifetime life_;
 };

@@ -12,6 +12,7 @@
 #include "ui/screens/session/rename_session_dialog.h"
 #include "ui/screens/session/session_context_menu.h"
 #include "ui/screens/session/session_texts.h"
+#include "ui/screens/session/terminal_upload.h"
 #include "ui/shell/session_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_texts.h"
@@ -50,6 +51,8 @@ VoIcon iconOf(PhoneSheetAction action, TerminalInputMode mode) {
       return phoneIcon(PhoneIcon::keyboardAlt);
     case A::connectVia:
       return shellIcon(ShellIcon::route);
+    case A::sendFile:
+      return phoneIcon(PhoneIcon::uploadFile);
     case A::files:
       return phoneIcon(PhoneIcon::folder);
     case A::close:
@@ -91,6 +94,7 @@ QList<PhoneSheetRowSpec> phoneSheetRows(const AppLocalizations& l10n, const Phon
   add(A::defaultSize, phone_texts::defaultSize);
   add(A::customizeKeyBar, key_bar_texts::customize);
   if (facts.severalPaths) add(A::connectVia, phone_texts::connectVia);
+  add(A::sendFile, phone_texts::sendFile);
   add(A::files, phone_texts::files);
   add(A::close, phone_texts::close, !facts.persistent);
   if (facts.persistent) add(A::terminate, shell_texts::terminateSessionTitle, true);
@@ -192,6 +196,11 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
     case A::connectVia: {
       QCoro::Task<void> switching = chooseSessionPath(context, session, *tappedAt);
       co_await std::move(switching);
+      break;
+    }
+    case A::sendFile: {
+      QCoro::Task<void> sending = importFileToTerminal(context, session);
+      co_await std::move(sending);
       break;
     }
     case A::files:

@@ -28,6 +28,7 @@ enum class PhoneSheetAction {
   defaultSize,
   customizeKeyBar,
   connectVia,
+  sendFile,
   files,
   close,
   terminate,

@@ -6,9 +6,11 @@
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/device_settings.h"
+#include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/files/files_icons.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/compose_history.h"
 #include "ui/screens/session/kept_sessions_banner.h"
@@ -45,6 +47,7 @@ namespace {
 constexpr int kTapSlop = 10;
 
 const Text kMore{"session.more", "More", "Plus"};
+const Text kFiles{"session.files", "Files", "Fichiers"};
 const Text kAlsoOpenOn{"session.alsoOpenOnBadge", "also open on {devices}", "aussi ouvert sur {devices}"};
 // The panel does not know when the recorded key was first seen: "?" stands for that date.
 const Text kKeyChanged{"session.keyChangedSentence", "The key of {endpoint} does not match the one recorded on ?.",
@@ -169,6 +172,16 @@ QWidget* SessionView::buildHeader() {
   linkText_->setMaximumWidth(480);
   linkRow->addWidget(linkText_, 3);
   row->addWidget(link, 1);
+  // The files panel of the shown session; a local terminal has none.
+  VoIconButton* files = nullptr;
+  if (!dynamic_cast<LocalTerminalSession*>(session_.get())) {
+    files = new VoIconButton(files_icons::folder(), QString(), [this] {
+      if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+        scope->container()->read(navProvider)->toggleSftp();
+    });
+    files->setObjectName(QStringLiteral("session-files"));
+    row->addWidget(files);
+  }
   closeSplit_ = new VoIconButton(VoIcon(VoGlyph::unfold), QString(), [this] {
     if (closeSplitAction_) closeSplitAction_();
   });
@@ -183,7 +196,8 @@ QWidget* SessionView::buildHeader() {
   auto* close = new VoIconButton(VoIcon(VoGlyph::close), QString(), [this] { closeSessionFromView(this, session_); });
   close->setObjectName(QStringLiteral("session-close"));
   row->addWidget(close);
-  followLanguage(header, [this, more, close](const AppLocalizations& t) {
+  followLanguage(header, [this, files, more, close](const AppLocalizations& t) {
+    if (files) files->setTip(t.text(kFiles));
     more->setTip(t.text(kMore));
     close->setTip(t.text(session_texts::close));
     closeSplit_->setTip(t.text(session_texts::close));

@@ -17,7 +17,11 @@
 namespace quorindal {
 
 SessionWorkspace::SessionWorkspace(WidthClass widthClass, QWidget* parent)
-    : QWidget(parent), widthClass_(widthClass), row_(new QHBoxLayout(this)), empty_(new NoSessionView(this)) {
+    : QWidget(parent),
+      widthClass_(widthClass),
+      row_(new QHBoxLayout(this)),
+      empty_(new NoSessionView(this)),
+      filesSheet_(new FilesSheetHost(this)) {
   setObjectName(QStringLiteral("session-workspace"));
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
@@ -112,15 +116,26 @@ void SessionWorkspace::arrange() {
 }
 
 void SessionWorkspace::arrangeFiles(SessionView* active) {
-  // The files panel of the shown session: beside the terminals, or in their place in full
-  // screen. A local terminal has none. Each placement is a pane of its own.
-  const bool wanted = active && nav_.sftpOpen && !qobject_cast<LocalTerminalSession*>(&active->session());
+  // The files panel of the shown session: beside the terminals in the wide layout, in their
+  // place in full screen, in a sheet in the medium layout (the narrow one shows the phone
+  // pages, whose pager has its own). A local terminal has none. Each placement is a pane of
+  // its own.
+  const bool panel = active && nav_.sftpOpen && !qobject_cast<LocalTerminalSession*>(&active->session());
   const QString sessionId = active ? active->session().id() : QString();
-  const bool full = wanted && nav_.filesFullscreen;
+  const bool full = panel && nav_.filesFullscreen;
+  const bool wanted = full || (panel && widthClass_ == WidthClass::wide);
+  if (wanted) filesSheet_->handOver();
   if (files_ && (!wanted || filesSession_ != sessionId || filesFull_ != full)) {
     row_->removeWidget(files_);
     discardWidget(files_);
     files_ = nullptr;
+  }
+  if (panel && !wanted && widthClass_ == WidthClass::medium && !filesSheet_->isOpen()) {
+    if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container()) {
+      for (const TerminalSessionPtr& open : scope->container()->read(sessionsProvider)->value()) {
+        if (open->id() == sessionId) filesSheet_->request(open);
+      }
+    }
   }
   if (wanted && !files_) {
     TerminalSessionPtr session;

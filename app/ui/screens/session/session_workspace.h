@@ -9,6 +9,7 @@
 #include "ssh/manager/session_manager.h"
 #include "ui/app/nav_state.h"
 #include "ui/screens/files/files_pane.h"
+#include "ui/screens/files/files_sheet.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/shell/width_class.h"
 
@@ -34,10 +35,12 @@ class SessionWorkspace : public QWidget {
   SessionView* shownView() const;
   // The split partner's view while it is shown, else null.
   SessionView* partnerView() const;
-  // The files panel while shown, else null.
+  // The files panel while shown beside the terminal or in full screen, else null.
   FilesPane* filesPane() const { return files_; }
+  // The files sheet of the medium layout.
+  FilesSheetHost* filesSheet() const { return filesSheet_; }
 
-  static constexpr int kFilesPanelWidth = 440;
+  static constexpr int kFilesPanelWidth = 560;
 
  private:
   void syncSessions(const TerminalSessions& sessions);
@@ -55,6 +58,7 @@ class SessionWorkspace : public QWidget {
   QPointer<FilesPane> files_;
   QString filesSession_;
   bool filesFull_ = false;
+  FilesSheetHost* filesSheet_;
 };
 
 }  // namespace quorindal

@@ -3,6 +3,7 @@
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_fixture.h"
 #include "ui/screens/files/files_list.h"
+#include "ui/theme/vo_theme_scope.h"
 #include "ui/util/size_time_format.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_checkbox.h"
@@ -22,6 +23,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace quorindal::test {
 namespace {
@@ -114,6 +117,72 @@ TEST_F(FilesPaneTest, HiddenEntriesStayCountedInTheSelection) {
   EXPECT_TRUE(textsIn(harness.find("files-selection")).contains("3 selected"));
   click("files-selection-clear");
   EXPECT_FALSE(harness.find("files-selection")->isVisible());
+}
+
+// Typing in the filter hides rows of the sorted list: the order and the selection stay, a new
+// sort or a new listing applies under the filter, and clearing it brings every row back in place.
+TEST_F(FilesPaneTest, TheFilterKeepsTheSortedOrderAndTheSelection) {
+  const struct {
+    const char* name;
+    int bytes;
+  } files[] = {{"a-log.txt", 30}, {"b.txt", 10}, {"c-log.txt", 20}, {"d.txt", 40}};
+  const QDateTime at = MemorySftpBrowser::defaultTime();
+  tree->addDir("/data", at);
+  for (const auto& f : files) tree->addFile(QString("/data/") + f.name, QByteArray(f.bytes, 'x'), at);
+  goTo("/data");
+  const auto rows = [&] {
+    QStringList names;
+    for (const VoListEntry& e : list()->entries()) names << e.id.section('/', -1);
+    return names;
+  };
+  click(list()->header()->findChild<QWidget*>("list-header-size"));
+  ASSERT_EQ(rows(), QStringList({"b.txt", "c-log.txt", "a-log.txt", "d.txt"}));
+  controller().setSelection({"/data/b.txt", "/data/a-log.txt"});
+
+  typeInto("files-filter", "LOG ");
+  EXPECT_EQ(rows(), QStringList({"c-log.txt", "a-log.txt"}));
+  EXPECT_EQ(list()->selected(), QSet<QString>({"/data/b.txt", "/data/a-log.txt"}));
+  EXPECT_TRUE(textsIn(harness.find("files-selection")).contains("2 selected")) << "the hidden b.txt counts";
+
+  click(list()->header()->findChild<QWidget*>("list-header-size"));
+  EXPECT_EQ(rows(), QStringList({"a-log.txt", "c-log.txt"})) << "descending under the filter";
+  tree->addFile("/data/e-log.txt", QByteArray(25, 'x'), at);
+  click("files-refresh");
+  ASSERT_TRUE(wait([&] { return controller().entries() && rows().size() == 3; }));
+  EXPECT_EQ(rows(), QStringList({"a-log.txt", "e-log.txt", "c-log.txt"}));
+
+  click("files-filter-clear");
+  EXPECT_EQ(rows(), QStringList({"d.txt", "a-log.txt", "e-log.txt", "c-log.txt", "b.txt"}));
+}
+
+// The Modified column holds its whole date and time, in this computer's time zone, at either
+// density.
+TEST_F(FilesPaneTest, TheModifiedColumnShowsTheWholeLocalDateAndTime) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "Pacific/Kiritimati");  // UTC+14 all year
+  tzset();
+  const QString shown = filesModifiedText(QDateTime(QDate(2026, 12, 31), QTime(12, 38), Qt::UTC));
+  qputenv("TZ", zone);
+  if (zone.isEmpty()) qunsetenv("TZ");
+  tzset();
+  EXPECT_EQ(shown, "01/01 02:38");
+
+  harness.window->resize(400, 640);
+  for (const VoDensity density : {VoDensity::desktop, VoDensity::touch}) {
+    Vo vo = Vo::of(harness.window.get());
+    vo.type.density = density;
+    VoThemeScope::install(harness.window.get(), vo);
+    QCoreApplication::processEvents();
+    const std::vector<int> columns = list()->visibleColumns();
+    ASSERT_EQ(columns.back(), 4) << "Modified is shown at 400 wide";
+    const int text = list()->cellRect(0, 4).width() - VoDenseListBase::kCellGap;
+    const QFontMetricsF metrics(Vo::of(list()).type.mono(Vo::of(list()).type.sizeSm()).font());
+    for (const FileItem& entry : *controller().entries()) {
+      EXPECT_GE(text, metrics.horizontalAdvance(filesModifiedText(entry.modified)))
+          << entry.name.toStdString() << " at density " << int(density);
+    }
+    EXPECT_GE(list()->cellRect(0, 0).width(), 100) << "the name keeps room";
+  }
 }
 
 TEST_F(FilesPaneTest, ARevealClosesTheTrashViewAndSelectsOnlyThatFile) {

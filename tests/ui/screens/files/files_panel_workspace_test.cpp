@@ -2,6 +2,8 @@
 #include "ui/screens/files/files_fixture.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
+#include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_modal_route.h"
 
 #include <QTest>
 
@@ -54,6 +56,83 @@ TEST(FilesPanelWorkspace, BesideTheTerminalInFullScreenAndNeverForALocalTerminal
   state.nav().setSftp(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(workspace->filesPane(), nullptr) << "a local terminal has no files panel";
+}
+
+// The session header's Files button opens and closes the panel; a local terminal has none.
+TEST(FilesPanelWorkspace, TheHeaderFilesButtonTogglesThePanel) {
+  auto service = serviceOver(memoryTree());
+  ShellState state;
+  state.container->read(engineProvider)->sftpFactory = [service](TerminalSession&) { return service; };
+  ShellWindow window(*state.container, {1280, 700});
+  auto* workspace = window.put(new SessionWorkspace(WidthClass::wide));
+  state.open("s1");
+  state.nav().openSession("s1");
+  QCoreApplication::processEvents();
+  auto* files = workspace->shownView()->findChild<VoIconButton*>("session-files");
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->toolTip(), "Files");
+
+  QTest::mouseClick(files, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(state.nav().current().sftpOpen);
+  ASSERT_NE(workspace->filesPane(), nullptr);
+  EXPECT_EQ(workspace->filesPane()->width(), 560);
+  QTest::mouseClick(files, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(state.nav().current().sftpOpen);
+  EXPECT_EQ(workspace->filesPane(), nullptr);
+
+  state.manager.add(std::make_shared<FakeLocalTerminal>("t1", false));
+  state.nav().openSession("local-t1");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(workspace->shownView()->findChild<VoIconButton*>("session-files"), nullptr);
+}
+
+// Without room beside the terminal the pane opens in one sheet, 520 wide; closing the sheet
+// closes the panel, and widening the window moves the pane beside the terminal.
+TEST(FilesPanelWorkspace, TheMediumLayoutShowsThePaneInOneSheet) {
+  auto service = serviceOver(memoryTree());
+  ShellState state;
+  state.container->read(engineProvider)->sftpFactory = [service](TerminalSession&) { return service; };
+  ShellWindow window(*state.container, {900, 700});
+  auto* workspace = window.put(new SessionWorkspace(WidthClass::medium));
+  state.open("s1");
+  state.nav().openSession("s1");
+  QCoreApplication::processEvents();
+  const auto sheets = [&] { return VoModalRoute::openRoutes(&window).size(); };
+
+  state.nav().setSftp(true);
+  state.nav().openSession("s1");  // a rebuild meanwhile opens no second sheet
+  ASSERT_TRUE(waitUntil([&] { return window.route() && window.route()->findChild<FilesPane*>(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sheets(), 1);
+  EXPECT_EQ(workspace->filesPane(), nullptr) << "nothing beside the terminal";
+  EXPECT_EQ(window.route()->page()->width(), 520);
+  auto* pane = window.route()->findChild<FilesPane*>();
+  EXPECT_FALSE(pane->findChild<QWidget*>("files-fullscreen")->isVisible()) << "a sheet has no full screen";
+  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->entries().has_value(); }));
+
+  // A tap outside closes the sheet and the panel.
+  QTest::mouseClick(window.route(), Qt::LeftButton, {}, QPoint(10, 350));
+  ASSERT_TRUE(waitUntil([&] { return sheets() == 0; }));
+  EXPECT_FALSE(state.nav().current().sftpOpen);
+
+  // The pane's Close too.
+  state.nav().toggleSftp();
+  ASSERT_TRUE(waitUntil([&] { return window.route() && window.route()->findChild<FilesPane*>(); }));
+  QTest::mouseClick(window.route()->findChild<QWidget*>("files-close"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return sheets() == 0; }));
+  EXPECT_FALSE(state.nav().current().sftpOpen);
+
+  // Widening hands the pane over: the sheet goes, the panel stays open beside the terminal.
+  state.nav().setSftp(true);
+  ASSERT_TRUE(waitUntil([&] { return sheets() == 1; }));
+  window.resize(1280, 700);
+  workspace->setWidthClass(WidthClass::wide);
+  ASSERT_TRUE(waitUntil([&] { return sheets() == 0; }));
+  EXPECT_TRUE(state.nav().current().sftpOpen);
+  ASSERT_NE(workspace->filesPane(), nullptr);
+  EXPECT_TRUE(workspace->filesPane()->isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "phone_support.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/remembered_sessions.h"
+#include "ui/screens/files/files_fixture.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/key_bar_input.h"
 #include "ui/screens/session/phone_key_bar.h"
@@ -57,6 +58,20 @@ class PhonePagerTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
   DeviceSettingsController& device() { return *state.container->read(deviceSettingsProvider); }
+  // Opens the session sheet and taps the row with `label`.
+  void chooseSheetRow(PhonePager* shown, const QString& label) {
+    QTest::mouseClick(shown->moreButton(), Qt::LeftButton);
+    PhoneSheetRow* chosen = nullptr;
+    waitUntil([&] {
+      for (PhoneSheetRow* row :
+           window->route() ? window->route()->findChildren<PhoneSheetRow*>() : QList<PhoneSheetRow*>()) {
+        if (row->spec().label == label) chosen = row;
+      }
+      return chosen != nullptr;
+    });
+    ASSERT_NE(chosen, nullptr) << label.toStdString();
+    QTest::mouseClick(chosen, Qt::LeftButton);
+  }
 
   ShellState state{nullptr, realKeyBarCatalogue()};
   std::unique_ptr<ShellWindow> window;
@@ -190,8 +205,14 @@ TEST_F(PhonePagerTest, TheSheetOffersWhatTheSessionAllows) {
     QStringList labels;
     QStringList danger;
   };
-  const QStringList common{"Reconnect now", "Direct mode",           "Larger text", "Smaller text",
-                           "Default size",  "Customize the key bar", "Files"};
+  const QStringList common{"Reconnect now",
+                           "Direct mode",
+                           "Larger text",
+                           "Smaller text",
+                           "Default size",
+                           "Customize the key bar",
+                           "Send a file to the terminal",
+                           "Files"};
   const QList<Case> cases{
       {"persistent host session",
        {.hasHost = true, .persistent = true},
@@ -247,6 +268,70 @@ TEST_F(PhonePagerTest, TerminatingFromTheSheetAsksFirstAndCancellingKeepsTheSess
 
   chooseRow("Reconnect now");
   EXPECT_TRUE(waitUntil([&] { return s1->calls == QStringList{"reconnectNow"}; }));
+}
+
+// The sheet's "Send a file to the terminal" and the key bar's file key both start the upload
+// into the current session: its source sheet opens.
+TEST_F(PhonePagerTest, TheSheetRowAndTheFileKeyStartAnUpload) {
+  auto tree = memoryTree();
+  state.container->read(engineProvider)->sftpFactory = [tree](TerminalSession&) { return serviceOver(tree); };
+  open("s1");
+  runTask(device().setKeyBarKeys({"file", "esc"}));
+  PhoneSessionsPage* page = mount();
+  state.nav().openSession("s1");
+  PhonePager* shown = pager(page);
+  ASSERT_NE(shown, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> start;
+  } starts[] = {
+      {"sheet row", [&] { chooseSheetRow(shown, "Send a file to the terminal"); }},
+      {"file key",
+       [&] { QTest::mouseClick(shown->keyBar()->findChild<KeyBarKeyCap*>("keybar-file"), Qt::LeftButton); }},
+  };
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.what);
+    s.start();
+    ASSERT_TRUE(
+        waitUntil([&] { return window->route() && window->route()->findChild<QWidget*>("terminal-upload-source"); }));
+    window->route()->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
+  }
+}
+
+// The narrow layout shows the files pane of the current session in a sheet, opened from the
+// session sheet or the shortcut; closing it closes the files panel.
+TEST_F(PhonePagerTest, FilesOpenInASheetThatClosesThePanel) {
+  auto tree = memoryTree();
+  QString browsed;
+  state.container->read(engineProvider)->sftpFactory = [tree, &browsed](TerminalSession& session) {
+    browsed = session.id();
+    return serviceOver(tree);
+  };
+  open("s1");
+  open("s2");
+  PhoneSessionsPage* page = mount();
+  state.nav().openSession("s2");
+  PhonePager* shown = pager(page);
+  ASSERT_NE(shown, nullptr);
+
+  chooseSheetRow(shown, "Files");
+  ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<FilesPane*>(); }));
+  EXPECT_TRUE(state.nav().current().sftpOpen);
+  auto* pane = window->route()->findChild<FilesPane*>();
+  EXPECT_LE(window->route()->page()->geometry().right(), window->width()) << "the sheet fits the phone";
+  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->entries().has_value(); }));
+  EXPECT_EQ(browsed, "s2");
+  QTest::mouseClick(pane->findChild<QWidget*>("files-close"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
+  EXPECT_FALSE(state.nav().current().sftpOpen);
+
+  state.nav().toggleSftp();
+  state.nav().toggleSftp();
+  state.nav().toggleSftp();
+  ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<FilesPane*>(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(VoModalRoute::openRoutes(window.get()).size(), 1);
 }
 
 class PhoneSessionListTest : public PhonePagerTest {};
