@@ -71,12 +71,18 @@ QRect FilesList::rowRect(const QString& path) const {
 }
 
 std::optional<QString> FilesList::rowAt(QPoint position) const {
+  const FileItem* item = itemAt(position);
+  return item ? std::optional<QString>(item->path) : std::nullopt;
+}
+
+const FileItem* FilesList::itemAt(QPoint position) const {
+  // Straight from the row height: a drag asks on every move, over folders of any size.
   const QPoint inViewport = viewport()->mapFrom(this, position);
+  if (!viewport()->rect().contains(inViewport)) return nullptr;
+  const int index = (inViewport.y() + scrollOffset()) / std::max(1, itemHeight());
   const std::vector<VoListEntry>& shown = entries();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (!shown[i].isGroup && entryRect(int(i)).contains(inViewport)) return shown[i].id;
-  }
-  return std::nullopt;
+  if (index < 0 || index >= int(shown.size()) || shown[std::size_t(index)].isGroup) return nullptr;
+  return &rowOf(shown[std::size_t(index)]);
 }
 
 void FilesList::paintEvent(QPaintEvent* event) {

@@ -36,6 +36,7 @@ class FilesList : public VoDenseList<FileItem> {
   QRect rowRect(const QString& path) const;
   // The row under a point of this widget, if any.
   std::optional<QString> rowAt(QPoint position) const;
+  const FileItem* itemAt(QPoint position) const;
   // The rows a drag of ours has left behind (drawn faded while it lasts).
   const QStringList& dragged() const { return dragged_; }
 

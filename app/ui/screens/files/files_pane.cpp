@@ -277,13 +277,8 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
   FilesDropArea::Actions actions;
   actions.folderUnder = [this](QPoint at) -> std::optional<QString> {
     if (listFace_->currentWidget() != list_) return std::nullopt;
-    for (const FileItem& entry : controller_->visible()) {
-      if (!entry.isDir) continue;
-      const QRect rect = list_->rowRect(entry.path);
-      if (rect.isEmpty()) continue;
-      if (QRect(list_->mapTo(dropArea_, rect.topLeft()), rect.size()).contains(at)) return entry.path;
-    }
-    return std::nullopt;
+    const FileItem* under = list_->itemAt(list_->mapFrom(dropArea_, at));
+    return under && under->isDir ? std::optional<QString>(under->path) : std::nullopt;
   };
   actions.accepts = [](const QStringList& payload, const QString& folder) {
     return FilesPaneController::acceptsDrop(payload, folder, true);

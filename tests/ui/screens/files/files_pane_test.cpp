@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -328,6 +329,21 @@ TEST_F(FilesDragTest, EntriesMoveOntoFoldersAndCrumbsButNeverIntoThemselves) {
   ASSERT_TRUE(wait([&] { return toast() == "“app” moved to /"; })) << toast().toStdString();
   EXPECT_TRUE(exists("/app/config.yml"));
   EXPECT_FALSE(exists("/srv/app"));
+}
+
+// The row under a drag is found in a long, scrolled list too.
+TEST_F(FilesDragTest, AFolderAtTheEndOfAScrolledListTakesTheDrop) {
+  const QDateTime at = MemorySftpBrowser::defaultTime();
+  for (int i = 0; i < 60; ++i) tree->addFile(QString("/srv/log-%1.txt").arg(i, 2, 10, QChar('0')), "x", at);
+  tree->addDir("/srv/zz-last", at);
+  goTo("/srv");
+  list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  std::unique_ptr<QMimeData> readme(filePathsMime({"/srv/readme.md"}));
+  EXPECT_TRUE(drag(area, inArea("/srv/zz-last"), readme.get(), false));
+  std::unique_ptr<QMimeData> again(filePathsMime({"/srv/readme.md"}));
+  drag(area, inArea("/srv/zz-last"), again.get(), true);
+  ASSERT_TRUE(wait([&] { return exists("/srv/zz-last/readme.md"); })) << toast().toStdString();
 }
 
 TEST_F(FilesDragTest, DesktopFilesUploadAfterTheClashCheck) {
