@@ -19,16 +19,22 @@
 #include "ui/widgets/vo_text.h"
 
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorindal {
 
 namespace {
 
 constexpr int kSheetWidth = 420;
+constexpr int kDragMs = 200;
 constexpr int kSideBreakpoint = 600;
 
 VoTextStyle capStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.touch() ? 13 : 12, color, 500); }
@@ -113,8 +119,11 @@ class FavoriteRow : public QWidget {
     voWatch(this, [this] { setFixedHeight(Vo::of(this).touch() ? 52 : 36); });
     setFixedHeight(Vo::of(this).touch() ? 52 : 36);
   }
-  void setLifted(bool lifted) {
-    lifted_ = lifted;
+  QString keyId() const { return objectName().mid(QStringLiteral("keybar-fav-").size()); }
+  // 0 at rest, 1 while dragged: how much of the raised fill shows.
+  double lift() const { return lift_; }
+  void setLift(double lift) {
+    lift_ = lift;
     update();
   }
 
@@ -122,13 +131,30 @@ class FavoriteRow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     const Vo vo = Vo::of(this);
     QPainter painter(this);
-    if (lifted_) painter.fillRect(rect(), vo.colors.raised);
     painter.fillRect(QRect(0, height() - 1, width(), 1), vo.colors.line);
+    if (lift_ <= 0) return;
+    // Carried: on the raised colour, framed, with a shadow at its lower edge, over the rows it
+    // passes.
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient shadow(0, height() - 6, 0, height());
+    shadow.setColorAt(0, voWithAlpha(vo.colors.ink, 0));
+    shadow.setColorAt(1, voWithAlpha(vo.colors.ink, 0.12 * lift_));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(voWithAlpha(vo.colors.raised, lift_));
+    painter.drawRoundedRect(box, VoRadius::control, VoRadius::control);
+    painter.setBrush(shadow);
+    painter.drawRoundedRect(box, VoRadius::control, VoRadius::control);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(voWithAlpha(vo.colors.line, lift_), 1));
+    painter.drawRoundedRect(box, VoRadius::control, VoRadius::control);
   }
 
  private:
-  bool lifted_ = false;
+  double lift_ = 0;
 };
+
+FavoriteRow* favoriteRow(QWidget* row) { return static_cast<FavoriteRow*>(row); }
 
 }  // namespace
 
@@ -151,7 +177,7 @@ class KeyBarDragHandle : public QWidget {
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    sheet_->dragStarted(parentWidget());
+    sheet_->dragStarted(parentWidget(), event->globalPosition().toPoint());
     event->accept();
   }
   void mouseMoveEvent(QMouseEvent* event) override { sheet_->dragMoved(event->globalPosition().toPoint()); }
@@ -221,8 +247,20 @@ void KeyBarCatalogChip::paintContent(QPainter& painter, const VoInteractionState
 // --- KeyBarCustomizeSheet
 
 KeyBarCustomizeSheet::KeyBarCustomizeSheet(bool scrolls, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), glide_(new QVariantAnimation(this)), lift_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("keybar-customize"));
+  glide_->setStartValue(0.0);
+  glide_->setEndValue(1.0);
+  glide_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    const double t = value.toDouble();
+    for (const Glide& glide : glides_) {
+      if (glide.row) glide.row->move(glide.row->x(), int(std::lround(glide.from + (glide.to - glide.from) * t)));
+    }
+  });
+  connect(lift_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    if (lifted_) favoriteRow(lifted_)->setLift(value.toDouble());
+  });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -308,6 +346,19 @@ void KeyBarCustomizeSheet::rebuild(const std::optional<QStringList>& stored) {
   for (const KeyBarKey& key : keys) ids_ << key.id;
   dragged_ = nullptr;
   dragFrom_ = -1;
+  favoritesLayout_->setEnabled(true);
+  // A row still settling from a drop carries on from where it is in the row that replaces it.
+  QString settlingId;
+  int settlingY = 0;
+  const double settlingLift = lifted_ ? favoriteRow(lifted_)->lift() : 0;
+  if (lifted_ && lift_->state() == QAbstractAnimation::Running) {
+    settlingId = favoriteRow(lifted_)->keyId();
+    settlingY = lifted_->y();
+  }
+  glide_->stop();
+  lift_->stop();
+  glides_.clear();
+  lifted_ = nullptr;
 
   while (QLayoutItem* item = favoritesLayout_->takeAt(0)) {
     if (QWidget* widget = item->widget()) discardWidget(widget);
@@ -352,6 +403,58 @@ void KeyBarCustomizeSheet::rebuild(const std::optional<QStringList>& stored) {
     }
   }
   if (VoModalRoute* route = VoModalRoute::of(this)) route->relayout();
+  if (!settlingId.isEmpty()) {
+    favoritesLayout_->invalidate();
+    favoritesLayout_->activate();
+    for (QWidget* row : rows()) {
+      if (favoriteRow(row)->keyId() != settlingId) continue;
+      const int to = row->y();
+      row->move(row->x(), settlingY);
+      favoriteRow(row)->setLift(settlingLift);
+      glideTo({{row, to}});
+      setLift(row, 0);
+    }
+  }
+}
+
+QList<int> KeyBarCustomizeSheet::slotTops() const {
+  QList<int> tops;
+  int y = favoritesLayout_->contentsMargins().top();
+  for (QWidget* row : rows()) {
+    tops << y;
+    y += row->height();
+  }
+  return tops;
+}
+
+void KeyBarCustomizeSheet::glideTo(const QList<QPair<QWidget*, int>>& targets) {
+  glide_->stop();
+  glides_.clear();
+  const int ms = Vo::of(this).motion.duration(kDragMs);
+  for (const auto& [row, to] : targets) {
+    if (ms == 0) {
+      row->move(row->x(), to);
+    } else if (row->y() != to) {
+      glides_.append({row, row->y(), to});
+    }
+  }
+  if (glides_.isEmpty()) return;
+  glide_->setDuration(ms);
+  glide_->start();
+}
+
+void KeyBarCustomizeSheet::setLift(QWidget* row, double to) {
+  lift_->stop();
+  lifted_ = row;
+  const int ms = Vo::of(this).motion.duration(kDragMs);
+  if (ms == 0) {
+    favoriteRow(row)->setLift(to);
+    return;
+  }
+  lift_->setStartValue(favoriteRow(row)->lift());
+  lift_->setEndValue(to);
+  lift_->setDuration(ms);
+  lift_->start();
 }
 
 void KeyBarCustomizeSheet::setIds(const QStringList& ids) { deviceOf(this).setKeyBarKeys(ids); }
@@ -363,32 +466,61 @@ void KeyBarCustomizeSheet::moveRow(int from, int to) {
   setIds(next);
 }
 
-void KeyBarCustomizeSheet::dragStarted(QWidget* row) {
+void KeyBarCustomizeSheet::dragStarted(QWidget* row, QPoint globalPos) {
+  // The rows are placed by hand while one is carried; the layout takes over again at the drop.
+  favoritesLayout_->activate();
+  favoritesLayout_->setEnabled(false);
   dragged_ = row;
   dragFrom_ = int(rows().indexOf(row));
-  static_cast<FavoriteRow*>(row)->setLifted(true);
+  grabOffset_ = favorites_->mapFromGlobal(globalPos).y() - row->y();
+  row->raise();
+  setLift(row, 1);
 }
 
 void KeyBarCustomizeSheet::dragMoved(QPoint globalPos) {
   if (!dragged_) return;
-  const int y = favorites_->mapFromGlobal(globalPos).y();
+  // The row follows the finger, within the list.
+  const int height = dragged_->height();
+  const int bottom = std::max(0, slotTops().value(rows().size() - 1) + rows().last()->height() - height);
+  const int top = std::clamp(favorites_->mapFromGlobal(globalPos).y() - grabOffset_, 0, bottom);
+  glides_.removeIf([this](const Glide& glide) { return glide.row == dragged_; });
+  dragged_->move(dragged_->x(), top);
+  // Its place: after every other row whose middle the finger has passed.
+  const int pointer = favorites_->mapFromGlobal(globalPos).y();
+  const QList<int> slots = slotTops();
+  const QList<QWidget*> current = rows();
   int target = 0;
-  for (QWidget* row : rows()) {
-    if (row != dragged_ && row->geometry().center().y() < y) ++target;
+  for (qsizetype i = 0; i < current.size(); ++i) {
+    if (current[i] != dragged_ && slots[i] + current[i]->height() / 2 < pointer) ++target;
   }
   if (favoritesLayout_->indexOf(dragged_) == target) return;
   favoritesLayout_->removeWidget(dragged_);
   favoritesLayout_->insertWidget(target, dragged_);
-  favoritesLayout_->activate();
+  // The others make room.
+  QList<QPair<QWidget*, int>> targets;
+  const QList<int> tops = slotTops();
+  const QList<QWidget*> ordered = rows();
+  for (qsizetype i = 0; i < ordered.size(); ++i) {
+    if (ordered[i] != dragged_) targets.append({ordered[i], tops[i]});
+  }
+  glideTo(targets);
 }
 
 void KeyBarCustomizeSheet::dragEnded() {
   if (!dragged_) return;
-  const int to = int(rows().indexOf(dragged_));
-  static_cast<FavoriteRow*>(dragged_.data())->setLifted(false);
+  QWidget* row = dragged_;
+  const int to = int(rows().indexOf(row));
   const int from = dragFrom_;
   dragged_ = nullptr;
   dragFrom_ = -1;
+  // The others reach their places at once; the dropped row settles into its own.
+  glide_->stop();
+  for (const Glide& glide : glides_) {
+    if (glide.row) glide.row->move(glide.row->x(), glide.to);
+  }
+  favoritesLayout_->setEnabled(true);
+  glideTo({{row, slotTops().value(to)}});
+  setLift(row, 0);
   moveRow(from, to);
 }
 

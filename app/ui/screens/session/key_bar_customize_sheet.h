@@ -8,11 +8,14 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPair>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quorindal {
@@ -60,9 +63,14 @@ class KeyBarCustomizeSheet : public QWidget {
   friend class KeyBarDragHandle;
   void rebuild(const std::optional<QStringList>& stored);
   void setIds(const QStringList& ids);
-  void dragStarted(QWidget* row);
+  void dragStarted(QWidget* row, QPoint globalPos);
   void dragMoved(QPoint globalPos);
   void dragEnded();
+  // Where each row sits in the list's current order.
+  QList<int> slotTops() const;
+  // Rows slide to their places over 200 ms (at once when motion is reduced).
+  void glideTo(const QList<QPair<QWidget*, int>>& targets);
+  void setLift(QWidget* row, double to);
 
   QStringList ids_;
   bool isDefault_ = true;
@@ -73,6 +81,17 @@ class KeyBarCustomizeSheet : public QWidget {
   QList<KeyBarCatalogChip*> chips_;
   QPointer<QWidget> dragged_;
   int dragFrom_ = -1;
+  int grabOffset_ = 0;
+  struct Glide {
+    QPointer<QWidget> row;
+    int from;
+    int to;
+  };
+  QList<Glide> glides_;
+  QVariantAnimation* glide_;
+  // The lifted row's fill fades in as it is picked up and out as it settles.
+  QPointer<QWidget> lifted_;
+  QVariantAnimation* lift_;
 };
 
 }  // namespace quorindal

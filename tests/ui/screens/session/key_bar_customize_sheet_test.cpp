@@ -3,10 +3,16 @@
 #include "phone_support.h"
 #include "ui/app/device_settings.h"
 #include "ui/screens/session/phone_key_bar.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +24,9 @@ class KeyBarCustomizeSheetTest : public ::testing::Test {
  protected:
   KeyBarCustomizeSheet* open(QSize size = {390, 800}) {
     window = std::make_unique<ShellWindow>(*state.container, size);
+    Vo vo = Vo::of(window.get());
+    vo.motion.reduced = reducedMotion;
+    VoThemeScope::install(window.get(), vo);
     bar = window->put(new PhoneKeyBar(recordingSession("s"), TerminalInputMode::composition, {}));
     QTest::mouseClick(bar->findChild<VoInteractive*>("key-bar-customize"), Qt::LeftButton);
     KeyBarCustomizeSheet* sheet = nullptr;
@@ -44,6 +53,7 @@ class KeyBarCustomizeSheetTest : public ::testing::Test {
   ShellState state{nullptr, realKeyBarCatalogue()};
   std::unique_ptr<ShellWindow> window;
   PhoneKeyBar* bar = nullptr;
+  bool reducedMotion = true;
 };
 
 TEST_F(KeyBarCustomizeSheetTest, AddingThenRemovingAKeyGivesTheDefaultBarBack) {
@@ -104,6 +114,94 @@ TEST_F(KeyBarCustomizeSheetTest, DraggingAHandleMovesTheKeyAndDroppingInPlaceCha
   ASSERT_TRUE(stored().has_value());
   EXPECT_EQ(stored()->mid(0, 4), QStringList({"tab", "enter", "ctrl", "esc"}));
   EXPECT_EQ(bar->keys().at(3)->key().id, "esc");
+}
+
+TEST_F(KeyBarCustomizeSheetTest, TheCarriedRowFollowsTheFingerAndTheOthersGlideOutOfItsWay) {
+  for (const bool reduced : {true, false}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "animated");
+    reducedMotion = reduced;
+    state.prefs.values.remove("vo.keyBarKeys");
+    runTask(device().resetKeyBarKeys());
+    KeyBarCustomizeSheet* sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    QWidget* esc = in<QWidget>(sheet, "keybar-fav-esc");
+    QWidget* tab = in<QWidget>(sheet, "keybar-fav-tab");
+    ASSERT_TRUE(esc && tab);
+    const int rowHeight = esc->height();
+    ASSERT_EQ(tab->y(), esc->y() + rowHeight);
+    const int escSlot = esc->y();
+    // A carried row is framed: the top edge of its empty middle shows the line colour.
+    const QRgb line = Vo::of(sheet).colors.line.rgb();
+    const auto edgeOf = [&](QWidget* row) {
+      return window->grab().toImage().pixel(row->mapTo(window.get(), QPoint(row->width() - 60, 0)));
+    };
+    EXPECT_NE(edgeOf(esc), line);
+
+    QWidget* handle = in<QWidget>(sheet, "keybar-handle-esc");
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    if (!reduced) {
+      EXPECT_NE(edgeOf(esc), line) << "the lift fades in";
+      QTest::qWait(260);
+    }
+    EXPECT_EQ(edgeOf(esc), line);
+    // Past the middle of the tab row: esc is carried there, tab makes room above it.
+    const QPoint at = handle->mapFromGlobal(tab->mapToGlobal(QPoint(10, rowHeight - 4)));
+    QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    const int carriedAt = escSlot + rowHeight + (rowHeight - 4) - 10;
+    EXPECT_EQ(esc->y(), carriedAt) << "under the finger";
+    if (!reduced) {
+      EXPECT_EQ(tab->y(), escSlot + rowHeight) << "tab starts from its place";
+      QTest::qWait(260);
+    }
+    EXPECT_EQ(tab->y(), escSlot);
+
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    if (!reduced) {
+      EXPECT_EQ(in<QWidget>(sheet, "keybar-fav-esc")->y(), carriedAt) << "settles from where it was let go";
+      QTest::qWait(260);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(stored().has_value());
+    EXPECT_EQ(stored()->mid(0, 2), QStringList({"tab", "esc"}));
+    QWidget* dropped = in<QWidget>(sheet, "keybar-fav-esc");
+    EXPECT_EQ(dropped->y(), escSlot + rowHeight);
+    EXPECT_EQ(in<QWidget>(sheet, "keybar-fav-tab")->y(), escSlot);
+    EXPECT_NE(edgeOf(dropped), line) << "put down";
+    window->route()->dismiss();
+    waitUntil([&] { return window->route() == nullptr; });
+  }
+}
+
+// Pictures of a row carried across the sheet in a light and a dark theme, for a person to look
+// at: QUORINDAL_SCREENSHOTS=<folder> saves them there.
+TEST_F(KeyBarCustomizeSheetTest, ScreenshotsOfACarriedRow) {
+  const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
+  QDir().mkpath(folder);
+  for (const char* themeId : {"papier", "graphite"}) {
+    KeyBarCustomizeSheet* sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    for (const VoColors& colors : appThemes()) {
+      if (colors.id == themeId) {
+        Vo vo = buildAppTheme(colors, VoDensity::touch, true, true, "Geist").vo;
+        vo.motion.reduced = true;
+        VoThemeScope::install(window.get(), vo);
+      }
+    }
+    QCoreApplication::processEvents();
+    QWidget* handle = in<QWidget>(sheet, "keybar-handle-esc");
+    QWidget* enter = in<QWidget>(sheet, "keybar-fav-enter");
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    const QPoint at = handle->mapFromGlobal(enter->mapToGlobal(QPoint(10, enter->height() / 2 + 8)));
+    QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(handle, &move);
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(folder).filePath(QStringLiteral("keybar-carried-row-%1.png").arg(themeId)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    window->route()->dismiss();
+    waitUntil([&] { return window->route() == nullptr; });
+  }
 }
 
 TEST_F(KeyBarCustomizeSheetTest, ComesFromTheRightOnAWideWindowAndFromTheBottomOnANarrowOne) {
