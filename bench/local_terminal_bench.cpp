@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace quorindal {
 namespace {
 
@@ -211,6 +214,52 @@ void BM_EchoWhileFlooding(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(BM_EchoWhileFlooding)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// How long starting a shell holds the UI thread in a process as large as the running program
+// (Range(0) MiB of touched memory), beside a bare fork() of that process, which costs as much
+// as its page tables.
+class LargeProcess {
+ public:
+  explicit LargeProcess(qint64 mebibytes) : memory_(std::size_t(mebibytes) << 20, char(1)) {}
+
+ private:
+  std::vector<char> memory_;
+};
+
+void BM_ShellStartInALargeProcess(benchmark::State& state) {
+  bench::ensureApplication();
+  const LargeProcess large(state.range(0));
+  SystemPtySpawner spawner;
+  const LocalShell shell = shellRunning(QStringLiteral("exit 0"));
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    std::shared_ptr<PtyProcess> process = spawner.start(80, shell, 24);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    QEventLoop loop;
+    QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
+    if (!process->hasExited()) loop.exec();
+  }
+}
+BENCHMARK(BM_ShellStartInALargeProcess)
+    ->Arg(0)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ForkOfALargeProcess(benchmark::State& state) {
+  const LargeProcess large(state.range(0));
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+BENCHMARK(BM_ForkOfALargeProcess)->Arg(0)->Arg(1024)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal

@@ -8,7 +8,7 @@ namespace quorindal::test {
 // process's environment (so a PrivateMultiplexer's folders reach tmux and screen).
 LocalShell testUserShell(const QString& home);
 
-// The real forkpty spawner with the tests' own user shell.
+// The real pseudo-terminal spawner with the tests' own user shell.
 class TestPtySpawner : public SystemPtySpawner {
  public:
   explicit TestPtySpawner(LocalShell shell, Clock& clock = Clock::system())

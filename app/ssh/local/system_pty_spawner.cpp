@@ -2,8 +2,11 @@
 
 #include "ssh/local/system_pty_process.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QFuture>
 #include <QProcessEnvironment>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <csignal>
@@ -12,9 +15,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace quorindal {
@@ -31,7 +37,7 @@ QString realHome() {
   return QDir::homePath();
 }
 
-// Everything the child needs is built before fork: after it, only async-signal-safe calls.
+// The child's command line and environment as execve takes them.
 struct ChildPlan {
   std::string path;
   std::vector<std::string> argStrings;
@@ -52,25 +58,101 @@ struct ChildPlan {
   }
 };
 
-// Runs in the child: on any failure, the errno goes back through `report` and the child ends.
-[[noreturn]] void runChild(const ChildPlan& plan, int report) {
-  // The parent's ignored signals (SIGPIPE) and blocked ones would otherwise reach the shell.
-  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  // Vault files and sockets of this process stay out of the shell.
-  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  int failure[2] = {0, 0};  // step (0 working directory, 1 start), errno
-  if (plan.directory && ::chdir(plan.directory->c_str()) != 0) {
-    failure[1] = errno;
-  } else {
-    ::execve(plan.path.c_str(), plan.argv.data(), plan.envp.data());
-    failure[0] = 1;
-    failure[1] = errno;
+// The errno chdir() into `directory` would give, or 0.
+int directoryError(const std::string& directory) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return ::access(directory.c_str(), X_OK) == 0 ? 0 : errno;
+}
+
+// The pseudo-terminal's controller side, non-blocking and closed on exec, with the slave's name.
+struct PtyPair {
+  int master = -1;
+  std::string slaveName;
+};
+
+PtyPair openPty(int columns, int rows) {
+  PtyPair pair;
+  pair.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pair.master < 0) throw PtyException(errnoText("posix_openpt", errno));
+  char name[128];
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns > 0 ? columns : 0);
+  size.ws_row = static_cast<unsigned short>(rows > 0 ? rows : 0);
+  if (::grantpt(pair.master) != 0 || ::unlockpt(pair.master) != 0 || ::ptsname_r(pair.master, name, sizeof name) != 0 ||
+      ::ioctl(pair.master, TIOCSWINSZ, &size) != 0) {
+    const int error = errno;
+    ::close(pair.master);
+    throw PtyException(errnoText("pseudo-terminal", error));
   }
-  (void)!::write(report, failure, sizeof failure);
-  ::_exit(127);
+  pair.slaveName = name;
+  return pair;
+}
+
+// posix_spawn's attributes and file actions, released with it.
+struct SpawnSetup {
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+
+  SpawnSetup(const std::string& slaveName, const std::optional<std::string>& directory) {
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_init(&actions);
+    // A session of its own, so that the terminal it opens next becomes its controlling
+    // terminal and its process group the terminal's foreground group (job control, Ctrl+C).
+    // The parent's ignored signals (SIGPIPE) and blocked ones would otherwise reach the shell.
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slaveName.c_str(), O_RDWR, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    if (directory) ::posix_spawn_file_actions_addchdir_np(&actions, directory->c_str());
+    // Vault files and sockets of this process stay out of the shell.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// A shell started on a new pseudo-terminal: the child's id and the controller side, or why not.
+struct LaunchedShell {
+  pid_t pid = -1;
+  int master = -1;
+  std::optional<QString> error;
+};
+
+// Safe on any thread; throws PtyException.
+LaunchedShell launchShell(int columns, const LocalShell& shell, int rows) {
+  if (shell.path.isEmpty()) throw PtyException(QStringLiteral("no shell to start"));
+  const ChildPlan plan(shell);
+  const PtyPair pty = openPty(columns, rows);
+  // posix_spawn, not fork: copying this large process's page tables stalled the caller for
+  // more than a frame; the child shares the memory only until it runs the shell.
+  const SpawnSetup setup(pty.slaveName, plan.directory);
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, plan.path.c_str(), &setup.actions, &setup.attributes, plan.argv.data(), plan.envp.data());
+  if (error != 0) {
+    ::close(pty.master);
+    if (plan.directory) {
+      if (const int directory = directoryError(*plan.directory)) {
+        throw PtyException(errnoText("working directory", directory) + QStringLiteral(" (") +
+                           shell.home.value_or(QString()) + QStringLiteral(")"));
+      }
+    }
+    throw PtyException(errnoText("start", error) + QStringLiteral(" (") + shell.path + QStringLiteral(")"));
+  }
+  ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  return {pid, pty.master, std::nullopt};
 }
 
 }  // namespace
@@ -89,51 +171,25 @@ LocalShell SystemPtySpawner::shell() {
 
 QCoro::Task<std::shared_ptr<PtyProcess>> SystemPtySpawner::spawn(int columns, std::optional<LocalShell> shell,
                                                                  int rows) {
-  co_return start(columns, shell ? *shell : this->shell(), rows);
+  // The caller's thread waits for nothing: the shell is started on a worker, which posix_spawn
+  // holds until the child has run the shell's program (long on a busy machine).
+  const LocalShell chosen = shell ? *shell : this->shell();
+  Clock& clock = clock_;
+  QFuture<LaunchedShell> launching = QtConcurrent::run([columns, chosen, rows] {
+    try {
+      return launchShell(columns, chosen, rows);
+    } catch (const PtyException& error) {
+      return LaunchedShell{.error = error.message()};
+    }
+  });
+  const LaunchedShell launched = co_await launching;
+  if (launched.error) throw PtyException(*launched.error);
+  co_return std::make_shared<SystemPtyProcess>(launched.pid, launched.master, clock);
 }
 
 std::shared_ptr<PtyProcess> SystemPtySpawner::start(int columns, const LocalShell& shell, int rows) {
-  if (shell.path.isEmpty()) throw PtyException(QStringLiteral("no shell to start"));
-  const ChildPlan plan(shell);
-
-  int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) throw PtyException(errnoText("pipe", errno));
-
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns > 0 ? columns : 0);
-  size.ws_row = static_cast<unsigned short>(rows > 0 ? rows : 0);
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid < 0) {
-    const int error = errno;
-    ::close(report[0]);
-    ::close(report[1]);
-    throw PtyException(errnoText("forkpty", error));
-  }
-  if (pid == 0) {
-    ::close(report[0]);
-    runChild(plan, report[1]);
-  }
-  ::close(report[1]);
-
-  // The report pipe closes on a successful exec; otherwise it carries the child's errno.
-  int failure[2] = {0, 0};
-  ssize_t got;
-  do {
-    got = ::read(report[0], failure, sizeof failure);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-
-  ::fcntl(master, F_SETFD, ::fcntl(master, F_GETFD) | FD_CLOEXEC);
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  auto process = std::make_shared<SystemPtyProcess>(pid, master, clock_);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    process.reset();  // reaps the failed child
-    const bool directory = failure[0] == 0;
-    throw PtyException(errnoText(directory ? "working directory" : "start", failure[1]) + QStringLiteral(" (") +
-                       (directory ? shell.home.value_or(QString()) : shell.path) + QStringLiteral(")"));
-  }
-  return process;
+  const LaunchedShell launched = launchShell(columns, shell, rows);
+  return std::make_shared<SystemPtyProcess>(launched.pid, launched.master, clock_);
 }
 
 }  // namespace quorindal

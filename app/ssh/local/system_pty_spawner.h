@@ -7,8 +7,9 @@
 
 namespace quorindal {
 
-// Local terminals over forkpty; the pseudo-terminal is watched on the UI event loop.
-// `clock` times the grace period between SIGHUP and SIGKILL.
+// Local terminals: a shell in its own session on a new pseudo-terminal, started with posix_spawn
+// on a worker thread and then watched on the caller's event loop. The spawner outlives a spawn()
+// under way. `clock` times the grace period between SIGHUP and SIGKILL.
 class SystemPtySpawner : public PtySpawner {
  public:
   explicit SystemPtySpawner(Clock& clock = Clock::system());
@@ -18,7 +19,7 @@ class SystemPtySpawner : public PtySpawner {
   LocalShell shell() override;
   QCoro::Task<std::shared_ptr<PtyProcess>> spawn(int columns, std::optional<LocalShell> shell, int rows) override;
 
-  // The synchronous core of spawn(); throws PtyException.
+  // spawn() on the caller's thread, which it holds until the shell runs; throws PtyException.
   std::shared_ptr<PtyProcess> start(int columns, const LocalShell& shell, int rows);
 
  private:

@@ -13,6 +13,8 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,63 @@ TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariab
   run.process->write("exit 5\n");
   EXPECT_EQ(runTask(run.process->exitCode()), 5);
   EXPECT_TRUE(run.process->hasExited());
+}
+
+// The shell leads a session of its own on the pseudo-terminal: the terminal is its controlling
+// terminal and its process group the foreground one, so `tty`, job control and Ctrl+C work.
+TEST(SystemPtySpawner, ShellLeadsASessionWhoseControllingTerminalIsThePty) {
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("tty; echo \"stat[$(cat /proc/$$/stat)]\"; echo \"me[$$]\""));
+  ASSERT_TRUE(run.waitFor("me[")) << run.seen.toStdString();
+  ASSERT_TRUE(run.waitForExit());
+  EXPECT_TRUE(run.seen.startsWith("/dev/pts/")) << run.seen.toStdString();
+  const auto between = [&](const QByteArray& open, char close) {
+    const qsizetype from = run.seen.indexOf(open) + open.size();
+    return run.seen.mid(from, run.seen.indexOf(close, from) - from);
+  };
+  const QByteArray pid = between("me[", ']');
+  // After the command's name: state, parent, process group, session, terminal, foreground group.
+  const QByteArray stat = between("stat[", ']');
+  const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  ASSERT_GE(fields.size(), 6) << stat.toStdString();
+  EXPECT_EQ(fields[2], pid) << "its own process group";
+  EXPECT_EQ(fields[3], pid) << "its own session";
+  EXPECT_NE(fields[4], "0") << "a controlling terminal";
+  EXPECT_EQ(fields[5], pid) << "the terminal's foreground group";
+}
+
+TEST(SystemPtySpawner, CtrlCInterruptsTheForegroundCommand) {
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("trap 'echo caught-int' INT; echo ready; sleep 30; echo after-sleep"));
+  ASSERT_TRUE(run.waitFor("ready")) << run.seen.toStdString();
+  run.process->write("\x03");
+  EXPECT_TRUE(run.waitFor("after-sleep", 5s)) << run.seen.toStdString();
+  EXPECT_TRUE(run.seen.contains("caught-int")) << run.seen.toStdString();
+}
+
+// Signals this process ignores or blocks are not handed down to the shell.
+TEST(SystemPtySpawner, ShellStartsWithDefaultSignals) {
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR1, &ignore, &before);
+  sigset_t blocked;
+  sigset_t previous;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  SystemPtySpawner spawner;
+  PtyClient run(spawner, command("grep -E '^Sig(Ign|Blk)' /proc/$$/status; echo '<'"));
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::sigaction(SIGUSR1, &before, nullptr);
+  ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();
+  const auto mask = [&](const QByteArray& name) {
+    const qsizetype from = run.seen.indexOf(name + ":\t") + name.size() + 2;
+    return run.seen.mid(from, 16).toULongLong(nullptr, 16);
+  };
+  const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  EXPECT_EQ(mask("SigIgn") & (bit(SIGUSR1) | bit(SIGPIPE)), 0U) << run.seen.toStdString();
+  EXPECT_EQ(mask("SigBlk") & bit(SIGUSR2), 0U) << run.seen.toStdString();
 }
 
 TEST(SystemPtySpawner, TerminalSizeFollowsSpawnAndResize) {
