@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+#include <time.h>
+
 namespace quorindal {
 namespace {
 
@@ -85,26 +87,42 @@ void BM_PaintFullColouredScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintFullColouredScreen)->Unit(benchmark::kMicrosecond);
 
-// Ticks every millisecond on the UI loop; a late tick is a task that held the loop.
+// Ticks every millisecond on the UI loop; a late tick is a task that held the loop. The UI
+// thread's own processor time between two ticks tells work on it from a busy machine's
+// scheduler leaving it waiting.
 class LoopWatch {
  public:
   LoopWatch() {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       const qint64 now = clock_.nsecsElapsed();
-      if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 1'000'000);
+      const qint64 cpu = threadCpuNs();
+      if (last_ >= 0) {
+        longest_ = std::max(longest_, now - last_ - 1'000'000);
+        longestCpu_ = std::max(longestCpu_, cpu - lastCpu_);
+      }
       last_ = now;
+      lastCpu_ = cpu;
     });
     clock_.start();
     timer_.start(1);
   }
   double longestMs() const { return double(longest_) / 1e6; }
+  double longestCpuMs() const { return double(longestCpu_) / 1e6; }
 
  private:
+  static qint64 threadCpuNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  }
+
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 last_ = -1;
   qint64 longest_ = 0;
+  qint64 lastCpu_ = 0;
+  qint64 longestCpu_ = 0;
 };
 
 class CatSpawner : public SystemPtySpawner {
@@ -144,6 +162,7 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   }
   CatSpawner spawner(path);
   double longestStall = 0;
+  double longestBusy = 0;
   for (auto _ : state) {
     LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
     TerminalPaneController controller(session.terminal());
@@ -179,11 +198,13 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
     loop.exec();
     state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     longestStall = std::max(longestStall, watch.longestMs());
+    longestBusy = std::max(longestBusy, watch.longestCpuMs());
     if (!guard.isActive() || timer.elapsed() >= 600'000) state.SkipWithError("the last line was never painted");
     (void)ended;
   }
   state.SetBytesProcessed(state.iterations() * kFloodBytes);
   state.counters["ui_longest_stall_ms"] = longestStall;
+  state.counters["ui_longest_busy_ms"] = longestBusy;
 }
 BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
