@@ -1,12 +1,12 @@
 #include "ssh/local/system_pty_spawner.h"
 
+#include "core/worker.h"
 #include "ssh/local/system_pty_process.h"
 
 #include <QCoroFuture>
 #include <QDir>
 #include <QFuture>
 #include <QProcessEnvironment>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <csignal>
@@ -123,11 +123,10 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// A shell started on a new pseudo-terminal: the child's id and the controller side, or why not.
+// A shell started on a new pseudo-terminal: the child's id and the controller side.
 struct LaunchedShell {
   pid_t pid = -1;
   int master = -1;
-  std::optional<QString> error;
 };
 
 // Safe on any thread; throws PtyException.
@@ -152,7 +151,7 @@ LaunchedShell launchShell(int columns, const LocalShell& shell, int rows) {
     throw PtyException(errnoText("start", error) + QStringLiteral(" (") + shell.path + QStringLiteral(")"));
   }
   ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
-  return {pid, pty.master, std::nullopt};
+  return {pid, pty.master};
 }
 
 }  // namespace
@@ -175,15 +174,9 @@ QCoro::Task<std::shared_ptr<PtyProcess>> SystemPtySpawner::spawn(int columns, st
   // holds until the child has run the shell's program (long on a busy machine).
   const LocalShell chosen = shell ? *shell : this->shell();
   Clock& clock = clock_;
-  QFuture<LaunchedShell> launching = QtConcurrent::run([columns, chosen, rows] {
-    try {
-      return launchShell(columns, chosen, rows);
-    } catch (const PtyException& error) {
-      return LaunchedShell{.error = error.message()};
-    }
-  });
+  QFuture<LaunchedShell> launching =
+      runOnWorker<LaunchedShell>([columns, chosen, rows] { return launchShell(columns, chosen, rows); });
   const LaunchedShell launched = co_await launching;
-  if (launched.error) throw PtyException(*launched.error);
   co_return std::make_shared<SystemPtyProcess>(launched.pid, launched.master, clock);
 }
 
