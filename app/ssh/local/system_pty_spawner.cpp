@@ -20,6 +20,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -173,11 +174,20 @@ QCoro::Task<std::shared_ptr<PtyProcess>> SystemPtySpawner::spawn(int columns, st
   // The caller's thread waits for nothing: the shell is started on a worker, which posix_spawn
   // holds until the child has run the shell's program (long on a busy machine).
   const LocalShell chosen = shell ? *shell : this->shell();
-  Clock& clock = clock_;
+  const LifetimeGuard guard = life_.guard();
   QFuture<LaunchedShell> launching =
       runOnWorker<LaunchedShell>([columns, chosen, rows] { return launchShell(columns, chosen, rows); });
   const LaunchedShell launched = co_await launching;
-  co_return std::make_shared<SystemPtyProcess>(launched.pid, launched.master, clock);
+  if (guard.gone()) {
+    // The spawner (and the clock it times endings with) went meanwhile: the shell must not
+    // outlive it.
+    ::kill(launched.pid, SIGKILL);
+    while (::waitpid(launched.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    ::close(launched.master);
+    throw PtyException(QStringLiteral("the terminal went away while its shell started"));
+  }
+  co_return std::make_shared<SystemPtyProcess>(launched.pid, launched.master, clock_);
 }
 
 std::shared_ptr<PtyProcess> SystemPtySpawner::start(int columns, const LocalShell& shell, int rows) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "ssh/local/pty.h"
 
 #include <optional>
@@ -8,8 +9,8 @@
 namespace quorindal {
 
 // Local terminals: a shell in its own session on a new pseudo-terminal, started with posix_spawn
-// on a worker thread and then watched on the caller's event loop. The spawner outlives a spawn()
-// under way. `clock` times the grace period between SIGHUP and SIGKILL.
+// on a worker thread and then watched on the caller's event loop; a shell whose spawner went
+// while it started is killed. `clock` times the grace period between SIGHUP and SIGKILL.
 class SystemPtySpawner : public PtySpawner {
  public:
   explicit SystemPtySpawner(Clock& clock = Clock::system());
@@ -25,6 +26,7 @@ class SystemPtySpawner : public PtySpawner {
  private:
   Clock& clock_;
   std::optional<LocalShell> shell_;
+  Lifetime life_;
 };
 
 }  // namespace quorindal

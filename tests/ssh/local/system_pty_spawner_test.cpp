@@ -6,6 +6,7 @@
 #include "support/run_task.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -211,6 +212,24 @@ TEST(SystemPtySpawner, StartFailuresRaisePtyException) {
     } catch (const PtyException& error) {
       EXPECT_TRUE(error.message().contains(c.inMessage)) << error.message().toStdString();
     }
+  }
+}
+
+// The spawner (and the clock its processes end by) went while the shell started: nothing may
+// hold on to it, and the shell does not live on.
+TEST(SystemPtySpawner, AShellWhoseSpawnerWentWhileItStartedIsKilled) {
+  QTemporaryDir dir;
+  const QString pidFile = dir.filePath("pid");
+  auto spawner = std::make_unique<SystemPtySpawner>();
+  QCoro::Task<std::shared_ptr<PtyProcess>> spawning =
+      spawner->spawn(80, command(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)), 24);
+  spawner.reset();
+  EXPECT_THROW(runTask(std::move(spawning)), PtyException);
+  QFile file(pidFile);
+  if (file.open(QIODevice::ReadOnly)) {
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(alive(pid));
   }
 }
 
