@@ -236,6 +236,10 @@ struct TerminalLine {
   std::vector<std::pair<int, std::u32string>> marks;
   // The line ran past the right edge and goes on in the next one (an automatic wrap).
   bool wrapped = false;
+  // Known to hold only plain blanks and narrow characters below the surrogates in the
+  // default look (false: not known). The screen keeps it for its rows, so the scrollback
+  // packs such a row without looking at each cell's look.
+  bool plainText = false;
 
   int width() const { return int(cells.size()); }
   // The character of the cell at `column` with its marks; empty for a wide character's tail.

@@ -37,6 +37,8 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
   }
   TerminalScreen& current = screen();
   const TerminalCellBits pen(pen_, protectedPen_);
+  // Plain text keeps a row of plain text known as such.
+  const bool plainPen = pen_.isDefault() && !protectedPen_;
   const char16_t* p = text;
   const char16_t* const end = text + length;
   while (p < end) {
@@ -52,7 +54,7 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
     const int from = cursorColumn_;
     const int take = int(std::min<qsizetype>(end - p, edge - from));
     const int to = from + take;
-    TerminalLine& line = current.edit(cursorRow_);
+    TerminalLine& line = plainPen ? current.editPlain(cursorRow_) : current.edit(cursorRow_);
     TerminalCell* out;
     if (from == line.width()) {
       // Writing on from the row's last cell (the usual case): the cells are appended.
@@ -182,7 +184,7 @@ void TerminalModel::combine(char32_t mark) {
 
 void TerminalModel::wrapLine() {
   const int left = sideMargins_ && cursorColumn_ >= left_ && cursorColumn_ < right_ ? left_ : 0;
-  screen().edit(cursorRow_).wrapped = true;
+  screen().editPlain(cursorRow_).wrapped = true;
   lineFeed();
   cursorColumn_ = left;
 }

@@ -28,7 +28,9 @@ void repairBorder(TerminalLine& line, int column) {
 }  // namespace
 
 TerminalScreen::TerminalScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1) {}
+    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1) {
+  for (TerminalLine& line : lines_) line.plainText = true;
+}
 
 bool TerminalScreen::isRowEmpty(int index) const {
   const auto& cells = row(index).cells;
@@ -55,6 +57,7 @@ void TerminalScreen::clearRow(TerminalLine& line) const {
   line.cells.clear();
   line.marks.clear();
   line.wrapped = false;
+  line.plainText = true;
 }
 
 void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endColumn, bool selective,
@@ -210,6 +213,7 @@ void TerminalScreen::moveCells(int destinationRow, int sourceRow, int destinatio
 
 void TerminalScreen::resize(int columns, int rows) {
   std::vector<TerminalLine> lines(static_cast<size_t>(rows));
+  for (TerminalLine& line : lines) line.plainText = true;  // rows below the old ones start empty
   for (int r = 0; r < std::min(rows, rows_); ++r) {
     TerminalLine& line = lines[size_t(r)];
     line = std::move(lines_[slot(r)]);

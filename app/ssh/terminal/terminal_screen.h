@@ -28,6 +28,13 @@ class TerminalScreen {
   const TerminalLine& row(int index) const { return lines_[slot(index)]; }
   // The row to change; stamps it.
   TerminalLine& edit(int index) {
+    TerminalLine& line = editPlain(index);
+    line.plainText = false;
+    return line;
+  }
+  // The row to change with plain blanks and plain narrow characters below the surrogates
+  // only, or its wrap state: what keeps a row of plain text known as such.
+  TerminalLine& editPlain(int index) {
     const size_t at = slot(index);
     stamps_[at] = epoch_;
     return lines_[at];

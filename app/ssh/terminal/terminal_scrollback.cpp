@@ -296,6 +296,23 @@ void TerminalScrollback::push(const TerminalLine& line) {
     return;
   }
   if (int(lines_.size()) >= limit_) dropOldest();
+  if (line.plainText && line.marks.empty()) {
+    // A row of plain text, what a flood of output scrolls off: packed in place.
+    int end = line.width();
+    while (end > 0 && line.cells[size_t(end - 1)].codepoint == 0) --end;
+    if (end == 0 && !line.wrapped) {
+      lines_.push_back(nullptr);
+      return;
+    }
+    const Header header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
+    std::byte* record = reserve(sizeOf(header));
+    std::memcpy(record, &header, sizeof header);
+    auto* units = reinterpret_cast<char16_t*>(record + sizeof header);
+    const TerminalCell* cells = line.cells.data();
+    for (int c = 0; c < end; ++c) units[c] = char16_t(cells[c].codepoint);
+    lines_.push_back(record);
+    return;
+  }
   if (!packer_->pack(line)) {
     lines_.push_back(nullptr);
     return;

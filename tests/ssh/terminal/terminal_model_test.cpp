@@ -328,6 +328,46 @@ TEST(TerminalModel, ScrolledOffLinesKeepTextColoursAndWrapState) {
             QString::fromUtf8("red plain\n0123456789abc\n中文 e\xcc\x81"));
 }
 
+// A row keeps in the scrollback every cell it showed, whatever changed it after plain text
+// (rows of plain text alone are packed without looking at each cell).
+TEST(TerminalModel, ScrolledOffRowsKeepEveryCellTheyShowed) {
+  struct Case {
+    const char* name;
+    const char* input;  // written on the top row of a 20×3 screen
+  };
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"plain text that wraps", "0123456789abcdefghijklmnop"},
+      {"colour over plain text", "plain text\r\x1b[31mred"},
+      {"inverse after plain text", "plain \x1b[7mtext"},
+      {"wide characters over plain text", "plain text\r\xe4\xb8\xad\xe6\x96\x87"},
+      {"a combining mark", "plain e\xcc\x81 text"},
+      {"erased to the end with a background", "plain text\x1b[44m\x1b[3D\x1b[K"},
+      {"characters erased with a background", "plain text\r\x1b[42m\x1b[3X"},
+      {"blanks inserted with a background", "plain text\r\x1b[43m\x1b[2@"},
+      {"characters deleted with a background", "plain text\x1b[45m\r\x1b[2P"},
+      {"insert mode", "plain text\r\x1b[4h\x1b[1mX\x1b[4l"},
+      {"protected characters", "plain \x1b[1\"qtext\x1b[0\"q"},
+      {"a repeated coloured character", "plain \x1b[32mx\x1b[3b"},
+      {"line drawing", "plain \x1b(0qqq\x1b(B text"},
+      {"screen alignment pattern", "\x1b#8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t(20, 3);
+    t.model.write(QString::fromUtf8(c.input));
+    const qint64 top = t.model.screenTop();
+    TerminalLine shown = t.model.line(top);
+    while (!shown.cells.empty() && shown.cells.back().isPlainBlank()) shown.cells.pop_back();
+    t.model.write(QStringLiteral("\x1b[m\x1b[3;1H\n"));  // the top row scrolls off
+    ASSERT_EQ(t.model.screenTop(), top + 1);
+    const TerminalLine kept = t.model.line(top);
+    EXPECT_TRUE(kept.cells == shown.cells) << kept.text().toStdString() << " | " << shown.text().toStdString();
+    EXPECT_EQ(kept.marks, shown.marks);
+    EXPECT_EQ(kept.wrapped, shown.wrapped);
+  }
+}
+
 // Selection, search and jumps hold absolute line numbers: trimming the scrollback does not
 // move them to other text.
 TEST(TerminalModel, SelectionAndSearchUseAbsoluteLinesAfterTrimming) {
