@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <exception>
 #include <system_error>
 #include <utility>
 
@@ -375,11 +376,29 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForwa
 }
 
 QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {
-  // The I/O thread bounds the wait for the answer; this bounds a queue that a stuck job holds.
-  QFuture<bool> pinged = onCore<bool>([timeout](SshConnectionCore& core) {
-    core.ping(timeout);
-    return true;
+  // The request goes out without holding the I/O thread; its poller fulfils the promise once
+  // the answer came or the limit passed.
+  auto promise = std::make_shared<QPromise<bool>>();
+  QFuture<bool> pinged = promise->future();
+  promise->start();
+  io_->post([core = std::weak_ptr<SshConnectionCore>(core_), promise, timeout] {
+    auto answered = [promise](const std::exception_ptr& failure) {
+      if (failure) {
+        promise->setException(failure);
+      } else {
+        promise->addResult(true);
+      }
+      promise->finish();
+    };
+    auto locked = core.lock();
+    if (!locked || !locked->isOpen()) return answered(std::make_exception_ptr(SshChannelException(kEnded)));
+    try {
+      locked->ping(timeout, answered);
+    } catch (...) {
+      answered(std::current_exception());
+    }
   });
+  // This bounds a queue that a stuck job holds.
   QCoro::Task<std::optional<bool>> waiting =
       completesWithin(Clock::system(), pinged, timeout + std::chrono::milliseconds(250));
   const auto answered = co_await std::move(waiting);

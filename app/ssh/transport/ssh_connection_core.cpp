@@ -25,13 +25,6 @@ constexpr const char* kTerminalType = "xterm-256color";
 
 QString errorOf(ssh_session session) { return QString::fromUtf8(ssh_get_error(session)); }
 
-void setTimeout(ssh_session session, std::chrono::milliseconds timeout) {
-  long seconds = static_cast<long>(timeout.count() / 1000);
-  long micros = static_cast<long>((timeout.count() % 1000) * 1000);
-  ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &seconds);
-  ssh_options_set(session, SSH_OPTIONS_TIMEOUT_USEC, &micros);
-}
-
 // Small writes (keystrokes, request/answer protocols) go out at once instead of waiting for
 // the previous segment's acknowledgement. Not a TCP socket (a relay's socket pair): no-op.
 void sendAtOnce(int fd) {
@@ -237,20 +230,64 @@ void SshConnectionCore::agentReply(int channelId, const QByteArray& message) {
   it->second->flow.toHost.append(length, 4).append(message);
 }
 
-void SshConnectionCore::ping(std::chrono::milliseconds timeout) {
+void SshConnectionCore::ping(std::chrono::milliseconds timeout, PingDone done) {
   Q_ASSERT(io_.onIoThread());
   checkOpen();
-  setTimeout(session_, timeout);
-  const auto start = std::chrono::steady_clock::now();
-  // Sends "keepalive@openssh.com" with want-reply and waits for the answer; OpenSSH answers
-  // with REQUEST_FAILURE, which is as good a round trip as any. libssh does not return
-  // whether an answer came, so a wait that ran the full limit on a live connection is the
-  // sign that none did.
+  pingWaiters_.push_back({std::chrono::steady_clock::now() + timeout, std::move(done)});
+  if (pingOut_) return;
+  // "keepalive@openssh.com" with want-reply; OpenSSH answers with REQUEST_FAILURE, which is as
+  // good a round trip as any. Without blocking, libssh sends it and returns at once.
+  const NonBlocking nonBlocking(session_);
   ssh_send_keepalive(session_);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  setTimeout(session_, baseTimeout_);
-  if (!ssh_is_connected(session_)) throw SshChannelException(errorOf(session_));
-  if (elapsed >= timeout) throw TimeoutException("ping");
+  pingOut_ = true;
+}
+
+// libssh keeps one global request out at a time. Asked to cancel a forward while one is out, it
+// sends nothing: it only reads (and clears) that request's answer, SSH_AGAIN while none came.
+int SshConnectionCore::takeGlobalAnswer() { return ssh_channel_cancel_forward(session_, "", 0); }
+
+void SshConnectionCore::answerPings(const std::exception_ptr& failure) {
+  std::vector<PingWaiter> waiters;
+  waiters.swap(pingWaiters_);
+  for (PingWaiter& waiter : waiters) waiter.done(failure);
+}
+
+// Whether the host answered the keep-alive request, asked without waiting; waits past their
+// limit are told so.
+bool SshConnectionCore::pollPing() {
+  if (!pingOut_) return false;
+  int rc = SSH_AGAIN;
+  {
+    const NonBlocking nonBlocking(session_);
+    rc = takeGlobalAnswer();
+  }
+  if (rc != SSH_AGAIN) {
+    pingOut_ = false;
+    // A connection that went meanwhile fails its pings when it ends.
+    if (ssh_is_connected(session_)) answerPings(nullptr);
+    return true;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<PingWaiter> late;
+  for (auto it = pingWaiters_.begin(); it != pingWaiters_.end();) {
+    if (it->deadline <= now) {
+      late.push_back(std::move(*it));
+      it = pingWaiters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (PingWaiter& waiter : late) waiter.done(std::make_exception_ptr(TimeoutException("ping")));
+  return !late.empty();
+}
+
+// A forward's global request would read the keep-alive's answer as its own: that answer is
+// taken first, waited for (in blocking mode, within the session's time limit) as the forward's
+// own answer is.
+void SshConnectionCore::settlePing() {
+  if (!pingOut_ || takeGlobalAnswer() == SSH_AGAIN) return;
+  pingOut_ = false;
+  if (ssh_is_connected(session_)) answerPings(nullptr);
 }
 
 void SshConnectionCore::disconnect() {
@@ -284,6 +321,7 @@ void SshConnectionCore::endConnection(bool byUs, const QString& failure) {
   }
   for (const std::unique_ptr<OrphanOpen>& orphan : orphans_) ssh_channel_free(orphan->channel);
   orphans_.clear();
+  answerPings(std::make_exception_ptr(SshChannelException(QStringLiteral("the connection has ended"))));
   for (auto& [id, forward] : forwards_) {
     if (forward->listenFd >= 0) ::close(forward->listenFd);
     forward->listenFd = -1;
@@ -307,6 +345,7 @@ bool SshConnectionCore::pollOnce(std::vector<pollfd>& waitOn) {
     return true;
   }
   bool moved = pollOrphans();
+  if (pollPing()) moved = true;
   std::vector<int> ids;
   for (const auto& [id, channel] : channels_) ids.push_back(id);
   for (int id : ids) {

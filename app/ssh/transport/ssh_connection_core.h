@@ -14,6 +14,7 @@
 #include <libssh/server.h>  // ssh_send_keepalive is declared there, though clients use it too
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -89,9 +90,13 @@ class SshConnectionCore {
   void closeChannel(int channelId);
   void agentReply(int channelId, const QByteArray& message);
 
-  // Throws TimeoutException when no answer came in time, SshChannelException when the
-  // connection is gone.
-  void ping(std::chrono::milliseconds timeout);
+  // Sends a keep-alive request without waiting for its answer; the poller calls `done` (on
+  // this thread) once: with no failure when the host answered, TimeoutException when no answer
+  // came within `timeout`, SshChannelException when the connection ended first. libssh keeps
+  // one global request out at a time, so pings asked while one is out share its answer.
+  // Throws SshChannelException when the connection is gone (`done` is then not called).
+  using PingDone = std::function<void(std::exception_ptr failure)>;
+  void ping(std::chrono::milliseconds timeout, PingDone done);
 
   // `bindAddresses`: numeric addresses, tried in turn (names are looked up before, off this
   // thread). Returns a forward id; throws std::system_error when the bind fails.
@@ -113,6 +118,10 @@ class SshConnectionCore {
   struct SocksClient;
   struct OpenRequest;
   struct OrphanOpen;
+  struct PingWaiter {
+    std::chrono::steady_clock::time_point deadline;
+    PingDone done;
+  };
 
   bool pollOnce(std::vector<pollfd>& waitOn);
   bool pumpChannel(Channel& channel);
@@ -121,6 +130,10 @@ class SshConnectionCore {
   void writeToHost(Channel& channel);
   void failChannel(int channelId, const QString& reason);
   bool pollOrphans();
+  bool pollPing();
+  void settlePing();
+  int takeGlobalAnswer();
+  void answerPings(const std::exception_ptr& failure);
   void checkOpen() const;
   Channel& addChannel(ssh_channel channel, std::unique_ptr<ChannelEnd> end);
   Channel& openForwardChannel(ssh_channel channel, std::unique_ptr<ChannelEnd> end, int forwardId, OpenRequest request);
@@ -155,6 +168,8 @@ class SshConnectionCore {
   std::map<int, std::unique_ptr<Forward>> forwards_;
   std::map<int, std::unique_ptr<SocksClient>> socksClients_;
   std::vector<std::unique_ptr<OrphanOpen>> orphans_;
+  bool pingOut_ = false;  // a keep-alive request awaits its answer
+  std::vector<PingWaiter> pingWaiters_;
 };
 
 }  // namespace quorindal

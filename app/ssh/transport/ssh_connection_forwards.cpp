@@ -111,6 +111,7 @@ int SshConnectionCore::openRemoteForward(const QString& bindAddress, int bindPor
   Q_ASSERT(io_.onIoThread());
   checkOpen();
   int bound = 0;
+  settlePing();
   // One round trip to the host, which answers at once.
   if (ssh_channel_listen_forward(session_, bindAddress.toUtf8().constData(), bindPort, &bound) != SSH_OK) {
     throw std::logic_error("remote forward refused by the server");
@@ -135,6 +136,7 @@ void SshConnectionCore::closeForward(int forwardId) {
   const Forward& forward = *it->second;
   if (forward.listenFd >= 0) ::close(forward.listenFd);
   if (forward.remote && !ended_ && ssh_is_connected(session_)) {
+    settlePing();
     ssh_channel_cancel_forward(session_, forward.bindAddress.toUtf8().constData(), forward.boundPort);
   }
   std::vector<int> live;
