@@ -1,5 +1,6 @@
 #include "ssh/local/local_terminal.h"
 
+#include "core/signal_or_gone.h"
 #include "ssh/session/remote_persistence.h"
 
 namespace quorindal {
@@ -116,10 +117,22 @@ void LocalTerminalSessionImpl::onExit(PtyProcess* process) {
   if (process != process_.get()) return;
   detachProcess();
   if (link_.state == LinkState::closed) return;
-  terminal_.flush();
   const bool ending = closed_;
   closed_ = true;  // over: a store change on the way out must not publish again
   if (!ending) live_.remove();
+  closeAfterLastOutput();
+}
+
+// A flood's tail may still be parsing when the shell ends: the link closes only once the model
+// holds the last output, or a closed terminal would show a screen cut short.
+QCoro::Task<void> LocalTerminalSessionImpl::closeAfterLastOutput() {
+  const LifetimeGuard life = life_.guard();
+  terminal_.dispose();
+  while (!terminal_.hasParsedAll()) {
+    QCoro::Task<bool> parsing = signalOrGone(&terminal_, &TerminalEmulator::flushed);
+    co_await std::move(parsing);
+    if (life.gone()) co_return;
+  }
   setLink(LinkStatus{.state = LinkState::closed});
   dispose();
 }

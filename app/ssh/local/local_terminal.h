@@ -95,6 +95,7 @@ class LocalTerminalSessionImpl final : public LocalTerminalSession {
   void setLink(LinkStatus status);
   void fail(const QString& message);
   void onExit(PtyProcess* process);
+  QCoro::Task<void> closeAfterLastOutput();
   void detachProcess();
   QCoro::Task<void> end(bool keep);
   void dispose();

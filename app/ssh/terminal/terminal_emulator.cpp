@@ -81,7 +81,11 @@ class TerminalEmulator::Worker final : public QObject {
       again = !owner_.inbox_.empty();
       owner_.wakePosted_ = again;
     }
-    if (ticket) owner_.handled_.notify_all();
+    if (ticket) {
+      owner_.handled_.notify_all();
+      QMetaObject::invokeMethod(
+          &owner_, [owner = &owner_] { Q_EMIT owner->flushed(); }, Qt::QueuedConnection);
+    }
     if (resume) {
       QMetaObject::invokeMethod(
           &owner_, [owner = &owner_] { Q_EMIT owner->readyForMore(); }, Qt::QueuedConnection);

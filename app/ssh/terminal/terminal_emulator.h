@@ -65,6 +65,8 @@ class TerminalEmulator : public QObject {
   // Flushes; everything given afterwards is ignored.
   bool dispose();
   bool isDisposed() const { return disposed_; }
+  // Whether everything given so far is in the model.
+  bool hasParsedAll() const { return unparsed_ == 0; }
 
   // Keystrokes and replies to the host's queries go to the output handler, size changes the
   // view makes to the resize handler; both on this object's thread.
@@ -112,6 +114,8 @@ class TerminalEmulator : public QObject {
   void bell();
   // The backlog that made `add` answer false has been parsed.
   void readyForMore();
+  // A flush or dispose was carried out (also one that returned without waiting for it).
+  void flushed();
 
  private:
   class Worker;

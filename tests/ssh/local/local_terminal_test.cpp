@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -125,25 +126,53 @@ TEST_F(LocalTerminalTest, SizeReachesTheProgramFromTheSessionAndFromTheTerminalV
   }
 }
 
+// The model's lines, read as the link turns closed.
+QStringList linesAtClose(TerminalSession& session) {
+  QStringList lines;
+  QObject::connect(&session, &TerminalSession::linkChanged, [&session, &lines] {
+    if (session.state() != LinkState::closed || !lines.isEmpty()) return;
+    lines = session.terminal().read([](const TerminalModel& model) {
+      QStringList all;
+      for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
+        all.append(model.lineText(line));
+      }
+      return all;
+    });
+  });
+  EXPECT_TRUE(waitUntil([&] { return session.state() == LinkState::closed; }, 60s));
+  return lines;
+}
+
+void expectCountedLinesUpTo(const QStringList& lines, int last, int count) {
+  const qsizetype end = lines.indexOf("flood-end");
+  ASSERT_GT(end, count) << lines.mid(0, 30).join('|').toStdString();
+  for (int i = 0; i < count; ++i) ASSERT_EQ(lines[end - 1 - i], QString::number(last - i));
+}
+
 // About 2.7 MB, several times what the emulator lets wait unparsed: the reading pauses and
-// resumes, and every line arrives in order.
+// resumes, and every line arrives in order, all of it in the model when the link says closed.
 TEST_F(LocalTerminalTest, AFloodArrivesWholeAndInOrder) {
   spawner.setShell(command(home.path(), "seq 1 400000; echo flood-end"));
   const auto session = open();
   runTask(session->start());
-  ASSERT_TRUE(waitUntil([&] { return session->state() == LinkState::closed; }, 60s));
-  // The close does not wait for a large backlog: the emulator's thread parses it on.
-  ASSERT_TRUE(waitUntil([&] { return session->terminal().screenText().contains("flood-end"); }, 10s));
-  const QStringList lines = session->terminal().read([](const TerminalModel& model) {
-    QStringList all;
-    for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
-      all.append(model.lineText(line));
-    }
-    return all;
+  expectCountedLinesUpTo(linesAtClose(*session), 400000, 10000);
+}
+
+// The shell ends while its last 290 kB still wait to be parsed (the parser is held here, as on a
+// busy machine): the link closes only once they are in the model, or the last screen is cut short.
+TEST_F(LocalTerminalTest, TheLinkClosesOnlyOnceTheShellsLastOutputIsInTheModel) {
+  spawner.setShell(command(home.path(), "seq 1 50000; echo flood-end"));
+  const auto session = open();
+  std::thread holder([&terminal = session->terminal()] {
+    terminal.read([](const TerminalModel&) {
+      std::this_thread::sleep_for(1500ms);
+      return 0;
+    });
   });
-  const qsizetype end = lines.indexOf("flood-end");
-  ASSERT_GT(end, 10000) << lines.mid(0, 30).join('|').toStdString();
-  for (int i = 0; i < 10000; ++i) ASSERT_EQ(lines[end - 1 - i], QString::number(400000 - i));
+  runTask(session->start());
+  const QStringList lines = linesAtClose(*session);
+  holder.join();
+  expectCountedLinesUpTo(lines, 50000, 10000);
 }
 
 TEST_F(LocalTerminalTest, ShellExitClosesTheSessionForGood) {
