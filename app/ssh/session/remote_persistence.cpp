@@ -68,8 +68,12 @@ QStringList listingFields(const QString& line) {
   return line.split(QLatin1Char('_'));
 }
 
+// A window named after its shell says nothing of the session. Nor does "tmux": a pane whose
+// program has not started yet (tmux forked it and it has not run the shell) is named after tmux
+// itself, and a listing taken then would title the session "tmux" for good.
 bool isShellWindowName(const QString& name) {
-  static const QStringList shells{"zsh", "bash", "sh", "fish", "dash", "ksh", "tcsh", "csh", "login", "-zsh", "-bash"};
+  static const QStringList shells{"zsh",  "bash", "sh",    "fish", "dash",  "ksh",
+                                  "tcsh", "csh",  "login", "-zsh", "-bash", "tmux"};
   return shells.contains(name);
 }
 

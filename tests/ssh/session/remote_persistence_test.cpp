@@ -206,9 +206,11 @@ TEST(RemotePersistenceListing, TmuxListingFromAClientWithoutUtf8LocaleReadsTheSa
   EXPECT_EQ(sessions[1], (RemoteSessionInfo{.sessionId = "zzzzzzzzzzzz"}));
 }
 
+// "tmux" names a window whose shell has not started yet (seen on a busy machine right after the
+// session was made).
 TEST(RemotePersistenceListing, ShellNamesAreNoTitle) {
   for (const char* shell :
-       {"zsh", "bash", "sh", "fish", "dash", "ksh", "tcsh", "csh", "login", "-zsh", "-bash", "  "}) {
+       {"zsh", "bash", "sh", "fish", "dash", "ksh", "tcsh", "csh", "login", "-zsh", "-bash", "tmux", "  "}) {
     const auto sessions = RP::parseTmuxList(QString("vo-abcdefgh2345\t1\t0\nw\tvo-abcdefgh2345\t%1\n").arg(shell));
     ASSERT_EQ(sessions.size(), 1);
     EXPECT_EQ(sessions[0].title, std::nullopt) << shell;
