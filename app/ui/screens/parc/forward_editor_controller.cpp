@@ -1,6 +1,7 @@
 #include "ui/screens/parc/forward_editor_controller.h"
 
 #include "core/timestamp.h"
+#include "ui/screens/parc/store_and_hold.h"
 
 namespace quorindal {
 
@@ -105,25 +106,8 @@ QCoro::Task<bool> ForwardEditorController::save() {
   if (current().busy) co_return false;
   update([](ForwardEditorState& s) { s.errors = errorsOf(s); });
   if (!current().errors.isEmpty()) co_return false;
-  const PortForwardItemPtr item = record(current());
-  const LifetimeGuard guard = life_.guard();
-  update([](ForwardEditorState& s) { s.busy = true; });
-  bool stored = false;
-  try {
-    QCoro::Task<void> saving = actions_.save(item);
-    co_await std::move(saving);
-    stored = true;
-  } catch (const std::exception&) {
-    // The vault's failure is not this editor's to report: the fields stay for another try.
-  }
-  if (guard.gone()) co_return stored;
-  update([&](ForwardEditorState& s) {
-    s.busy = false;
-    if (!stored) return;
-    s.stored = item;
-    s.dirty = false;
-  });
-  co_return stored;
+  QCoro::Task<bool> storing = storeAndHold(state_, life_, actions_.save, record(current()));
+  co_return co_await std::move(storing);
 }
 
 }  // namespace quorindal

@@ -1,6 +1,7 @@
 #include "ui/screens/parc/snippet_editor_controller.h"
 
 #include "core/timestamp.h"
+#include "ui/screens/parc/store_and_hold.h"
 
 namespace quorindal {
 
@@ -74,25 +75,8 @@ QCoro::Task<bool> SnippetEditorController::save() {
     s.scriptMissing = s.script.trimmed().isEmpty();
   });
   if (current().nameMissing || current().scriptMissing) co_return false;
-  const SnippetItemPtr item = record();
-  const LifetimeGuard guard = life_.guard();
-  update([](SnippetEditorState& s) { s.busy = true; });
-  bool stored = false;
-  try {
-    QCoro::Task<void> saving = actions_.save(item);
-    co_await std::move(saving);
-    stored = true;
-  } catch (const std::exception&) {
-    // The vault's failure is not this editor's to report: the fields stay for another try.
-  }
-  if (guard.gone()) co_return stored;
-  update([&](SnippetEditorState& s) {
-    s.busy = false;
-    if (!stored) return;
-    s.stored = item;
-    s.dirty = false;
-  });
-  co_return stored;
+  QCoro::Task<bool> storing = storeAndHold(state_, life_, actions_.save, record());
+  co_return co_await std::move(storing);
 }
 
 }  // namespace quorindal
