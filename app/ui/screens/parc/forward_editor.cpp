@@ -8,6 +8,7 @@
 #include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/forward_editor_controller.h"
 #include "ui/screens/parc/forward_texts.h"
+#include "ui/screens/parc/record_editor_footer.h"
 #include "ui/theme/vo.h"
 #include "ui/util/enum_labels.h"
 #include "ui/widgets/vo_dialog.h"
@@ -27,6 +28,8 @@ namespace quorindal {
 using namespace forward_texts;
 
 namespace {
+
+const RecordEditorTexts kEditorTexts{&forward_texts::save, &cancel, &deleteLabel, &unsavedChanges, &deleteTitle};
 
 std::optional<QString> messageOf(const AppLocalizations& t, std::optional<ForwardFieldError> error) {
   if (!error) return std::nullopt;
@@ -124,15 +127,18 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, Actions actions, Clock&
   destRow_ = row(destAddress_, destPort_);
   column->addWidget(destRow_);
 
-  footerBox_ = new QWidget;
-  auto* footerLayout = new QVBoxLayout(footerBox_);
-  footerLayout->setContentsMargins(0, 0, 0, 0);
+  footer_ = new RecordEditorFooter(kEditorTexts, {.save = [this] { save(); },
+                                                  .cancel =
+                                                      [this] {
+                                                        if (actions_.close) actions_.close();
+                                                      },
+                                                  .remove = [this] { confirmDelete(); }});
   inspector_ = new VoInspector(
       forward ? forward->label() : t.text(newForward), std::nullopt, body,
       [this] {
         if (actions_.close) actions_.close();
       },
-      {}, footerBox_);
+      {}, footer_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(inspector_);
@@ -141,7 +147,7 @@ ForwardEditor::ForwardEditor(PortForwardItemPtr forward, Actions actions, Clock&
   // Another language: the title of a new forward, the errors and the footer take it.
   followLanguage(this, [this](const AppLocalizations& now) {
     if (controller_->current().isNew()) inspector_->setTitle(now.text(newForward));
-    footerShape_.reset();
+    footer_->retranslate();
     refresh(controller_->current());
   });
   follow(this, vaultRevisionProvider, [this](qint64) { refreshHosts(); });
@@ -188,40 +194,7 @@ void ForwardEditor::refresh(const ForwardEditorState& s) {
   const std::optional<QString> hostMessage = messageOf(t, s.errorOf(forward_fields::host));
   hostError_->setText(hostMessage.value_or(QString()));
   hostError_->setVisible(hostMessage.has_value());
-  rebuildFooter(s);
-}
-
-void ForwardEditor::rebuildFooter(const ForwardEditorState& s) {
-  const std::tuple<bool, bool, bool> shape{s.dirty, s.isNew(), s.canSave()};
-  if (footerShape_ == shape) return;
-  footerShape_ = shape;
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
-  VoEditorFooter::Options options;
-  options.saveLabel = t.text(forward_texts::save);
-  options.cancelLabel = t.text(cancel);
-  if (s.canSave()) options.onSave = [this] { save(); };
-  options.onCancel = [this] {
-    if (actions_.close) actions_.close();
-  };
-  if (!s.isNew()) {
-    options.deleteLabel = t.text(deleteLabel);
-    options.onDelete = [this] { confirmDelete(); };
-  }
-  options.dirty = s.dirty;
-  options.dirtyNote = t.text(unsavedChanges);
-  QLayout* layout = footerBox_->layout();
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    // Out of the tree at once; deleted later, as one of its buttons may be what runs now.
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->setParent(nullptr);
-      old->deleteLater();
-    }
-    delete item;
-  }
-  auto* footer = new VoEditorFooter(options);
-  layout->addWidget(footer);
-  footer->show();
+  footer_->showFor(s.dirty, s.isNew(), s.canSave());
 }
 
 void ForwardEditor::save() {
@@ -235,17 +208,8 @@ void ForwardEditor::save() {
 void ForwardEditor::confirmDelete() {
   const PortForwardItemPtr stored = controller_->current().stored;
   if (!stored || !actions_.remove) return;
-  auto task = [](QPointer<ForwardEditor> self, PortForwardItemPtr stored) -> QCoro::Task<void> {
-    const AppLocalizations& t = AppLocalizations::inEffect(self);
-    QCoro::Task<bool> asking =
-        confirmVo(self, t.text(cancel), t.text(deleteLabel), t.text(deleteTitle, {{"label", stored->label()}}));
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !self) co_return;
-    std::function<QCoro::Task<void>(PortForwardItemPtr)> remove = self->actions_.remove;
-    QCoro::Task<void> removing = remove(stored);
-    co_await std::move(removing);
-  };
-  task(QPointer<ForwardEditor>(this), stored);
+  confirmRecordDelete(this, kEditorTexts, stored->label(),
+                      [remove = actions_.remove, stored] { return remove(stored); });
 }
 
 }  // namespace quorindal

@@ -12,11 +12,11 @@
 
 #include <functional>
 #include <optional>
-#include <tuple>
 
 namespace quorindal {
 
 class ForwardEditorController;
+class RecordEditorFooter;
 class VoInspector;
 class VoTextField;
 class VoText;
@@ -47,7 +47,6 @@ class ForwardEditor : public QWidget {
  private:
   void refresh(const ForwardEditorState& s);
   void refreshHosts();
-  void rebuildFooter(const ForwardEditorState& s);
   void save();
   void confirmDelete();
 
@@ -63,8 +62,7 @@ class ForwardEditor : public QWidget {
   VoTextField* destAddress_ = nullptr;
   VoTextField* destPort_ = nullptr;
   QWidget* destRow_ = nullptr;
-  QWidget* footerBox_ = nullptr;
-  std::optional<std::tuple<bool, bool, bool>> footerShape_;
+  RecordEditorFooter* footer_ = nullptr;
 };
 
 }  // namespace quorindal

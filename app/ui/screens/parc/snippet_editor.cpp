@@ -4,6 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/screens/parc/follow_text.h"
+#include "ui/screens/parc/record_editor_footer.h"
 #include "ui/screens/parc/snippet_editor_controller.h"
 #include "ui/screens/parc/snippet_texts.h"
 #include "ui/shell/shell_icons.h"
@@ -21,6 +22,12 @@
 namespace quorindal {
 
 using namespace snippet_texts;
+
+namespace {
+
+const RecordEditorTexts kEditorTexts{&snippet_texts::save, &cancel, &deleteLabel, &unsavedChanges, &deleteTitle};
+
+}  // namespace
 
 SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clock, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
@@ -75,16 +82,19 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   run_->setIcon(shellIcon(ShellIcon::play));
   run_->setSmall(!Vo::of(this).touch());
 
-  footerBox_ = new QWidget;
-  auto* footerLayout = new QVBoxLayout(footerBox_);
-  footerLayout->setContentsMargins(0, 0, 0, 0);
+  footer_ = new RecordEditorFooter(kEditorTexts, {.save = [this] { save(); },
+                                                  .cancel =
+                                                      [this] {
+                                                        if (actions_.close) actions_.close();
+                                                      },
+                                                  .remove = [this] { confirmDelete(); }});
 
   inspector_ = new VoInspector(
       snippet ? snippet->label() : t.text(newSnippet), std::nullopt, body,
       [this] {
         if (actions_.close) actions_.close();
       },
-      {run_}, footerBox_);
+      {run_}, footer_);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(inspector_);
@@ -93,7 +103,7 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   // Another language: the title of a new snippet, the errors and the footer take it.
   followLanguage(this, [this](const AppLocalizations& t) {
     if (controller_->current().isNew()) inspector_->setTitle(t.text(newSnippet));
-    footerShape_.reset();
+    footer_->retranslate();
     refresh(controller_->current());
   });
 }
@@ -107,7 +117,7 @@ void SnippetEditor::refresh(const SnippetEditorState& s) {
   name_->setError(s.nameMissing ? std::optional<QString>(t.text(required)) : std::nullopt);
   script_->setError(s.scriptMissing ? std::optional<QString>(t.text(required)) : std::nullopt);
   rebuildTags(s.tags);
-  rebuildFooter(s);
+  footer_->showFor(s.dirty, s.isNew(), s.canSave());
 }
 
 void SnippetEditor::rebuildTags(const QStringList& tags) {
@@ -128,39 +138,6 @@ void SnippetEditor::rebuildTags(const QStringList& tags) {
   tagsFlow_->addWidget(tagInput_);
 }
 
-void SnippetEditor::rebuildFooter(const SnippetEditorState& s) {
-  const std::tuple<bool, bool, bool> shape{s.dirty, s.isNew(), s.canSave()};
-  if (footerShape_ == shape) return;
-  footerShape_ = shape;
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
-  VoEditorFooter::Options options;
-  options.saveLabel = t.text(snippet_texts::save);
-  options.cancelLabel = t.text(cancel);
-  if (s.canSave()) options.onSave = [this] { save(); };
-  options.onCancel = [this] {
-    if (actions_.close) actions_.close();
-  };
-  if (!s.isNew()) {
-    options.deleteLabel = t.text(deleteLabel);
-    options.onDelete = [this] { confirmDelete(); };
-  }
-  options.dirty = s.dirty;
-  options.dirtyNote = t.text(unsavedChanges);
-  QLayout* layout = footerBox_->layout();
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    // Out of the tree at once; deleted later, as one of its buttons may be what runs now.
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->setParent(nullptr);
-      old->deleteLater();
-    }
-    delete item;
-  }
-  auto* footer = new VoEditorFooter(options);
-  layout->addWidget(footer);
-  footer->show();
-}
-
 void SnippetEditor::submitTag() {
   if (controller_->addTag(tagInput_->text())) tagInput_->setText(QString());
 }
@@ -176,17 +153,8 @@ void SnippetEditor::save() {
 void SnippetEditor::confirmDelete() {
   const SnippetItemPtr stored = controller_->current().stored;
   if (!stored || !actions_.remove) return;
-  auto task = [](QPointer<SnippetEditor> self, SnippetItemPtr stored) -> QCoro::Task<void> {
-    const AppLocalizations& t = AppLocalizations::inEffect(self);
-    QCoro::Task<bool> asking =
-        confirmVo(self, t.text(cancel), t.text(deleteLabel), t.text(deleteTitle, {{"label", stored->label()}}));
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !self) co_return;
-    std::function<QCoro::Task<void>(SnippetItemPtr)> remove = self->actions_.remove;
-    QCoro::Task<void> removing = remove(stored);
-    co_await std::move(removing);
-  };
-  task(QPointer<SnippetEditor>(this), stored);
+  confirmRecordDelete(this, kEditorTexts, stored->label(),
+                      [remove = actions_.remove, stored] { return remove(stored); });
 }
 
 }  // namespace quorindal

@@ -17,6 +17,7 @@ class QHBoxLayout;
 namespace quorindal {
 
 class SnippetEditorController;
+class RecordEditorFooter;
 class VoButton;
 class VoFlowLayout;
 class VoInspector;
@@ -47,7 +48,6 @@ class SnippetEditor : public QWidget {
  private:
   void refresh(const SnippetEditorState& s);
   void rebuildTags(const QStringList& tags);
-  void rebuildFooter(const SnippetEditorState& s);
   void submitTag();
   void save();
   void confirmDelete();
@@ -61,10 +61,8 @@ class SnippetEditor : public QWidget {
   VoButton* run_ = nullptr;
   QWidget* tagsBox_ = nullptr;
   VoFlowLayout* tagsFlow_ = nullptr;
-  QWidget* footerBox_ = nullptr;
+  RecordEditorFooter* footer_ = nullptr;
   QStringList shownTags_;
-  // What the footer was last built for: dirty, new, save possible.
-  std::optional<std::tuple<bool, bool, bool>> footerShape_;
 };
 
 }  // namespace quorindal
