@@ -8,6 +8,7 @@
 #include "ui/screens/parc/forward_editor.h"
 #include "ui/screens/parc/forward_texts.h"
 #include "ui/screens/parc/forwards_model.h"
+#include "ui/screens/parc/parc_list_frame.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -17,8 +18,6 @@
 #include "vault/vault_repository.h"
 
 #include <QPointer>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace quorindal {
 
@@ -33,33 +32,32 @@ constexpr int kDestinationColumnFrom = 640;
 
 ForwardsSection::ForwardsSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
   setObjectName(QStringLiteral("forwards-section"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  add_ = new VoButton(QString(), [this] { open(nullptr); });
-  add_->setObjectName(QStringLiteral("forwards-new"));
-  add_->setIcon(VoGlyph::plus);
-  add_->setSmall(!Vo::of(this).touch());
-  toolbar_ = new ParcToolbar({.onQuery =
-                                  [this](const QString& text) {
-                                    query_ = text;
-                                    refresh();
-                                  },
-                              .actions = {add_}});
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget;
+  add_ = ParcListFrame::newButton(this, QStringLiteral("forwards-new"), [this] { open(nullptr); });
   list_ = new VoDenseList<PortForwardItemPtr>;
   list_->setObjectName(QStringLiteral("forwards-list"));
   list_->setIdOf([](const PortForwardItemPtr& f) { return f->id(); });
-  list_->setOnSelectionChanged([this](const QSet<QString>& ids) { select(ids); });
   list_->setOnOpen([this](const PortForwardItemPtr& f) { open(f); });
-  stack_->addWidget(list_);
-  column->addWidget(stack_, 1);
+  frame_ = new ParcListFrame(this, list_,
+                             {.actions = {add_},
+                              .onQuery = [this] { refresh(); },
+                              .onPickOne =
+                                  [this](const QString& id) {
+                                    for (const PortForwardItemPtr& f : all_) {
+                                      if (f->id() == id) {
+                                        open(f);
+                                        return;
+                                      }
+                                    }
+                                  }});
 
   followLanguage(this, [this](const AppLocalizations& t) { retranslate(t); });
   follow(this, vaultRevisionProvider, [this](qint64) { refresh(); });
   follow(this, vaultStatusProvider, [this](VaultStatus) { refresh(); });
 }
+
+ParcToolbar* ForwardsSection::toolbar() const { return frame_->toolbar(); }
+
+VoEmptyState* ForwardsSection::emptyState() const { return frame_->emptyState(); }
 
 void ForwardsSection::retranslate(const AppLocalizations& t) {
   add_->setLabel(t.text(newForward));
@@ -81,48 +79,28 @@ void ForwardsSection::retranslate(const AppLocalizations& t) {
   destColumn.flex = 3;
   destColumn.minWidth = kDestinationColumnFrom;
   list_->setColumns({nameColumn, kindColumn, bindColumn, destColumn});
-  if (empty_) {
-    stack_->removeWidget(empty_);
-    empty_->deleteLater();
-  }
-  empty_ = new VoEmptyState(
-      {.title = t.text(emptyTitle), .body = t.text(emptyBody), .primaryLabel = t.text(newForward), .onPrimary = [this] {
-         open(nullptr);
-       }});
-  empty_->setObjectName(QStringLiteral("forwards-empty"));
-  stack_->addWidget(empty_);
+  frame_->setEmptyState({.title = t.text(emptyTitle),
+                         .body = t.text(emptyBody),
+                         .primaryLabel = t.text(newForward),
+                         .onPrimary = [this] { open(nullptr); }},
+                        QStringLiteral("forwards-empty"));
   refresh();
 }
 
 void ForwardsSection::refresh() {
-  const ProviderScope* scope = ProviderScope::nearest(this);
-  ProviderContainer* state = scope ? scope->container() : nullptr;
-  if (!state || !empty_) return;
-  const std::shared_ptr<VaultRepository> vault = state->read(vaultProvider);
+  if (!frame_->ready()) return;
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
   const bool unlocked = vault->status().value() == VaultStatus::unlocked;
   all_ = unlocked ? vault->allOf<PortForwardItem>() : QList<PortForwardItemPtr>();
   const QList<HostItemPtr> hosts = unlocked ? vault->allOf<HostItem>() : QList<HostItemPtr>();
-  toolbar_->setSummary(AppLocalizations::inEffect(this).count(itemCount, all_.size()));
-  stack_->setCurrentWidget(all_.isEmpty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(list_));
+  frame_->showRecords(AppLocalizations::inEffect(this).count(itemCount, all_.size()), all_.isEmpty());
   std::vector<VoListGroup<PortForwardItemPtr>> groups;
-  for (const ForwardGroup& group : groupForwards(all_, hosts, query_)) {
+  for (const ForwardGroup& group : groupForwards(all_, hosts, frame_->query())) {
     groups.push_back(
         {group.hostId, group.title, std::vector<PortForwardItemPtr>(group.forwards.begin(), group.forwards.end())});
   }
   list_->setGroups(std::move(groups));
-  list_->setSelected(selected_);
-}
-
-void ForwardsSection::select(const QSet<QString>& ids) {
-  selected_ = ids;
-  list_->setSelected(ids);
-  if (ids.size() != 1) return;
-  for (const PortForwardItemPtr& f : all_) {
-    if (f->id() == *ids.begin()) {
-      open(f);
-      return;
-    }
-  }
+  frame_->reselect();
 }
 
 void ForwardsSection::open(PortForwardItemPtr forward) {
@@ -130,23 +108,17 @@ void ForwardsSection::open(PortForwardItemPtr forward) {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
   QPointer<ForwardsSection> self(this);
+  const QPointer<ParcListFrame> frame(frame_);
   ForwardEditor::Actions actions;
   actions.newId = [vault] { return vault->newId(); };
   actions.close = [self] {
     if (self) self->inspectorHost().close(self);
   };
-  actions.save = [self, vault](PortForwardItemPtr item) -> QCoro::Task<void> {
-    QCoro::Task<void> storing = vault->upsert(item);
-    co_await std::move(storing);
-    if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+  actions.save = [frame, vault](PortForwardItemPtr item) {
+    return ParcListFrame::storeThenClose(frame, vault, std::move(item));
   };
-  actions.remove = [self, vault](PortForwardItemPtr item) -> QCoro::Task<void> {
-    QCoro::Task<void> removing = vault->remove(item->id());
-    co_await std::move(removing);
-    if (!self) co_return;
-    self->selected_.remove(item->id());
-    self->list_->setSelected(self->selected_);
-    self->inspectorHost().close(self);
+  actions.remove = [frame, vault](PortForwardItemPtr item) {
+    return ParcListFrame::removeThenClose(frame, vault, item->id());
   };
   auto* editor = new ForwardEditor(std::move(forward), std::move(actions), *clock, this);
   editor->setParent(nullptr);

@@ -7,13 +7,10 @@
 #include "ui/screens/parc/parc_section_view.h"
 #include "vault/port_forward_item.h"
 
-#include <QSet>
-
-class QStackedWidget;
-
 namespace quorindal {
 
 class AppLocalizations;
+class ParcListFrame;
 class ParcToolbar;
 class VoButton;
 class VoEmptyState;
@@ -26,9 +23,9 @@ class ForwardsSection : public ParcSectionView {
  public:
   explicit ForwardsSection(InspectorHost host, QWidget* parent = nullptr);
 
-  ParcToolbar* toolbar() const { return toolbar_; }
+  ParcToolbar* toolbar() const;
   VoDenseList<PortForwardItemPtr>* list() const { return list_; }
-  VoEmptyState* emptyState() const { return empty_; }
+  VoEmptyState* emptyState() const;
 
   // Shows the forward in the editor; none: a new forward.
   void open(PortForwardItemPtr forward);
@@ -36,16 +33,11 @@ class ForwardsSection : public ParcSectionView {
  private:
   void retranslate(const AppLocalizations& t);
   void refresh();
-  void select(const QSet<QString>& ids);
 
-  QString query_;
-  QSet<QString> selected_;
   QList<PortForwardItemPtr> all_;
-  ParcToolbar* toolbar_;
   VoButton* add_;
-  QStackedWidget* stack_;
   VoDenseList<PortForwardItemPtr>* list_;
-  VoEmptyState* empty_ = nullptr;
+  ParcListFrame* frame_;
 };
 
 }  // namespace quorindal

@@ -9,6 +9,7 @@
 #include "ui/screens/parc/log_entry_inspector.h"
 #include "ui/screens/parc/log_texts.h"
 #include "ui/screens/parc/logs_model.h"
+#include "ui/screens/parc/parc_list_frame.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/theme/vo.h"
 #include "ui/util/enum_labels.h"
@@ -22,8 +23,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace quorindal {
 
@@ -43,31 +42,33 @@ constexpr qreal kToneBarGap = 8;
 
 LogsSection::LogsSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
   setObjectName(QStringLiteral("logs-section"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   clear_ = new VoButton(QString(), {}, VoButtonVariant::secondary);
   clear_->setObjectName(QStringLiteral("logs-clear"));
   clear_->setSmall(!Vo::of(this).touch());
-  toolbar_ = new ParcToolbar({.onQuery =
-                                  [this](const QString& text) {
-                                    query_ = text;
-                                    refresh();
-                                  },
-                              .actions = {clear_}});
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget;
   list_ = new VoDenseList<LogEntry>;
   list_->setObjectName(QStringLiteral("logs-list"));
   list_->setIdOf([](const LogEntry& e) { return logRowId(e); });
-  list_->setOnSelectionChanged([this](const QSet<QString>& ids) { select(ids); });
   list_->setOnOpen([this](const LogEntry& e) { open(e); });
-  stack_->addWidget(list_);
-  column->addWidget(stack_, 1);
+  frame_ = new ParcListFrame(this, list_,
+                             {.actions = {clear_},
+                              .onQuery = [this] { refresh(); },
+                              .onPickOne =
+                                  [this](const QString& id) {
+                                    for (const LogEntry& e : shown_) {
+                                      if (logRowId(e) == id) {
+                                        open(e);
+                                        return;
+                                      }
+                                    }
+                                  }});
 
   followLanguage(this, [this](const AppLocalizations& t) { retranslate(t); });
   follow(this, logRevisionProvider, [this](int) { refresh(); });
 }
+
+ParcToolbar* LogsSection::toolbar() const { return frame_->toolbar(); }
+
+VoEmptyState* LogsSection::emptyState() const { return frame_->emptyState(); }
 
 void LogsSection::retranslate(const AppLocalizations& t) {
   clear_->setLabel(t.text(log_texts::clear));
@@ -95,39 +96,18 @@ void LogsSection::retranslate(const AppLocalizations& t) {
   detailColumn.flex = 4;
   detailColumn.minWidth = kDetailColumnFrom;
   list_->setColumns({dateColumn, eventColumn, endpointColumn, detailColumn});
-  if (empty_) {
-    stack_->removeWidget(empty_);
-    empty_->deleteLater();
-  }
-  empty_ = new VoEmptyState({.title = t.text(emptyTitle), .body = t.text(emptyBody)});
-  empty_->setObjectName(QStringLiteral("logs-empty"));
-  stack_->addWidget(empty_);
+  frame_->setEmptyState({.title = t.text(emptyTitle), .body = t.text(emptyBody)}, QStringLiteral("logs-empty"));
   refresh();
 }
 
 void LogsSection::refresh() {
-  const ProviderScope* scope = ProviderScope::nearest(this);
-  ProviderContainer* state = scope ? scope->container() : nullptr;
-  if (!state || !empty_) return;
-  recent_ = state->read(connectionLogProvider)->recent();
-  toolbar_->setSummary(AppLocalizations::inEffect(this).count(itemCount, recent_.size()));
+  if (!frame_->ready()) return;
+  recent_ = ProviderScope::of(this).read(connectionLogProvider)->recent();
   clear_->setOnPressed(recent_.isEmpty() ? std::function<void()>() : [this] { confirmClear(); });
-  stack_->setCurrentWidget(recent_.isEmpty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(list_));
-  shown_ = filterLogEntries(recent_, query_);
+  frame_->showRecords(AppLocalizations::inEffect(this).count(itemCount, recent_.size()), recent_.isEmpty());
+  shown_ = filterLogEntries(recent_, frame_->query());
   list_->setGroups({{QStringLiteral("all"), QString(), std::vector<LogEntry>(shown_.begin(), shown_.end())}});
-  list_->setSelected(selected_);
-}
-
-void LogsSection::select(const QSet<QString>& ids) {
-  selected_ = ids;
-  list_->setSelected(ids);
-  if (ids.size() != 1) return;
-  for (const LogEntry& e : shown_) {
-    if (logRowId(e) == *ids.begin()) {
-      open(e);
-      return;
-    }
-  }
+  frame_->reselect();
 }
 
 void LogsSection::open(const LogEntry& entry) {

@@ -7,13 +7,10 @@
 #include "core/log_entry.h"
 #include "ui/screens/parc/parc_section_view.h"
 
-#include <QSet>
-
-class QStackedWidget;
-
 namespace quorindal {
 
 class AppLocalizations;
+class ParcListFrame;
 class ParcToolbar;
 class VoButton;
 class VoEmptyState;
@@ -26,9 +23,9 @@ class LogsSection : public ParcSectionView {
  public:
   explicit LogsSection(InspectorHost host, QWidget* parent = nullptr);
 
-  ParcToolbar* toolbar() const { return toolbar_; }
+  ParcToolbar* toolbar() const;
   VoDenseList<LogEntry>* list() const { return list_; }
-  VoEmptyState* emptyState() const { return empty_; }
+  VoEmptyState* emptyState() const;
   VoButton* clearButton() const { return clear_; }
 
   // Shows one entry in the inspector, as it is now.
@@ -37,18 +34,13 @@ class LogsSection : public ParcSectionView {
  private:
   void retranslate(const AppLocalizations& t);
   void refresh();
-  void select(const QSet<QString>& ids);
   void confirmClear();
 
-  QString query_;
-  QSet<QString> selected_;
   QList<LogEntry> recent_;
   QList<LogEntry> shown_;
-  ParcToolbar* toolbar_;
   VoButton* clear_;
-  QStackedWidget* stack_;
   VoDenseList<LogEntry>* list_;
-  VoEmptyState* empty_ = nullptr;
+  ParcListFrame* frame_;
 };
 
 }  // namespace quorindal

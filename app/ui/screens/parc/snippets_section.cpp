@@ -6,6 +6,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/parc_list_frame.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/snippet_editor.h"
 #include "ui/screens/parc/snippet_texts.h"
@@ -22,9 +23,6 @@
 
 #include <QPainter>
 #include <QPointer>
-
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace quorindal {
@@ -41,33 +39,32 @@ constexpr int kTagsColumnFrom = 700;
 
 SnippetsSection::SnippetsSection(InspectorHost host, QWidget* parent) : ParcSectionView(std::move(host), parent) {
   setObjectName(QStringLiteral("snippets-section"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  add_ = new VoButton(QString(), [this] { open(nullptr); });
-  add_->setObjectName(QStringLiteral("snippets-new"));
-  add_->setIcon(VoGlyph::plus);
-  add_->setSmall(!Vo::of(this).touch());
-  toolbar_ = new ParcToolbar({.onQuery =
-                                  [this](const QString& text) {
-                                    query_ = text;
-                                    refresh();
-                                  },
-                              .actions = {add_}});
-  column->addWidget(toolbar_);
-  stack_ = new QStackedWidget;
+  add_ = ParcListFrame::newButton(this, QStringLiteral("snippets-new"), [this] { open(nullptr); });
   list_ = new VoDenseList<SnippetItemPtr>;
   list_->setObjectName(QStringLiteral("snippets-list"));
   list_->setIdOf([](const SnippetItemPtr& s) { return s->id(); });
-  list_->setOnSelectionChanged([this](const QSet<QString>& ids) { select(ids); });
   list_->setOnOpen([this](const SnippetItemPtr& s) { run(s); });
-  stack_->addWidget(list_);
-  column->addWidget(stack_, 1);
+  frame_ = new ParcListFrame(this, list_,
+                             {.actions = {add_},
+                              .onQuery = [this] { refresh(); },
+                              .onPickOne =
+                                  [this](const QString& id) {
+                                    for (const SnippetItemPtr& s : all_) {
+                                      if (s->id() == id) {
+                                        open(s);
+                                        return;
+                                      }
+                                    }
+                                  }});
 
   followLanguage(this, [this](const AppLocalizations& t) { retranslate(t); });
   follow(this, vaultRevisionProvider, [this](qint64) { refresh(); });
   follow(this, vaultStatusProvider, [this](VaultStatus) { refresh(); });
 }
+
+ParcToolbar* SnippetsSection::toolbar() const { return frame_->toolbar(); }
+
+VoEmptyState* SnippetsSection::emptyState() const { return frame_->emptyState(); }
 
 void SnippetsSection::retranslate(const AppLocalizations& t) {
   add_->setLabel(t.text(newSnippet));
@@ -99,42 +96,22 @@ void SnippetsSection::retranslate(const AppLocalizations& t) {
   };
   runColumn.onPress = [this](const SnippetItemPtr& s) { run(s); };
   list_->setColumns({nameColumn, scriptColumn, tagsColumn, runColumn});
-  if (empty_) {
-    stack_->removeWidget(empty_);
-    empty_->deleteLater();
-  }
-  empty_ = new VoEmptyState(
-      {.title = t.text(emptyTitle), .body = t.text(emptyBody), .primaryLabel = t.text(newSnippet), .onPrimary = [this] {
-         open(nullptr);
-       }});
-  empty_->setObjectName(QStringLiteral("snippets-empty"));
-  stack_->addWidget(empty_);
+  frame_->setEmptyState({.title = t.text(emptyTitle),
+                         .body = t.text(emptyBody),
+                         .primaryLabel = t.text(newSnippet),
+                         .onPrimary = [this] { open(nullptr); }},
+                        QStringLiteral("snippets-empty"));
   refresh();
 }
 
 void SnippetsSection::refresh() {
-  const ProviderScope* scope = ProviderScope::nearest(this);
-  ProviderContainer* state = scope ? scope->container() : nullptr;
-  if (!state || !empty_) return;
-  const std::shared_ptr<VaultRepository> vault = state->read(vaultProvider);
+  if (!frame_->ready()) return;
+  const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
   all_ = vault->status().value() == VaultStatus::unlocked ? vault->allOf<SnippetItem>() : QList<SnippetItemPtr>();
-  toolbar_->setSummary(AppLocalizations::inEffect(this).count(itemCount, all_.size()));
-  stack_->setCurrentWidget(all_.isEmpty() ? static_cast<QWidget*>(empty_) : static_cast<QWidget*>(list_));
-  const QList<SnippetItemPtr> shown = filterSnippets(all_, query_);
+  frame_->showRecords(AppLocalizations::inEffect(this).count(itemCount, all_.size()), all_.isEmpty());
+  const QList<SnippetItemPtr> shown = filterSnippets(all_, frame_->query());
   list_->setGroups({{QStringLiteral("all"), QString(), std::vector<SnippetItemPtr>(shown.begin(), shown.end())}});
-  list_->setSelected(selected_);
-}
-
-void SnippetsSection::select(const QSet<QString>& ids) {
-  selected_ = ids;
-  list_->setSelected(ids);
-  if (ids.size() != 1) return;
-  for (const SnippetItemPtr& s : all_) {
-    if (s->id() == *ids.begin()) {
-      open(s);
-      return;
-    }
-  }
+  frame_->reselect();
 }
 
 void SnippetsSection::open(SnippetItemPtr snippet) {
@@ -142,23 +119,17 @@ void SnippetsSection::open(SnippetItemPtr snippet) {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
   QPointer<SnippetsSection> self(this);
+  const QPointer<ParcListFrame> frame(frame_);
   SnippetEditor::Actions actions;
   actions.newId = [vault] { return vault->newId(); };
   actions.close = [self] {
     if (self) self->inspectorHost().close(self);
   };
-  actions.save = [self, vault](SnippetItemPtr item) -> QCoro::Task<void> {
-    QCoro::Task<void> storing = vault->upsert(item);
-    co_await std::move(storing);
-    if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+  actions.save = [frame, vault](SnippetItemPtr item) {
+    return ParcListFrame::storeThenClose(frame, vault, std::move(item));
   };
-  actions.remove = [self, vault](SnippetItemPtr item) -> QCoro::Task<void> {
-    QCoro::Task<void> removing = vault->remove(item->id());
-    co_await std::move(removing);
-    if (!self) co_return;
-    self->selected_.remove(item->id());
-    self->list_->setSelected(self->selected_);
-    self->inspectorHost().close(self);
+  actions.remove = [frame, vault](SnippetItemPtr item) {
+    return ParcListFrame::removeThenClose(frame, vault, item->id());
   };
   actions.run = [self](SnippetItemPtr item) {
     if (self) self->run(item);

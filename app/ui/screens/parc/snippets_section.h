@@ -6,13 +6,10 @@
 #include "ui/screens/parc/parc_section_view.h"
 #include "vault/snippet_item.h"
 
-#include <QSet>
-
-class QStackedWidget;
-
 namespace quorindal {
 
 class AppLocalizations;
+class ParcListFrame;
 class ParcToolbar;
 class VoButton;
 class VoEmptyState;
@@ -25,9 +22,9 @@ class SnippetsSection : public ParcSectionView {
  public:
   explicit SnippetsSection(InspectorHost host, QWidget* parent = nullptr);
 
-  ParcToolbar* toolbar() const { return toolbar_; }
+  ParcToolbar* toolbar() const;
   VoDenseList<SnippetItemPtr>* list() const { return list_; }
-  VoEmptyState* emptyState() const { return empty_; }
+  VoEmptyState* emptyState() const;
 
   // Shows the snippet in the editor; none: a new snippet.
   void open(SnippetItemPtr snippet);
@@ -37,16 +34,11 @@ class SnippetsSection : public ParcSectionView {
  private:
   void retranslate(const AppLocalizations& t);
   void refresh();
-  void select(const QSet<QString>& ids);
 
-  QString query_;
-  QSet<QString> selected_;
   QList<SnippetItemPtr> all_;
-  ParcToolbar* toolbar_;
   VoButton* add_;
-  QStackedWidget* stack_;
   VoDenseList<SnippetItemPtr>* list_;
-  VoEmptyState* empty_ = nullptr;
+  ParcListFrame* frame_;
 };
 
 }  // namespace quorindal
