@@ -20,6 +20,13 @@ namespace {
 // A folder is deleted with its contents; a link to one goes as a link.
 bool recursiveFor(const FileItem& entry) { return entry.isDir && !entry.isLink; }
 
+// Copies `path` beside itself; `copy` takes the new path.
+QCoro::Task<void> duplicateInto(std::shared_ptr<FilesService> service, QString path, std::shared_ptr<QString> copy) {
+  QCoro::Task<SftpPlacement> copying = service->duplicate(path);
+  const SftpPlacement placement = co_await std::move(copying);
+  *copy = placement.path;
+}
+
 }  // namespace
 
 FilesPaneController::FilesPaneController(std::shared_ptr<FilesService> service, FilesPaneUi& ui, QObject* parent)
@@ -270,16 +277,9 @@ QCoro::Task<void> FilesPaneController::newFolder() {
   QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(t().text(files_texts::newFolder), QString());
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
-  try {
-    QCoro::Task<void> making = service_->mkdir(SftpPaths::join(path_, *name));
-    co_await std::move(making);
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  if (guard.gone()) co_return;
-  QCoro::Task<void> loading = load();
-  co_await std::move(loading);
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, path = SftpPaths::join(path_, *name)] { return service->mkdir(path); });
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::newFile() {
@@ -287,16 +287,9 @@ QCoro::Task<void> FilesPaneController::newFile() {
   QCoro::Task<std::optional<QString>> asking = ui_.askFileName(t().text(files_texts::newFile));
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
-  try {
-    QCoro::Task<void> making = service_->createFile(SftpPaths::join(path_, *name));
-    co_await std::move(making);
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  if (guard.gone()) co_return;
-  QCoro::Task<void> loading = load();
-  co_await std::move(loading);
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, path = SftpPaths::join(path_, *name)] { return service->createFile(path); });
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::uploadHere() {
@@ -310,16 +303,11 @@ QCoro::Task<void> FilesPaneController::rename(FileItem entry) {
   QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(t().text(files_texts::rename), entry.name);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || *name == entry.name || guard.gone()) co_return;
-  try {
-    QCoro::Task<void> renaming = service_->rename(entry.path, SftpPaths::join(path_, *name));
-    co_await std::move(renaming);
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  if (guard.gone()) co_return;
-  QCoro::Task<void> loading = load();
-  co_await std::move(loading);
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, from = entry.path, to = SftpPaths::join(path_, *name)] {
+        return service->rename(from, to);
+      });
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::moveTo(QStringList paths) {
@@ -364,18 +352,13 @@ QCoro::Task<void> FilesPaneController::moveInto(QStringList paths, QString folde
 }
 
 QCoro::Task<void> FilesPaneController::duplicate(FileItem entry) {
-  const LifetimeGuard guard = life_.guard();
-  try {
-    QCoro::Task<SftpPlacement> copying = service_->duplicate(entry.path);
-    const SftpPlacement placement = co_await std::move(copying);
-    if (guard.gone()) co_return;
-    ui_.toast(t().text(files_texts::copyCreated, {{"name", SftpPaths::baseName(placement.path)}}));
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  QCoro::Task<void> loading = load();
-  co_await std::move(loading);
+  auto copy = std::make_shared<QString>();
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, path = entry.path, copy] { return duplicateInto(service, path, copy); },
+                     [this, copy] {
+                       return t().text(files_texts::copyCreated, {{"name", SftpPaths::baseName(*copy)}});
+                     });
+  co_await std::move(changing);
 }
 
 void FilesPaneController::copyPath(const FileItem& entry) {
@@ -388,17 +371,14 @@ QCoro::Task<void> FilesPaneController::permissions(FileItem entry) {
   QCoro::Task<std::optional<PermissionsChoice>> asking = ui_.askPermissions(entry);
   const std::optional<PermissionsChoice> choice = co_await std::move(asking);
   if (!choice || guard.gone()) co_return;
-  try {
-    QCoro::Task<void> changing = service_->chmod(entry.path, choice->mode, choice->recursive);
-    co_await std::move(changing);
-    if (guard.gone()) co_return;
-    ui_.toast(t().text(files_texts::permissionsApplied, {{"mode", octalText(choice->mode)}}));
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  QCoro::Task<void> loading = load(true);
-  co_await std::move(loading);
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, path = entry.path,
+                      choice = *choice] { return service->chmod(path, choice.mode, choice.recursive); },
+                     [this, mode = choice->mode] {
+                       return t().text(files_texts::permissionsApplied, {{"mode", octalText(mode)}});
+                     },
+                     true);
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::owner(FileItem entry) {
@@ -406,22 +386,19 @@ QCoro::Task<void> FilesPaneController::owner(FileItem entry) {
   QCoro::Task<std::optional<OwnerChoice>> asking = ui_.askOwner(entry);
   const std::optional<OwnerChoice> choice = co_await std::move(asking);
   if (!choice || (!choice->uid && !choice->gid) || guard.gone()) co_return;
-  try {
-    QCoro::Task<void> changing = service_->chown(entry.path, choice->uid, choice->gid, choice->recursive);
-    co_await std::move(changing);
-    if (guard.gone()) co_return;
-    auto idText = [](std::optional<qint64> chosen, std::optional<qint64> current) {
-      if (chosen) return QString::number(*chosen);
-      return current ? QString::number(*current) : QStringLiteral("?");
-    };
-    ui_.toast(t().text(files_texts::ownerApplied, {{"owner", idText(choice->uid, entry.uid) + QLatin1Char(':') +
-                                                                 idText(choice->gid, entry.gid)}}));
-  } catch (...) {
-    if (guard.gone()) co_return;
-    report(std::current_exception());
-  }
-  QCoro::Task<void> loading = load(true);
-  co_await std::move(loading);
+  auto idText = [](std::optional<qint64> chosen, std::optional<qint64> current) {
+    if (chosen) return QString::number(*chosen);
+    return current ? QString::number(*current) : QStringLiteral("?");
+  };
+  const QString owner = idText(choice->uid, entry.uid) + QLatin1Char(':') + idText(choice->gid, entry.gid);
+  QCoro::Task<void> changing =
+      changeThenList([service = service_, path = entry.path,
+                      choice = *choice] { return service->chown(path, choice.uid, choice.gid, choice.recursive); },
+                     [this, owner] {
+                       return t().text(files_texts::ownerApplied, {{"owner", owner}});
+                     },
+                     true);
+  co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::download(QList<FileItem> entries) {
@@ -504,6 +481,24 @@ QCoro::Task<void> FilesPaneController::deleteForever(QList<FileItem> entries) {
     }
   }
   QCoro::Task<void> loading = load();
+  co_await std::move(loading);
+}
+
+QCoro::Task<void> FilesPaneController::changeThenList(std::function<QCoro::Task<void>()> change,
+                                                      std::function<QString()> said, bool keepSelection) {
+  const LifetimeGuard guard = life_.guard();
+  bool changed = false;
+  try {
+    QCoro::Task<void> changing = change();
+    co_await std::move(changing);
+    changed = true;
+  } catch (...) {
+    if (guard.gone()) co_return;
+    report(std::current_exception());
+  }
+  if (guard.gone()) co_return;
+  if (changed && said) ui_.toast(said());
+  QCoro::Task<void> loading = load(keepSelection);
   co_await std::move(loading);
 }
 

@@ -132,6 +132,10 @@ class FilesPaneController : public QObject {
   void changed();
 
  private:
+  // Runs one change of the host's files, then lists the folder again. A failure is reported; a
+  // change that went through is told by `said` (when given). Nothing is shown once the pane is gone.
+  QCoro::Task<void> changeThenList(std::function<QCoro::Task<void>()> change, std::function<QString()> said = {},
+                                   bool keepSelection = false);
   void report(const std::exception_ptr& failure);
   const AppLocalizations& t() const { return ui_.texts(); }
 
