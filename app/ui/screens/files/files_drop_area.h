@@ -14,11 +14,10 @@
 #include <optional>
 
 class QMimeData;
-class QVariantAnimation;
 
 namespace quorindal {
 
-class VoText;
+class VoDropHint;
 
 class FilesDropArea : public QWidget {
   Q_OBJECT
@@ -60,9 +59,7 @@ class FilesDropArea : public QWidget {
   void applyHint();
 
   QWidget* content_;
-  QWidget* hint_;
-  VoText* hintText_;
-  QVariantAnimation* fade_;
+  VoDropHint* hint_;
   Actions actions_;
   bool dragging_ = false;
   std::optional<QString> folderUnder_;

@@ -3,15 +3,13 @@
 #include "l10n/localization_scope.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ui/screens/session/terminal_upload_texts.h"
-#include "ui/theme/vo.h"
+#include "ui/widgets/vo_drop_hint.h"
 #include "ui/widgets/vo_text.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace quorindal {
 
@@ -29,65 +27,26 @@ QString TerminalDropTarget::lineFor(const QStringList& paths) {
   return quoted.isEmpty() ? QString() : quoted.join(QLatin1Char(' ')) + QLatin1Char(' ');
 }
 
-namespace {
-
-// The hint's face over the terminal: 12 in from its edges, the surface at 88 %, an ink border.
-class DropHintFace : public QWidget {
- public:
-  using QWidget::QWidget;
-  double opacity = 0;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (opacity <= 0) return;
-    const Vo vo = Vo::of(this);
-    QPainter painter(this);
-    painter.setOpacity(opacity);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(vo.colors.ink, 1.5));
-    painter.setBrush(voWithAlpha(vo.colors.surface, 0.88));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(12.75, 12.75, -12.75, -12.75), 6, 6);
-  }
-};
-
-}  // namespace
-
 TerminalDropTarget::TerminalDropTarget(std::shared_ptr<TerminalSession> session, QWidget* child, QWidget* parent)
-    : QWidget(parent),
-      session_(std::move(session)),
-      child_(child),
-      hint_(new DropHintFace(this)),
-      fade_(new QVariantAnimation(this)) {
+    : QWidget(parent), session_(std::move(session)), child_(child), hint_(new VoDropHint(12.75, 0.88, this)) {
   setObjectName(QStringLiteral("terminal-drop-target"));
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(child_);
   hint_->setObjectName(QStringLiteral("terminal-drop-hint"));
-  hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* hintColumn = new QVBoxLayout(hint_);
-  hintColumn->setContentsMargins(28, 28, 28, 28);
-  hintText_ = new VoText(
-      QString(), [](const Vo& vo) { return vo.type.bodyStrong(); }, hint_);
-  hintText_->setObjectName(QStringLiteral("terminal-drop-text"));
-  hintText_->setAlignment(Qt::AlignCenter);
-  voWrapping(hintText_);
-  hintColumn->addWidget(hintText_, 0, Qt::AlignCenter);
-  hint_->hide();
+  hint_->layout()->setContentsMargins(28, 28, 28, 28);
+  hint_->text()->setObjectName(QStringLiteral("terminal-drop-text"));
+  voWrapping(hint_->text());
   const bool local = dynamic_cast<LocalTerminalSession*>(session_.get()) != nullptr;
   followLanguage(this, [this, local](const AppLocalizations& t) {
-    hintText_->setText(t.text(local ? terminal_upload_texts::dropLocal : terminal_upload_texts::dropRemote));
-  });
-  fade_->setEasingCurve(QEasingCurve::OutCubic);
-  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    auto* face = static_cast<DropHintFace*>(hint_);
-    face->opacity = value.toDouble();
-    face->setVisible(face->opacity > 0);
-    face->update();
+    hint_->text()->setText(t.text(local ? terminal_upload_texts::dropLocal : terminal_upload_texts::dropRemote));
   });
 }
 
-double TerminalDropTarget::hintOpacity() const { return static_cast<DropHintFace*>(hint_)->opacity; }
+QWidget* TerminalDropTarget::hint() const { return hint_; }
+
+double TerminalDropTarget::hintOpacity() const { return hint_->opacity(); }
 
 void TerminalDropTarget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -96,22 +55,7 @@ void TerminalDropTarget::resizeEvent(QResizeEvent* event) {
 
 void TerminalDropTarget::setHovering(bool on) {
   hovering_ = on;
-  auto* face = static_cast<DropHintFace*>(hint_);
-  const double target = on ? 1.0 : 0.0;
-  const int duration = Vo::of(this).motion.duration(160);
-  fade_->stop();
-  face->raise();
-  if (duration == 0) {
-    face->opacity = target;
-    face->setVisible(on);
-    face->update();
-    return;
-  }
-  face->show();
-  fade_->setDuration(duration);
-  fade_->setStartValue(face->opacity);
-  fade_->setEndValue(target);
-  fade_->start();
+  hint_->fadeTo(on);
 }
 
 void TerminalDropTarget::dragEnterEvent(QDragEnterEvent* event) {

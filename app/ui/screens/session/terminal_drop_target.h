@@ -8,12 +8,10 @@
 
 #include <memory>
 
-class QVariantAnimation;
-
 namespace quorindal {
 
 class TerminalSession;
-class VoText;
+class VoDropHint;
 
 // POSIX single quotes around the path, each quote inside written as '\''.
 QString shellQuotePath(const QString& path);
@@ -29,7 +27,7 @@ class TerminalDropTarget : public QWidget {
   static QString quote(const QString& path) { return shellQuotePath(path); }
 
   bool hovering() const { return hovering_; }
-  QWidget* hint() const { return hint_; }
+  QWidget* hint() const;
   double hintOpacity() const;
 
  protected:
@@ -43,9 +41,7 @@ class TerminalDropTarget : public QWidget {
 
   std::shared_ptr<TerminalSession> session_;
   QWidget* child_;
-  QWidget* hint_;
-  VoText* hintText_;
-  QVariantAnimation* fade_;
+  VoDropHint* hint_;
   bool hovering_ = false;
 };
 
