@@ -1,10 +1,10 @@
 // Keep-alive pings over a path that stops carrying the client's bytes: the ping waits for its
 // answer without holding the connection's I/O thread, so the other channels keep working.
-#include "ssh/transport/ssh_connect_helpers.h"
+#include "support/ssh_through_fault_proxy.h"
 
 #include "core/timeout_exception.h"
 #include "ssh/transport/ssh_transport.h"
-#include "support/fault_proxy.h"
+#include "support/run_task.h"
 
 #include <QObject>
 
@@ -18,9 +18,7 @@ namespace quorindal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FaultProxy;
 using test::runTask;
-using test::TestSshServer;
 using test::waitUntil;
 using Clock = std::chrono::steady_clock;
 
@@ -47,25 +45,7 @@ QCoro::Task<void> recordPing(SshTransport& transport, std::chrono::milliseconds 
   outcome.ended = true;
 }
 
-class SshPingThroughStalledPath : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { sshd_ = new TestSshServer(); }
-  static void TearDownTestSuite() {
-    delete sshd_;
-    sshd_ = nullptr;
-  }
-  void SetUp() override {
-    SshClientConnector connector(nullptr);
-    test::RecordingVerifier verifier;
-    const SshEndpoint throughProxy{proxy_.host(), proxy_.port(), sshd_->user()};
-    transport_ = runTask(connector.connect(test::passwordOf(*sshd_), throughProxy, 10s, verifier.function()), 30s);
-  }
-
-  static TestSshServer* sshd_;
-  FaultProxy proxy_{sshd_->host(), quint16(sshd_->port())};
-  std::unique_ptr<SshTransport> transport_;
-};
-TestSshServer* SshPingThroughStalledPath::sshd_ = nullptr;
+class SshPingThroughStalledPath : public test::SshThroughFaultProxy {};
 
 TEST_F(SshPingThroughStalledPath, AnOutstandingPingHoldsNoOtherChannelAndIsAnsweredOnceThePathMovesAgain) {
   const auto talking = runTask(transport_->openProcess("sleep 0.5; echo late"), 30s);

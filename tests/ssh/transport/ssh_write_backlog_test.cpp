@@ -1,9 +1,9 @@
 // Writes to a host that reads slowly: the connection's I/O thread keeps serving the other
 // channels while one write waits for the peer, and every byte arrives once it reads again.
-#include "ssh/transport/ssh_connect_helpers.h"
+#include "support/ssh_through_fault_proxy.h"
 
 #include "ssh/transport/ssh_transport.h"
-#include "support/fault_proxy.h"
+#include "support/run_task.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -19,9 +19,7 @@ namespace quorindal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FaultProxy;
 using test::runTask;
-using test::TestSshServer;
 using test::waitUntil;
 using Clock = std::chrono::steady_clock;
 
@@ -29,25 +27,7 @@ std::chrono::milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-class WriteBacklogOnSshd : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { sshd_ = new TestSshServer(); }
-  static void TearDownTestSuite() {
-    delete sshd_;
-    sshd_ = nullptr;
-  }
-  void SetUp() override {
-    SshClientConnector connector(nullptr);
-    test::RecordingVerifier verifier;
-    const SshEndpoint throughProxy{proxy_.host(), proxy_.port(), sshd_->user()};
-    transport_ = runTask(connector.connect(test::passwordOf(*sshd_), throughProxy, 10s, verifier.function()), 30s);
-  }
-
-  static TestSshServer* sshd_;
-  FaultProxy proxy_{sshd_->host(), quint16(sshd_->port())};
-  std::unique_ptr<SshTransport> transport_;
-};
-TestSshServer* WriteBacklogOnSshd::sshd_ = nullptr;
+class WriteBacklogOnSshd : public test::SshThroughFaultProxy {};
 
 TEST_F(WriteBacklogOnSshd, WritesThePeerDoesNotReadHoldNoOtherChannelAndArriveWhole) {
   // Each channel takes a window's worth (2 MB with OpenSSH); together more than the sockets'
