@@ -14,8 +14,6 @@ namespace quorindal {
 
 namespace {
 
-VoTextStyle tagStyle(const Vo& vo) { return vo.type.ui(11, std::nullopt, 400, 1.2); }
-
 constexpr int kCloseSide = 12 + 2 * 2;
 
 class TagClose : public VoInteractive {
@@ -31,6 +29,19 @@ class TagClose : public VoInteractive {
 
 }  // namespace
 
+VoTextStyle voTagTextStyle(const Vo& vo) { return vo.type.ui(11, std::nullopt, 400, 1.2); }
+
+int voTagHeight(const Vo& vo) { return vo.touch() ? 26 : 20; }
+
+qreal voTagWidth(const QString& text, const Vo& vo) {
+  return 2 * kVoTagPadding + std::ceil(voTextWidth(text, voTagTextStyle(vo)));
+}
+
+void voPaintTag(QPainter& painter, const QRectF& chip, const QString& text, const Vo& vo, qreal trailing) {
+  voDrawBox(painter, chip, 4, QColor(), vo.colors.lineStrong(), 1);
+  voDrawLine(painter, chip.adjusted(kVoTagPadding, 0, -trailing, 0), text, voTagTextStyle(vo));
+}
+
 VoTag::VoTag(const QString& text, std::function<void()> onRemove, QWidget* parent) : QWidget(parent), text_(text) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text);
@@ -45,8 +56,8 @@ VoTag::VoTag(const QString& text, std::function<void()> onRemove, QWidget* paren
 
 QSize VoTag::sizeHint() const {
   const Vo vo = Vo::of(this);
-  const int height = vo.touch() ? 26 : 20;
-  int width = 6 + int(std::ceil(voTextWidth(text_, tagStyle(vo)))) + rightPadding();
+  const int height = voTagHeight(vo);
+  int width = kVoTagPadding + int(std::ceil(voTextWidth(text_, voTagTextStyle(vo)))) + rightPadding();
   if (remove_) width += kCloseSide;
   return {width, height};
 }
@@ -56,11 +67,8 @@ void VoTag::resizeEvent(QResizeEvent*) {
 }
 
 void VoTag::paintEvent(QPaintEvent*) {
-  const Vo vo = Vo::of(this);
   QPainter painter(this);
-  voDrawBox(painter, QRectF(rect()), 4, QColor(), vo.colors.lineStrong(), 1);
-  const int textRight = width() - rightPadding() - (remove_ ? kCloseSide : 0);
-  voDrawLine(painter, QRectF(6, 0, textRight - 6, height()), text_, tagStyle(vo));
+  voPaintTag(painter, QRectF(rect()), text_, Vo::of(this), rightPadding() + (remove_ ? kCloseSide : 0));
 }
 
 }  // namespace quorindal

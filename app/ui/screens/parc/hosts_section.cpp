@@ -16,6 +16,7 @@
 #include "ui/screens/parc/parc_icons.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/screens/parc/parc_toolbar.h"
+#include "ui/screens/parc/tag_chips_cell.h"
 #include "ui/shell/host_context_menu.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -56,6 +57,8 @@ QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
 
 // The box of the row's link line.
 constexpr int kLinkBox = 20;
+// Chips in a row's tags cell, then how many more.
+constexpr int kShownTags = 3;
 
 // A still link line, as the session's own line shows its state, in a box at the cell's end.
 void paintLinkLine(QPainter& painter, const QRectF& cell, LinkState state, const Vo& vo) {
@@ -326,20 +329,28 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
                        return VoCellText{hostIdentityCell(*language, row), false, true};
                      },
                      std::nullopt, 2, key(QStringLiteral("identity")), false, 820});
-  columns.push_back({QStringLiteral("tags"),
-                     t.text(tags),
-                     [](const HostRow& row) {
-                       // Three tags, then how many more.
-                       const QStringList& all = row.host->tags();
-                       QString text = QStringList(all.mid(0, 3)).join(QStringLiteral(" · "));
-                       if (all.size() > 3) text += QStringLiteral("  +") + QString::number(all.size() - 3);
-                       return VoCellText{text, false, true};
-                     },
-                     std::nullopt,
-                     3,
-                     {},
-                     false,
-                     760});
+  VoColumn<HostRow> tagsColumn{
+      QStringLiteral("tags"),
+      t.text(tags),
+      [](const HostRow& row) { return VoCellText{row.host->tags().join(QStringLiteral(", "))}; },
+      std::nullopt,
+      3,
+      {},
+      false,
+      760};
+  tagsColumn.paint = [](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
+    paintTagChips(painter, rect, row.host->tags(), kShownTags, vo);
+  };
+  // A row cut short names every tag under the pointer.
+  tagsColumn.spots = [](const HostRow& row, const QRectF& rect, const Vo& vo) {
+    const TagChipsLayout layout = tagChipsLayout(row.host->tags(), kShownTags, rect, vo);
+    if (!layout.partial()) return std::vector<VoCellSpot>{};
+    const qreal right = layout.hidden.isEmpty() ? layout.chips.back().rect.right() : layout.more.right();
+    const QRectF shown(rect.left(), rect.top(), std::min(right, rect.right()) - rect.left(), rect.height());
+    return std::vector<VoCellSpot>{
+        {QStringLiteral("host-tags-") + row.host->id(), shown, row.host->tags().join(QStringLiteral(", ")), {}}};
+  };
+  columns.push_back(tagsColumn);
   columns.push_back({QStringLiteral("last"), t.text(lastSession),
                      [language](const HostRow& row) {
                        return VoCellText{relativeTime(*language, row.host->lastConnectedAt()), false, true};

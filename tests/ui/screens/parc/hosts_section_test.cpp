@@ -1,11 +1,13 @@
 // The hosts section and its editor in a window over a real vault: adding, saving, renaming,
 // selecting, deleting, the empty states, and the access paths dragged into a new order.
 #include "parc_fixture.h"
+#include "shown_texts.h"
 #include "ui/screens/parc/host_editor.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/host_paths_section.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/reorder_column.h"
+#include "ui/screens/parc/tag_chips_cell.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_inspector.h"
@@ -127,18 +129,6 @@ TEST_F(HostsSectionTest, TheNarrowClassListsNameAndAddressOnlyAndATapOpensAFullP
   EXPECT_FALSE(section()->selectionBar()->isVisible());
 }
 
-// The texts `root` shows: its lines and the names of its controls.
-QStringList shownTexts(QWidget* root) {
-  QStringList texts;
-  for (VoText* text : root->findChildren<VoText*>()) {
-    if (text->isVisible()) texts << text->text();
-  }
-  for (VoInteractive* control : root->findChildren<VoInteractive*>()) {
-    if (control->isVisible()) texts << control->semanticLabel();
-  }
-  return texts;
-}
-
 TEST_F(HostsSectionTest, AnOpenEditorAndTheListTakeANewLanguageKeepingWhatWasTyped) {
   state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
   mount(WidthClass::wide);
@@ -230,6 +220,34 @@ TEST_F(HostsSectionTest, SessionsOpenHereAndKeptOnTheHostMarkTheNameAndTheLastLi
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->spotRect("a", "host-open-a")->center());
   QCoreApplication::processEvents();
   EXPECT_EQ(state.shown(), "s1");
+}
+
+TEST_F(HostsSectionTest, TagsShowAsChipsUpToThreeThenHowManyMoreAndACutRowNamesThemAll) {
+  const QStringList five{"nginx", "eu", "tls", "front", "cdn"};
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .tags = five});
+  state.addHost("b", {.label = "beta", .address = "10.0.0.2", .tags = {"sql"}});
+  mount(WidthClass::wide);
+  VoDenseList<HostRow>* list = section()->list();
+  list->setSelected({});
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(list->spotRect("b", "host-tags-b"), std::nullopt) << "one whole chip names itself";
+  const std::optional<QRect> cut = list->spotRect("a", "host-tags-a");
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(tipAt(list, cut->center()), "nginx, eu, tls, front, cdn");
+
+  // The chips are drawn where the cell's layout puts them: a border at each one's left edge.
+  const Vo vo = Vo::of(list);
+  const TagChipsLayout layout = tagChipsLayout(five, 3, QRectF(cut->left(), cut->top(), 1000, cut->height()), vo);
+  ASSERT_EQ(layout.chips.size(), 3u);
+  EXPECT_EQ(layout.hidden.size(), 2);
+  EXPECT_LE(layout.more.right(), cut->right() + 1) << "the cut row ends with the count";
+  const QImage shot = list->viewport()->grab().toImage();
+  for (const TagChipsLayout::Chip& chip : layout.chips) {
+    const QPoint edge(int(chip.rect.left()), int(chip.rect.center().y()));
+    const QPoint inside(int(chip.rect.left()) + 3, int(chip.rect.top()) + 3);
+    EXPECT_NE(shot.pixelColor(edge), shot.pixelColor(inside)) << chip.tag.toStdString();
+  }
 }
 
 TEST_F(HostsSectionTest, DraggingTheThirdPathToTheTopAndSavingStoresThatOrder) {
