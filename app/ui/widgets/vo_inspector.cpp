@@ -164,6 +164,11 @@ VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bo
 
 void VoKeyValue::setLabel(const QString& label) { key_->setText(label); }
 
+void VoKeyValue::setValue(const QString& value) {
+  if (auto* label = qobject_cast<QLabel*>(value_)) label->setText(value);
+  if (auto* text = qobject_cast<VoText*>(value_)) text->setText(value);
+}
+
 VoSectionTitle::VoSectionTitle(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 24, 0, 10);

@@ -63,6 +63,7 @@ class VoKeyValue : public QWidget {
              QWidget* parent = nullptr);
   QWidget* valueView() const { return value_; }
   void setLabel(const QString& label);
+  void setValue(const QString& value);
 
  private:
   VoText* key_;

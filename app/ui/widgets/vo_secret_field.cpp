@@ -29,7 +29,8 @@ VoSecretField::VoSecretField(const QString& label, const std::optional<QString>&
   column->setSpacing(0);
   auto* header = new QHBoxLayout;
   header->setSpacing(4);
-  header->addWidget(new VoText(label, [](const Vo& v) { return v.type.label(); }), 1);
+  label_ = new VoText(label, [](const Vo& v) { return v.type.label(); });
+  header->addWidget(label_, 1);
   reveal_ = new VoButton(QString(), {}, VoButtonVariant::ghost);
   reveal_->setSmall(true);
   reveal_->setObjectName("secret-reveal");
@@ -74,6 +75,14 @@ VoSecretField::VoSecretField(const QString& label, const std::optional<QString>&
 
 void VoSecretField::setValue(const std::optional<QString>& value) {
   value_ = value;
+  refresh();
+}
+
+void VoSecretField::setLabel(const QString& label) { label_->setText(label); }
+
+void VoSecretField::setRevealNote(const std::optional<QString>& note) {
+  revealNote_ = note;
+  note_->setText(note.value_or(QString()));
   refresh();
 }
 

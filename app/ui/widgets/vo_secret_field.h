@@ -25,6 +25,9 @@ class VoSecretField : public QWidget {
                 QWidget* parent = nullptr);
 
   void setValue(const std::optional<QString>& value);
+  // Another language: the label and the warning shown while revealed.
+  void setLabel(const QString& label);
+  void setRevealNote(const std::optional<QString>& note);
   void setCanReveal(bool canReveal);
   void setClock(Clock* clock) { clock_ = clock; }
 
@@ -50,6 +53,7 @@ class VoSecretField : public QWidget {
   bool revealed_ = false;
   Clock* clock_ = nullptr;
   ScheduledCallHandle pendingClear_;
+  VoText* label_ = nullptr;
   VoButton* reveal_ = nullptr;
   VoButton* copy_ = nullptr;
   QWidget* box_ = nullptr;

@@ -67,9 +67,9 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
   titles->addStretch();
-  auto* titleText = new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); });
-  titleText->setObjectName("sheet-title");
-  titles->addWidget(titleText);
+  title_ = new VoText(title, [](const Vo& v) { return v.type.bodyStrong().withWeight(600); });
+  title_->setObjectName("sheet-title");
+  titles->addWidget(title_);
   if (subtitle) {
     titles->addWidget(
         new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
@@ -83,6 +83,8 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
   row->addWidget(close);
   voWatch(this, [this] { updateGeometry(); });
 }
+
+void VoSheetHeader::setTitle(const QString& title) { title_->setText(title); }
 
 QSize VoSheetHeader::sizeHint() const { return {QWidget::sizeHint().width(), Vo::of(this).space.topBar() + 4}; }
 

@@ -7,6 +7,8 @@
 
 namespace quorindal {
 
+class VoText;
+
 enum class VoSheetSide { right, bottom };
 
 struct VoSheetOptions {
@@ -39,9 +41,13 @@ class VoSheetHeader : public QWidget {
                 std::function<void()> onClose = {}, const QList<QWidget*>& actions = {}, QWidget* parent = nullptr);
 
   QSize sizeHint() const override;
+  void setTitle(const QString& title);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  VoText* title_ = nullptr;
 };
 
 }  // namespace quorindal

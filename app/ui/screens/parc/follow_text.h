@@ -17,4 +17,15 @@ W* followText(W* widget, const Text& text, Set set) {
   return widget;
 }
 
+// For a view that keeps the catalogue it shows in `shown` (a member of `widget`): after each
+// switch to another language, `shown` is the new catalogue and `retranslate` puts its texts in
+// place, so what was typed and the focus stay.
+inline void followCatalogue(QWidget* widget, const AppLocalizations*& shown, std::function<void()> retranslate) {
+  followLanguage(widget, [&shown, retranslate = std::move(retranslate)](const AppLocalizations& now) {
+    if (&now == shown) return;
+    shown = &now;
+    retranslate();
+  });
+}
+
 }  // namespace quorindal

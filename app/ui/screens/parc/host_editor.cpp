@@ -278,7 +278,10 @@ QWidget* HostEditor::buildBody() {
   keySelect_ = key;
   own->addWidget(followText(new VoField(say(this, hosts_texts::key), key), hosts_texts::key, &VoField::setLabel));
   if (host && host->password() && !host->password()->isEmpty()) {
-    own->addWidget(new VoSecretField(say(this, password), host->password(), true));
+    auto* stored =
+        followText(new VoSecretField(say(this, password), host->password(), true), password, &VoSecretField::setLabel);
+    stored->setObjectName(QStringLiteral("host-stored-password"));
+    own->addWidget(stored);
   }
   column->addWidget(ownCredentials_);
   refreshIdentity();
@@ -346,9 +349,14 @@ QWidget* HostEditor::buildBody() {
 
   if (host && !controller_->isNew()) {
     column->addWidget(followText(new VoSectionTitle(say(this, lastSession)), lastSession, &VoSectionTitle::setTitle));
-    const AppLocalizations& t = AppLocalizations::inEffect(this);
-    column->addWidget(followText(new VoKeyValue(say(this, lastSession), relativeTime(t, host->lastConnectedAt())),
-                                 lastSession, &VoKeyValue::setLabel));
+    auto* last = new VoKeyValue(QString(), QString());
+    last->setObjectName(QStringLiteral("host-last-session"));
+    const std::optional<Timestamp> lastConnected = host->lastConnectedAt();
+    followLanguage(last, [last, lastConnected](const AppLocalizations& t) {
+      last->setLabel(t.text(lastSession));
+      last->setValue(relativeTime(t, lastConnected));
+    });
+    column->addWidget(last);
   }
   return body;
 }

@@ -4,6 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/keychain_model.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/widgets/vo_dialog.h"
@@ -114,11 +115,7 @@ IdentityEditor::IdentityEditor(IdentityItemPtr identity, std::function<void()> o
     if (stored_) stored_->setClock(clock.get());
   });
   refreshKeys();
-  followLanguage(this, [this](const AppLocalizations& now) {
-    if (&now == t_) return;
-    t_ = &now;
-    retranslate();
-  });
+  followCatalogue(this, t_, [this] { retranslate(); });
 }
 
 void IdentityEditor::retranslate() {
@@ -127,6 +124,7 @@ void IdentityEditor::retranslate() {
   user_->setLabel(t.text(keychain_texts::user));
   password_->setLabel(t.text(keychain_texts::password));
   keyField_->setLabel(t.text(keychain_texts::key));
+  if (stored_) stored_->setLabel(t.text(keychain_texts::password));
   if (controller_->isNew()) inspector_->setTitle(t.text(keychain_texts::newIdentity));
   refreshKeys();
   refreshState();

@@ -1,9 +1,11 @@
 #include "ui/screens/parc/install_key_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/keychain_icons.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/screens/parc/parc_note.h"
@@ -27,33 +29,35 @@ InstallKeySheet::InstallKeySheet(SshKeyItemPtr key, std::shared_ptr<const Notifi
                                  std::shared_ptr<KeyInstaller> installer, std::function<void()> onClose,
                                  const AppLocalizations& t, QWidget* parent)
     : QWidget(parent),
-      t_(t),
+      t_(&t),
       onClose_(std::move(onClose)),
       controller_(new InstallKeyController(std::move(key), std::move(sessions), std::move(installer), this)) {
   setObjectName(QStringLiteral("install-key-sheet"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new VoSheetHeader(t.text(keychain_texts::installTitle), controller_->key()->label(), onClose_));
+  header_ = new VoSheetHeader(QString(), controller_->key()->label(), onClose_);
+  column->addWidget(header_);
 
   auto* content = new QWidget;
   auto* inner = new QVBoxLayout(content);
   inner->setContentsMargins(16, 16, 16, 16);
   inner->setSpacing(12);
-  inner->addWidget(wrappedNote(t.text(keychain_texts::installNote), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  note_ = wrappedNote(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+  inner->addWidget(note_);
 
   choice_ = new VoSelect<QString>;
   choice_->setObjectName(QStringLiteral("install-target"));
   choice_->setOnChanged([this](const QString& id) { controller_->choose(id); });
-  choiceField_ = new VoField(t.text(keychain_texts::targetHost), choice_);
+  choiceField_ = new VoField(QString(), choice_);
   inner->addWidget(choiceField_);
   auto* box = new VoSurface;
   box->setBorder([](const VoColors& c) { return c.line; }, VoSurface::all);
   box->setRadius(6);
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(12, 10, 12, 10);
-  boxLayout->addWidget(
-      wrappedNote(t.text(keychain_texts::openSessionFirst), [](const Vo& vo) { return vo.type.body(); }));
+  noSessionNote_ = wrappedNote(QString(), [](const Vo& vo) { return vo.type.body(); });
+  boxLayout->addWidget(noSessionNote_);
   noSession_ = box;
   noSession_->setObjectName(QStringLiteral("install-no-session"));
   inner->addWidget(noSession_);
@@ -87,6 +91,17 @@ InstallKeySheet::InstallKeySheet(SshKeyItemPtr key, std::shared_ptr<const Notifi
 
   connect(controller_, &InstallKeyController::candidatesChanged, this, [this] { refresh(); });
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refresh(); });
+  retranslate();
+  // Another language while open: the texts change in place, the chosen session and the result stay.
+  followCatalogue(this, t_, [this] { retranslate(); });
+}
+
+void InstallKeySheet::retranslate() {
+  const AppLocalizations& t = *t_;
+  header_->setTitle(t.text(keychain_texts::installTitle));
+  note_->setText(t.text(keychain_texts::installNote));
+  choiceField_->setLabel(t.text(keychain_texts::targetHost));
+  noSessionNote_->setText(t.text(keychain_texts::openSessionFirst));
   refresh();
 }
 
@@ -100,7 +115,7 @@ QCoro::Task<void> InstallKeySheet::runInstall() {
 }
 
 void InstallKeySheet::refresh() {
-  const AppLocalizations& t = t_;
+  const AppLocalizations& t = *t_;
   const InstallKeyState& state = controller_->current();
   const SessionList candidates = controller_->candidates();
   const std::shared_ptr<TerminalSession> used = controller_->sessionUsed();

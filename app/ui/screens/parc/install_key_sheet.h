@@ -15,6 +15,8 @@ class QLabel;
 namespace quorindal {
 
 class VoButton;
+class VoField;
+class VoSheetHeader;
 template <typename T>
 class VoSelect;
 class VoText;
@@ -38,12 +40,16 @@ class InstallKeySheet : public QWidget {
   QCoro::Task<void> runInstall();
 
  private:
+  void retranslate();
   void refresh();
 
-  const AppLocalizations& t_;
+  const AppLocalizations* t_;
   std::function<void()> onClose_;
   InstallKeyController* controller_;
-  QWidget* choiceField_ = nullptr;
+  VoSheetHeader* header_ = nullptr;
+  QLabel* note_ = nullptr;
+  QLabel* noSessionNote_ = nullptr;
+  VoField* choiceField_ = nullptr;
   VoSelect<QString>* choice_ = nullptr;
   QWidget* noSession_ = nullptr;
   QWidget* resultRow_ = nullptr;

@@ -89,13 +89,24 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
     column->addWidget(followText(new VoKeyValue(t.text(keychain_texts::comment), *key_->comment(), true),
                                  keychain_texts::comment, &VoKeyValue::setLabel));
   }
-  if (key_->createdOnDevice()) {
-    column->addWidget(new VoKeyValue(t.text(keychain_texts::firstSeen),
-                                     t.text(keychain_texts::createdOn, {{"device", *key_->createdOnDevice()}})));
+  if (const std::optional<QString> device = key_->createdOnDevice()) {
+    auto* origin = new VoKeyValue(QString(), QString());
+    followLanguage(origin, [origin, device](const AppLocalizations& now) {
+      origin->setLabel(now.text(keychain_texts::firstSeen));
+      origin->setValue(now.text(keychain_texts::createdOn, {{"device", *device}}));
+    });
+    column->addWidget(origin);
   }
-  column->addWidget(new VoKeyValue(
-      t.text(keychain_texts::passphrase),
-      t.text(key_->passphrase() ? keychain_texts::protectedByPassphrase : keychain_texts::noPassphrase)));
+  auto* protection = new VoKeyValue(QString(), QString());
+  protection->setObjectName(QStringLiteral("key-protection"));
+  // The catalogue's texts live as long as the program.
+  const Text* protectionText =
+      key_->passphrase() ? &keychain_texts::protectedByPassphrase : &keychain_texts::noPassphrase;
+  followLanguage(protection, [protection, protectionText](const AppLocalizations& now) {
+    protection->setLabel(now.text(keychain_texts::passphrase));
+    protection->setValue(now.text(*protectionText));
+  });
+  column->addWidget(protection);
 
   copy_ = new VoButton(
       t.text(keychain_texts::copy), [this] { copyPublicKey(); }, VoButtonVariant::ghost);
@@ -119,10 +130,15 @@ KeyInspector::KeyInspector(SshKeyItemPtr key, std::function<void()> onClose, Del
                                &VoSectionTitle::setTitle));
   privateKey_ = new VoSecretField(t.text(keychain_texts::privateKey), key_->privateKey(), false, true, true,
                                   t.text(keychain_texts::privateKeyWarning));
+  followLanguage(privateKey_, [this](const AppLocalizations& now) {
+    privateKey_->setLabel(now.text(keychain_texts::privateKey));
+    privateKey_->setRevealNote(now.text(keychain_texts::privateKeyWarning));
+  });
   privateKey_->setObjectName(QStringLiteral("key-private"));
   column->addWidget(privateKey_);
   if (key_->passphrase()) {
-    passphrase_ = new VoSecretField(t.text(keychain_texts::passphrase), key_->passphrase(), false);
+    passphrase_ = followText(new VoSecretField(t.text(keychain_texts::passphrase), key_->passphrase(), false),
+                             keychain_texts::passphrase, &VoSecretField::setLabel);
     passphrase_->setObjectName(QStringLiteral("key-passphrase"));
     column->addWidget(passphrase_);
   }

@@ -1,9 +1,11 @@
 #include "ui/screens/parc/key_sheets.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/integration/file_dialogs.h"
+#include "ui/screens/parc/follow_text.h"
 #include "ui/screens/parc/keychain_icons.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/screens/parc/parc_note.h"
@@ -29,11 +31,11 @@ namespace {
 
 // The sheet's frame: header, a scrolling column, and the buttons' row at the
 // end.
-QVBoxLayout* sheetFrame(QWidget* sheet, const QString& title, std::function<void()> onClose, QHBoxLayout* buttons) {
+QVBoxLayout* sheetFrame(QWidget* sheet, VoSheetHeader* header, QHBoxLayout* buttons) {
   auto* column = new QVBoxLayout(sheet);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new VoSheetHeader(title, std::nullopt, std::move(onClose)));
+  column->addWidget(header);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -74,14 +76,16 @@ VoSheetOptions sheetOptionsFor(WidthClass widthClass) {
 
 GenerateKeySheet::GenerateKeySheet(VaultRepository& vault, VoModalRoute& route, const AppLocalizations& t,
                                    QWidget* parent)
-    : QWidget(parent), t_(t), route_(&route), controller_(new GenerateKeyController(vault, this)) {
+    : QWidget(parent), t_(&t), route_(&route), controller_(new GenerateKeyController(vault, this)) {
   setObjectName(QStringLiteral("generate-key-sheet"));
   const auto close = [this] {
     if (route_) route_->dismiss();
   };
   auto* buttons = new QHBoxLayout;
-  QVBoxLayout* inner = sheetFrame(this, t.text(keychain_texts::generateTitle), close, buttons);
-  inner->addWidget(noteText(t.text(keychain_texts::generateNote)));
+  header_ = new VoSheetHeader(QString(), std::nullopt, close);
+  QVBoxLayout* inner = sheetFrame(this, header_, buttons);
+  note_ = noteText(QString());
+  inner->addWidget(note_);
 
   VoTextFieldOptions nameOptions;
   nameOptions.label = t.text(keychain_texts::name);
@@ -95,21 +99,35 @@ GenerateKeySheet::GenerateKeySheet(VaultRepository& vault, VoModalRoute& route, 
 
   algorithm_ = new VoSelect<SshKeyAlgorithm>;
   algorithm_->setObjectName(QStringLiteral("generate-algorithm"));
-  algorithm_->setItems({{.value = SshKeyAlgorithm::ed25519, .label = t.text(keychain_texts::ed25519Choice)},
-                        {.value = SshKeyAlgorithm::rsa, .label = t.text(keychain_texts::rsaChoice)},
-                        {.value = SshKeyAlgorithm::ecdsa, .label = t.text(keychain_texts::ecdsaChoice)}});
   algorithm_->setOnChanged([this](const SshKeyAlgorithm& algorithm) { controller_->setAlgorithm(algorithm); });
-  inner->addWidget(new VoField(t.text(keychain_texts::algorithm), algorithm_));
+  algorithmField_ = new VoField(QString(), algorithm_);
+  inner->addWidget(algorithmField_);
   inner->addStretch(1);
 
-  cancel_ = new VoButton(t.text(keychain_texts::cancel), close, VoButtonVariant::ghost);
+  cancel_ = new VoButton(QString(), close, VoButtonVariant::ghost);
   cancel_->setObjectName(QStringLiteral("generate-cancel"));
-  generate_ = new VoButton(t.text(keychain_texts::generate), {}, VoButtonVariant::primary);
+  generate_ = new VoButton(QString(), {}, VoButtonVariant::primary);
   generate_->setObjectName(QStringLiteral("generate-run"));
   buttons->addWidget(cancel_);
   buttons->addWidget(generate_);
 
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refresh(); });
+  retranslate();
+  // Another language while open: the texts change in place, what was typed and the focus stay.
+  followCatalogue(this, t_, [this] { retranslate(); });
+}
+
+void GenerateKeySheet::retranslate() {
+  const AppLocalizations& t = *t_;
+  header_->setTitle(t.text(keychain_texts::generateTitle));
+  note_->setText(t.text(keychain_texts::generateNote));
+  name_->setLabel(t.text(keychain_texts::name));
+  algorithm_->setItems({{.value = SshKeyAlgorithm::ed25519, .label = t.text(keychain_texts::ed25519Choice)},
+                        {.value = SshKeyAlgorithm::rsa, .label = t.text(keychain_texts::rsaChoice)},
+                        {.value = SshKeyAlgorithm::ecdsa, .label = t.text(keychain_texts::ecdsaChoice)}});
+  algorithmField_->setLabel(t.text(keychain_texts::algorithm));
+  cancel_->setLabel(t.text(keychain_texts::cancel));
+  generate_->setLabel(t.text(keychain_texts::generate));
   refresh();
 }
 
@@ -125,7 +143,7 @@ void GenerateKeySheet::refresh() {
   const GenerateKeyState& state = controller_->current();
   algorithm_->setValue(state.algorithm);
   algorithm_->setEnabledSelect(!state.busy);
-  name_->setError(state.error ? std::optional<QString>(keySheetErrorText(t_, *state.error)) : std::nullopt);
+  name_->setError(state.error ? std::optional<QString>(keySheetErrorText(*t_, *state.error)) : std::nullopt);
   cancel_->setOnPressed(state.busy ? std::function<void()>() : [this] {
     if (route_) route_->dismiss();
   });
@@ -135,14 +153,16 @@ void GenerateKeySheet::refresh() {
 
 ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalRoute& route, const AppLocalizations& t,
                                QWidget* parent)
-    : QWidget(parent), t_(t), route_(&route), controller_(new ImportKeyController(vault, std::move(pick), this)) {
+    : QWidget(parent), t_(&t), route_(&route), controller_(new ImportKeyController(vault, std::move(pick), this)) {
   setObjectName(QStringLiteral("import-key-sheet"));
   const auto close = [this] {
     if (route_) route_->dismiss();
   };
   auto* buttons = new QHBoxLayout;
-  QVBoxLayout* inner = sheetFrame(this, t.text(keychain_texts::importTitle), close, buttons);
-  inner->addWidget(noteText(t.text(keychain_texts::importNote)));
+  header_ = new VoSheetHeader(QString(), std::nullopt, close);
+  QVBoxLayout* inner = sheetFrame(this, header_, buttons);
+  note_ = noteText(QString());
+  inner->addWidget(note_);
 
   VoTextFieldOptions nameOptions;
   nameOptions.label = t.text(keychain_texts::name);
@@ -153,7 +173,6 @@ ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalR
 
   VoTextFieldOptions keyOptions;
   keyOptions.label = t.text(keychain_texts::privateKey);
-  keyOptions.hint = t.text(keychain_texts::privateKeyHint);
   keyOptions.mono = true;
   keyOptions.minLines = 6;
   keyOptions.maxLines = 8;
@@ -163,7 +182,7 @@ ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalR
 
   auto* fileRow = new QHBoxLayout;
   fileRow->setSpacing(8);
-  file_ = new VoButton(t.text(keychain_texts::fromFile), {}, VoButtonVariant::secondary);
+  file_ = new VoButton(QString(), {}, VoButtonVariant::secondary);
   file_->setObjectName(QStringLiteral("import-file"));
   file_->setSmall(true);
   file_->setIcon(fileOpenIcon());
@@ -181,14 +200,29 @@ ImportKeySheet::ImportKeySheet(VaultRepository& vault, FilePicker pick, VoModalR
   inner->addWidget(passphrase_);
   inner->addStretch(1);
 
-  cancel_ = new VoButton(t.text(keychain_texts::cancel), close, VoButtonVariant::ghost);
+  cancel_ = new VoButton(QString(), close, VoButtonVariant::ghost);
   cancel_->setObjectName(QStringLiteral("import-cancel"));
-  import_ = new VoButton(t.text(keychain_texts::importLabel), {}, VoButtonVariant::primary);
+  import_ = new VoButton(QString(), {}, VoButtonVariant::primary);
   import_->setObjectName(QStringLiteral("import-run"));
   buttons->addWidget(cancel_);
   buttons->addWidget(import_);
 
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { refresh(); });
+  retranslate();
+  followCatalogue(this, t_, [this] { retranslate(); });
+}
+
+void ImportKeySheet::retranslate() {
+  const AppLocalizations& t = *t_;
+  header_->setTitle(t.text(keychain_texts::importTitle));
+  note_->setText(t.text(keychain_texts::importNote));
+  name_->setLabel(t.text(keychain_texts::name));
+  key_->setLabel(t.text(keychain_texts::privateKey));
+  key_->setHint(t.text(keychain_texts::privateKeyHint));
+  file_->setLabel(t.text(keychain_texts::fromFile));
+  passphrase_->setLabel(t.text(keychain_texts::passphrase));
+  cancel_->setLabel(t.text(keychain_texts::cancel));
+  import_->setLabel(t.text(keychain_texts::importLabel));
   refresh();
 }
 
@@ -210,8 +244,8 @@ QCoro::Task<void> ImportKeySheet::pickFile() {
 
 void ImportKeySheet::refresh() {
   const ImportKeyState& state = controller_->current();
-  key_->setError(state.error ? std::optional<QString>(keySheetErrorText(t_, *state.error)) : std::nullopt);
-  fileName_->setText(state.fileName ? t_.text(keychain_texts::pickedFile, {{"name", *state.fileName}}) : QString());
+  key_->setError(state.error ? std::optional<QString>(keySheetErrorText(*t_, *state.error)) : std::nullopt);
+  fileName_->setText(state.fileName ? t_->text(keychain_texts::pickedFile, {{"name", *state.fileName}}) : QString());
   fileName_->setVisible(state.fileName.has_value());
   const auto close = [this] {
     if (route_) route_->dismiss();

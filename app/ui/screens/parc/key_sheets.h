@@ -11,11 +11,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 namespace quorindal {
 
 class AppLocalizations;
 class VoButton;
+class VoField;
 class VoModalRoute;
+class VoSheetHeader;
 class VoText;
 class VoTextField;
 template <typename T>
@@ -37,13 +41,17 @@ class GenerateKeySheet : public QWidget {
   QCoro::Task<void> run();
 
  private:
+  void retranslate();
   void refresh();
 
-  const AppLocalizations& t_;
+  const AppLocalizations* t_;
   QPointer<VoModalRoute> route_;
   GenerateKeyController* controller_;
+  VoSheetHeader* header_ = nullptr;
+  QLabel* note_ = nullptr;
   VoTextField* name_ = nullptr;
   VoSelect<SshKeyAlgorithm>* algorithm_ = nullptr;
+  VoField* algorithmField_ = nullptr;
   VoButton* cancel_ = nullptr;
   VoButton* generate_ = nullptr;
 };
@@ -67,11 +75,14 @@ class ImportKeySheet : public QWidget {
   QCoro::Task<void> pickFile();
 
  private:
+  void retranslate();
   void refresh();
 
-  const AppLocalizations& t_;
+  const AppLocalizations* t_;
   QPointer<VoModalRoute> route_;
   ImportKeyController* controller_;
+  VoSheetHeader* header_ = nullptr;
+  QLabel* note_ = nullptr;
   VoTextField* name_ = nullptr;
   VoTextField* key_ = nullptr;
   VoTextField* passphrase_ = nullptr;

@@ -2,7 +2,9 @@
 // by clicks and typing over a real vault.
 #include "l10n/localization_scope.h"
 #include "parc_window.h"
+#include "shown_texts.h"
 #include "support/ssh_key_tools.h"
+#include "ui/screens/parc/host_editor.h"
 #include "ui/screens/parc/identity_editor.h"
 #include "ui/screens/parc/install_key_sheet.h"
 #include "ui/screens/parc/key_inspector.h"
@@ -38,6 +40,39 @@ struct KeychainViews : ::testing::Test {
     return state.vault().byId<SshKeyItem>(key->id());
   }
   QString clipboard() const { return QGuiApplication::clipboard()->text(); }
+  static KeygenKey lockedKey(const QTemporaryDir& dir) {
+    return makeKeygenKey(dir, "locked", {"-t", "ed25519", "-a", "2"}, "me@laptop", "open sesame");
+  }
+  // Opens the import sheet and offers it an encrypted key without its passphrase, which the vault
+  // refuses; the sheet stays open.
+  QCoro::Task<SshKeyItemPtr> importWithoutPassphrase(const QString& name, const KeygenKey& locked) {
+    QCoro::Task<SshKeyItemPtr> sheet = showImportKeySheet(&window, WidthClass::wide);
+    EXPECT_TRUE(waitUntil([&] { return window.find("import-name") != nullptr; }));
+    window.type("import-name", name);
+    window.paste("import-key", locked.privateText);
+    window.click("import-run");
+    EXPECT_TRUE(waitUntil([&] { return !window.errorOf("import-key").isEmpty(); }));
+    return sheet;
+  }
+  // Switches the window's language; the open views follow it.
+  void speak(const AppLocalizations& language) {
+    LocalizationScope::install(&window, language);
+    QCoreApplication::processEvents();
+  }
+  static const AppLocalizations& french() {
+    static const AppLocalizationsFr catalogue;
+    return catalogue;
+  }
+  // Every text in `texts` is among those `root` shows.
+  static ::testing::AssertionResult showsAll(QWidget* root, const QStringList& texts) {
+    const QStringList shown = shownTexts(root);
+    for (const QString& text : texts) {
+      if (!shown.contains(text)) {
+        return ::testing::AssertionFailure() << text.toStdString() << " not in " << shown.join(" | ").toStdString();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
 
   ParcState state;
   ParcWindow window{*state.container, {900, 760}};
@@ -153,9 +188,7 @@ TEST_F(KeychainViews, AnOpenIdentityEditorTakesANewLanguage) {
   auto* editor = window.put(new IdentityEditor(
       nullptr, [] {}, save, save, state.vault(), window.english()));
   window.type("identity-user", "root");
-  static const AppLocalizationsFr french;
-  LocalizationScope::install(&window, french);
-  QCoreApplication::processEvents();
+  speak(french());
   EXPECT_EQ(editor->inspector()->title(), QString::fromUtf8("Nouvelle identité"));
   EXPECT_EQ(editor->keyChoice()->displayText(), "Aucune");
   QStringList texts;
@@ -220,13 +253,8 @@ TEST_F(KeychainViews, ChoosingEcdsaShowsTheVaultsRefusalUnderTheName) {
 
 TEST_F(KeychainViews, ImportingAnEncryptedKeyWithoutItsPassphraseShowsTheVaultsCode) {
   QTemporaryDir dir;
-  const KeygenKey locked = makeKeygenKey(dir, "locked", {"-t", "ed25519", "-a", "2"}, "me@laptop", "open sesame");
-  QCoro::Task<SshKeyItemPtr> sheet = showImportKeySheet(&window, WidthClass::wide);
-  ASSERT_TRUE(waitUntil([&] { return window.find("import-name") != nullptr; }));
-  window.type("import-name", "laptop");
-  window.paste("import-key", locked.privateText);
-  window.click("import-run");
-  EXPECT_TRUE(waitUntil([&] { return !window.errorOf("import-key").isEmpty(); }));
+  const KeygenKey locked = lockedKey(dir);
+  QCoro::Task<SshKeyItemPtr> sheet = importWithoutPassphrase("laptop", locked);
   EXPECT_EQ(window.errorOf("import-key"), "passphrase_required");
   window.shoot("import-key-sheet");
 
@@ -263,7 +291,7 @@ TEST_F(KeychainViews, ThePickedFileFillsTheKeyAndAnEmptyName) {
   EXPECT_EQ(key->fingerprintSha256(), plain.fingerprint);
 }
 
-TEST_F(KeychainViews, WithoutAConnectedSessionTheInstallSheetSaysSoAndCannotRun) {
+TEST_F(KeychainViews, WithoutAConnectedSessionTheInstallSheetSaysSoInTheLanguageShownAndCannotRun) {
   const SshKeyItemPtr key = storeKey("deploy");
   auto session = state.open("s1", std::nullopt, "web");
   session->setState(LinkState::connecting);
@@ -273,12 +301,81 @@ TEST_F(KeychainViews, WithoutAConnectedSessionTheInstallSheetSaysSoAndCannotRun)
   EXPECT_TRUE(view->showsNoSessionNote());
   EXPECT_FALSE(view->runButton()->isActionEnabled());
   EXPECT_EQ(view->runButton()->label(), "Install public key on a host");
+  speak(french());  // while open: the texts change in place
+  EXPECT_TRUE(showsAll(view, {"Installer la clé publique", "Ouvrez d'abord une session sur l'hôte cible.", "Annuler"}));
+  EXPECT_EQ(view->runButton()->label(), QString::fromUtf8("Installer la clé publique sur un hôte"));
   session->setState(LinkState::connected);
   EXPECT_FALSE(view->showsNoSessionNote());
   EXPECT_TRUE(view->runButton()->isActionEnabled());
+  EXPECT_TRUE(showsAll(view, {QString::fromUtf8("Hôte cible")}));
   EXPECT_EQ(view->sessionChoice()->displayText(), "web  root@10.0.0.5:22");
   window.click("install-close");
   runTask(std::move(sheet));
+}
+
+TEST_F(KeychainViews, OpenKeySheetsTakeANewLanguageKeepingWhatWasTypedAndTheFocus) {
+  {
+    QCoro::Task<SshKeyItemPtr> sheet = showGenerateKeySheet(&window, WidthClass::wide);
+    ASSERT_TRUE(waitUntil([&] { return window.find("generate-name") != nullptr; }));
+    window.click("generate-run");
+    window.type("generate-name", "lap");
+    auto* view = window.find<GenerateKeySheet>("generate-key-sheet");
+    speak(french());
+    ASSERT_EQ(window.find<GenerateKeySheet>("generate-key-sheet"), view) << "the same sheet, texts changed in place";
+    EXPECT_TRUE(showsAll(
+        view, {QString::fromUtf8("Générer une clé"), "Nom", "Algorithme", "Annuler", QString::fromUtf8("Générer"),
+               QString::fromUtf8("La clé privée est créée sur cet appareil et ne le quitte que "
+                                 "scellée dans le coffre.")}));
+    EXPECT_EQ(window.errorOf("generate-name"), "Champ requis");
+    EXPECT_EQ(view->algorithmChoice()->displayText(), QString::fromUtf8("ed25519 (recommandé)"));
+    EXPECT_EQ(view->nameField()->text(), "lap");
+    EXPECT_TRUE(view->nameField()->editor()->hasFocus());
+    window.click("generate-cancel");
+    EXPECT_EQ(runTask(std::move(sheet)), nullptr);
+  }
+  speak(window.english());
+  {
+    QTemporaryDir dir;
+    const KeygenKey locked = lockedKey(dir);
+    QCoro::Task<SshKeyItemPtr> sheet = importWithoutPassphrase("mine", locked);
+    auto* view = window.find<ImportKeySheet>("import-key-sheet");
+    view->keyField()->editor()->setFocus();
+    speak(french());
+    EXPECT_TRUE(showsAll(view, {QString::fromUtf8("Importer une clé"), QString::fromUtf8("Clé privée"),
+                                "Depuis un fichier", QString::fromUtf8("Phrase secrète"), "Importer"}));
+    EXPECT_EQ(window.errorOf("import-key"), "passphrase_required") << "the vault's refusal is shown as it came";
+    EXPECT_EQ(view->nameField()->text(), "mine");
+    EXPECT_EQ(view->keyField()->text(), locked.privateText);
+    EXPECT_TRUE(view->keyField()->editor()->hasFocus());
+    window.click("import-cancel");
+    EXPECT_EQ(runTask(std::move(sheet)), nullptr);
+  }
+}
+
+TEST_F(KeychainViews, StoredSecretsAndTheirRowsTakeANewLanguage) {
+  const SshKeyItemPtr key = storeKey("deploy", "open sesame");
+  auto* inspector = window.put(new KeyInspector(
+      key, [] {}, [] { return QCoro::Task<void>(); }, window.english()));
+  auto ops = std::make_shared<const IdentityItem>(
+      "i1", Timestamp::epoch(), IdentityItem::Fields{.label = "ops", .username = "root", .password = "s3cret"});
+  auto save = [](IdentityItemPtr) -> QCoro::Task<void> { co_return; };
+  auto* identity = window.put(new IdentityEditor(
+      ops, [] {}, save, save, state.vault(), window.english()));
+  state.addHost("h1", {.label = "web", .address = "web.example", .username = "root", .password = "hunter2"});
+  auto* host = window.put(new HostEditor(state.vault().byId<HostItem>("h1"), false, {}));
+  speak(french());
+
+  EXPECT_TRUE(showsAll(inspector, {QString::fromUtf8("Clé privée"), QString::fromUtf8("Phrase secrète"),
+                                   QString::fromUtf8("Protégée par une phrase secrète"),
+                                   QString::fromUtf8("Première vue"), QString::fromUtf8("Créée sur test-pc")}));
+  inspector->privateKeyField()->toggleReveal();
+  EXPECT_TRUE(showsAll(inspector, {QString::fromUtf8("La clé privée donne accès à tous les hôtes qui l'acceptent. "
+                                                     "Ne la collez nulle part ailleurs.")}));
+  EXPECT_FALSE(shownTexts(inspector).contains("Private key"));
+  EXPECT_TRUE(showsAll(identity->storedPassword(), {"Mot de passe"}));
+  EXPECT_TRUE(showsAll(host->findChild<QWidget*>("host-stored-password"), {"Mot de passe"}));
+  EXPECT_TRUE(
+      showsAll(host->findChild<QWidget*>("host-last-session"), {QString::fromUtf8("Dernière session"), "jamais"}));
 }
 
 }  // namespace
