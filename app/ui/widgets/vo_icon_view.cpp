@@ -20,7 +20,9 @@ void VoIconView::setIcon(VoIcon icon) {
 void VoIconView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  icon_.paint(painter, QRectF(0, 0, size_, size_), color_(Vo::of(this)));
+  // Vertically centred when the view is higher than the icon (a handle as high as a control).
+  const QRectF box(0, (height() - size_) / 2.0, size_, size_);
+  icon_.paint(painter, box, color_(Vo::of(this)));
 }
 
 }  // namespace quorindal

@@ -11,17 +11,54 @@
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/widget_texts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace quorindal {
 
 namespace {
 
 constexpr int kInspectorWidth = 360;
+
+// Outside text (host names, fingerprints): plain text only, selectable and copyable, wrapped at
+// word boundaries or, within one long token such as a fingerprint, anywhere, so it shows whole
+// and never widens the panel.
+class SelectableValue : public QTextEdit {
+ public:
+  explicit SelectableValue(const QString& text) {
+    setPlainText(text);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setMinimumWidth(0);
+    document()->setDocumentMargin(0);
+    fitHeight();
+  }
+  void fitHeight() {
+    const int height = int(std::ceil(document()->size().height()));
+    if (height > 0 && height != this->height()) setFixedHeight(height);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTextEdit::resizeEvent(event);
+    fitHeight();
+  }
+  void changeEvent(QEvent* event) override {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitHeight();
+  }
+};
 
 // The header bar: fixed height by density, a bottom hairline.
 class InspectorHeader : public VoSurface {
@@ -144,16 +181,9 @@ VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bo
   row->addWidget(key_, 0, Qt::AlignTop);
   auto styleOf = [mono](const Vo& v) { return mono ? v.type.mono(v.type.sizeSm()) : v.type.ui(v.type.sizeBase()); };
   if (selectable) {
-    // Outside text (host names, fingerprints): plain text only, selectable and copyable.
-    auto* label = new QLabel(value);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // A long unbreakable value (a fingerprint) must not widen the panel.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(0);
-    voBindStockText(label, styleOf);
-    value_ = label;
+    auto* text = new SelectableValue(value);
+    voBindStockText(text, styleOf);
+    value_ = text;
   } else {
     auto* text = new VoText(value, styleOf);
     text->setMaxLines(3);
@@ -164,8 +194,16 @@ VoKeyValue::VoKeyValue(const QString& label, const QString& value, bool mono, bo
 
 void VoKeyValue::setLabel(const QString& label) { key_->setText(label); }
 
+QString VoKeyValue::valueText() const {
+  if (auto* selectable = qobject_cast<QTextEdit*>(value_)) return selectable->toPlainText();
+  return static_cast<VoText*>(value_)->text();
+}
+
 void VoKeyValue::setValue(const QString& value) {
-  if (auto* label = qobject_cast<QLabel*>(value_)) label->setText(value);
+  if (auto* selectable = qobject_cast<QTextEdit*>(value_)) {
+    selectable->setPlainText(value);
+    static_cast<SelectableValue*>(selectable)->fitHeight();
+  }
   if (auto* text = qobject_cast<VoText*>(value_)) text->setText(value);
 }
 

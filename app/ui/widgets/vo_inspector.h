@@ -62,6 +62,7 @@ class VoKeyValue : public QWidget {
   VoKeyValue(const QString& label, const QString& value, bool mono = false, bool selectable = false,
              QWidget* parent = nullptr);
   QWidget* valueView() const { return value_; }
+  QString valueText() const;
   void setLabel(const QString& label);
   void setValue(const QString& value);
 

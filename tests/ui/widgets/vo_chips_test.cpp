@@ -1,6 +1,7 @@
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_banner.h"
 #include "ui/widgets/vo_checkbox.h"
+#include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_switch.h"
 #include "ui/widgets/vo_tag.h"
 #include "ui/widgets/vo_text.h"
@@ -108,6 +109,27 @@ TEST(VoTagAndBadge, PaddingAndInversion) {
   VoBadge soft("tmux");
   EXPECT_EQ(soft.fillColor(), voWithAlpha(c.ink, 0.08));
   EXPECT_EQ(soft.textColor(), c.inkMuted);
+}
+
+TEST(VoIconView, AViewHigherThanItsIconCentresIt) {
+  // A drag handle is as high as the fields it lines up with.
+  VoIconView view(VoGlyph::dot, 10, [](const Vo&) { return QColor(Qt::black); });
+  view.setFixedSize(10, 30);
+  QImage image(view.size(), QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  view.render(&image);
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) != QColor(Qt::white)) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+  }
+  ASSERT_GE(first, 0) << "the icon is drawn";
+  EXPECT_NEAR((first + last) / 2.0, 14.5, 1.5);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +77,27 @@ TEST(VoKeyValue, LongValuesCutAtThreeLinesUnlessSelectable) {
   text->resize(248, text->heightForWidth(248));
   EXPECT_EQ(text->shownLineCount(), 3);
   VoKeyValue full("Key", longText + "<b>&amp;</b>", true, true);
-  auto* label = qobject_cast<QLabel*>(full.valueView());
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->textFormat(), Qt::PlainText) << "outside text never renders as markup";
-  EXPECT_TRUE(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+  auto* value = qobject_cast<QTextEdit*>(full.valueView());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(full.valueText(), longText + "<b>&amp;</b>") << "outside text never renders as markup";
+  EXPECT_TRUE(value->isReadOnly());
+  EXPECT_TRUE(value->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
+
+TEST(VoKeyValue, ASelectableFingerprintWrapsInsideItsTokenAndShowsWhole) {
+  TestWindow window({360, 300});
+  const QString fingerprint = "SHA256:Hv8bV0PtwL0e2WB1Uq6j4aKkIMtRQwDSGr4w0NNcYbA";
+  auto* row = new VoKeyValue("SHA256 fingerprint", fingerprint, true, true, &window);
+  row->setGeometry(0, 0, 330, 100);
+  row->show();
+  QApplication::processEvents();
+  auto* value = qobject_cast<QTextEdit*>(row->valueView());
+  ASSERT_NE(value, nullptr);
+  EXPECT_LE(value->width(), 330 - 112) << "the panel is not widened";
+  const int lineHeight = value->fontMetrics().lineSpacing();
+  EXPECT_GE(value->height(), 2 * lineHeight - 2) << "one token, on two lines";
+  EXPECT_GE(value->height(), int(value->document()->size().height())) << "every line shows";
+  EXPECT_EQ(row->valueText(), fingerprint);
 }
 
 TEST(VoInspector, BodyScrollsWhileHeaderAndFooterStay) {

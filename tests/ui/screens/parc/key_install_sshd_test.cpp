@@ -19,8 +19,6 @@
 #include "ui/widgets/vo_select.h"
 #include "vault/vault_ids.h"
 
-#include <QLabel>
-
 #include <gtest/gtest.h>
 
 namespace quorindal::test {
@@ -91,12 +89,7 @@ TEST_F(KeyInstallSshd, AKeyMadeInTheKeychainIsAppendedOnceAndItsHostPinCanBeForg
   auto* inspector = qobject_cast<KeyInspector*>(screen->inlineView());
   const SshKeyItemPtr key = inspector->key();
   ASSERT_TRUE(key->fingerprintSha256().startsWith("SHA256:"));
-  QStringList shown;
-  for (QWidget* value : inspector->findChild<VoKeyValue*>("key-fingerprint")->findChildren<QWidget*>()) {
-    if (auto* label = qobject_cast<QLabel*>(value)) shown << label->text();
-    if (auto* text = qobject_cast<VoText*>(value)) shown << text->text();
-  }
-  EXPECT_TRUE(shown.contains(key->fingerprintSha256())) << shown.join(" | ").toStdString();
+  EXPECT_EQ(inspector->findChild<VoKeyValue*>("key-fingerprint")->valueText(), key->fingerprintSha256());
   window->shoot("keychain-screen");
 
   window->click("key-install");

@@ -14,7 +14,6 @@
 #include "ui/widgets/vo_secret_field.h"
 #include "ui/widgets/vo_select.h"
 
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -231,10 +230,7 @@ TEST_F(KeychainViews, GeneratingAnEd25519KeyReturnsItWithItsFingerprint) {
       key, [] {}, [] { return QCoro::Task<void>(); }, window.english()));
   auto* fingerprint = inspector->findChild<VoKeyValue*>("key-fingerprint");
   ASSERT_NE(fingerprint, nullptr);
-  QStringList shown;
-  for (QLabel* label : fingerprint->findChildren<QLabel*>()) shown << label->text();
-  for (VoText* text : fingerprint->findChildren<VoText*>()) shown << text->text();
-  EXPECT_TRUE(shown.contains(key->fingerprintSha256())) << shown.join(" | ").toStdString();
+  EXPECT_EQ(fingerprint->valueText(), key->fingerprintSha256());
 }
 
 TEST_F(KeychainViews, ChoosingEcdsaShowsTheVaultsRefusalUnderTheName) {
