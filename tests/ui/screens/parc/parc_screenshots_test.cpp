@@ -1,12 +1,16 @@
 // Pictures of the hosts list and the host editor in a light and a dark theme, for a person to
 // look at: QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing to do.
 #include "parc_fixture.h"
+#include "ui/screens/parc/host_editor.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_inspector.h"
 #include "vault/live_session_item.h"
 
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace quorindal::test {
 namespace {
@@ -26,6 +30,7 @@ TEST_F(ParcScreenshots, HostsListAndHostEditorInALightAndADarkTheme) {
                        .address = "10.0.0.5",
                        .groupId = "g1",
                        .username = "deploy",
+                       .password = "hunter2",
                        .tags = {"nginx", "eu", "tls", "front", "cdn"}});
   state.addHost("h2", {.label = "db-main",
                        .address = "db.example.org",
@@ -67,6 +72,15 @@ TEST_F(ParcScreenshots, HostsListAndHostEditorInALightAndADarkTheme) {
     section()->openEditor(state.vault().byId<HostItem>("h5"));
     QCoreApplication::processEvents();
     window->grab().save(QDir(folder).filePath(QString("parc-host-editor-%1.png").arg(themeId)));
+    // The end of an editor: its tag chips, the stored password and the terminal choices.
+    section()->openEditor(state.vault().byId<HostItem>("h1"));
+    QCoreApplication::processEvents();
+    for (HostEditor* editor : window->findChildren<HostEditor*>()) {
+      QScrollBar* bar = editor->inspector()->bodyScroll()->verticalScrollBar();
+      bar->setValue(bar->maximum());
+    }
+    QCoreApplication::processEvents();
+    window->grab().save(QDir(folder).filePath(QString("parc-host-editor-end-%1.png").arg(themeId)));
     screen->inspectorHost().showInline(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     click("new-host");
