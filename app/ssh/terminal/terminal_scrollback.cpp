@@ -188,6 +188,21 @@ struct TerminalScrollback::Packer {
   }
 };
 
+void TerminalScrollback::Records::grow(size_t limit) {
+  size_t capacity = std::max<size_t>(slots_.size() * 2, 64);
+  if (slots_.size() < limit) capacity = std::min(capacity, limit);
+  std::vector<const std::byte*> slots(capacity);
+  for (size_t i = 0; i < size_; ++i) slots[i] = (*this)[i];
+  slots_ = std::move(slots);
+  first_ = 0;
+}
+
+void TerminalScrollback::Records::clear() {
+  slots_ = {};
+  first_ = 0;
+  size_ = 0;
+}
+
 TerminalScrollback::TerminalScrollback(int limit) : packer_(std::make_unique<Packer>()), limit_(limit) {}
 
 TerminalScrollback::~TerminalScrollback() = default;
@@ -301,7 +316,7 @@ void TerminalScrollback::push(const TerminalLine& line) {
     int end = line.width();
     while (end > 0 && line.cells[size_t(end - 1)].codepoint == 0) --end;
     if (end == 0 && !line.wrapped) {
-      lines_.push_back(nullptr);
+      lines_.push_back(nullptr, size_t(limit_));
       return;
     }
     const Header header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
@@ -310,16 +325,16 @@ void TerminalScrollback::push(const TerminalLine& line) {
     auto* units = reinterpret_cast<char16_t*>(record + sizeof header);
     const TerminalCell* cells = line.cells.data();
     for (int c = 0; c < end; ++c) units[c] = char16_t(cells[c].codepoint);
-    lines_.push_back(record);
+    lines_.push_back(record, size_t(limit_));
     return;
   }
   if (!packer_->pack(line)) {
-    lines_.push_back(nullptr);
+    lines_.push_back(nullptr, size_t(limit_));
     return;
   }
   std::byte* record = reserve(packer_->size());
   packer_->write(record);
-  lines_.push_back(record);
+  lines_.push_back(record, size_t(limit_));
 }
 
 void TerminalScrollback::dropOldest() {
@@ -338,6 +353,7 @@ void TerminalScrollback::setLimit(int limit) {
   limit_ = std::max(limit, 0);
   while (int(lines_.size()) > limit_) dropOldest();
   if (lines_.empty()) {
+    lines_.clear();
     blocks_.clear();
     spare_ = {};
   }
@@ -356,7 +372,7 @@ TerminalLine TerminalScrollback::takeNewest() {
 }
 
 size_t TerminalScrollback::heapSize() const {
-  size_t total = lines_.size() * sizeof(const std::byte*) + spare_.capacity;
+  size_t total = lines_.capacity() * sizeof(const std::byte*) + spare_.capacity;
   for (const Block& block : blocks_) total += block.capacity;
   return total;
 }

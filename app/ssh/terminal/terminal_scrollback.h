@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace quorindal {
 
@@ -54,13 +55,46 @@ class TerminalScrollback {
     int lines = 0;  // records in it still held
   };
 
+  // Each line's record (none for an empty line), oldest first, in a ring that grows up to the
+  // limit: a line that comes as the oldest goes costs no allocation and no bookkeeping of a
+  // deque's blocks.
+  class Records {
+   public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return slots_.size(); }
+    const std::byte* operator[](size_t index) const { return slots_[wrap(first_ + index)]; }
+    const std::byte* front() const { return slots_[first_]; }
+    const std::byte* back() const { return slots_[wrap(first_ + size_ - 1)]; }
+    // A full ring grows first: twice as large, but not past `limit` while it is below it.
+    void push_back(const std::byte* record, size_t limit) {
+      if (size_ == slots_.size()) grow(limit);
+      slots_[wrap(first_ + size_)] = record;
+      ++size_;
+    }
+    void pop_front() {
+      first_ = wrap(first_ + 1);
+      --size_;
+    }
+    void pop_back() { --size_; }
+    void clear();
+
+   private:
+    size_t wrap(size_t at) const { return at >= slots_.size() ? at - slots_.size() : at; }
+    void grow(size_t limit);
+
+    std::vector<const std::byte*> slots_;
+    size_t first_ = 0;
+    size_t size_ = 0;
+  };
+
   std::byte* reserve(size_t size);
   void dropOldest();
 
-  std::deque<Block> blocks_;            // oldest first
-  std::deque<const std::byte*> lines_;  // each line's record; none for an empty line
-  Block spare_;                         // a block emptied by dropped lines, ready again
-  std::unique_ptr<Packer> packer_;      // its buffers are kept from line to line
+  std::deque<Block> blocks_;  // oldest first
+  Records lines_;
+  Block spare_;                     // a block emptied by dropped lines, ready again
+  std::unique_ptr<Packer> packer_;  // its buffers are kept from line to line
   int limit_;
   qint64 dropped_ = 0;
 };
