@@ -16,32 +16,9 @@ bool isSeparator(const QSet<char16_t>& separators, const TerminalCell& cell) {
 
 }  // namespace
 
-// The parser's findings go to the model's private operations.
-class TerminalModel::Parser final : public TerminalParserHandler {
- public:
-  explicit Parser(TerminalModel& model) : model_(model), parser_(*this) {}
-  void feed(QStringView text) { parser_.feed(text); }
-  void reset() { parser_.reset(); }
-
-  void printAscii(const char16_t* text, qsizetype length) override { model_.printAscii(text, length); }
-  void print(const char32_t* codepoints, qsizetype count) override { model_.print(codepoints, count); }
-  void execute(char32_t control) override { model_.execute(control); }
-  void escapeSequence(const TerminalSequence& sequence) override { model_.escapeSequence(sequence); }
-  void controlSequence(const TerminalSequence& sequence) override { model_.controlSequence(sequence); }
-  void operatingSystemCommand(std::u16string_view text) override { model_.operatingSystemCommand(text); }
-  void deviceControlString(const TerminalSequence& sequence, std::u16string_view data) override {
-    model_.deviceControlString(sequence, data);
-  }
-
- private:
-  TerminalModel& model_;
-  TerminalParser parser_;
-};
-
 TerminalModel::TerminalModel(const QSet<char16_t>& wordSeparators, int columns, int rows, QObject* parent)
     : QObject(parent),
       separators_(wordSeparators),
-      parser_(std::make_unique<Parser>(*this)),
       columns_(std::clamp(columns, 1, kMaxColumns)),
       rows_(std::clamp(rows, 1, kMaxRows)),
       primary_(columns_, rows_),
@@ -51,12 +28,6 @@ TerminalModel::TerminalModel(const QSet<char16_t>& wordSeparators, int columns, 
 }
 
 TerminalModel::~TerminalModel() = default;
-
-void TerminalModel::write(QStringView text) {
-  if (text.isEmpty()) return;
-  parser_->feed(text);
-  afterInput();
-}
 
 void TerminalModel::setOutputHandler(std::function<void(const QString&)> handler) {
   outputHandler_ = std::move(handler);

@@ -145,8 +145,8 @@ class TerminalModel : public QObject {
   void bell();
 
  private:
-  class Parser;
-  friend class Parser;
+  // The parser tells the model what it finds through the private operations below.
+  friend class TerminalParser<TerminalModel>;
 
   enum class Charset : quint8 { ascii, lineDrawing, british };
   // What DECSC saves and DECRC restores (a pending wrap is not kept).
@@ -236,7 +236,7 @@ class TerminalModel : public QObject {
   void touch() { dirty_ = true; }
 
   QSet<char16_t> separators_;
-  std::unique_ptr<Parser> parser_;
+  TerminalParser<TerminalModel> parser_{*this};
   int columns_;
   int rows_;
   TerminalScreen primary_;

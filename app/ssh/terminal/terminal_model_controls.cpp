@@ -1,62 +1,10 @@
-// Control characters, escape sequences and CSI sequences: what each does to the cursor, the
-// screens and the modes. Every count is clamped to the screen before it is used.
+// Escape sequences and CSI sequences: what each does to the cursor, the screens and the
+// modes. Every count is clamped to the screen before it is used.
 #include "ssh/terminal/terminal_model.h"
 
 #include <algorithm>
 
 namespace quorindal {
-
-void TerminalModel::execute(char32_t control) {
-  switch (control) {
-    case 0x07:
-      pendingBells_ = 1;  // a burst of bells rings once
-      break;
-    case 0x08:
-      if (cursorColumn_ > leftEdge()) --cursorColumn_;
-      pendingWrap_ = false;
-      touch();
-      break;
-    case 0x09:
-      tab(1);
-      break;
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-      lineFeed();
-      if (inputModes_.newlineMode) carriageReturn();
-      break;
-    case 0x0D:
-      carriageReturn();
-      break;
-    case 0x0E:
-      shift_ = 1;
-      break;
-    case 0x0F:
-      shift_ = 0;
-      break;
-    case 0x84:  // IND
-      lineFeed();
-      break;
-    case 0x85:  // NEL
-      carriageReturn();
-      lineFeed();
-      break;
-    case 0x88:  // HTS
-      tabStops_[size_t(cursorColumn_)] = true;
-      break;
-    case 0x8D:  // RI
-      reverseIndex();
-      break;
-    case 0x8E:  // SS2
-      singleShift_ = 2;
-      break;
-    case 0x8F:  // SS3
-      singleShift_ = 3;
-      break;
-    default:
-      break;
-  }
-}
 
 void TerminalModel::escapeSequence(const TerminalSequence& sequence) {
   const char32_t final = sequence.final;

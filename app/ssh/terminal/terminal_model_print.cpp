@@ -1,5 +1,5 @@
-// Printing: characters into cells, wrapping at the right edge, combining marks, and the
-// moves of the cursor that printing and the basic controls make.
+// Printing: characters into cells, wrapping at the right edge, combining marks, the C0 and C1
+// controls, and the moves of the cursor that printing and the basic controls make.
 #include "ssh/terminal/terminal_char_width.h"
 #include "ssh/terminal/terminal_model.h"
 
@@ -18,6 +18,66 @@ constexpr char32_t kLineDrawing[] = {
 };
 
 }  // namespace
+
+// Host output goes through the parser to the operations here (printing and the C0 and C1
+// controls, the bulk of it, called directly) and to those of terminal_model_controls.cpp.
+void TerminalModel::write(QStringView text) {
+  if (text.isEmpty()) return;
+  parser_.feed(text);
+  afterInput();
+}
+
+void TerminalModel::execute(char32_t control) {
+  switch (control) {
+    case 0x07:
+      pendingBells_ = 1;  // a burst of bells rings once
+      break;
+    case 0x08:
+      if (cursorColumn_ > leftEdge()) --cursorColumn_;
+      pendingWrap_ = false;
+      touch();
+      break;
+    case 0x09:
+      tab(1);
+      break;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+      lineFeed();
+      if (inputModes_.newlineMode) carriageReturn();
+      break;
+    case 0x0D:
+      carriageReturn();
+      break;
+    case 0x0E:
+      shift_ = 1;
+      break;
+    case 0x0F:
+      shift_ = 0;
+      break;
+    case 0x84:  // IND
+      lineFeed();
+      break;
+    case 0x85:  // NEL
+      carriageReturn();
+      lineFeed();
+      break;
+    case 0x88:  // HTS
+      tabStops_[size_t(cursorColumn_)] = true;
+      break;
+    case 0x8D:  // RI
+      reverseIndex();
+      break;
+    case 0x8E:  // SS2
+      singleShift_ = 2;
+      break;
+    case 0x8F:  // SS3
+      singleShift_ = 3;
+      break;
+    default:
+      break;
+  }
+}
 
 char32_t TerminalModel::translate(char32_t codepoint) const {
   if (codepoint < 0x20 || codepoint > 0x7E) return codepoint;

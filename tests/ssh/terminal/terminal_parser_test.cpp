@@ -99,7 +99,7 @@ TEST(TerminalParser, TellsTextControlsAndSequencesApart) {
 }
 
 TEST(TerminalParser, DropsAStringLongerThanItsBoundAndCarriesOn) {
-  const QString longTitle(TerminalParser::kMaxStringLength + 1, u't');
+  const QString longTitle(TerminalParserBase::kMaxStringLength + 1, u't');
   EXPECT_EQ(parse(QStringLiteral("\x1b]0;") + longTitle + QStringLiteral("\ax\x1b]2;ok\a")),
             (QStringList{"print x", "osc 2;ok"}));
   EXPECT_EQ(parse(QStringLiteral("\x1bP$q") + longTitle + QStringLiteral("\x1b\\y")),
