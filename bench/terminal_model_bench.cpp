@@ -99,6 +99,7 @@ void BM_Model(benchmark::State& state) {
     benchmark::DoNotOptimize(model.lineCount());
   }
   state.SetBytesProcessed(state.iterations() * bytes.size());
+  state.counters["stream_bytes"] = double(bytes.size());
 }
 
 // libvterm gets the bytes as a pseudo-terminal hands them over (its state breaks on one
