@@ -238,8 +238,9 @@ QCoro::Task<std::optional<QString>> ResilientSession::probePath(std::shared_ptr<
   const QDateTime startedAt = timeSource.now();
   std::optional<QString> failure;
   try {
+    // A session that goes takes its probes' sockets with it at once.
     QCoro::Task<void> reaching =
-        env_.connector->reach(SshEndpoint{path.address(), path.port(), spec_.endpoint.username}, limit);
+        env_.connector->reach(SshEndpoint{path.address(), path.port(), spec_.endpoint.username}, limit, *this);
     co_await std::move(reaching);
   } catch (...) {
     failure = failureReason(std::current_exception());

@@ -7,14 +7,13 @@
 #include "ssh/transport/ssh_client_transport.h"
 #include "ssh/transport/ssh_connection_core.h"
 #include "ssh/transport/ssh_io_thread.h"
+#include "ssh/transport/tcp_probe.h"
 #include "vault/keys/ssh_keychain.h"
 
-#include <QCoroAbstractSocket>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QPromise>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <libssh/libssh.h>
@@ -379,26 +378,26 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
   co_return std::move(transport);
 }
 
-QCoro::Task<void> SshClientConnector::reach(SshEndpoint endpoint, std::chrono::milliseconds timeout) {
+QCoro::Task<void> SshClientConnector::reach(SshEndpoint endpoint, std::chrono::milliseconds timeout,
+                                            const QObject& scope) {
   if (RelayPaths::isRelay(endpoint.host)) {
     if (!RelayPaths::deviceIdOf(endpoint.host)) {
       throw SshConnectException(SshConnectFailure::unreachable, QStringLiteral("relay unavailable"));
     }
     co_return;
   }
-  QTcpSocket socket;
-  socket.connectToHost(endpoint.host, static_cast<quint16>(endpoint.port));
-  const bool connected = co_await qCoro(socket).waitForConnected(timeout);
-  if (connected) {
-    socket.abort();
-    co_return;
+  TcpProbe probe(endpoint.host, static_cast<quint16>(endpoint.port), timeout, scope);
+  const TcpProbe::Outcome outcome = co_await probe;
+  switch (outcome) {
+    case TcpProbe::Outcome::connected:
+      co_return;
+    case TcpProbe::Outcome::abandoned:
+      throw SshConnectException(SshConnectFailure::other, QStringLiteral("probe abandoned"));
+    case TcpProbe::Outcome::timedOut:
+      break;
   }
-  if (socket.state() != QAbstractSocket::UnconnectedState || socket.error() == QAbstractSocket::SocketTimeoutError ||
-      socket.error() == QAbstractSocket::UnknownSocketError) {
-    socket.abort();
-    throw SshConnectException(SshConnectFailure::timeout, QStringLiteral("tcp preflight"));
-  }
-  throw SshConnectException(SshConnectFailure::unreachable, socket.errorString());
+  if (probe.wasUnderWay()) throw SshConnectException(SshConnectFailure::timeout, QStringLiteral("tcp preflight"));
+  throw SshConnectException(SshConnectFailure::unreachable, probe.errorText());
 }
 
 }  // namespace quorindal

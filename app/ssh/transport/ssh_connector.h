@@ -9,6 +9,7 @@
 #include "ssh/transport/ssh_transport.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -42,8 +43,10 @@ class SshClientConnector {
                                                      std::chrono::milliseconds timeout, HostKeyVerifier verifier,
                                                      SshConnectOptions options = {});
 
-  // A TCP reachability probe without SSH; relay endpoints complete at once.
-  QCoro::Task<void> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout);
+  // A TCP reachability probe without SSH; relay endpoints complete at once. A refused
+  // connection fails only when `timeout` has passed. The probe is for `scope`: when that object
+  // is destroyed first, the probe closes its socket and fails at once ("probe abandoned").
+  QCoro::Task<void> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout, const QObject& scope);
 
  private:
   std::shared_ptr<RelayDialer> relayDialer_;

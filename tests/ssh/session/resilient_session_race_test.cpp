@@ -198,5 +198,20 @@ TEST_F(SessionRace, APathThatNeverAnswersWaitsForTheNetworkThenFailsTheAttempt) 
   EXPECT_FALSE(session.link().waiting);
 }
 
+// A session that goes while its path is being probed takes the probe's socket with it at once.
+TEST_F(SessionRace, ASessionThatGoesMidProbeLetsGoOfTheProbesSocketAtOnce) {
+  const SilentPort silent;
+  const int before = openSockets();
+  SessionEnvironment env = environment();
+  env.singlePathProbeTimeout = 1h;
+  ResilientSession& session =
+      open(specFor("127.0.0.1", silent.port(), "nobody", SessionPersistence::none), SshCredentials{}, env);
+  ASSERT_TRUE(waitUntil([&] { return openSockets() == before + 1; }, 5s));
+  ASSERT_EQ(session.connectProgress().probes.size(), 1);
+  EXPECT_EQ(session.connectProgress().probes[0].state, PathProbeState::trying);
+  sessions.clear();
+  EXPECT_TRUE(waitUntil([&] { return openSockets() == before; }, 1s)) << openSockets() - before << " left";
+}
+
 }  // namespace
 }  // namespace quorindal::test

@@ -8,7 +8,9 @@
 #include "support/test_ssh_server.h"
 #include "vault/ssh_key_item.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -120,6 +122,15 @@ class SilentPort : public LoopbackListener {
  private:
   int filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
+
+// The sockets this process holds open.
+inline int openSockets() {
+  int count = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    if (fd.symLinkTarget().contains(QLatin1String("socket:"))) ++count;
+  }
+  return count;
+}
 
 inline SshEndpoint endpointOf(const TestSshServer& sshd) { return {sshd.host(), sshd.port(), sshd.user()}; }
 

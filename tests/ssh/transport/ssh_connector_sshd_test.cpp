@@ -2,11 +2,10 @@
 // failing folded into its five kinds.
 #include "ssh/transport/ssh_connect_helpers.h"
 
+#include "support/fault_proxy.h"
 #include "vault/keys/ssh_keychain.h"
 
 #include "ssh/session/connect_progress.h"
-
-#include <QDir>
 
 #include <QCoroTimer>
 
@@ -141,14 +140,6 @@ TEST(SshConnectorOnSshd, AVerifierThatNeverAnswersEndsWithTheHandshakeTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-int openSockets() {
-  int count = 0;
-  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
-    if (fd.symLinkTarget().contains(QLatin1String("socket:"))) ++count;
-  }
-  return count;
-}
-
 // Each connection must give its socket back as soon as it is over, not when the transport
 // object goes: a socket left behind per connection adds up in a long-running session manager.
 TEST(SshConnectorOnSshd, EveryWayAConnectionEndsLetsGoOfItsSocket) {
@@ -168,7 +159,7 @@ TEST(SshConnectorOnSshd, EveryWayAConnectionEndsLetsGoOfItsSocket) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const SshEndpoint endpoint = test::endpointOf(sshd);
-    const int before = openSockets();
+    const int before = test::openSockets();
     test::RecordingVerifier verifier;
     verifier.answer = c.end != End::hostKeyRefused;
     const SshCredentials credentials =
@@ -188,7 +179,8 @@ TEST(SshConnectorOnSshd, EveryWayAConnectionEndsLetsGoOfItsSocket) {
         ASSERT_TRUE(test::waitUntil([&] { return transport->isClosed(); }, 10s));
       }
     }
-    EXPECT_TRUE(test::waitUntil([&] { return openSockets() == before; }, 3s)) << openSockets() - before << " left";
+    EXPECT_TRUE(test::waitUntil([&] { return test::openSockets() == before; }, 3s))
+        << test::openSockets() - before << " left";
   }
 }
 
@@ -212,21 +204,56 @@ TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
 
 TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
   SshClientConnector connector(nullptr);
+  const QObject scope;
   test::SilentListener listening;
-  EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port(), "x"}, 2s)));
-  EXPECT_NO_THROW(test::runTask(connector.reach({"relay:device-1", 0, "x"}, 2s)));
+  EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port(), "x"}, 2s, scope)));
+  EXPECT_NO_THROW(test::runTask(connector.reach({"relay:device-1", 0, "x"}, 2s, scope)));
+  // Accepted, then reset at once (a server that drops newcomers): still reached.
+  test::FaultProxy resetting("127.0.0.1", listening.port());
+  resetting.reset();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NO_THROW(test::runTask(connector.reach({resetting.host(), resetting.port(), "x"}, 2s, scope))) << i;
+  }
 
-  const SshConnectException closed = test::connectFailure(connector.reach({"127.0.0.1", test::closedPort(), "x"}, 2s));
+  // A refusal waits for the limit, as a silent port does: the session's retry timing counts on it.
+  const auto started = std::chrono::steady_clock::now();
+  const SshConnectException closed =
+      test::connectFailure(connector.reach({"127.0.0.1", test::closedPort(), "x"}, 1s, scope));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
   EXPECT_EQ(closed.kind(), SshConnectFailure::unreachable);
   EXPECT_FALSE(closed.detail().value_or("").isEmpty());
 
-  const SshConnectException noDevice = test::connectFailure(connector.reach({"relay:", 0, "x"}, 2s));
+  const SshConnectException noDevice = test::connectFailure(connector.reach({"relay:", 0, "x"}, 2s, scope));
   EXPECT_EQ(noDevice.kind(), SshConnectFailure::unreachable);
   EXPECT_EQ(noDevice.detail(), "relay unavailable");
   test::RecordingVerifier verifier;
   const SshConnectException connectNoDevice =
       test::connectFailure(connector.connect({}, {"relay:", 0, "x"}, 2s, verifier.function()));
   EXPECT_EQ(connectNoDevice.detail(), "relay unavailable");
+}
+
+// A probe holds a socket until it ends; one whose session went must not keep it for its whole
+// time limit, nor stay suspended.
+TEST(SshConnectorFailures, AProbeToASilentPortTimesOutAndEndsAtOnceWhenItsScopeGoes) {
+  SshClientConnector connector(nullptr);
+  const test::SilentPort silent;
+  const SshEndpoint endpoint{"127.0.0.1", silent.port(), "x"};
+  const int before = test::openSockets();
+  const QObject scope;
+  const auto started = std::chrono::steady_clock::now();
+  const SshConnectException timedOut = test::connectFailure(connector.reach(endpoint, 300ms, scope));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+  EXPECT_EQ(timedOut.kind(), SshConnectFailure::timeout);
+  EXPECT_EQ(test::openSockets(), before);
+
+  auto owner = std::make_unique<QObject>();
+  QCoro::Task<void> probing = connector.reach(endpoint, 1h, *owner);
+  ASSERT_TRUE(test::waitUntil([&] { return test::openSockets() == before + 1; }, 5s));
+  owner.reset();
+  const SshConnectException abandoned = test::connectFailure(std::move(probing), 2s);
+  EXPECT_EQ(abandoned.kind(), SshConnectFailure::other);
+  EXPECT_EQ(abandoned.detail(), "probe abandoned");
+  EXPECT_EQ(test::openSockets(), before);
 }
 
 TEST(SshConnectValues, TextFormsHideSecrets) {
