@@ -2,12 +2,11 @@
 // failing folded into its five kinds.
 #include "ssh/transport/ssh_connect_helpers.h"
 
+#include "core/signal_or_gone.h"
 #include "support/fault_proxy.h"
 #include "vault/keys/ssh_keychain.h"
 
 #include "ssh/session/connect_progress.h"
-
-#include <QCoroTimer>
 
 #include <cstring>
 
@@ -24,9 +23,11 @@ QString whoAmI(SshTransport& transport) {
   return result.stdout.trimmed();
 }
 
-// A user who leaves the host-key prompt open.
-QCoro::Task<bool> neverAnswers(QString, QString) {
-  co_await QCoro::sleepFor(std::chrono::hours(1));
+// A user who leaves the host-key prompt open while `prompt` lives; it answers once that goes,
+// so the connector's wait for it ends with the test instead of staying suspended for good.
+QCoro::Task<bool> answersWhenGone(QObject* prompt) {
+  QCoro::Task<bool> closing = signalOrGone(prompt, &QObject::destroyed);
+  co_await std::move(closing);
   co_return true;
 }
 
@@ -132,7 +133,8 @@ TEST(SshConnectorOnSshd, ARefusedHostKeyFailsBeforeAuthentication) {
 TEST(SshConnectorOnSshd, AVerifierThatNeverAnswersEndsWithTheHandshakeTime) {
   TestSshServer sshd;
   SshClientConnector connector(nullptr);
-  HostKeyVerifier never = &neverAnswers;
+  QObject prompt;
+  HostKeyVerifier never = [&prompt](QString, QString) { return answersWhenGone(&prompt); };
   const auto started = std::chrono::steady_clock::now();
   const SshConnectException failure =
       test::connectFailure(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 1500ms, never));
