@@ -13,6 +13,7 @@
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -32,8 +33,10 @@ ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(pa
   setObjectName(QStringLiteral("shell-root"));
   ProviderScope::install(this, container);
   // The window's texts and the engine's follow one language: the settings' choice, else the platform's.
-  follow(this, localizationsProvider,
-         [this](const AppLocalizations* localizations) { LocalizationScope::install(this, *localizations); });
+  follow(this, localizationsProvider, [this](const AppLocalizations* localizations) {
+    language_ = localizations;
+    installLanguage();
+  });
   follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings& settings) {
     VoThemeService& themes = VoThemeService::instance();
     const AppTheme theme =
@@ -48,6 +51,19 @@ ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(pa
   // The update checks run for the whole window; a required update covers it all.
   updates_ = new AppUpdatesHost(screens);
   layout->addWidget(updates_);
+}
+
+// The dialogs, sheets and toasts of the window are children of the window itself, which holds
+// this root: the window carries the language too, so they speak it and follow a switch.
+void ShellRoot::installLanguage() {
+  if (!language_) return;
+  LocalizationScope::install(this, *language_);
+  if (window() != this) LocalizationScope::install(window(), *language_);
+}
+
+bool ShellRoot::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) installLanguage();
+  return QWidget::event(event);
 }
 
 AppRoot* ShellRoot::appRoot() const { return findChild<AppRoot*>(); }

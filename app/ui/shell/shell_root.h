@@ -13,6 +13,8 @@ class AppRoot;
 class AppUpdatesHost;
 class ProviderContainer;
 
+class AppLocalizations;
+
 class ShellRoot : public QWidget {
   Q_OBJECT
 
@@ -23,8 +25,14 @@ class ShellRoot : public QWidget {
   AdaptiveShell* shell() const;
   AppUpdatesHost* updates() const { return updates_; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  void installLanguage();
+
   AppUpdatesHost* updates_;
+  const AppLocalizations* language_ = nullptr;
 };
 
 }  // namespace quorindal

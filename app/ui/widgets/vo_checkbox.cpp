@@ -41,6 +41,14 @@ void VoCheckbox::setOnChanged(std::function<void(bool)> onChanged) {
   }
 }
 
+void VoCheckbox::setLabel(const QString& label) {
+  if (!label_) return;
+  label_ = label;
+  setSemanticLabel(label);
+  updateGeometry();
+  update();
+}
+
 int VoCheckbox::boxSize() const { return vo().touch() ? 20 : 16; }
 
 int VoCheckbox::heightForWidth(int width) const {

@@ -17,6 +17,8 @@ class VoCheckbox : public VoInteractive {
 
   void setValue(bool value);
   void setOnChanged(std::function<void(bool)> onChanged);
+  // Another language: the label of a checkbox made with one.
+  void setLabel(const QString& label);
   bool value() const { return value_; }
   int verticalPadding() const { return label_ ? 4 : 0; }
 

@@ -53,15 +53,16 @@ VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(pa
   QVBoxLayout* column = centredColumn(this);
   column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }));
   column->addSpacing(16);
-  auto* title =
+  title_ =
       wrapped(options.title, options.compact
                                  ? VoText::StyleOf([](const Vo& v) { return v.type.bodyStrong(); })
                                  : VoText::StyleOf([](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
-  title->setObjectName("empty-title");
-  column->addWidget(title);
+  title_->setObjectName("empty-title");
+  column->addWidget(title_);
   if (options.body) {
     column->addSpacing(8);
-    column->addWidget(wrapped(*options.body, [](const Vo& v) { return v.type.bodyMuted(); }));
+    body_ = wrapped(*options.body, [](const Vo& v) { return v.type.bodyMuted(); });
+    column->addWidget(body_);
   }
   if (options.primaryLabel || options.secondaryLabel) {
     column->addSpacing(16);
@@ -79,6 +80,11 @@ VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(pa
     buttons->addStretch();
     column->addLayout(buttons);
   }
+}
+
+void VoEmptyState::setTexts(const QString& title, const std::optional<QString>& body) {
+  title_->setText(title);
+  if (body_ && body) body_->setText(*body);
 }
 
 VoSkeletonRows::VoSkeletonRows(int count, const std::optional<QString>& label, QWidget* parent)

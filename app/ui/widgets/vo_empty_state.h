@@ -10,6 +10,7 @@
 namespace quorindal {
 
 class VoButton;
+class VoText;
 
 // A pane with nothing to show yet: mark, title, optional body and up to two actions.
 class VoEmptyState : public QWidget {
@@ -27,10 +28,15 @@ class VoEmptyState : public QWidget {
   };
   explicit VoEmptyState(const Options& options, QWidget* parent = nullptr);
 
+  // Another language: the title and the body (of a state made with one).
+  void setTexts(const QString& title, const std::optional<QString>& body = std::nullopt);
+
   VoButton* primaryButton() const { return primary_; }
   VoButton* secondaryButton() const { return secondary_; }
 
  private:
+  VoText* title_ = nullptr;
+  VoText* body_ = nullptr;
   VoButton* primary_ = nullptr;
   VoButton* secondary_ = nullptr;
 };

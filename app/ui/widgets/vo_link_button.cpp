@@ -17,12 +17,14 @@ VoLinkButton::VoLinkButton(const QString& label, std::function<void()> onPressed
     : VoInteractive(parent), label_(label) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setShowFocusRing(false);  // the underline shows the focus
+  setSemanticLabel(label);
   voWatch(this, [this] { updateGeometry(); });
   setOnPressed(std::move(onPressed));
 }
 
 void VoLinkButton::setLabel(const QString& label) {
   label_ = label;
+  setSemanticLabel(label);
   updateGeometry();
   update();
 }

@@ -12,6 +12,7 @@ class VoLinkButton : public VoInteractive {
   explicit VoLinkButton(const QString& label = {}, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
 
   void setLabel(const QString& label);
+  QString label() const { return label_; }
   void setOnPressed(std::function<void()> onPressed);
   void setMuted(bool on);
 

@@ -71,8 +71,8 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
   title_->setObjectName("sheet-title");
   titles->addWidget(title_);
   if (subtitle) {
-    titles->addWidget(
-        new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); }));
+    subtitle_ = new VoText(*subtitle, [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); });
+    titles->addWidget(subtitle_);
   }
   titles->addStretch();
   row->addLayout(titles, 1);
@@ -85,6 +85,10 @@ VoSheetHeader::VoSheetHeader(const QString& title, const std::optional<QString>&
 }
 
 void VoSheetHeader::setTitle(const QString& title) { title_->setText(title); }
+
+void VoSheetHeader::setSubtitle(const QString& subtitle) {
+  if (subtitle_) subtitle_->setText(subtitle);
+}
 
 QSize VoSheetHeader::sizeHint() const { return {QWidget::sizeHint().width(), Vo::of(this).space.topBar() + 4}; }
 

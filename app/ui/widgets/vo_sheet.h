@@ -40,14 +40,18 @@ class VoSheetHeader : public QWidget {
   VoSheetHeader(const QString& title, const std::optional<QString>& subtitle = std::nullopt,
                 std::function<void()> onClose = {}, const QList<QWidget*>& actions = {}, QWidget* parent = nullptr);
 
-  QSize sizeHint() const override;
+  // Another language: the title and the subtitle (of a header made with one).
   void setTitle(const QString& title);
+  void setSubtitle(const QString& subtitle);
+
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   VoText* title_ = nullptr;
+  VoText* subtitle_ = nullptr;
 };
 
 }  // namespace quorindal

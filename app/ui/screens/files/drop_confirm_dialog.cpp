@@ -1,6 +1,7 @@
 #include "ui/screens/files/drop_confirm_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ui/screens/files/files_dialog_frame.h"
 #include "ui/screens/files/files_texts.h"
@@ -48,13 +49,15 @@ class DropConfirmContent : public QWidget {
   DropConfirmContent(VoModalRoute& route, const QString& destination, const QSet<QString>& existing,
                      const QList<DropFileSummary>& files)
       : clashes_(dropClashCount(files, existing)), count_(int(files.size())) {
-    const AppLocalizations& t = AppLocalizations::inEffect(&route);
     QPointer<VoModalRoute> open(&route);
     qint64 total = 0;
     for (const DropFileSummary& file : files) total += file.size;
     FilesDialogFrame frame = filesDialogFrame(
-        route, t.text(files_texts::sendFiles, {{"count", QString::number(files.size())}, {"size", humanSize(total)}}),
-        t.text(files_texts::send), QStringLiteral("drop-send"), {});
+        route,
+        [count = files.size(), total](const AppLocalizations& t) {
+          return t.text(files_texts::sendFiles, {{"count", QString::number(count)}, {"size", humanSize(total)}});
+        },
+        wordsOf(files_texts::send), QStringLiteral("drop-send"), {});
     frame.root->findChild<QWidget*>(QStringLiteral("files-dialog-title"))
         ->setObjectName(QStringLiteral("drop-confirm"));
     send_ = frame.confirm;
@@ -87,8 +90,9 @@ class DropConfirmContent : public QWidget {
                           file.name, [](const Vo& vo) { return vo.type.mono(); }, row),
                       1);
       if (existing.contains(file.name)) {
-        auto* exists = new VoText(
-            t.text(files_texts::exists), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, row);
+        auto* exists = followText(new VoText(
+                                      QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, row),
+                                  files_texts::exists, &VoText::setText);
         exists->setObjectName(QStringLiteral("drop-exists"));
         line->addWidget(exists);
       }
@@ -101,15 +105,18 @@ class DropConfirmContent : public QWidget {
     scroll->setMinimumHeight(std::min(180, int(files.size()) * 28 + 6));
     frame.content->addWidget(scroll);
 
-    const QString description = clashes_ > 0 ? t.text(files_texts::clashes, {{"count", QString::number(clashes_)}})
-                                             : t.text(files_texts::noClashes);
     auto* overwrite = new VoSwitch(
         false,
         [this](bool on) {
           overwrite_ = on;
           apply();
         },
-        t.text(files_texts::overwrite), description);
+        QString(), QString());
+    followLanguage(overwrite, [overwrite, clashes = clashes_](const AppLocalizations& t) {
+      overwrite->setTexts(t.text(files_texts::overwrite),
+                          clashes > 0 ? t.text(files_texts::clashes, {{"count", QString::number(clashes)}})
+                                      : t.text(files_texts::noClashes));
+    });
     overwrite->setObjectName(QStringLiteral("drop-overwrite"));
     frame.content->addWidget(overwrite);
     apply();

@@ -1,6 +1,7 @@
 #include "ui/screens/files/entry_name_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ssh/editor/language_detection.h"
 #include "ui/screens/files/files_dialog_frame.h"
 #include "ui/screens/files/files_texts.h"
@@ -56,89 +57,117 @@ namespace {
 
 QLineEdit* lineOf(VoTextField* field) { return qobject_cast<QLineEdit*>(field->editor()); }
 
-QWidget* entryNameForm(VoModalRoute& route, const QString& title, const QString& initial) {
+// A refused name says so under the field until the next keystroke, in each new language too.
+struct NameError {
+  void set(bool on) {
+    shown = on;
+    show();
+  }
+  void show() {
+    if (!field) return;
+    field->setError(shown ? std::optional(AppLocalizations::inEffect(field).text(files_texts::invalidName))
+                          : std::nullopt);
+  }
+  QPointer<VoTextField> field;
+  bool shown = false;
+};
+
+void showNameErrorOn(VoTextField* field, const std::shared_ptr<NameError>& error) {
+  error->field = field;
+  followLanguage(field, [weak = std::weak_ptr<NameError>(error)](const AppLocalizations&) {
+    if (const std::shared_ptr<NameError> shown = weak.lock()) shown->show();
+  });
+}
+
+QWidget* entryNameForm(VoModalRoute& route, const Text& title, const QString& initial) {
   QPointer<VoModalRoute> open(&route);
-  const AppLocalizations& t = AppLocalizations::inEffect(&route);
   auto field = std::make_shared<QPointer<VoTextField>>();
-  auto submit = [open, field, &t] {
+  auto error = std::make_shared<NameError>();
+  auto submit = [open, field, error] {
     if (!open || !*field) return;
     const QString name = (*field)->text().trimmed();
     if (isValidEntryName(name)) {
       open->pop(name);
     } else {
-      (*field)->setError(t.text(files_texts::invalidName));
+      error->set(true);
     }
   };
   FilesDialogFrame frame =
-      filesDialogFrame(route, title, t.text(files_texts::done), QStringLiteral("entry-name-ok"), submit);
+      filesDialogFrame(route, wordsOf(title), wordsOf(files_texts::done), QStringLiteral("entry-name-ok"), submit);
   VoTextFieldOptions options;
   options.mono = true;
   options.autofocus = true;
   options.onSubmitted = [submit](const QString&) { submit(); };
-  options.onChanged = [field](const QString&) {
-    if (*field) (*field)->setError(std::nullopt);
-  };
+  options.onChanged = [error](const QString&) { error->set(false); };
   auto* text = new VoTextField(options, frame.root);
   text->setObjectName(QStringLiteral("entry-name"));
   text->setText(initial);
   lineOf(text)->setSelection(0, entryNameSelectionEnd(initial));
   *field = text;
+  showNameErrorOn(text, error);
   frame.content->addWidget(text);
   return frame.root;
 }
 
-QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameOptions& options) {
+QWidget* fileNameForm(VoModalRoute& route, const Text& title, const FileNameOptions& options) {
   QPointer<VoModalRoute> open(&route);
-  const AppLocalizations& t = AppLocalizations::inEffect(&route);
   struct Fields {
     QPointer<VoTextField> name;
     QPointer<VoTextField> extension;
     QPointer<VoText> language;
+    std::shared_ptr<NameError> error = std::make_shared<NameError>();
   };
   auto fields = std::make_shared<Fields>();
   const bool allowPath = options.allowPath;
-  auto submit = [open, fields, allowPath, &t] {
+  auto submit = [open, fields, allowPath] {
     if (!open || !fields->name || !fields->extension) return;
     const QString full = fullFileName(fields->name->text(), fields->extension->text());
     const QString tested = allowPath ? full.section(QLatin1Char('/'), -1) : full;
     if (isValidEntryName(tested) && !fields->extension->text().contains(QLatin1Char('/'))) {
       open->pop(full);
     } else {
-      fields->name->setError(t.text(files_texts::invalidName));
+      fields->error->set(true);
     }
   };
-  auto refresh = [fields, &t] {
+  // The language line says what the name makes of the file, in the language in effect.
+  auto showLanguage = [fields] {
     if (!fields->name || !fields->extension || !fields->language) return;
-    fields->name->setError(std::nullopt);
     const QString full = fullFileName(fields->name->text(), fields->extension->text());
     const QString last = full.isEmpty() ? QStringLiteral("f") : full.section(QLatin1Char('/'), -1);
-    fields->language->setText(t.text(files_texts::language, {{"language", LanguageDetection::detect(last).label}}));
+    fields->language->setText(AppLocalizations::inEffect(fields->language)
+                                  .text(files_texts::language, {{"language", LanguageDetection::detect(last).label}}));
+  };
+  auto refresh = [fields, showLanguage] {
+    fields->error->set(false);
+    showLanguage();
   };
   FilesDialogFrame frame =
-      filesDialogFrame(route, title, options.confirmLabel.isEmpty() ? t.text(files_texts::done) : options.confirmLabel,
+      filesDialogFrame(route, wordsOf(title), options.confirmLabel ? options.confirmLabel : wordsOf(files_texts::done),
                        QStringLiteral("file-name-ok"), submit);
   const auto [stem, extension] = splitFileName(options.initial);
 
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   VoTextFieldOptions nameOptions;
-  nameOptions.label = t.text(files_texts::name);
+  nameOptions.label = QString();  // followed below
   nameOptions.mono = true;
   nameOptions.autofocus = true;
   nameOptions.onSubmitted = [submit](const QString&) { submit(); };
   nameOptions.onChanged = [refresh](const QString&) { refresh(); };
-  auto* name = new VoTextField(nameOptions, frame.root);
+  auto* name = followText(new VoTextField(nameOptions, frame.root), files_texts::name, &VoTextField::setLabel);
   name->setObjectName(QStringLiteral("file-name"));
   name->setText(stem);
   lineOf(name)->selectAll();
   fields->name = name;
+  showNameErrorOn(name, fields->error);
   row->addWidget(name, 1);
 
-  auto* pick = new VoIconButton(VoGlyph::chevronDown, t.text(files_texts::pickExtension));
+  auto* pick =
+      followText(new VoIconButton(VoGlyph::chevronDown, QString()), files_texts::pickExtension, &VoIconButton::setTip);
   pick->setObjectName(QStringLiteral("file-extension-pick"));
   VoTextFieldOptions extensionOptions;
-  extensionOptions.label = t.text(files_texts::extension);
-  extensionOptions.hint = t.text(files_texts::noExtension);
+  extensionOptions.label = QString();
+  extensionOptions.hint = QString();
   extensionOptions.mono = true;
   extensionOptions.onSubmitted = [submit](const QString&) { submit(); };
   extensionOptions.onChanged = [refresh](const QString&) { refresh(); };
@@ -146,6 +175,8 @@ QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameO
   extensionOptions.prefix = dot;
   extensionOptions.suffix = pick;
   auto* ext = new VoTextField(extensionOptions, frame.root);
+  followText(ext, files_texts::extension, &VoTextField::setLabel);
+  followText(ext, files_texts::noExtension, &VoTextField::setHint);
   ext->setObjectName(QStringLiteral("file-extension"));
   ext->setText(extension);
   ext->setFixedWidth(140);
@@ -154,7 +185,7 @@ QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameO
   frame.content->addLayout(row);
 
   QPointer<VoIconButton> pickButton(pick);
-  pick->setOnPressed([fields, pickButton, &t, refresh] {
+  pick->setOnPressed([fields, pickButton, refresh] {
     if (!pickButton) return;
     VoMenuEntries<QString> items;
     for (const QString& e : offeredExtensions()) {
@@ -162,7 +193,8 @@ QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameO
       item.detail = LanguageDetection::detect(QStringLiteral("f.") + e).label;
       items.push_back(item);
     }
-    items.push_back(VoMenuItem<QString>{QString(), t.text(files_texts::noExtension)});
+    items.push_back(
+        VoMenuItem<QString>{QString(), AppLocalizations::inEffect(pickButton).text(files_texts::noExtension)});
     const QPoint corner = pickButton->mapToGlobal(QPoint(0, pickButton->height()));
     [](QWidget* over, VoMenuEntries<QString> items, QPoint at, std::shared_ptr<Fields> fields,
        std::function<void()> refresh) -> QCoro::Task<void> {
@@ -179,9 +211,12 @@ QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameO
   language->setObjectName(QStringLiteral("file-language"));
   fields->language = language;
   frame.content->addWidget(language);
-  if (!options.helper.isEmpty()) {
-    auto* helper = new VoText(
-        options.helper, [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, frame.root);
+  followLanguage(language, [showLanguage](const AppLocalizations&) { showLanguage(); });
+  if (options.helper) {
+    auto* helper =
+        followWords(new VoText(
+                        QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, frame.root),
+                    options.helper, &VoText::setText);
     voWrapping(helper);
     frame.content->addWidget(helper);
   }
@@ -191,19 +226,19 @@ QWidget* fileNameForm(VoModalRoute& route, const QString& title, const FileNameO
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> askEntryName(QWidget* context, QString title, QString initial) {
+QCoro::Task<std::optional<QString>> askEntryName(QWidget* context, const Text& title, QString initial) {
   VoDialogOptions options;
   options.maxWidth = 380;
   QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
-      context, [title, initial](VoModalRoute& route) { return entryNameForm(route, title, initial); }, options);
+      context, [&title, initial](VoModalRoute& route) { return entryNameForm(route, title, initial); }, options);
   co_return co_await std::move(asking);
 }
 
-QCoro::Task<std::optional<QString>> askFileName(QWidget* context, QString title, FileNameOptions fileOptions) {
+QCoro::Task<std::optional<QString>> askFileName(QWidget* context, const Text& title, FileNameOptions fileOptions) {
   VoDialogOptions options;
   options.maxWidth = 440;
   QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
-      context, [title, fileOptions](VoModalRoute& route) { return fileNameForm(route, title, fileOptions); }, options);
+      context, [&title, fileOptions](VoModalRoute& route) { return fileNameForm(route, title, fileOptions); }, options);
   co_return co_await std::move(asking);
 }
 

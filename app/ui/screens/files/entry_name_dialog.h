@@ -3,6 +3,8 @@
 // Asking for one entry name (a new folder, a new name) and for a file name split into a name and
 // an extension, with the editor language the name implies.
 
+#include "l10n/follow_text.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -23,16 +25,16 @@ std::pair<QString, QString> splitFileName(const QString& name);
 int entryNameSelectionEnd(const QString& initial);
 
 // The trimmed name, or none when cancelled.
-QCoro::Task<std::optional<QString>> askEntryName(QWidget* context, QString title, QString initial = {});
+QCoro::Task<std::optional<QString>> askEntryName(QWidget* context, const Text& title, QString initial = {});
 
 struct FileNameOptions {
   QString initial;
-  QString helper;
-  QString confirmLabel;  // empty: "Done"
+  Words helper;        // none: no helper line
+  Words confirmLabel;  // none: "Done"
   bool allowPath = false;
 };
 // The full name (name, ".", extension), or none when cancelled.
-QCoro::Task<std::optional<QString>> askFileName(QWidget* context, QString title, FileNameOptions options = {});
+QCoro::Task<std::optional<QString>> askFileName(QWidget* context, const Text& title, FileNameOptions options = {});
 // The full name the two fields give: trimmed, the extension without leading dots.
 QString fullFileName(const QString& name, const QString& extension);
 // The extensions the file name dialog offers, in menu order.

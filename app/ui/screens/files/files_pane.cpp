@@ -741,12 +741,12 @@ QCoro::Task<void> FilesPane::emptySpaceMenu(QPoint globalPos) {
 
 const AppLocalizations& FilesPane::texts() const { return AppLocalizations::inEffect(this); }
 
-QCoro::Task<std::optional<QString>> FilesPane::askEntryName(QString title, QString initial) {
-  return quorindal::askEntryName(this, std::move(title), std::move(initial));
+QCoro::Task<std::optional<QString>> FilesPane::askEntryName(const Text& title, QString initial) {
+  return quorindal::askEntryName(this, title, std::move(initial));
 }
 
-QCoro::Task<std::optional<QString>> FilesPane::askFileName(QString title) {
-  return quorindal::askFileName(this, std::move(title));
+QCoro::Task<std::optional<QString>> FilesPane::askFileName(const Text& title) {
+  return quorindal::askFileName(this, title);
 }
 
 QCoro::Task<std::optional<QString>> FilesPane::askMoveFolder(int count, QSet<QString> sources, QString start) {

@@ -54,8 +54,8 @@ class FilesPane : public QWidget, public FilesPaneUi {
 
   // FilesPaneUi
   const AppLocalizations& texts() const override;
-  QCoro::Task<std::optional<QString>> askEntryName(QString title, QString initial) override;
-  QCoro::Task<std::optional<QString>> askFileName(QString title) override;
+  QCoro::Task<std::optional<QString>> askEntryName(const Text& title, QString initial) override;
+  QCoro::Task<std::optional<QString>> askFileName(const Text& title) override;
   QCoro::Task<std::optional<QString>> askMoveFolder(int count, QSet<QString> sources, QString start) override;
   QCoro::Task<std::optional<PermissionsChoice>> askPermissions(FileItem item) override;
   QCoro::Task<std::optional<OwnerChoice>> askOwner(FileItem item) override;

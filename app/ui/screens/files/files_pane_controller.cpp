@@ -274,7 +274,7 @@ QCoro::Task<void> FilesPaneController::activate(FileItem entry) {
 
 QCoro::Task<void> FilesPaneController::newFolder() {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(t().text(files_texts::newFolder), QString());
+  QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(files_texts::newFolder, QString());
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
   QCoro::Task<void> changing =
@@ -284,7 +284,7 @@ QCoro::Task<void> FilesPaneController::newFolder() {
 
 QCoro::Task<void> FilesPaneController::newFile() {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<QString>> asking = ui_.askFileName(t().text(files_texts::newFile));
+  QCoro::Task<std::optional<QString>> asking = ui_.askFileName(files_texts::newFile);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
   QCoro::Task<void> changing =
@@ -300,7 +300,7 @@ QCoro::Task<void> FilesPaneController::uploadHere() {
 
 QCoro::Task<void> FilesPaneController::rename(FileItem entry) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(t().text(files_texts::rename), entry.name);
+  QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(files_texts::rename, entry.name);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || *name == entry.name || guard.gone()) co_return;
   QCoro::Task<void> changing =

@@ -24,14 +24,16 @@
 namespace quorindal {
 
 class AppLocalizations;
+struct Text;
 
 // What the operations ask of the screen.
 class FilesPaneUi {
  public:
   virtual ~FilesPaneUi() = default;
   virtual const AppLocalizations& texts() const = 0;
-  virtual QCoro::Task<std::optional<QString>> askEntryName(QString title, QString initial) = 0;
-  virtual QCoro::Task<std::optional<QString>> askFileName(QString title) = 0;
+  // `title`: one of the catalogue's texts, shown in the language in effect while the question is open.
+  virtual QCoro::Task<std::optional<QString>> askEntryName(const Text& title, QString initial) = 0;
+  virtual QCoro::Task<std::optional<QString>> askFileName(const Text& title) = 0;
   virtual QCoro::Task<std::optional<QString>> askMoveFolder(int count, QSet<QString> sources, QString start) = 0;
   virtual QCoro::Task<std::optional<PermissionsChoice>> askPermissions(FileItem item) = 0;
   virtual QCoro::Task<std::optional<OwnerChoice>> askOwner(FileItem item) = 0;

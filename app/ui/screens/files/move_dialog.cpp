@@ -2,6 +2,7 @@
 
 #include "core/lifetime.h"
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/failure_text.h"
 #include "ssh/files/sftp_paths.h"
 #include "ui/screens/files/files_dialog_frame.h"
@@ -54,16 +55,12 @@ class MoveDialogContent : public QWidget {
  public:
   MoveDialogContent(VoModalRoute& route, std::shared_ptr<FilesService> browser, int count, QSet<QString> sources,
                     QString start, const MoveDialogOptions& options)
-      : browser_(std::move(browser)),
-        sources_(std::move(sources)),
-        route_(&route),
-        t_(AppLocalizations::inEffect(&route)),
-        current_(start) {
-    const AppLocalizations& t = t_;
-    const QString title =
-        options.title.isEmpty() ? t.text(files_texts::moveItems, {{"count", QString::number(count)}}) : options.title;
+      : browser_(std::move(browser)), sources_(std::move(sources)), route_(&route), current_(start) {
+    Words title = options.title ? options.title : [count](const AppLocalizations& t) {
+      return t.text(files_texts::moveItems, {{"count", QString::number(count)}});
+    };
     FilesDialogFrame frame = filesDialogFrame(
-        route, title, options.confirmLabel.isEmpty() ? t.text(files_texts::moveHere) : options.confirmLabel,
+        route, std::move(title), options.confirmLabel ? options.confirmLabel : wordsOf(files_texts::moveHere),
         QStringLiteral("move-here"), {});
     confirm_ = frame.confirm;
     auto* column = new QVBoxLayout(this);
@@ -72,14 +69,16 @@ class MoveDialogContent : public QWidget {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    parent_ = new VoIconButton(VoGlyph::arrowUp, t.text(files_texts::parentFolder), {}, frame.root);
+    parent_ = followText(new VoIconButton(VoGlyph::arrowUp, QString(), {}, frame.root), files_texts::parentFolder,
+                         &VoIconButton::setTip);
     parent_->setObjectName(QStringLiteral("move-up"));
     row->addWidget(parent_, 0, Qt::AlignBottom);
     VoTextFieldOptions fieldOptions;
-    fieldOptions.label = t.text(files_texts::destinationFolder);
+    fieldOptions.label = QString();  // followed below
     fieldOptions.mono = true;
     fieldOptions.onSubmitted = [this](const QString& text) { go(text); };
-    field_ = new VoTextField(fieldOptions, frame.root);
+    field_ =
+        followText(new VoTextField(fieldOptions, frame.root), files_texts::destinationFolder, &VoTextField::setLabel);
     field_->setObjectName(QStringLiteral("move-path"));
     row->addWidget(field_, 1);
     frame.content->addLayout(row);
@@ -89,11 +88,16 @@ class MoveDialogContent : public QWidget {
     boxLayout_ = new QVBoxLayout(box_);
     boxLayout_->setContentsMargins(1, 1, 1, 1);
     frame.content->addWidget(box_);
-    note_ = new VoText(
-        t.text(files_texts::intoItself), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, frame.root);
+    note_ = followText(new VoText(
+                           QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, frame.root),
+                       files_texts::intoItself, &VoText::setText);
     note_->setObjectName(QStringLiteral("move-into-itself"));
     frame.content->addWidget(note_);
     go(current_);
+    // A state that says something (loading, a failure, no folder) says it again; the folders stay.
+    followLanguage(this, [this](const AppLocalizations&) {
+      if (!folders_ || folders_->isEmpty()) showBody();
+    });
   }
 
   void go(const QString& path) {
@@ -126,9 +130,10 @@ class MoveDialogContent : public QWidget {
 
   QCoro::Task<void> load() {
     const LifetimeGuard guard = life_.renew();
-    const AppLocalizations& t = t_;
     apply();
-    setBody(new VoSkeletonRows(5, t.text(files_texts::loading)));
+    folders_.reset();
+    failure_.reset();
+    showBody();
     std::optional<QList<FileItem>> listed;
     QString failure;
     try {
@@ -139,21 +144,37 @@ class MoveDialogContent : public QWidget {
     }
     if (guard.stale()) co_return;
     if (!listed) {
-      auto* error =
-          new VoErrorState(t.text(files_texts::error), failure, t.text(files_texts::retry), [this] { load(); });
-      error->setObjectName(QStringLiteral("move-error"));
-      setBody(error);
+      failure_ = failure;
+      showBody();
       co_return;
     }
-    QStringList folders;
+    folders_.emplace();
     for (const FileItem& entry : *listed) {
-      if (entry.isDir && !entry.name.startsWith(QLatin1Char('.'))) folders.append(entry.name);
+      if (entry.isDir && !entry.name.startsWith(QLatin1Char('.'))) folders_->append(entry.name);
     }
+    showBody();
+  }
+
+  // The box's content for what the last listing gave.
+  void showBody() {
+    const AppLocalizations& t = AppLocalizations::inEffect(this);
+    if (failure_) {
+      auto* error =
+          new VoErrorState(t.text(files_texts::error), *failure_, t.text(files_texts::retry), [this] { load(); });
+      error->setObjectName(QStringLiteral("move-error"));
+      setBody(error);
+      return;
+    }
+    if (!folders_) {
+      setBody(new VoSkeletonRows(5, t.text(files_texts::loading)));
+      return;
+    }
+    const QStringList& folders = *folders_;
     if (folders.isEmpty()) {
       auto* empty = new VoEmptyState({.title = t.text(files_texts::emptyFolder), .compact = true});
       empty->setObjectName(QStringLiteral("move-empty"));
       setBody(empty);
-      co_return;
+      return;
     }
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -187,8 +208,9 @@ class MoveDialogContent : public QWidget {
   std::shared_ptr<FilesService> browser_;
   QSet<QString> sources_;
   QPointer<VoModalRoute> route_;
-  const AppLocalizations& t_;
   QString current_;
+  std::optional<QStringList> folders_;  // none while listing or after a failure
+  std::optional<QString> failure_;
   VoButton* confirm_ = nullptr;
   VoIconButton* parent_ = nullptr;
   VoTextField* field_ = nullptr;

@@ -2,6 +2,7 @@
 
 // Browsing the folders of a files service to pick a destination folder.
 
+#include "l10n/follow_text.h"
 #include "ssh/files/files_service.h"
 
 #include <QCoroTask>
@@ -19,8 +20,8 @@ namespace quorindal {
 bool movesIntoItself(const QString& folder, const QSet<QString>& sources);
 
 struct MoveDialogOptions {
-  QString title;         // empty: "Move N items"
-  QString confirmLabel;  // empty: "Move here"
+  Words title;         // none: "Move N items"
+  Words confirmLabel;  // none: "Move here"
 };
 
 // The folder reached last, or none when cancelled.

@@ -1,6 +1,7 @@
 #include "ui/screens/files/permissions_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ui/screens/files/files_dialog_frame.h"
 #include "ui/screens/files/files_texts.h"
@@ -55,11 +56,13 @@ TextEditValue keepOctal(const TextEditValue&, const TextEditValue& next) {
 class PermissionsContent : public QWidget {
  public:
   PermissionsContent(VoModalRoute& route, const FileItem& item) : item_(item), mode_(item.mode.value_or(0644)) {
-    const AppLocalizations& t = AppLocalizations::inEffect(&route);
     QPointer<VoModalRoute> open(&route);
     FilesDialogFrame frame = filesDialogFrame(
-        route, t.text(files_texts::permissionsOf, {{"name", item.name}}), t.text(files_texts::apply),
-        QStringLiteral("perm-apply"),
+        route,
+        [name = item.name](const AppLocalizations& t) {
+          return t.text(files_texts::permissionsOf, {{"name", name}});
+        },
+        wordsOf(files_texts::apply), QStringLiteral("perm-apply"),
         [this, open] {
           if (open) open->pop(PermissionsChoice{mode_, recursive_});
         },
@@ -73,7 +76,8 @@ class PermissionsContent : public QWidget {
     grid->setVerticalSpacing(6);
     const std::array<const Text*, 3> heads{&files_texts::read, &files_texts::write, &files_texts::execute};
     for (int c = 0; c < 3; ++c) {
-      auto* head = new VoText(t.text(*heads[std::size_t(c)]), [](const Vo& vo) { return vo.type.smallMuted(); });
+      auto* head = followText(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
+                              *heads[std::size_t(c)], &VoText::setText);
       head->setAlignment(Qt::AlignHCenter);
       grid->addWidget(head, 0, c + 1, Qt::AlignHCenter);
     }
@@ -84,7 +88,9 @@ class PermissionsContent : public QWidget {
     } rows[] = {{&files_texts::user, "u", 6}, {&files_texts::group, "g", 3}, {&files_texts::others, "o", 0}};
     const char* letters[] = {"r", "w", "x"};
     for (int r = 0; r < 3; ++r) {
-      grid->addWidget(new VoText(t.text(*rows[r].label), [](const Vo& vo) { return vo.type.body(); }), r + 1, 0);
+      grid->addWidget(followText(new VoText(QString(), [](const Vo& vo) { return vo.type.body(); }), *rows[r].label,
+                                 &VoText::setText),
+                      r + 1, 0);
       for (int c = 0; c < 3; ++c) {
         const int bit = rows[r].lowBit + 2 - c;
         auto* box = new VoCheckbox(false, [this, bit](bool on) { setMode(withModeBit(mode_, bit, on)); });
@@ -97,7 +103,8 @@ class PermissionsContent : public QWidget {
 
     auto* octalRow = new QHBoxLayout;
     octalRow->setSpacing(10);
-    octalRow->addWidget(new VoText(t.text(files_texts::octal), [](const Vo& vo) { return vo.type.body(); }));
+    octalRow->addWidget(followText(new VoText(QString(), [](const Vo& vo) { return vo.type.body(); }),
+                                   files_texts::octal, &VoText::setText));
     VoTextFieldOptions options;
     options.mono = true;
     options.inputFormatters = {keepOctal};
@@ -118,8 +125,9 @@ class PermissionsContent : public QWidget {
     frame.content->addLayout(octalRow);
 
     if (item.isDir) {
-      auto* recursive = new VoCheckbox(
-          false, [this](bool on) { recursive_ = on; }, t.text(files_texts::alsoContents));
+      auto* recursive = followText(new VoCheckbox(
+                                       false, [this](bool on) { recursive_ = on; }, QString()),
+                                   files_texts::alsoContents, &VoCheckbox::setLabel);
       recursive->setObjectName(QStringLiteral("perm-recursive"));
       frame.content->addWidget(recursive);
     }
@@ -150,11 +158,14 @@ class PermissionsContent : public QWidget {
 
 class OwnerContent : public QWidget {
  public:
-  OwnerContent(VoModalRoute& route, const FileItem& item) : t_(AppLocalizations::inEffect(&route)) {
+  OwnerContent(VoModalRoute& route, const FileItem& item) {
     QPointer<VoModalRoute> open(&route);
     FilesDialogFrame frame = filesDialogFrame(
-        route, t_.text(files_texts::ownerOf, {{"name", item.name}}), t_.text(files_texts::apply),
-        QStringLiteral("owner-apply"), [this, open] { apply(open); }, 2);
+        route,
+        [name = item.name](const AppLocalizations& t) {
+          return t.text(files_texts::ownerOf, {{"name", name}});
+        },
+        wordsOf(files_texts::apply), QStringLiteral("owner-apply"), [this, open] { apply(open); }, 2);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(frame.root);
@@ -176,39 +187,48 @@ class OwnerContent : public QWidget {
     row->addWidget(uid_, 1, Qt::AlignTop);
     row->addWidget(gid_, 1, Qt::AlignTop);
     frame.content->addLayout(row);
-    auto* note =
-        new VoText(t_.text(files_texts::ownerNote), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); });
+    auto* note = followText(new VoText(QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }),
+                            files_texts::ownerNote, &VoText::setText);
     voWrapping(note);
     frame.content->addWidget(note);
     if (item.isDir) {
-      auto* recursive = new VoCheckbox(
-          false, [this](bool on) { recursive_ = on; }, t_.text(files_texts::alsoContents));
+      auto* recursive = followText(new VoCheckbox(
+                                       false, [this](bool on) { recursive_ = on; }, QString()),
+                                   files_texts::alsoContents, &VoCheckbox::setLabel);
       recursive->setObjectName(QStringLiteral("owner-recursive"));
       frame.content->addWidget(recursive);
     }
+    followLanguage(this, [this](const AppLocalizations&) {
+      if (refusalsShown_) showRefusals();
+    });
   }
 
  private:
   void clearErrors() {
+    refusalsShown_ = false;
     uid_->setError(std::nullopt);
     gid_->setError(std::nullopt);
   }
-  void apply(const QPointer<VoModalRoute>& open) {
-    const std::optional<qint64> uid = ownerIdOf(uid_->text());
-    const std::optional<qint64> gid = ownerIdOf(gid_->text());
+  // Says under each field whose id is too large why it is refused; true when one is.
+  bool showRefusals() {
     // A larger id would reach the server cut to 32 bits: 4294967296 would become 0, root.
     bool refused = false;
-    for (const auto& [id, field] : {std::pair{uid, uid_}, std::pair{gid, gid_}}) {
+    for (VoTextField* field : {uid_, gid_}) {
+      const std::optional<qint64> id = ownerIdOf(field->text());
       if (id && *id > kMaxOwnerId) {
-        field->setError(t_.text(files_texts::idTooLarge));
+        field->setError(AppLocalizations::inEffect(this).text(files_texts::idTooLarge));
         refused = true;
       }
     }
-    if (refused || !open) return;
-    open->pop(OwnerChoice{uid, gid, recursive_});
+    refusalsShown_ = refused;
+    return refused;
+  }
+  void apply(const QPointer<VoModalRoute>& open) {
+    if (showRefusals() || !open) return;
+    open->pop(OwnerChoice{ownerIdOf(uid_->text()), ownerIdOf(gid_->text()), recursive_});
   }
 
-  const AppLocalizations& t_;
+  bool refusalsShown_ = false;
   VoTextField* uid_ = nullptr;
   VoTextField* gid_ = nullptr;
   bool recursive_ = false;

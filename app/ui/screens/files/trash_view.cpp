@@ -1,6 +1,6 @@
 #include "ui/screens/files/trash_view.h"
 
-#include "l10n/localization_scope.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/failure_text.h"
 #include "ui/screens/files/files_icons.h"
 #include "ui/screens/files/files_texts.h"
@@ -32,7 +32,7 @@ constexpr int kDeletedColumnFrom = 420;
 // One item of the trash: kind icon, name over its origin, size, date and its two actions.
 class TrashRow : public QWidget {
  public:
-  TrashRow(const TrashItem& item, const AppLocalizations& t, QWidget* parent) : QWidget(parent), id_(item.id) {
+  TrashRow(const TrashItem& item, QWidget* parent) : QWidget(parent), id_(item.id) {
     setObjectName("trash-row-" + item.id);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(16, 4, 8, 4);
@@ -49,8 +49,8 @@ class TrashRow : public QWidget {
     name->setObjectName(QStringLiteral("trash-name"));
     texts->addWidget(name);
     auto* origin = new VoText(
-        item.originalPath.value_or(t.text(files_texts::unknownOrigin)),
-        [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+        item.originalPath.value_or(QString()), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+    if (!item.originalPath) followText(origin, files_texts::unknownOrigin, &VoText::setText);
     origin->setObjectName(QStringLiteral("trash-origin"));
     texts->addWidget(origin);
     line->addLayout(texts, 1);
@@ -69,9 +69,11 @@ class TrashRow : public QWidget {
     line->addWidget(date_);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(4);
-    restore_ = new VoIconButton(files_icons::restore(), t.text(files_texts::restore), {}, this);
+    restore_ = followText(new VoIconButton(files_icons::restore(), QString(), {}, this), files_texts::restore,
+                          &VoIconButton::setTip);
     restore_->setObjectName("trash-restore-" + item.id);
-    forever_ = new VoIconButton(files_icons::trashForever(), t.text(files_texts::deletePermanently), {}, this);
+    forever_ = followText(new VoIconButton(files_icons::trashForever(), QString(), {}, this),
+                          files_texts::deletePermanently, &VoIconButton::setTip);
     forever_->setObjectName("trash-forever-" + item.id);
     forever_->setDanger(true);
     for (VoIconButton* button : {restore_, forever_}) {
@@ -124,7 +126,6 @@ TrashView::TrashView(std::shared_ptr<FilesService> browser, std::function<void()
                      std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent), browser_(std::move(browser)), onClose_(std::move(onClose)), onChanged_(std::move(onChanged)) {
   setObjectName(QStringLiteral("trash-view"));
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -135,22 +136,26 @@ TrashView::TrashView(std::shared_ptr<FilesService> browser, std::function<void()
   auto* bar = new QHBoxLayout(header);
   bar->setContentsMargins(8, 0, 12, 0);
   bar->setSpacing(8);
-  auto* back = new VoIconButton(files_icons::back(), t.text(files_texts::files), [this] {
-    if (onClose_) onClose_();
-  });
+  auto* back = followText(new VoIconButton(files_icons::back(), QString(),
+                                           [this] {
+                                             if (onClose_) onClose_();
+                                           }),
+                          files_texts::files, &VoIconButton::setTip);
   back->setObjectName(QStringLiteral("trash-back"));
   bar->addWidget(back);
   bar->addWidget(new VoIconView(
       files_icons::trash(), 16, [](const Vo& vo) { return vo.colors.inkMuted; }, header));
-  auto* title = new VoText(
-      t.text(files_texts::trash), [](const Vo& vo) { return vo.type.bodyStrong(); }, header);
+  auto* title = followText(new VoText(
+                               QString(), [](const Vo& vo) { return vo.type.bodyStrong(); }, header),
+                           files_texts::trash, &VoText::setText);
   title->setObjectName(QStringLiteral("trash-title"));
   bar->addWidget(title, 1);
   count_ = new VoText(
       QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, header);
   count_->setObjectName(QStringLiteral("trash-count"));
   bar->addWidget(count_);
-  empty_ = new VoButton(t.text(files_texts::emptyTrash), {}, VoButtonVariant::secondary, header);
+  empty_ = followText(new VoButton(QString(), {}, VoButtonVariant::secondary, header), files_texts::emptyTrash,
+                      &VoButton::setLabel);
   empty_->setObjectName(QStringLiteral("trash-empty"));
   empty_->setSmall(!Vo::of(this).touch());
   bar->addWidget(empty_);
@@ -158,13 +163,16 @@ TrashView::TrashView(std::shared_ptr<FilesService> browser, std::function<void()
 
   auto* bodyHolder = new QWidget(this);
   body_ = new QStackedLayout(bodyHolder);
-  loading_ = new VoSkeletonRows(5, t.text(files_texts::loading), bodyHolder);
+  loading_ = followText(new VoSkeletonRows(5, std::nullopt, bodyHolder), files_texts::loading,
+                        &VoSkeletonRows::setAccessibleName);
   errorHolder_ = new QWidget(bodyHolder);
   new QVBoxLayout(errorHolder_);
   errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  emptyState_ = new VoEmptyState(
-      {.title = t.text(files_texts::trashIsEmpty), .body = t.text(files_texts::trashIsEmptyBody), .compact = true},
-      bodyHolder);
+  auto* emptyState = new VoEmptyState({.title = QString(), .body = QString(), .compact = true}, bodyHolder);
+  emptyState_ = emptyState;
+  followLanguage(emptyState, [state = emptyState](const AppLocalizations& t) {
+    state->setTexts(t.text(files_texts::trashIsEmpty), t.text(files_texts::trashIsEmptyBody));
+  });
   emptyState_->setObjectName(QStringLiteral("trash-empty-state"));
   scroll_ = new QScrollArea(bodyHolder);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -180,6 +188,8 @@ TrashView::TrashView(std::shared_ptr<FilesService> browser, std::function<void()
   column->addWidget(bodyHolder, 1);
 
   load();
+  // The count and a failure say it again in another language.
+  followLanguage(this, [this](const AppLocalizations&) { showState(); });
 }
 
 void TrashView::showState() {
@@ -216,10 +226,9 @@ void TrashView::fillRows() {
   }
   rowWidgets_.clear();
   if (!items_) return;
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
   int index = 0;
   for (const TrashItem& item : *items_) {
-    auto* row = new TrashRow(item, t, scroll_->widget());
+    auto* row = new TrashRow(item, scroll_->widget());
     QPointer<TrashView> self(this);
     row->restoreButton()->setOnPressed([self, item] {
       if (self) self->restore(item);

@@ -5,7 +5,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/parc/follow_text.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/parc/forward_editor_controller.h"
 #include "ui/screens/parc/forward_texts.h"
 #include "ui/screens/parc/record_editor_footer.h"

@@ -4,7 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/parc/follow_text.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/parc/groups_texts.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/shell/view_actions.h"

@@ -6,7 +6,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/parc/follow_text.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/host_paths_section.h"

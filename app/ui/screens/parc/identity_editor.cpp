@@ -4,7 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/providers.h"
-#include "ui/screens/parc/follow_text.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/parc/keychain_model.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/widgets/vo_dialog.h"

@@ -5,7 +5,7 @@
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/parc/follow_text.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/parc/keychain_icons.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/screens/parc/parc_note.h"

@@ -30,11 +30,12 @@ namespace {
 // A titled box that shows a fingerprint the user can select and copy.
 class FingerprintBlock : public QWidget {
  public:
-  FingerprintBlock(const QString& title, const QString& fingerprint, bool highlighted) : highlighted_(highlighted) {
+  FingerprintBlock(const QString& fingerprint, bool highlighted) : highlighted_(highlighted) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(3);
-    column->addWidget(new VoText(title, [](const Vo& vo) { return vo.type.label(); }));
+    title_ = new VoText(QString(), [](const Vo& vo) { return vo.type.label(); });
+    column->addWidget(title_);
     auto* value = new QLabel(fingerprint);
     value->setObjectName(QStringLiteral("host-key-fingerprint"));
     value->setTextFormat(Qt::PlainText);
@@ -49,6 +50,8 @@ class FingerprintBlock : public QWidget {
     column->addWidget(value);
   }
 
+  void setTitle(const QString& title) { title_->setText(title); }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     const Vo vo = Vo::of(this);
@@ -59,6 +62,7 @@ class FingerprintBlock : public QWidget {
   }
 
  private:
+  VoText* title_;
   bool highlighted_;
 };
 
@@ -87,43 +91,51 @@ QString hostKeyBodyText(const AppLocalizations& l10n, const HostKeyPrompt& promp
   return l10n.text(session_texts::keyDiffers, {{"target", target}, {"date", date}});
 }
 
-HostKeyPromptView::HostKeyPromptView(const AppLocalizations& l10n, HostKeyPrompt prompt,
-                                     std::function<void(bool)> onDecision, QWidget* parent)
+HostKeyPromptView::HostKeyPromptView(HostKeyPrompt prompt, std::function<void(bool)> onDecision, QWidget* parent)
     : QWidget(parent), prompt_(std::move(prompt)), onDecision_(std::move(onDecision)) {
   setObjectName(QStringLiteral("host-key-prompt"));
   if (prompt_.isNewKey())
-    buildNewKey(l10n);
+    buildNewKey();
   else
-    buildChangedKey(l10n);
+    buildChangedKey();
+  // A language changed meanwhile (the settings of another device) is taken in place.
+  followLanguage(this, [this](const AppLocalizations& t) {
+    retell(t);
+    if (VoModalRoute* route = VoModalRoute::of(this)) route->relayout();
+  });
 }
 
-void HostKeyPromptView::buildNewKey(const AppLocalizations& l10n) {
+void HostKeyPromptView::buildNewKey() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  column->addWidget(wrapped(l10n.text(session_texts::unknownHostKey), [](const Vo& vo) { return vo.type.title(); }));
+  title_ = wrapped(QString(), [](const Vo& vo) { return vo.type.title(); });
+  column->addWidget(title_);
   column->addSpacing(12);
-  column->addWidget(wrapped(hostKeyBodyText(l10n, prompt_), [](const Vo& vo) { return vo.type.body(); }));
+  body_ = wrapped(QString(), [](const Vo& vo) { return vo.type.body(); });
+  column->addWidget(body_);
   column->addSpacing(16);
-  column->addWidget(new FingerprintBlock(prompt_.keyType, prompt_.fingerprint, false));
+  auto* presented = new FingerprintBlock(prompt_.fingerprint, false);
+  presented->setTitle(prompt_.keyType);
+  column->addWidget(presented);
   column->addSpacing(24);
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addStretch(1);
   refuse_ = new VoButton(
-      l10n.text(session_texts::refuse), [this] { onDecision_(false); }, VoButtonVariant::ghost);
+      QString(), [this] { onDecision_(false); }, VoButtonVariant::ghost);
   refuse_->setObjectName(QStringLiteral("host-key-refuse"));
   // Refusing is the answer a stray Enter or Space gives.
   refuse_->setAutofocus(true);
   trust_ = new VoButton(
-      l10n.text(session_texts::trustAndContinue), [this] { onDecision_(true); }, VoButtonVariant::primary);
+      QString(), [this] { onDecision_(true); }, VoButtonVariant::primary);
   trust_->setObjectName(QStringLiteral("host-key-trust"));
   row->addWidget(refuse_);
   row->addWidget(trust_);
   column->addLayout(row);
 }
 
-void HostKeyPromptView::buildChangedKey(const AppLocalizations& l10n) {
+void HostKeyPromptView::buildChangedKey() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -137,43 +149,46 @@ void HostKeyPromptView::buildChangedKey(const AppLocalizations& l10n) {
   titleRow->setSpacing(12);
   titleRow->addWidget(new VoIconView(shieldCrossIcon(), 28, [](const Vo& vo) { return vo.colors.danger; }), 0,
                       Qt::AlignTop);
-  titleRow->addWidget(wrapped(l10n.text(session_texts::keyBlocked),
-                              [](const Vo& vo) { return vo.type.heading().withColor(vo.colors.danger); }),
-                      1, Qt::AlignTop);
+  title_ = wrapped(QString(), [](const Vo& vo) { return vo.type.heading().withColor(vo.colors.danger); });
+  titleRow->addWidget(title_, 1, Qt::AlignTop);
   column->addLayout(titleRow);
   column->addSpacing(12);
-  column->addWidget(wrapped(hostKeyBodyText(l10n, prompt_), [](const Vo& vo) { return vo.type.body(); }));
+  body_ = wrapped(QString(), [](const Vo& vo) { return vo.type.body(); });
+  column->addWidget(body_);
   column->addSpacing(16);
-  QString recorded = l10n.text(session_texts::recorded) + QStringLiteral(" · ");
-  if (prompt_.previousFirstSeenAt) recorded += shortDate(prompt_.previousFirstSeenAt->toDateTime());
-  column->addWidget(new FingerprintBlock(recorded, prompt_.previousFingerprint.value_or(QString()), false));
+  auto* recorded = new FingerprintBlock(prompt_.previousFingerprint.value_or(QString()), false);
+  column->addWidget(recorded);
   column->addSpacing(8);
-  column->addWidget(new FingerprintBlock(l10n.text(session_texts::presented) + QStringLiteral(" · ") + prompt_.keyType,
-                                         prompt_.fingerprint, true));
+  auto* presented = new FingerprintBlock(prompt_.fingerprint, true);
+  column->addWidget(presented);
+  fingerprintTitles_ = [recorded, presented, prompt = prompt_](const AppLocalizations& t) {
+    QString recordedTitle = t.text(session_texts::recorded) + QStringLiteral(" · ");
+    if (prompt.previousFirstSeenAt) recordedTitle += shortDate(prompt.previousFirstSeenAt->toDateTime());
+    recorded->setTitle(recordedTitle);
+    presented->setTitle(t.text(session_texts::presented) + QStringLiteral(" · ") + prompt.keyType);
+  };
   column->addSpacing(16);
   auto* failedRow = new QHBoxLayout;
   failedRow->setSpacing(12);
   auto* mark = new SignalMark(60);
   mark->setColor(Vo::of(this).colors.danger);
   failedRow->addWidget(mark, 0, Qt::AlignVCenter);
-  failedRow->addWidget(
-      wrapped(linkStatusText(l10n, LinkStatus{.state = LinkState::failed, .reason = reasons::hostKeyChanged}),
-              [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.danger); }),
-      1);
+  failed_ = wrapped(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.danger); });
+  failedRow->addWidget(failed_, 1);
   column->addLayout(failedRow);
   column->addSpacing(16);
   risk_ = new VoCheckbox(
-      false, [this](bool on) { setUnderstood(on); }, l10n.text(session_texts::understandRisk));
+      false, [this](bool on) { setUnderstood(on); }, QString());
   risk_->setObjectName(QStringLiteral("host-key-understand"));
   column->addWidget(risk_);
   column->addSpacing(16);
 
   refuse_ = new VoButton(
-      l10n.text(session_texts::keepBlocked), [this] { onDecision_(false); }, VoButtonVariant::primary);
+      QString(), [this] { onDecision_(false); }, VoButtonVariant::primary);
   refuse_->setObjectName(QStringLiteral("host-key-keep-blocked"));
   refuse_->setAutofocus(true);
   // Enabled only once the risk is acknowledged (a button without an action is disabled).
-  trust_ = new VoButton(l10n.text(session_texts::forgetOldKey), {}, VoButtonVariant::danger);
+  trust_ = new VoButton(QString(), {}, VoButtonVariant::danger);
   trust_->setObjectName(QStringLiteral("host-key-replace"));
   buttons_ = new QBoxLayout(QBoxLayout::LeftToRight);
   buttons_->setSpacing(8);
@@ -181,6 +196,18 @@ void HostKeyPromptView::buildChangedKey(const AppLocalizations& l10n) {
   buttons_->addWidget(refuse_);
   buttons_->addWidget(trust_);
   column->addLayout(buttons_);
+}
+
+void HostKeyPromptView::retell(const AppLocalizations& t) {
+  const bool newKey = prompt_.isNewKey();
+  title_->setText(t.text(newKey ? session_texts::unknownHostKey : session_texts::keyBlocked));
+  body_->setText(hostKeyBodyText(t, prompt_));
+  refuse_->setLabel(t.text(newKey ? session_texts::refuse : session_texts::keepBlocked));
+  trust_->setLabel(t.text(newKey ? session_texts::trustAndContinue : session_texts::forgetOldKey));
+  if (newKey) return;
+  fingerprintTitles_(t);
+  failed_->setText(linkStatusText(t, LinkStatus{.state = LinkState::failed, .reason = reasons::hostKeyChanged}));
+  risk_->setLabel(t.text(session_texts::understandRisk));
 }
 
 void HostKeyPromptView::setUnderstood(bool on) {
@@ -208,16 +235,15 @@ void HostKeyPromptView::resizeEvent(QResizeEvent* event) {
 
 QCoro::Task<bool> showHostKeyPrompt(QWidget* context, HostKeyPrompt prompt) {
   if (!context) co_return false;
-  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
   VoDialogOptions options;
   // A changed key is answered only by its buttons.
   options.dismissible = prompt.isNewKey();
   options.maxWidth = 560;
   QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(
       context,
-      [&l10n, prompt](VoModalRoute& route) -> QWidget* {
+      [prompt](VoModalRoute& route) -> QWidget* {
         QPointer<VoModalRoute> open(&route);
-        return new HostKeyPromptView(l10n, prompt, [open](bool trust) {
+        return new HostKeyPromptView(prompt, [open](bool trust) {
           if (open) open->pop(trust);
         });
       },

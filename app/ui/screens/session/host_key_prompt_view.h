@@ -20,6 +20,7 @@ namespace quorindal {
 class AppLocalizations;
 class VoButton;
 class VoCheckbox;
+class VoText;
 
 // The address, with ":" and the port unless it is 22.
 QString hostKeyTargetText(const HostKeyPrompt& prompt);
@@ -33,8 +34,7 @@ class HostKeyPromptView : public QWidget {
   // Below this width of content the changed key's two buttons are stacked.
   static constexpr int kButtonRowWidth = 460;
 
-  HostKeyPromptView(const AppLocalizations& l10n, HostKeyPrompt prompt, std::function<void(bool trust)> onDecision,
-                    QWidget* parent = nullptr);
+  HostKeyPromptView(HostKeyPrompt prompt, std::function<void(bool trust)> onDecision, QWidget* parent = nullptr);
 
   VoButton* refuseButton() const { return refuse_; }
   VoButton* trustButton() const { return trust_; }
@@ -46,11 +46,17 @@ class HostKeyPromptView : public QWidget {
 
  private:
   void setUnderstood(bool on);
-  void buildNewKey(const AppLocalizations& l10n);
-  void buildChangedKey(const AppLocalizations& l10n);
+  void buildNewKey();
+  void buildChangedKey();
+  // Every text in the language of `t`: at once, and again when the language changes.
+  void retell(const AppLocalizations& t);
 
   HostKeyPrompt prompt_;
   std::function<void(bool)> onDecision_;
+  VoText* title_ = nullptr;
+  VoText* body_ = nullptr;
+  VoText* failed_ = nullptr;
+  std::function<void(const AppLocalizations&)> fingerprintTitles_;
   VoButton* refuse_ = nullptr;
   VoButton* trust_ = nullptr;
   VoCheckbox* risk_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/screens/session/rename_session_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/theme/vo.h"
@@ -20,26 +21,28 @@
 namespace quorindal {
 namespace {
 
-QWidget* renameForm(VoModalRoute& route, const AppLocalizations& l10n, const QString& current,
-                    const QString& defaultName) {
+QWidget* renameForm(VoModalRoute& route, const QString& current, const QString& defaultName) {
   QPointer<VoModalRoute> open(&route);
   auto* form = new QWidget;
   form->setObjectName(QStringLiteral("session-name-form"));
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(0);
-  column->addWidget(new VoText(l10n.text(session_texts::sessionName), [](const Vo& vo) { return vo.type.title(); }));
+  column->addWidget(followText(new VoText(QString(), [](const Vo& vo) { return vo.type.title(); }),
+                               session_texts::sessionName, &VoText::setText));
   column->addSpacing(12);
   auto field = std::make_shared<QPointer<VoTextField>>();
   auto save = [open, field] {
     if (open && *field) open->pop((*field)->text().trimmed());
   };
   VoTextFieldOptions options;
-  options.label = l10n.text(session_texts::sessionName);
-  options.hint = l10n.text(session_texts::emptyDefaultName, {{"name", defaultName}});
+  options.label = QString();  // followed below
   options.autofocus = true;
   options.onSubmitted = [save](const QString&) { save(); };
-  auto* text = new VoTextField(options);
+  auto* text = followText(new VoTextField(options), session_texts::sessionName, &VoTextField::setLabel);
+  followLanguage(text, [text, defaultName](const AppLocalizations& t) {
+    text->setHint(t.text(session_texts::emptyDefaultName, {{"name", defaultName}}));
+  });
   text->setObjectName(QStringLiteral("session-name"));
   text->setText(current);
   *field = text;
@@ -48,14 +51,16 @@ QWidget* renameForm(VoModalRoute& route, const AppLocalizations& l10n, const QSt
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addStretch(1);
-  auto* cancel = new VoButton(
-      l10n.text(shell_texts::cancel),
-      [open] {
-        if (open) open->dismiss();
-      },
-      VoButtonVariant::ghost);
+  auto* cancel = followText(new VoButton(
+                                QString(),
+                                [open] {
+                                  if (open) open->dismiss();
+                                },
+                                VoButtonVariant::ghost),
+                            shell_texts::cancel, &VoButton::setLabel);
   cancel->setObjectName(QStringLiteral("session-name-cancel"));
-  auto* saveButton = new VoButton(l10n.text(session_texts::save), save, VoButtonVariant::primary);
+  auto* saveButton =
+      followText(new VoButton(QString(), save, VoButtonVariant::primary), session_texts::save, &VoButton::setLabel);
   saveButton->setObjectName(QStringLiteral("session-name-save"));
   row->addWidget(cancel);
   row->addWidget(saveButton);
@@ -78,11 +83,10 @@ QString sessionDefaultName(const TerminalSession& session, const VaultRepository
 QCoro::Task<bool> showRenameSessionDialog(QWidget* context, std::shared_ptr<TerminalSession> session,
                                           std::shared_ptr<VaultRepository> vault) {
   if (!context || !session) co_return false;
-  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
   const QString current = session->customName().value_or(QString());
   const QString defaultName = sessionDefaultName(*session, vault.get());
-  VoRouteBuilder builder = [&l10n, current, defaultName](VoModalRoute& route) {
-    return renameForm(route, l10n, current, defaultName);
+  VoRouteBuilder builder = [current, defaultName](VoModalRoute& route) {
+    return renameForm(route, current, defaultName);
   };
   std::optional<QString> name;
   if (Vo::of(context).touch()) {

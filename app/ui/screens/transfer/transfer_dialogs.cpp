@@ -1,5 +1,7 @@
 #include "ui/screens/transfer/transfer_dialogs.h"
 
+#include "l10n/follow_text.h"
+
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -54,23 +56,31 @@ FileSaver saverFor(QWidget* context) {
   };
 }
 
-QVBoxLayout* dialogColumn(QWidget* content, QWidget* context, const Text& title, const Text& description) {
+QVBoxLayout* dialogColumn(QWidget* content, const Text& title, const Text& description) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(12);
-  column->addWidget(wrappedText(say(context, title), [](const Vo& vo) { return vo.type.heading(); }));
-  column->addWidget(wrappedText(say(context, description), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(wrappedText(title, [](const Vo& vo) { return vo.type.heading(); }));
+  column->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   return column;
 }
 
-VoTextField* secretField(const QString& label, const char* name, std::function<void(const QString&)> changed = {}) {
+VoTextField* secretField(const Text& label, const char* name, std::function<void(const QString&)> changed = {}) {
   VoTextField::Options options;
-  options.label = label;
+  options.label = QString();  // a label, in the language in effect once placed
   options.obscure = true;
   options.onChanged = std::move(changed);
-  auto* field = new VoTextField(options);
+  auto* field = followText(new VoTextField(options), label, &VoTextField::setLabel);
   field->setObjectName(name);
   return field;
+}
+
+VoButton* cancelButton(VoModalRoute* route, const char* name) {
+  auto* button = new VoButton(
+      QString(), [route] { route->dismiss(); }, VoButtonVariant::ghost);
+  followText(button, cancel, &VoButton::setLabel);
+  button->setObjectName(name);
+  return button;
 }
 
 // "Choose a file" with, beside it, the file message or the chosen file's name.
@@ -81,7 +91,8 @@ struct FileRow {
 };
 
 FileRow fileRow(QWidget* context, std::function<void()> choose) {
-  auto* button = new VoButton(say(context, chooseFile), std::move(choose), VoButtonVariant::secondary);
+  auto* button = followText(new VoButton(QString(), std::move(choose), VoButtonVariant::secondary), chooseFile,
+                            &VoButton::setLabel);
   button->setObjectName("transfer-choose-file");
   button->setSmall(!Vo::of(context).touch());
   auto* line = new VoText(QString(), [](const Vo& vo) { return vo.type.small(); });
@@ -117,32 +128,32 @@ class ExportDialog : public QWidget {
     setObjectName("export-dialog");
     vault_ = ProviderScope::of(context).read(vaultProvider);
     controller_ = new ExportController(*vault_, saverFor(context), {}, this);
-    QVBoxLayout* column = dialogColumn(this, context, exportTitle, exportDescription);
-    passphrase_ = secretField(say(context, passphrase), "export-passphrase",
-                              [this](const QString& text) { meter_->setPassword(text); });
+    QVBoxLayout* column = dialogColumn(this, exportTitle, exportDescription);
+    passphrase_ =
+        secretField(passphrase, "export-passphrase", [this](const QString& text) { meter_->setPassword(text); });
     column->addWidget(passphrase_);
     meter_ = new VoStrengthMeter;
     column->addWidget(meter_);
-    confirmation_ = secretField(say(context, confirmPassphrase), "export-confirm");
+    confirmation_ = secretField(confirmPassphrase, "export-confirm");
     column->addWidget(confirmation_);
-    column->addWidget(new VoText(say(context, fileExtension), [](const Vo& vo) { return vo.type.label(); }));
-    auto* extension =
-        new VoSegmented<QString>({QStringLiteral("qd"), QStringLiteral("quorindal")}, QStringLiteral("qd"),
-                                 {say(context, extensionQd), say(context, extensionQuorindal)},
-                                 [this](const QString& value) { controller_->setExtension(value); });
+    column->addWidget(followedText(fileExtension, [](const Vo& vo) { return vo.type.label(); }));
+    auto* extension = new VoSegmented<QString>({QStringLiteral("qd"), QStringLiteral("quorindal")},
+                                               QStringLiteral("qd"), {QString(), QString()},
+                                               [this](const QString& value) { controller_->setExtension(value); });
+    followLanguage(extension, [extension](const AppLocalizations& t) {
+      extension->setLabels({t.text(extensionQd), t.text(extensionQuorindal)});
+    });
     extension->setObjectName("export-extension");
     extension_ = extension;
     column->addWidget(extension);
     ready_ = new VoText(QString(), [](const Vo& vo) { return vo.type.small(); });
     ready_->setObjectName("export-ready");
     column->addWidget(ready_);
-    auto* cancelButton = new VoButton(
-        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
-    cancelButton->setObjectName("export-cancel");
     primary_ = new VoButton(QString(), {});
     primary_->setObjectName("export-primary");
-    column->addLayout(rightAlignedRow({cancelButton, primary_}));
+    column->addLayout(rightAlignedRow({cancelButton(route, "export-cancel"), primary_}));
     follow(this, controller_->state(), [this](const ExportState&) { refresh(); });
+    retellInEachLanguage(this, [this] { refresh(); });
     connect(controller_, &ExportController::saved, this, [this, route] {
       QWidget* window = this->window();
       const QString text = say(this, vault_texts::fileSaved);
@@ -187,28 +198,27 @@ class ImportDialog : public QWidget {
     setObjectName("import-dialog");
     vault_ = ProviderScope::of(context).read(vaultProvider);
     controller_ = new ImportController(*vault_, pickerFor(context), std::move(initial), this);
-    QVBoxLayout* column = dialogColumn(this, context, importTitle, importDescription);
+    QVBoxLayout* column = dialogColumn(this, importTitle, importDescription);
     file_ = fileRow(context, [this] { controller_->chooseFile(); });
     column->addLayout(file_.layout);
     VoTextField::Options pasteOptions;
-    pasteOptions.label = say(context, pasteLabel);
+    pasteOptions.label = QString();
     pasteOptions.hint = QStringLiteral("{ \"format\": \"quorindal-export\", ... }");
     pasteOptions.mono = true;
     pasteOptions.minLines = 3;
     pasteOptions.maxLines = 5;
-    paste_ = new VoTextField(pasteOptions);
+    paste_ = followText(new VoTextField(pasteOptions), pasteLabel, &VoTextField::setLabel);
     paste_->setObjectName("import-paste");
     column->addWidget(paste_);
-    passphrase_ = secretField(say(context, passphrase), "import-passphrase");
+    passphrase_ = secretField(passphrase, "import-passphrase");
     column->addWidget(passphrase_);
-    auto* cancelButton = new VoButton(
-        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
-    cancelButton->setObjectName("import-cancel");
-    import_ = new VoButton(say(context, importButton),
-                           [this] { controller_->importVault(paste_->text(), passphrase_->text()); });
+    import_ =
+        followText(new VoButton(QString(), [this] { controller_->importVault(paste_->text(), passphrase_->text()); }),
+                   importButton, &VoButton::setLabel);
     import_->setObjectName("import-submit");
-    column->addLayout(rightAlignedRow({cancelButton, import_}));
+    column->addLayout(rightAlignedRow({cancelButton(route, "import-cancel"), import_}));
     follow(this, controller_->state(), [this](const ImportState&) { refresh(); });
+    retellInEachLanguage(this, [this] { refresh(); });
     connect(controller_, &ImportController::imported, this, [this, route](int count) {
       QWidget* window = this->window();
       const QString text = messageText(this, ScreenMessage(VaultMessage::itemsImported, {}, count));
@@ -246,27 +256,25 @@ class SshConfigImportDialog : public QWidget {
     setObjectName("ssh-config-import-dialog");
     vault_ = ProviderScope::of(context).read(vaultProvider);
     controller_ = new SshConfigImportController(*vault_, pickerFor(context), this);
-    QVBoxLayout* column = dialogColumn(this, context, sshImportTitle, sshImportDescription);
+    QVBoxLayout* column = dialogColumn(this, sshImportTitle, sshImportDescription);
     VoTextField::Options options;
-    options.hint = say(context, pasteSshConfig);
     options.mono = true;
     options.autofocus = true;
     options.minLines = 8;
     options.maxLines = 12;
-    text_ = new VoTextField(options);
+    text_ = followText(new VoTextField(options), pasteSshConfig, &VoTextField::setHint);
     text_->setObjectName("ssh-config-text");
     column->addWidget(text_);
     file_ = fileRow(context, [this] { choose(); });
     column->addLayout(file_.layout);
     error_ = errorText();
     column->addWidget(error_);
-    auto* cancelButton = new VoButton(
-        say(context, cancel), [route] { route->dismiss(); }, VoButtonVariant::ghost);
-    cancelButton->setObjectName("ssh-config-cancel");
-    import_ = new VoButton(say(context, importButton), [this] { controller_->importConfig(text_->text()); });
+    import_ = followText(new VoButton(QString(), [this] { controller_->importConfig(text_->text()); }), importButton,
+                         &VoButton::setLabel);
     import_->setObjectName("ssh-config-import");
-    column->addLayout(rightAlignedRow({cancelButton, import_}));
+    column->addLayout(rightAlignedRow({cancelButton(route, "ssh-config-cancel"), import_}));
     follow(this, controller_->state(), [this](const SshConfigImportState&) { refresh(); });
+    retellInEachLanguage(this, [this] { refresh(); });
     connect(controller_, &SshConfigImportController::imported, this, [this, route](int count) {
       QWidget* window = this->window();
       const QString text = messageText(this, ScreenMessage(VaultMessage::itemsImported, {}, count));

@@ -1,5 +1,7 @@
 #include "ui/screens/transfer/transfer_section.h"
 
+#include "l10n/follow_text.h"
+
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/integration/file_dialogs.h"
@@ -27,16 +29,15 @@ using namespace transfer_texts;
 namespace {
 
 // A title, a description under it and the buttons at the right, closed by a thin line.
-QWidget* transferRow(QWidget* context, const Text& title, const Text& description,
-                     std::initializer_list<QWidget*> buttons) {
+QWidget* transferRow(const Text& title, const Text& description, std::initializer_list<QWidget*> buttons) {
   auto* row = new QWidget;
   auto* column = new QVBoxLayout(row);
   column->setContentsMargins(0, 8, 0, 0);
   auto* line = new QHBoxLayout;
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(new VoText(say(context, title), [](const Vo& vo) { return vo.type.body(); }));
-  texts->addWidget(wrappedText(say(context, description), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  texts->addWidget(followedText(title, [](const Vo& vo) { return vo.type.body(); }));
+  texts->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.smallMuted(); }));
   line->addLayout(texts, 1);
   auto* flow = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
   for (QWidget* button : buttons) flow->addWidget(button);
@@ -49,7 +50,7 @@ QWidget* transferRow(QWidget* context, const Text& title, const Text& descriptio
 
 VoButton* smallButton(QWidget* context, const Text& label, const char* name, VoButtonVariant variant,
                       std::function<void()> pressed) {
-  auto* button = new VoButton(say(context, label), std::move(pressed), variant);
+  auto* button = followText(new VoButton(QString(), std::move(pressed), variant), label, &VoButton::setLabel);
   button->setObjectName(name);
   button->setSmall(!Vo::of(context).touch());
   return button;
@@ -62,18 +63,18 @@ TransferSection::TransferSection(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(new VoText(say(parent, sectionTitle), [](const Vo& vo) { return vo.type.bodyStrong(); }));
-  column->addWidget(transferRow(parent, exportTitle, exportDescription,
+  column->addWidget(followedText(sectionTitle, [](const Vo& vo) { return vo.type.bodyStrong(); }));
+  column->addWidget(transferRow(exportTitle, exportDescription,
                                 {smallButton(parent, exportButton, "export-encrypted", VoButtonVariant::secondary,
                                              [this] { showExportDialog(this); })}));
-  column->addWidget(transferRow(parent, importTitle, importDescription,
+  column->addWidget(transferRow(importTitle, importDescription,
                                 {smallButton(parent, importButton, "import-encrypted", VoButtonVariant::secondary,
                                              [this] { showImportEncryptedDialog(this); })}));
   column->addWidget(transferRow(
-      parent, sshExportTitle, sshExportDescription,
+      sshExportTitle, sshExportDescription,
       {smallButton(parent, copyButton, "ssh-config-copy", VoButtonVariant::ghost, [this] { copySshConfig(); }),
        smallButton(parent, saveFile, "ssh-config-save", VoButtonVariant::secondary, [this] { saveSshConfig(); })}));
-  column->addWidget(transferRow(parent, sshImportTitle, sshImportDescription,
+  column->addWidget(transferRow(sshImportTitle, sshImportDescription,
                                 {smallButton(parent, importButton, "ssh-config-import-open", VoButtonVariant::secondary,
                                              [this] { showSshConfigImportDialog(this); })}));
 }

@@ -1,6 +1,7 @@
 #include "ui/screens/update/whats_new.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dialog.h"
@@ -25,7 +26,6 @@ const Text kWhatsNewTitle{"whatsNew.title", "What's new in version {version}", "
 
 WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route, const QWidget* context) {
   setObjectName(QStringLiteral("whats-new"));
-  const AppLocalizations& l10n = AppLocalizations::of(context);
   const Vo vo = Vo::of(context);
   QPointer<VoModalRoute> closing(&route);
   const auto close = [closing] {
@@ -35,10 +35,10 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new VoSheetHeader(l10n.text(kWhatsNewTitle, {{"version", release.version}}), std::nullopt, close));
+  auto* header = new VoSheetHeader(QString(), std::nullopt, close);
+  column->addWidget(header);
 
-  const bool french = l10n.localeName().startsWith(QLatin1String("fr"));
-  auto* notes = new QLabel(release.notesFor(french ? QStringLiteral("fr") : QStringLiteral("en")));
+  auto* notes = new QLabel;
   notes->setObjectName(QStringLiteral("whats-new-notes"));
   notes->setTextFormat(Qt::PlainText);
   notes->setWordWrap(true);
@@ -60,10 +60,16 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(16, 8, 16, 16);
   actions->addStretch(1);
-  auto* next = new VoButton(l10n.text(kContinue), close);
+  auto* next = followText(new VoButton(QString(), close), kContinue, &VoButton::setLabel);
   next->setObjectName(QStringLiteral("whats-new-continue"));
   actions->addWidget(next);
   column->addLayout(actions);
+
+  followLanguage(this, [header, notes, release](const AppLocalizations& t) {
+    header->setTitle(t.text(kWhatsNewTitle, {{"version", release.version}}));
+    const bool french = t.localeName().startsWith(QLatin1String("fr"));
+    notes->setText(release.notesFor(french ? QStringLiteral("fr") : QStringLiteral("en")));
+  });
 }
 
 QCoro::Task<void> showWhatsNew(QWidget* context, ReleaseInfo release) {

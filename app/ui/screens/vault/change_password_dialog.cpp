@@ -1,5 +1,6 @@
 #include "ui/screens/vault/change_password_dialog.h"
 
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -25,12 +26,12 @@ using namespace vault_texts;
 
 namespace {
 
-VoTextField* passwordField(const QString& label, const char* name, std::function<void(const QString&)> submit = {}) {
+VoTextField* passwordField(const Text& label, const char* name, std::function<void(const QString&)> submit = {}) {
   VoTextField::Options options;
-  options.label = label;
+  options.label = QString();  // a label, in the language in effect once placed
   options.obscure = true;
   options.onSubmitted = std::move(submit);
-  auto* field = new VoTextField(options);
+  auto* field = followText(new VoTextField(options), label, &VoTextField::setLabel);
   field->setObjectName(name);
   return field;
 }
@@ -44,22 +45,22 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* context, std::function<void(
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(12);
-  column->addWidget(wrappedText(say(context, changePasswordTitle), [](const Vo& vo) { return vo.type.heading(); }));
-  current_ = passwordField(say(context, masterPassword), "password-current");
+  column->addWidget(wrappedText(changePasswordTitle, [](const Vo& vo) { return vo.type.heading(); }));
+  current_ = passwordField(masterPassword, "password-current");
   current_->editor()->setFocus();
-  next_ = passwordField(say(context, newMasterPassword), "password-next");
-  confirmation_ =
-      passwordField(say(context, confirmMasterPassword), "password-confirm", [this](const QString&) { save(); });
+  next_ = passwordField(newMasterPassword, "password-next");
+  confirmation_ = passwordField(confirmMasterPassword, "password-confirm", [this](const QString&) { save(); });
   column->addWidget(current_);
   column->addWidget(next_);
   column->addWidget(confirmation_);
-  column->addWidget(wrappedText(say(context, lostDataWarning), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  column->addWidget(wrappedText(lostDataWarning, [](const Vo& vo) { return vo.type.smallMuted(); }));
   general_ = errorText();
   column->addWidget(general_);
-  cancel_ = new VoButton(
-      say(context, cancel), [this] { close_(); }, VoButtonVariant::ghost);
+  cancel_ = followText(new VoButton(
+                           QString(), [this] { close_(); }, VoButtonVariant::ghost),
+                       cancel, &VoButton::setLabel);
   cancel_->setObjectName("password-cancel");
-  save_ = new VoButton(say(context, vault_texts::save), [this] { save(); });
+  save_ = followText(new VoButton(QString(), [this] { save(); }), vault_texts::save, &VoButton::setLabel);
   save_->setObjectName("password-save");
   column->addLayout(rightAlignedRow({cancel_, save_}));
 
@@ -70,6 +71,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* context, std::function<void(
     close_();
     VoToasts::show(window, text);
   });
+  retellInEachLanguage(this, [this] { refresh(); });
 }
 
 void ChangePasswordDialog::refresh() {

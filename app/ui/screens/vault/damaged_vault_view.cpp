@@ -1,6 +1,7 @@
 #include "ui/screens/vault/damaged_vault_view.h"
 
 #include "core/engine/engine_services.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -28,20 +29,27 @@ DamagedVaultView::DamagedVaultView(QWidget* parent) : QWidget(parent) {
   outer->addWidget(page);
   QVBoxLayout* column = page->column();
   column->addWidget(productHeader(parent));
-  column->addWidget(wrappedText(say(parent, damagedTitle), [](const Vo& vo) { return vo.type.heading(); }));
+  column->addWidget(wrappedText(damagedTitle, [](const Vo& vo) { return vo.type.heading(); }));
   reason_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.bodyMuted(); });
   column->addWidget(reason_);
-  column->addWidget(wrappedText(say(parent, damagedImportHint), [](const Vo& vo) { return vo.type.body(); }));
+  column->addWidget(wrappedText(damagedImportHint, [](const Vo& vo) { return vo.type.body(); }));
   error_ = errorText();
   column->addWidget(error_);
-  startOver_ = new VoButton(
-      say(parent, damagedStartOver), [this] { startOver(); }, VoButtonVariant::secondary);
+  startOver_ = followText(new VoButton(
+                              QString(), [this] { startOver(); }, VoButtonVariant::secondary),
+                          damagedStartOver, &VoButton::setLabel);
   startOver_->setObjectName("damaged-start-over");
   column->addWidget(startOver_, 0, Qt::AlignLeft);
   column->addStretch();
   follow(this, vaultLoadFailureProvider, [this](const std::optional<QString>& reason) {
-    reason_->setText(say(this, damagedBody, {{"reason", reason.value_or(QString())}}));
+    failure_ = reason;
+    showReason();
   });
+  followLanguage(this, [this](const AppLocalizations&) { showReason(); });
+}
+
+void DamagedVaultView::showReason() {
+  reason_->setText(say(this, damagedBody, {{"reason", failure_.value_or(QString())}}));
 }
 
 QCoro::Task<void> DamagedVaultView::startOver() {

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <optional>
+
 namespace quorindal {
 
 class VoButton;
@@ -22,6 +24,9 @@ class DamagedVaultView : public QWidget {
   QCoro::Task<void> startOver();
 
  private:
+  void showReason();
+
+  std::optional<QString> failure_;
   VoText* reason_;
   VoText* error_;
   VoButton* startOver_;

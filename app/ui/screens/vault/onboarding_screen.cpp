@@ -1,6 +1,7 @@
 #include "ui/screens/vault/onboarding_screen.h"
 
 #include "core/clock.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -39,24 +40,38 @@ namespace {
 // what the mode does.
 class ModeOptionCard : public VoInteractive {
  public:
-  ModeOptionCard(const QString& title, const QString& body, std::optional<QString> badge, bool selected,
-                 std::function<void()> onTap)
-      : selected_(selected) {
-    setSemanticLabel(title);
-    setSelected(selected);
-    setOnTap(std::move(onTap));
+  explicit ModeOptionCard(QuickUnlockMode mode) : mode_(mode) {
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(40, 10, 12, 10);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new VoText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
-    if (badge) titleRow->addWidget(new VoText(*badge, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    title_ = new VoText(QString(), [](const Vo& vo) { return vo.type.bodyStrong(); });
+    titleRow->addWidget(title_);
+    badge_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+    titleRow->addWidget(badge_);
     titleRow->addStretch();
     column->addLayout(titleRow);
-    column->addWidget(wrappedText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    body_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+    column->addWidget(body_);
     row->addLayout(column);
+  }
+
+  QuickUnlockMode mode() const { return mode_; }
+
+  // Shown again in place: a new pick or another language keeps the card and its focus.
+  void showMode(const QString& title, const QString& body, const std::optional<QString>& badge, bool selected,
+                std::function<void()> onTap) {
+    setSemanticLabel(title);
+    title_->setText(title);
+    badge_->setText(badge.value_or(QString()));
+    badge_->setVisible(badge.has_value());
+    body_->setText(body);
+    selected_ = selected;
+    setSelected(selected);
+    setOnTap(std::move(onTap));
+    update();
   }
 
  protected:
@@ -81,10 +96,14 @@ class ModeOptionCard : public VoInteractive {
   }
 
  private:
-  bool selected_;
+  QuickUnlockMode mode_;
+  VoText* title_;
+  VoText* badge_;
+  VoText* body_;
+  bool selected_ = false;
 };
 
-QWidget* heading(const QString& text) {
+QWidget* heading(const Text& text) {
   return wrappedText(text, [](const Vo& vo) { return vo.type.heading(); });
 }
 
@@ -148,6 +167,9 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
     confirmation_->setText(QString());
     VoToasts::show(this, messageText(this, toast));
   });
+  // Texts that depend on the state (the step's button, the group asked for, errors, the cards)
+  // say it again in another language.
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 QWidget* VaultOnboardingScreen::buildPassword() {
@@ -155,28 +177,27 @@ QWidget* VaultOnboardingScreen::buildPassword() {
   auto* column = new QVBoxLayout(step);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(heading(say(this, createVaultTitle)));
-  column->addWidget(wrappedText(say(this, encryptedHere), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(heading(createVaultTitle));
+  column->addWidget(wrappedText(encryptedHere, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   VoTextField::Options options;
-  options.label = say(this, masterPassword);
+  options.label = QString();  // followed below
   options.obscure = true;
   options.autofocus = true;
   options.onChanged = [this](const QString& text) { meter_->setPassword(text); };
-  password_ = new VoTextField(options);
+  password_ = followText(new VoTextField(options), masterPassword, &VoTextField::setLabel);
   password_->setObjectName("onboarding-password");
   column->addWidget(password_);
   meter_ = new VoStrengthMeter;
   column->addWidget(meter_);
   VoTextField::Options confirm;
-  confirm.label = say(this, confirmMasterPassword);
+  confirm.label = QString();  // followed below
   confirm.obscure = true;
   confirm.onSubmitted = [this](const QString&) { controller_->create(password_->text(), confirmation_->text()); };
-  confirmation_ = new VoTextField(confirm);
+  confirmation_ = followText(new VoTextField(confirm), confirmMasterPassword, &VoTextField::setLabel);
   confirmation_->setObjectName("onboarding-confirm");
   column->addWidget(confirmation_);
-  column->addWidget(framedNote(say(this, lostDataWarning), false));
-  create_ =
-      new VoButton(say(this, createVault), [this] { controller_->create(password_->text(), confirmation_->text()); });
+  column->addWidget(framedNote(lostDataWarning, false));
+  create_ = new VoButton(QString(), [this] { controller_->create(password_->text(), confirmation_->text()); });
   create_->setObjectName("onboarding-create");
   create_->setExpand(true);
   column->addWidget(create_);
@@ -188,16 +209,17 @@ QWidget* VaultOnboardingScreen::buildRecovery() {
   auto* column = new QVBoxLayout(step);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(heading(say(this, recoveryKey)));
-  column->addWidget(wrappedText(say(this, keyShownOnce), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(heading(recoveryKey));
+  column->addWidget(wrappedText(keyShownOnce, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   keyHolder_ = new QVBoxLayout;
   column->addLayout(keyHolder_);
-  column->addWidget(framedNote(say(this, lostDataWarning), true));
+  column->addWidget(framedNote(lostDataWarning, true));
   writtenDown_ = new VoCheckbox(
-      false, [this](bool on) { controller_->setKeyWrittenDown(on); }, say(this, keyWrittenDown));
+      false, [this](bool on) { controller_->setKeyWrittenDown(on); }, QString());
+  followText(writtenDown_, keyWrittenDown, &VoCheckbox::setLabel);
   writtenDown_->setObjectName("onboarding-written-down");
   column->addWidget(writtenDown_);
-  continue_ = new VoButton(say(this, continueLabel), {});
+  continue_ = followText(new VoButton(QString(), {}), continueLabel, &VoButton::setLabel);
   continue_->setObjectName("onboarding-continue");
   continue_->setExpand(true);
   column->addWidget(continue_);
@@ -209,7 +231,7 @@ QWidget* VaultOnboardingScreen::buildConfirm() {
   auto* column = new QVBoxLayout(step);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(heading(say(this, confirmKeyTitle)));
+  column->addWidget(heading(confirmKeyTitle));
   typeGroup_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.bodyMuted(); });
   column->addWidget(typeGroup_);
   VoTextField::Options options;
@@ -219,9 +241,11 @@ QWidget* VaultOnboardingScreen::buildConfirm() {
   group_->setObjectName("onboarding-group");
   column->addWidget(group_);
   auto* backButton = new VoButton(
-      say(this, back), [this] { controller_->backToRecovery(); }, VoButtonVariant::ghost);
+      QString(), [this] { controller_->backToRecovery(); }, VoButtonVariant::ghost);
+  followText(backButton, back, &VoButton::setLabel);
   backButton->setObjectName("onboarding-back");
-  auto* doneButton = new VoButton(say(this, done), [this] { controller_->checkGroup(group_->text(), info_); });
+  auto* doneButton = new VoButton(QString(), [this] { controller_->checkGroup(group_->text(), info_); });
+  followText(doneButton, done, &VoButton::setLabel);
   doneButton->setObjectName("onboarding-done");
   auto* row = new QHBoxLayout;
   row->addWidget(backButton);
@@ -236,8 +260,8 @@ QWidget* VaultOnboardingScreen::buildQuickUnlock() {
   auto* column = new QVBoxLayout(step);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  column->addWidget(heading(say(this, quickUnlockTitle)));
-  column->addWidget(wrappedText(say(this, quickUnlockIntro), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(heading(quickUnlockTitle));
+  column->addWidget(wrappedText(quickUnlockIntro, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   auto* optionsHolder = new QWidget;
   options_ = new QVBoxLayout(optionsHolder);
   options_->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +274,7 @@ QWidget* VaultOnboardingScreen::buildQuickUnlock() {
   enable_->setObjectName("onboarding-enable-quick");
   enable_->setExpand(true);
   column->addWidget(enable_);
-  later_ = new VoLinkButton(say(this, later), [this] { controller_->later(); });
+  later_ = followText(new VoLinkButton(QString(), [this] { controller_->later(); }), later, &VoLinkButton::setLabel);
   later_->setObjectName("onboarding-later");
   later_->setMuted(true);
   column->addWidget(later_, 0, Qt::AlignLeft);
@@ -294,18 +318,31 @@ void VaultOnboardingScreen::refreshQuickUnlock() {
   const QuickUnlockKind kind = info_ ? info_->kind() : QuickUnlockKind::none;
   const QuickUnlockMode picked = controller_->pickedMode(info_);
   const QuickUnlockMode recommended = recommendedQuickUnlockMode(info_);
-  while (QLayoutItem* item = options_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
+  // The cards stay while the device offers the same modes; only a new offer makes them again.
+  const QList<QuickUnlockMode> modes = quickUnlockOptions(info_);
+  QList<ModeOptionCard*> cards;
+  for (int i = 0; i < options_->count(); ++i) cards << static_cast<ModeOptionCard*>(options_->itemAt(i)->widget());
+  QList<QuickUnlockMode> shownModes;
+  for (ModeOptionCard* card : cards) shownModes << card->mode();
+  if (shownModes != modes) {
+    for (ModeOptionCard* card : cards) {
+      options_->removeWidget(card);
+      card->deleteLater();
+    }
+    cards.clear();
+    for (QuickUnlockMode mode : modes) {
+      auto* card = new ModeOptionCard(mode);
+      card->setObjectName(mode == QuickUnlockMode::automatic ? "onboarding-mode-automatic"
+                                                             : "onboarding-mode-authenticator");
+      options_->addWidget(card);
+      cards << card;
+    }
   }
-  for (QuickUnlockMode mode : quickUnlockOptions(info_)) {
-    auto* card = new ModeOptionCard(
-        quickUnlockModeLabel(this, mode, kind), quickUnlockModeBody(this, mode),
-        mode == recommended ? std::optional<QString>(say(this, vault_texts::recommended)) : std::nullopt,
-        mode == picked, [this, mode] { controller_->pickMode(mode); });
-    card->setObjectName(mode == QuickUnlockMode::automatic ? "onboarding-mode-automatic"
-                                                           : "onboarding-mode-authenticator");
-    options_->addWidget(card);
+  for (ModeOptionCard* card : cards) {
+    const QuickUnlockMode mode = card->mode();
+    card->showMode(quickUnlockModeLabel(this, mode, kind), quickUnlockModeBody(this, mode),
+                   mode == recommended ? std::optional<QString>(say(this, vault_texts::recommended)) : std::nullopt,
+                   mode == picked, [this, mode] { controller_->pickMode(mode); });
   }
   showError(quickError_, s.error ? messageText(this, *s.error) : QString());
   enable_->setLabel(enableModeLabel(this, picked, kind));

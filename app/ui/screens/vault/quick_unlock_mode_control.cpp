@@ -1,5 +1,7 @@
 #include "ui/screens/vault/quick_unlock_mode_control.h"
 
+#include "l10n/localization_scope.h"
+
 #include "ui/app/app_settings.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -32,7 +34,7 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
   column->setSpacing(6);
   layout_ = new QBoxLayout(QBoxLayout::LeftToRight);
   layout_->setSpacing(8);
-  layout_->addWidget(new VoText(say(parent, vault_texts::unlockLabel), [](const Vo& vo) { return vo.type.body(); }));
+  layout_->addWidget(followedText(vault_texts::unlockLabel, [](const Vo& vo) { return vo.type.body(); }));
   layout_->addStretch();
   segments_ = new VoSegmented<QuickUnlockMode>(
       {QuickUnlockMode::off, QuickUnlockMode::authenticator, QuickUnlockMode::automatic}, QuickUnlockMode::off,
@@ -57,6 +59,12 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
     refresh();
   });
   follow(this, controller_->busy(), [this](bool) { refresh(); });
+  followLanguage(this, [this](const AppLocalizations&) {
+    segments_->setLabels({quickUnlockModeLabel(this, QuickUnlockMode::off, QuickUnlockKind::none),
+                          quickUnlockModeLabel(this, QuickUnlockMode::authenticator, QuickUnlockKind::none),
+                          quickUnlockModeLabel(this, QuickUnlockMode::automatic, QuickUnlockKind::none)});
+    refresh();
+  });
 }
 
 void QuickUnlockModeControl::refresh() {

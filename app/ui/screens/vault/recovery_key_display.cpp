@@ -1,6 +1,7 @@
 #include "ui/screens/vault/recovery_key_display.h"
 
 #include "core/clock.h"
+#include "l10n/follow_text.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_radius.h"
@@ -51,7 +52,8 @@ RecoveryKeyDisplay::RecoveryKeyDisplay(const QString& key, Clock& clock, QWidget
   }
   column->addWidget(box);
   auto* copyButton = new VoButton(
-      say(parent, vault_texts::copy), [this] { copy(); }, VoButtonVariant::secondary);
+      QString(), [this] { copy(); }, VoButtonVariant::secondary);
+  followText(copyButton, vault_texts::copy, &VoButton::setLabel);
   copyButton->setObjectName("recovery-key-copy");
   copyButton->setIcon(VoGlyph::copy);
   copyButton->setSmall(true);

@@ -1,6 +1,7 @@
 #include "ui/screens/vault/recovery_screen.h"
 
 #include "api/recovery_actions.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -41,48 +42,49 @@ VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()>
   outer->addWidget(page);
   QVBoxLayout* column = page->column();
   column->addWidget(productHeader(context));
-  column->addWidget(wrappedText(say(context, recoveryTitle), [](const Vo& vo) { return vo.type.heading(); }));
-  column->addWidget(wrappedText(say(context, recoveryIntro), [](const Vo& vo) { return vo.type.bodyMuted(); }));
-  column->addWidget(wrappedText(say(context, recoveryHintLocal), [](const Vo& vo) { return vo.type.small(); }));
+  column->addWidget(wrappedText(recoveryTitle, [](const Vo& vo) { return vo.type.heading(); }));
+  column->addWidget(wrappedText(recoveryIntro, [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(wrappedText(recoveryHintLocal, [](const Vo& vo) { return vo.type.small(); }));
 
   VoTextField::Options keyOptions;
-  keyOptions.label = say(context, recoveryKey);
+  keyOptions.label = QString();  // followed below
   keyOptions.mono = true;
   keyOptions.autofocus = true;
   keyOptions.hint = QStringLiteral("0000-0000-0000-0000");
   keyOptions.maxLines = 2;
   keyOptions.inputFormatters = {recoveryKeyInputFilter()};
   keyOptions.onChanged = [this](const QString&) { refresh(); };
-  key_ = new VoTextField(keyOptions);
+  key_ = followText(new VoTextField(keyOptions), recoveryKey, &VoTextField::setLabel);
   key_->setObjectName("recovery-key");
   column->addWidget(key_);
   counter_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
   column->addWidget(counter_);
 
   VoTextField::Options passwordOptions;
-  passwordOptions.label = say(context, newMasterPassword);
+  passwordOptions.label = QString();
   passwordOptions.obscure = true;
   passwordOptions.onChanged = [this](const QString& text) { meter_->setPassword(text); };
-  password_ = new VoTextField(passwordOptions);
+  password_ = followText(new VoTextField(passwordOptions), newMasterPassword, &VoTextField::setLabel);
   password_->setObjectName("recovery-new-password");
   column->addWidget(password_);
   meter_ = new VoStrengthMeter;
   column->addWidget(meter_);
   VoTextField::Options confirmOptions;
-  confirmOptions.label = say(context, confirmMasterPassword);
+  confirmOptions.label = QString();
   confirmOptions.obscure = true;
   confirmOptions.onSubmitted = [this](const QString&) { submit(); };
-  confirmation_ = new VoTextField(confirmOptions);
+  confirmation_ = followText(new VoTextField(confirmOptions), confirmMasterPassword, &VoTextField::setLabel);
   confirmation_->setObjectName("recovery-confirm");
   column->addWidget(confirmation_);
   general_ = errorText();
   general_->setObjectName("recovery-error");
   column->addWidget(general_);
 
-  back_ = new VoButton(
-      say(context, back), [this] { close_(); }, VoButtonVariant::ghost);
+  back_ = followText(new VoButton(
+                         QString(), [this] { close_(); }, VoButtonVariant::ghost),
+                     back, &VoButton::setLabel);
   back_->setObjectName("recovery-back");
-  submit_ = new VoButton(say(context, regainAccess), [this] { submit(); });
+  submit_ = followText(new VoButton(QString(), [this] { submit(); }), regainAccess, &VoButton::setLabel);
   submit_->setObjectName("recovery-submit");
   auto* row = new QHBoxLayout;
   row->addWidget(back_);
@@ -99,6 +101,8 @@ VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()>
     VoToasts::show(this, say(this, masterPasswordReplaced));
     close_();
   });
+  // The key's counter and the errors say it again in another language.
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 VaultRecoveryScreen::~VaultRecoveryScreen() = default;

@@ -2,6 +2,7 @@
 
 #include "api/recovery_actions.h"
 #include "core/clock.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -41,19 +42,20 @@ RotateRecoveryKeyDialog::RotateRecoveryKeyDialog(QWidget* context, std::function
   auto* asking = new QVBoxLayout(asking_);
   asking->setContentsMargins(0, 0, 0, 0);
   asking->setSpacing(12);
-  asking->addWidget(wrappedText(say(context, renewTitle), [](const Vo& vo) { return vo.type.heading(); }));
-  asking->addWidget(wrappedText(say(context, renewIntro), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  asking->addWidget(wrappedText(renewTitle, [](const Vo& vo) { return vo.type.heading(); }));
+  asking->addWidget(wrappedText(renewIntro, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   VoTextField::Options options;
-  options.label = say(context, masterPassword);
+  options.label = QString();  // followed below
   options.obscure = true;
   options.onSubmitted = [this](const QString&) { run(); };
-  password_ = new VoTextField(options);
+  password_ = followText(new VoTextField(options), masterPassword, &VoTextField::setLabel);
   password_->setObjectName("rotate-password");
   asking->addWidget(password_);
-  cancel_ = new VoButton(
-      say(context, cancel), [this] { close_(); }, VoButtonVariant::ghost);
+  cancel_ = followText(new VoButton(
+                           QString(), [this] { close_(); }, VoButtonVariant::ghost),
+                       cancel, &VoButton::setLabel);
   cancel_->setObjectName("rotate-cancel");
-  renew_ = new VoButton(say(context, renew), [this] { run(); });
+  renew_ = followText(new VoButton(QString(), [this] { run(); }), renew, &VoButton::setLabel);
   renew_->setObjectName("rotate-renew");
   asking->addLayout(rightAlignedRow({cancel_, renew_}));
   column->addWidget(asking_);
@@ -62,21 +64,25 @@ RotateRecoveryKeyDialog::RotateRecoveryKeyDialog(QWidget* context, std::function
   auto* shown = new QVBoxLayout(shown_);
   shown->setContentsMargins(0, 0, 0, 0);
   shown->setSpacing(12);
-  shown->addWidget(wrappedText(say(context, recoveryKey), [](const Vo& vo) { return vo.type.heading(); }));
-  shown->addWidget(wrappedText(say(context, keyShownOnce), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  shown->addWidget(wrappedText(recoveryKey, [](const Vo& vo) { return vo.type.heading(); }));
+  shown->addWidget(wrappedText(keyShownOnce, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   keyHolder_ = new QVBoxLayout;
   shown->addLayout(keyHolder_);
-  shown->addWidget(framedNote(say(context, newKeyCreated) + QLatin1Char(' ') + say(context, lostDataWarning), true));
+  shown->addWidget(framedNote(
+      [](const AppLocalizations& t) { return t.text(newKeyCreated) + QLatin1Char(' ') + t.text(lostDataWarning); },
+      true));
   writtenDown_ = new VoCheckbox(
-      false, [this](bool on) { controller_->setWrittenDown(on); }, say(context, keyWrittenDown));
+      false, [this](bool on) { controller_->setWrittenDown(on); }, QString());
+  followText(writtenDown_, keyWrittenDown, &VoCheckbox::setLabel);
   writtenDown_->setObjectName("rotate-written-down");
   shown->addWidget(writtenDown_);
-  done_ = new VoButton(say(context, done), {});
+  done_ = followText(new VoButton(QString(), {}), done, &VoButton::setLabel);
   done_->setObjectName("rotate-done");
   shown->addLayout(rightAlignedRow({done_}));
   column->addWidget(shown_);
 
   follow(this, controller_->state(), [this](const RotateRecoveryKeyState&) { refresh(); });
+  retellInEachLanguage(this, [this] { refresh(); });
 }
 
 void RotateRecoveryKeyDialog::refresh() {

@@ -2,6 +2,7 @@
 
 #include "api/recovery_actions.h"
 #include "core/engine/engine_services.h"
+#include "l10n/follow_text.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -44,30 +45,27 @@ VaultUnlockView::VaultUnlockView(bool compact, QWidget* parent) : QWidget(parent
   opening_ = new QWidget;
   auto* openingColumn = new QVBoxLayout(opening_);
   openingColumn->setContentsMargins(0, 0, 0, 0);
-  openingColumn->addWidget(
-      new VoText(say(parent, vault_texts::openingTitle), [](const Vo& vo) { return vo.type.heading(); }));
-  openingColumn->addWidget(
-      wrappedText(say(parent, vault_texts::openingBody), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  openingColumn->addWidget(followedText(vault_texts::openingTitle, [](const Vo& vo) { return vo.type.heading(); }));
+  openingColumn->addWidget(wrappedText(vault_texts::openingBody, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addWidget(opening_);
 
   form_ = new QWidget;
   auto* formColumn = new QVBoxLayout(form_);
   formColumn->setContentsMargins(0, 0, 0, 0);
   formColumn->setSpacing(12);
-  formColumn->addWidget(
-      new VoText(say(parent, vault_texts::unlockTitle), [](const Vo& vo) { return vo.type.heading(); }));
+  formColumn->addWidget(followedText(vault_texts::unlockTitle, [](const Vo& vo) { return vo.type.heading(); }));
   intro_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.bodyMuted(); });
   formColumn->addWidget(intro_);
   VoTextField::Options options;
-  options.label = say(parent, vault_texts::masterPassword);
+  options.label = QString();  // followed below
   options.obscure = true;
   options.pasteable = true;
   options.autofocus = true;
   options.onSubmitted = [this](const QString&) { submit(); };
-  password_ = new VoTextField(options);
+  password_ = followText(new VoTextField(options), vault_texts::masterPassword, &VoTextField::setLabel);
   password_->setObjectName("unlock-password");
   formColumn->addWidget(password_);
-  unlock_ = new VoButton(say(parent, vault_texts::unlock), [this] { submit(); });
+  unlock_ = followText(new VoButton(QString(), [this] { submit(); }), vault_texts::unlock, &VoButton::setLabel);
   unlock_->setObjectName("unlock-submit");
   unlock_->setExpand(true);
   formColumn->addWidget(unlock_);
@@ -75,14 +73,14 @@ VaultUnlockView::VaultUnlockView(bool compact, QWidget* parent) : QWidget(parent
   quick_->setObjectName("unlock-quick");
   quick_->setExpand(true);
   formColumn->addWidget(quick_);
-  lost_ = new VoLinkButton(say(parent, vault_texts::lostPassword), [this] { openRecovery(); });
+  lost_ = followText(new VoLinkButton(QString(), [this] { openRecovery(); }), vault_texts::lostPassword,
+                     &VoLinkButton::setLabel);
   lost_->setObjectName("unlock-lost-password");
   lost_->setMuted(true);
   lost_->setVisible(hasRecovery_);
   formColumn->addWidget(lost_, 0, Qt::AlignLeft);
   formColumn->addSpacing(12);
-  formColumn->addWidget(
-      wrappedText(say(parent, vault_texts::lostDataWarning), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  formColumn->addWidget(wrappedText(vault_texts::lostDataWarning, [](const Vo& vo) { return vo.type.smallMuted(); }));
   column->addWidget(form_);
   column->addStretch();
 
@@ -98,6 +96,8 @@ VaultUnlockView::VaultUnlockView(bool compact, QWidget* parent) : QWidget(parent
       refresh();
     });
   }
+  // The intro, the error and the quick way's button say it again in another language.
+  followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
 VaultUnlockView::~VaultUnlockView() = default;

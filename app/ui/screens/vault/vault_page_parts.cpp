@@ -4,6 +4,7 @@
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_radius.h"
 #include "ui/widgets/signal_mark.h"
+#include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_surface.h"
 
@@ -40,6 +41,14 @@ VoText* wrappedText(const QString& text, VoText::StyleOf style, QWidget* parent)
   return voWrapping(new VoText(text, std::move(style), parent));
 }
 
+VoText* wrappedText(const Text& text, VoText::StyleOf style, QWidget* parent) {
+  return followText(wrappedText(QString(), std::move(style), parent), text, &VoText::setText);
+}
+
+VoText* followedText(const Text& text, VoText::StyleOf style, QWidget* parent) {
+  return followText(new VoText(QString(), std::move(style), parent), text, &VoText::setText);
+}
+
 VoText* errorText(QWidget* parent) {
   auto* text = wrappedText(
       QString(), [](const Vo& vo) { return vo.type.small().withColor(vo.colors.danger); }, parent);
@@ -57,19 +66,24 @@ QWidget* productHeader(QWidget* parent) {
   auto* column = new QVBoxLayout(header);
   column->setContentsMargins(0, 0, 0, 8);
   column->setSpacing(8);
-  column->addWidget(new VoText(say(parent, vault_texts::productName), [](const Vo& vo) { return vo.type.title(); }));
+  column->addWidget(followedText(vault_texts::productName, [](const Vo& vo) { return vo.type.title(); }));
   column->addWidget(new SignalMark(56));
   return header;
 }
 
-QWidget* framedNote(const QString& text, bool danger, QWidget* parent) {
+QWidget* framedNote(Words words, bool danger, QWidget* parent) {
   auto* box = new VoSurface(parent);
   box->setBorder([danger](const VoColors& c) { return danger ? c.danger : c.line; }, VoSurface::all);
   box->setRadius(VoRadius::control);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 10, 12, 10);
-  column->addWidget(wrappedText(text, [](const Vo& vo) { return vo.type.small(); }));
+  column->addWidget(followWords(wrappedText(QString(), [](const Vo& vo) { return vo.type.small(); }), std::move(words),
+                                &VoText::setText));
   return box;
+}
+
+QWidget* framedNote(const Text& text, bool danger, QWidget* parent) {
+  return framedNote(wordsOf(text), danger, parent);
 }
 
 QBoxLayout* rightAlignedRow(std::initializer_list<QWidget*> widgets) {
@@ -78,6 +92,13 @@ QBoxLayout* rightAlignedRow(std::initializer_list<QWidget*> widgets) {
   row->addStretch();
   for (QWidget* widget : widgets) row->addWidget(widget);
   return row;
+}
+
+void retellInEachLanguage(QWidget* dialog, std::function<void()> retell) {
+  followLanguage(dialog, [dialog, retell = std::move(retell)](const AppLocalizations&) {
+    retell();
+    if (VoModalRoute* route = VoModalRoute::of(dialog)) route->relayout();
+  });
 }
 
 QWidget* hairline(QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "ui/screens/vault/vault_screen.h"
 
 #include "api/recovery_actions.h"
+#include "l10n/follow_text.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -29,13 +30,13 @@ using namespace vault_texts;
 namespace {
 
 // A label (and an optional note under it) with its control at the right.
-QWidget* settingRow(const QString& label, const std::optional<QString>& note, QWidget* control) {
+QWidget* settingRow(const Text& label, const Text* note, QWidget* control) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 8, 0, 8);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  texts->addWidget(new VoText(label, [](const Vo& vo) { return vo.type.body(); }));
+  texts->addWidget(followedText(label, [](const Vo& vo) { return vo.type.body(); }));
   if (note) texts->addWidget(wrappedText(*note, [](const Vo& vo) { return vo.type.smallMuted(); }));
   layout->addLayout(texts, 1);
   layout->addWidget(control, 0, Qt::AlignVCenter);
@@ -82,52 +83,57 @@ QWidget* VaultScreen::buildUnlocked() {
   QVBoxLayout* column = page->column();
 
   auto* headingRow = new QHBoxLayout;
-  headingRow->addWidget(new VoText(say(this, vaultUnlocked), [](const Vo& vo) { return vo.type.heading(); }), 1);
+  headingRow->addWidget(followedText(vaultUnlocked, [](const Vo& vo) { return vo.type.heading(); }), 1);
   auto* lock = new VoButton(
-      say(this, lockVault),
+      QString(),
       [this] {
         ProviderContainer& state = ProviderScope::of(this);
         lockVaultByUser(state);
       },
       VoButtonVariant::secondary);
+  followText(lock, lockVault, &VoButton::setLabel);
   lock->setObjectName("vault-lock");
   headingRow->addWidget(lock);
   column->addLayout(headingRow);
-  column->addWidget(wrappedText(say(this, encryptedHere), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(wrappedText(encryptedHere, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addSpacing(8);
-  column->addWidget(new VoText(say(this, security), [](const Vo& vo) { return vo.type.bodyStrong(); }));
+  column->addWidget(followedText(security, [](const Vo& vo) { return vo.type.bodyStrong(); }));
   column->addWidget(new QuickUnlockModeControl(this));
 
   column->addWidget(hairline());
   auto* autoLockSelect = new VoSelect<int>;
   autoLockSelect->setObjectName("vault-auto-lock");
   autoLockSelect->setFixedWidth(220);
-  std::vector<VoMenuItem<int>> items;
-  for (int minutes : {1, 2, 5, 15, 30, 60}) {
-    items.push_back(VoMenuItem<int>{minutes, say(this, autoLockAfter, {{"minutes", QString::number(minutes)}})});
-  }
-  items.push_back(VoMenuItem<int>{0, say(this, autoLockNever)});
-  autoLockSelect->setItems(items);
+  followLanguage(autoLockSelect, [autoLockSelect](const AppLocalizations& t) {
+    std::vector<VoMenuItem<int>> items;
+    for (int minutes : {1, 2, 5, 15, 30, 60}) {
+      items.push_back(VoMenuItem<int>{minutes, t.text(autoLockAfter, {{"minutes", QString::number(minutes)}})});
+    }
+    items.push_back(VoMenuItem<int>{0, t.text(autoLockNever)});
+    autoLockSelect->setItems(items);
+  });
   autoLockSelect->setOnChanged(
       [this](const int& minutes) { ProviderScope::of(this).read(settingsProvider)->setAutoLock(minutes); });
   follow(autoLockSelect, settingsProvider, &SettingsController::state,
          [autoLockSelect](const AppSettings& s) { autoLockSelect->setValue(s.autoLockMinutes); });
-  column->addWidget(settingRow(say(this, autoLock), std::nullopt, autoLockSelect));
+  column->addWidget(settingRow(autoLock, nullptr, autoLockSelect));
 
   column->addWidget(hairline());
   auto* edit = new VoButton(
-      say(this, vault_texts::edit), [this] { showChangePasswordDialog(this); }, VoButtonVariant::secondary);
+      QString(), [this] { showChangePasswordDialog(this); }, VoButtonVariant::secondary);
+  followText(edit, vault_texts::edit, &VoButton::setLabel);
   edit->setObjectName("vault-change-password");
   edit->setSmall(!Vo::of(this).touch());
-  column->addWidget(settingRow(say(this, changeMasterPassword), std::nullopt, edit));
+  column->addWidget(settingRow(changeMasterPassword, nullptr, edit));
 
   if (hasRecovery_) {
     column->addWidget(hairline());
     auto* renewButton = new VoButton(
-        say(this, renew), [this] { showRotateRecoveryKeyDialog(this); }, VoButtonVariant::secondary);
+        QString(), [this] { showRotateRecoveryKeyDialog(this); }, VoButtonVariant::secondary);
+    followText(renewButton, renew, &VoButton::setLabel);
     renewButton->setObjectName("vault-renew-recovery-key");
     renewButton->setSmall(!Vo::of(this).touch());
-    column->addWidget(settingRow(say(this, recoveryKey), say(this, recoveryKeyNote), renewButton));
+    column->addWidget(settingRow(recoveryKey, &recoveryKeyNote, renewButton));
   }
   column->addSpacing(16);
   column->addWidget(new TransferSection(this));

@@ -1,5 +1,7 @@
 #include "ui/screens/welcome/welcome_screen.h"
 
+#include "l10n/follow_text.h"
+
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/vault/vault_page_parts.h"
@@ -25,16 +27,16 @@ namespace {
 // while hovered or focused, its background darkens while hovered or pressed.
 class ChoiceCard : public VoInteractive {
  public:
-  ChoiceCard(const QString& title, const QString& body, std::function<void()> onTap) {
-    setSemanticLabel(title);
+  ChoiceCard(const Text& title, const Text& body, std::function<void()> onTap) {
+    followText(this, title, &ChoiceCard::setSemanticLabel);
     setOnTap(std::move(onTap));
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 36, 12);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(new VoText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
-    column->addWidget(new VoText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
+    column->addWidget(followedText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
+    column->addWidget(followedText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
     row->addLayout(column);
   }
 
@@ -58,10 +60,10 @@ WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
   outer->addWidget(page);
   QVBoxLayout* column = page->column();
   column->addWidget(productHeader(parent));
-  column->addWidget(wrappedText(say(parent, tagline), [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  column->addWidget(wrappedText(tagline, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addSpacing(8);
   // The account ways in (create one, sign in) come with the account service.
-  auto* local = new ChoiceCard(say(parent, localTitle), say(parent, localBody), [this] {
+  auto* local = new ChoiceCard(localTitle, localBody, [this] {
     ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
   });
   local->setObjectName("welcome-local");

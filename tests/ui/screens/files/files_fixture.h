@@ -66,12 +66,12 @@ inline std::shared_ptr<MemorySftpBrowser> memoryTree() {
 class ScriptedFilesUi final : public FilesPaneUi {
  public:
   const AppLocalizations& texts() const override { return ShellWindow::english(); }
-  QCoro::Task<std::optional<QString>> askEntryName(QString title, QString) override {
-    asked.append(title);
+  QCoro::Task<std::optional<QString>> askEntryName(const Text& title, QString) override {
+    asked.append(texts().text(title));
     co_return nextName();
   }
-  QCoro::Task<std::optional<QString>> askFileName(QString title) override {
-    asked.append(title);
+  QCoro::Task<std::optional<QString>> askFileName(const Text& title) override {
+    asked.append(texts().text(title));
     co_return nextName();
   }
   QCoro::Task<std::optional<QString>> askMoveFolder(int, QSet<QString>, QString) override { co_return moveFolder; }

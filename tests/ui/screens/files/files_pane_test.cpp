@@ -3,6 +3,7 @@
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_fixture.h"
 #include "ui/screens/files/files_list.h"
+#include "ui/screens/files/trash_view.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/util/size_time_format.h"
 #include "ui/widgets/vo_button.h"
@@ -14,6 +15,8 @@
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -216,6 +219,64 @@ TEST_F(FilesPaneTest, EntryMenuActionsAndTheirToasts) {
   ASSERT_TRUE(wait([&] { return toast().startsWith("Already exists: "); })) << toast().toStdString();
   EXPECT_TRUE(exists("/home/demo/notes.txt"));
   EXPECT_TRUE(exists("/home/demo/notes (copie).txt"));
+}
+
+// Each dialog of an entry, open with something typed, takes another language in place.
+TEST_F(FilesPaneTest, AnOpenDialogTakesAnotherLanguageKeepingWhatWasTyped) {
+  const struct {
+    const char* menu;
+    const char* field;
+    const char* typed;
+    const char* title;
+    const char* confirm;
+    const char* confirmInFrench;
+  } cases[] = {
+      {"rename", "entry-name", "notes.md", "Renommer", "entry-name-ok", "Terminé"},
+      {"move", "move-path", "/srv", "Déplacer 1 éléments", "move-here", "Déplacer ici"},
+      {"perm", "perm-octal", "640", "Permissions de « notes.txt »", "perm-apply", "Appliquer"},
+      {"owner", "owner-uid", "4294967296", "Propriétaire de « notes.txt »", "owner-apply", "Appliquer"},
+  };
+  static const AppLocalizationsFr french;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    LocalizationScope::install(harness.window.get(), ShellWindow::english());
+    menu("/home/demo/notes.txt", c.menu);
+    ASSERT_NE(route(), nullptr);
+    typeInto(c.field, c.typed);
+    auto* field = harness.find<VoTextField>(c.field);
+    ASSERT_NE(field, nullptr);
+    if (QString(c.menu) == "owner") click(c.confirm);  // refused: too large for 32 bits
+    field->editor()->setFocus();
+    LocalizationScope::install(harness.window.get(), french);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(harness.find<VoText>("files-dialog-title")->text(), QString::fromUtf8(c.title));
+    EXPECT_EQ(harness.find<VoButton>(c.confirm)->label(), QString::fromUtf8(c.confirmInFrench));
+    EXPECT_EQ(harness.find<VoButton>("files-dialog-cancel")->label(), "Annuler");
+    EXPECT_EQ(field->text(), c.typed);
+    EXPECT_EQ(QApplication::focusWidget(), field->editor());
+    if (QString(c.menu) == "owner") {
+      EXPECT_TRUE(textsIn(route()).contains("4294967295 au plus")) << textsIn(route()).join(" | ").toStdString();
+    }
+    QDir().mkpath("/tmp/quorindal-files-shots");
+    harness.window->grab().save(QStringLiteral("/tmp/quorindal-files-shots/dialog-%1-fr.png").arg(c.menu));
+    click("files-dialog-cancel");
+    ASSERT_TRUE(wait([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return route() == nullptr && harness.find("files-dialog-title") == nullptr;
+    }));
+  }
+}
+
+TEST_F(FilesPaneTest, TheOpenTrashTakesAnotherLanguageInPlace) {
+  click("files-trash");
+  TrashView* trash = harness.pane->trashView();
+  ASSERT_NE(trash, nullptr);
+  EXPECT_EQ(harness.find<VoText>("trash-title")->text(), "Trash");
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(harness.window.get(), french);
+  EXPECT_EQ(harness.pane->trashView(), trash);
+  EXPECT_EQ(harness.find<VoText>("trash-title")->text(), "Corbeille");
+  EXPECT_EQ(harness.find<VoButton>("trash-empty")->label(), "Vider la corbeille");
 }
 
 TEST_F(FilesPaneTest, PermissionsFollowTheOctalFieldAndKeepSpecialBits) {

@@ -6,6 +6,7 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_checkbox.h"
 #include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_text.h"
 #include "ui/widgets/widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,29 @@ TEST_F(HostKeyDialogTest, AChangedKeyStaysBlockedUntilTheRiskIsAcknowledged) {
   EXPECT_FALSE(view->riskCheckbox()->value()) << "each prompt starts unticked";
   stroke(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(answered(false));
+}
+
+TEST_F(HostKeyDialogTest, AnOpenPromptTakesAnotherLanguageKeepingTheTickAndTheFocus) {
+  HostKeyPromptView* view = open(changedKey(std::nullopt));
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(view->riskCheckbox(), Qt::LeftButton);
+  view->refuseButton()->setFocus();
+  LocalizationScope::install(&window, fr);
+  EXPECT_EQ(view->refuseButton()->label(), QString::fromUtf8("Laisser bloquée"));
+  EXPECT_EQ(view->trustButton()->label(), QString::fromUtf8("Oublier l'ancienne clé et accepter la nouvelle"));
+  EXPECT_EQ(view->riskCheckbox()->semanticLabel(), "Je comprends le risque");
+  EXPECT_TRUE(view->riskCheckbox()->value());
+  EXPECT_TRUE(view->trustButton()->isActionEnabled()) << "the risk still acknowledged";
+  EXPECT_EQ(QApplication::focusWidget(), view->refuseButton());
+  const QStringList shown = [&] {
+    QStringList texts;
+    for (VoText* text : view->findChildren<VoText*>()) texts << text->text();
+    return texts;
+  }();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("Présentée · ssh-ed25519"))) << shown.join(" | ").toStdString();
+  EXPECT_TRUE(shown.contains(hostKeyBodyText(fr, changedKey(std::nullopt))));
+  QTest::mouseClick(view->trustButton(), Qt::LeftButton);
+  EXPECT_TRUE(answered(true));
 }
 
 TEST_F(HostKeyDialogTest, AChangedKeyStacksItsButtonsInANarrowDialog) {

@@ -108,5 +108,22 @@ TEST_F(RenameSessionTest, CancelChangesNothing) {
   EXPECT_EQ(session->customName(), QString("db"));
 }
 
+TEST_F(RenameSessionTest, AnOpenDialogTakesAnotherLanguageKeepingTheTypedName) {
+  VoTextField* field = open();
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field->editor(), "prod shell");
+  qobject_cast<QLineEdit*>(field->editor())->setSelection(0, 4);
+  static const AppLocalizationsFr fr;
+  LocalizationScope::install(&window, fr);
+  EXPECT_EQ(window.findChild<VoButton*>("session-name-save")->label(), "Enregistrer");
+  EXPECT_EQ(field->hintView()->text(), QString::fromUtf8("Vide : nom par défaut « root@10.0.0.5 »"));
+  EXPECT_EQ(field->text(), "prod shell");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(field->editor())->selectedText(), "prod");
+  EXPECT_TRUE(field->editor()->hasFocus());
+  save();
+  ASSERT_TRUE(done());
+  EXPECT_EQ(session->customName(), QString("prod shell"));
+}
+
 }  // namespace
 }  // namespace quorindal::test

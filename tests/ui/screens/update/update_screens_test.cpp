@@ -289,7 +289,13 @@ TEST_F(UpdateScreensTest, TheNotesOfANewlyInstalledVersionAreShownOnce) {
   EXPECT_EQ(notes->textFormat(), Qt::PlainText);
   auto* next = find<VoButton>("whats-new-continue");
   EXPECT_EQ(next->label(), "Continuer");
+  EXPECT_EQ(find<VoText>("sheet-title")->text(), QString::fromUtf8("Nouveautés de la version 1.0.29"));
   EXPECT_EQ(store.values.value(LocalPrefs::keyOf("lastSeenVersion")).toString(), "1.0.29");
+  // The open notes take another language in place.
+  LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("en")));
+  EXPECT_EQ(find<VoButton>("whats-new-continue"), next);
+  EXPECT_EQ(next->label(), "Continue");
+  EXPECT_EQ(find<VoText>("sheet-title")->text(), "What's new in version 1.0.29");
   click(next);
   ASSERT_TRUE(waitUntil([&] { return find<QWidget>("whats-new") == nullptr; }));
 
