@@ -18,9 +18,9 @@
 namespace quorindal {
 namespace {
 
-// What goes to libssh per write: a fast link is fed in few turns, and another channel's request
-// waits behind no more than this.
-constexpr qsizetype kMaxWriteChunk = 256 * 1024;
+// What one channel hands libssh per turn of the I/O loop: a fast link is fed in few turns,
+// and the other channels (a terminal beside a transfer) are served after no more than this.
+constexpr qsizetype kWritePerTurn = 256 * 1024;
 constexpr const char* kTerminalType = "xterm-256color";
 
 QString errorOf(ssh_session session) { return QString::fromUtf8(ssh_get_error(session)); }
@@ -436,13 +436,15 @@ bool SshConnectionCore::drainHeld(Channel& channel) {
 // holds the thread while the peer reads slowly; here it keeps what the socket cannot take yet
 // and the poll loop sends it when the socket is writable. Bytes go to libssh only while it
 // holds no such backlog, so the rest waits in the channel's own queue, in order, and the
-// other channels' requests are not queued behind a large write.
+// other channels' requests are not queued behind a large write. Each channel sends at most
+// kWritePerTurn per turn, so the channels take turns and a turn stays short.
 void SshConnectionCore::writeToHost(Channel& channel) {
   ChannelFlow& flow = channel.flow;
   const NonBlocking nonBlocking(session_);
-  while (!flow.toHost.isEmpty() && !(ssh_get_poll_flags(session_) & SSH_WRITE_PENDING)) {
+  qsizetype budget = kWritePerTurn;
+  while (budget > 0 && !flow.toHost.isEmpty() && !(ssh_get_poll_flags(session_) & SSH_WRITE_PENDING)) {
     const qsizetype window = ssh_channel_window_size(channel.channel);
-    const qsizetype chunk = std::min({window, flow.toHost.size(), kMaxWriteChunk});
+    const qsizetype chunk = std::min({window, flow.toHost.size(), budget});
     if (chunk <= 0) break;
     const int written = ssh_channel_write(channel.channel, flow.toHost.constData(), uint32_t(chunk));
     if (written == SSH_ERROR) {
@@ -451,6 +453,7 @@ void SshConnectionCore::writeToHost(Channel& channel) {
     }
     if (written <= 0) break;  // SSH_AGAIN: a key exchange runs
     flow.toHost.remove(0, written);
+    budget -= written;
   }
   if (flow.inputEnded && flow.toHost.isEmpty() && !channel.eofSent) {
     ssh_channel_send_eof(channel.channel);

@@ -1,6 +1,7 @@
 // The SFTP wire format and the client's request/reply state, without a server.
 #include "ssh/files/sftp/sftp_wire.h"
 #include "ssh/files/sftp/sftp_session.h"
+#include "ssh/files/sftp/sftp_transfer_job.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,65 @@ TEST_F(SessionByHand, MatchesRepliesByIdAndFailsWhatIsLeftWhenTheChannelGoes) {
   session_.request(
       sftp::STAT, {}, [](const SftpReply&) {}, [&failed](std::exception_ptr) { ++failed; });
   EXPECT_EQ(failed, 2);
+}
+
+// An upload keeps its writes in flight but builds no more of them in one turn than the channel
+// can send then: the requests a turn adds stop once the channel's unsent bytes reach the
+// bound, so the connection's other channels (a terminal) are served between two turns.
+TEST_F(SessionByHand, AnUploadFillsTheChannelOnlyAsItSendsAndStillPipelinesTheWholeFile) {
+  sent();
+  reply(SftpWriter(sftp::VERSION).u32(3));
+  constexpr quint64 kChunk = 32 * 1024;
+  constexpr int kInFlight = 64;
+  QByteArray data(4 << 20, Qt::Uninitialized);
+  QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+  std::optional<std::exception_ptr> done;
+  SftpTransferJob::Callbacks callbacks;
+  callbacks.done = [&done](std::exception_ptr failure) { done = failure; };
+  session_.addJob(std::make_shared<SftpUploadJob>("/up.bin", data, kChunk, kInFlight, std::nullopt, false, callbacks));
+  const QList<quint32> open = idsIn(sent());
+  ASSERT_EQ(open.size(), 1);
+  reply(SftpWriter(sftp::HANDLE).id(open[0]).string(QByteArray("h")));
+
+  // What one turn may leave unsent: the bound, passed by at most one request.
+  const qsizetype mostPerTurn = SftpSession::kSendAhead + qsizetype(kChunk) + 64;
+  QByteArray received(data.size(), '\0');
+  QList<quint32> unanswered;
+  qsizetype mostInFlight = 0;
+  QByteArray channel;  // what the channel has not sent yet
+  for (int turn = 0; !done; ++turn) {
+    ASSERT_LT(turn, 10000);
+    session_.pump(channel);
+    ASSERT_LE(channel.size(), mostPerTurn);
+    // A turn whose channel could send nothing adds nothing.
+    const qsizetype unsent = channel.size();
+    session_.pump(channel);
+    ASSERT_EQ(channel.size(), unsent);
+    if (channel.isEmpty()) {
+      // Nothing more goes before answers come: the server answers everything in flight.
+      for (quint32 id : std::exchange(unanswered, {})) reply(SftpWriter(sftp::STATUS).id(id).u32(sftp::OK));
+      continue;
+    }
+    // The channel sends it all.
+    SftpFramer framer;
+    framer.append(channel.constData(), size_t(channel.size()));
+    channel.clear();
+    while (std::optional<QByteArray> packet = framer.next()) {
+      SftpReader reader(*packet);
+      const quint8 type = reader.u8();
+      unanswered.append(reader.u32());
+      if (type != sftp::WRITE) continue;
+      reader.string();
+      const quint64 offset = reader.u64();
+      const QByteArray piece = reader.string();
+      ASSERT_LE(offset + quint64(piece.size()), quint64(received.size()));
+      received.replace(qsizetype(offset), piece.size(), piece);
+    }
+    mostInFlight = std::max(mostInFlight, unanswered.size());
+  }
+  EXPECT_FALSE(*done);
+  EXPECT_EQ(mostInFlight, kInFlight);
+  EXPECT_TRUE(received == data);
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ void SftpSession::addJob(std::shared_ptr<SftpJob> job) {
 
 bool SftpSession::pump(QByteArray& toHost) {
   bool moved = false;
+  unsent_ = toHost.size();
   for (size_t i = 0; i < jobs_.size(); ++i) {
     const std::shared_ptr<SftpJob> job = jobs_[i];  // a job may add others
     if (job->pump(*this)) moved = true;

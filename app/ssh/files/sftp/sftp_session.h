@@ -58,8 +58,12 @@ class SftpSession {
   size_t room() const;
   // Throws SftpProtocolError when the server breaks the protocol; the channel is then done.
   void take(const char* data, size_t length);
-  // Moves requests to `toHost` and drives the jobs; whether anything moved.
+  // Moves requests to `toHost` and drives the jobs; whether anything moved. The jobs add
+  // requests only while `toHost` (what the channel has not sent yet) holds less than
+  // kSendAhead, so one turn of the I/O thread builds no more than the channel can send then
+  // and the connection's other channels are served in between.
   bool pump(QByteArray& toHost);
+  static constexpr qsizetype kSendAhead = 256 * 1024;
   // The channel is gone: every request, job and waiter fails with `why`.
   void end(std::exception_ptr why);
   bool isEnded() const { return ended_ != nullptr; }
@@ -70,6 +74,8 @@ class SftpSession {
   // One request: its type and the fields after the id.
   void request(quint8 type, const QByteArray& fields, OnReply onReply, OnFailure onFailure);
   void addJob(std::shared_ptr<SftpJob> job);
+  // Whether a job may add another bulk request (a read or a write) now.
+  bool wantsMore() const { return unsent_ + outbound_.size() < kSendAhead; }
   void wake() const { wake_(); }
   // The wake call itself, for threads that may outlive the session (it must stay safe to call).
   const std::function<void()>& waker() const { return wake_; }
@@ -89,6 +95,7 @@ class SftpSession {
   std::function<void()> wake_;
   SftpFramer framer_;
   QByteArray outbound_;
+  qsizetype unsent_ = 0;  // what the channel held unsent when the jobs last ran
   bool versionSeen_ = false;
   bool ready_ = false;
   int questions_ = 0;  // asked after the version, before requests may go

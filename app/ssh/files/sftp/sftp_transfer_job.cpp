@@ -149,7 +149,8 @@ bool SftpDownloadJob::stream(SftpSession& session) {
         },
         [](std::exception_ptr) {});
   }
-  while (!stopping() && inFlight_ < inFlightLimit_ && haveMore() && (!writer_ || writer_->hasRoom())) {
+  while (!stopping() && inFlight_ < inFlightLimit_ && session.wantsMore() && haveMore() &&
+         (!writer_ || writer_->hasRoom())) {
     const Range range = nextRange();
     const QByteArray fields = SftpWriter().string(handle_).u64(range.offset).u32(quint32(range.length)).fields();
     auto self = std::static_pointer_cast<SftpDownloadJob>(shared_from_this());
@@ -257,7 +258,7 @@ bool SftpUploadJob::stream(SftpSession& session) {
   if (handle_.isEmpty()) return false;
   if (reader_ && reader_->failure()) fail(reader_->failure());
   bool moved = false;
-  while (!stopping() && inFlight_ < inFlightLimit_) {
+  while (!stopping() && inFlight_ < inFlightLimit_ && session.wantsMore()) {
     QByteArray piece;
     quint64 offset = sent_;
     if (reader_) {
