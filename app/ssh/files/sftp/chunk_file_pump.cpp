@@ -25,6 +25,8 @@ struct ChunkFileReader::State {
   bool stopping = false;
   std::exception_ptr failure;
 
+  size_t refillAt() const { return ahead / 2; }
+
   void run() {
     pthread_setname_np(pthread_self(), "quorindal-read");
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -35,8 +37,10 @@ struct ChunkFileReader::State {
     quint64 offset = 0;
     while (true) {
       {
+        // Once full, it waits until half is taken and then reads on: the transfer's thread
+        // wakes it once per half queue, not once per chunk.
         std::unique_lock lock(mutex);
-        room.wait(lock, [&] { return stopping || chunks.size() < ahead; });
+        if (chunks.size() >= ahead) room.wait(lock, [&] { return stopping || chunks.size() <= refillAt(); });
         if (stopping) break;
       }
       QByteArray bytes(chunkSize, Qt::Uninitialized);
@@ -51,12 +55,16 @@ struct ChunkFileReader::State {
         break;
       }
       bytes.truncate(got);
+      bool wasEmpty = false;
       {
         std::lock_guard lock(mutex);
+        wasEmpty = chunks.empty();
         chunks.push_back({offset, std::move(bytes)});
       }
       offset += quint64(got);
-      onReady();
+      // A reader that found the queue empty waits for this one; otherwise it comes back for
+      // the chunks on its own.
+      if (wasEmpty) onReady();
     }
     ::close(fd);
   }
@@ -90,13 +98,15 @@ ChunkFileReader::~ChunkFileReader() {
 
 std::optional<ChunkFileReader::Chunk> ChunkFileReader::take() {
   std::optional<Chunk> chunk;
+  bool refill = false;
   {
     std::lock_guard lock(state_->mutex);
     if (state_->chunks.empty()) return std::nullopt;
     chunk = std::move(state_->chunks.front());
     state_->chunks.pop_front();
+    refill = state_->chunks.size() == state_->refillAt();
   }
-  state_->room.notify_one();
+  if (refill) state_->room.notify_one();
   return chunk;
 }
 

@@ -15,8 +15,10 @@ namespace quorindal {
 
 // A local file read ahead on a thread of its own, chunk by chunk, for a transfer driven by an
 // SSH I/O thread: that thread takes the chunks that are ready and never waits for the disk.
-// At most `ahead` chunks wait. `onReady` runs on the reading thread after each chunk, at the
-// end and on failure. Dropping the reader stops its thread without waiting for it.
+// At most `ahead` chunks wait; once full, the reader goes on when half of them were taken.
+// `onReady` runs on the reading thread when a chunk comes into an empty queue (whoever takes
+// finds the others on its own), at the end and on failure. Dropping the reader stops its
+// thread without waiting for it.
 class ChunkFileReader {
  public:
   struct Chunk {
