@@ -1,11 +1,11 @@
 #include "ui/screens/parc/forward_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/forward_editor_controller.h"
 #include "ui/screens/parc/forward_texts.h"
 #include "ui/screens/parc/record_editor_footer.h"

@@ -1,10 +1,10 @@
 #include "ui/screens/parc/group_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/groups_texts.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/shell/view_actions.h"

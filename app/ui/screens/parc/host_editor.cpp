@@ -2,11 +2,11 @@
 
 #include "core/lifetime.h"
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/host_paths_section.h"

@@ -1,8 +1,8 @@
 #include "ui/screens/parc/host_paths_section.h"
 
 #include "l10n/app_localizations.h"
-#include "l10n/localization_scope.h"
 #include "l10n/follow_text.h"
+#include "l10n/localization_scope.h"
 #include "ui/screens/parc/host_editor_controller.h"
 #include "ui/screens/parc/hosts_texts.h"
 #include "ui/screens/parc/parc_icons.h"

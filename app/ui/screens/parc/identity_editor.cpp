@@ -1,10 +1,10 @@
 #include "ui/screens/parc/identity_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/providers.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/keychain_model.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/widgets/vo_dialog.h"

@@ -1,11 +1,11 @@
 #include "ui/screens/parc/install_key_sheet.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/keychain_icons.h"
 #include "ui/screens/parc/keychain_texts.h"
 #include "ui/screens/parc/parc_note.h"

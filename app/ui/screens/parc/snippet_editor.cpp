@@ -1,9 +1,9 @@
 #include "ui/screens/parc/snippet_editor.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/provider_binding.h"
-#include "l10n/follow_text.h"
 #include "ui/screens/parc/record_editor_footer.h"
 #include "ui/screens/parc/snippet_editor_controller.h"
 #include "ui/screens/parc/snippet_texts.h"
