@@ -27,10 +27,6 @@ LocalTerminalSessionImpl::LocalTerminalSessionImpl(Options options, QObject* par
                                       .title = [this] { return title(); }}) {
   terminal_.setOutputHandler([this](const QString& text) { sendText(text); });
   terminal_.setResizeHandler([this](int columns, int rows) { resize(columns, rows); });
-  // A flood waits in the pseudo-terminal while the emulator catches up.
-  connect(&terminal_, &TerminalEmulator::readyForMore, this, [this] {
-    if (process_) process_->setReading(true);
-  });
   connect(&live_.alsoOpenOn(), &NotifierSignals::changed, this, &TerminalSession::alsoOpenOnChanged);
 }
 
@@ -98,6 +94,15 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   processConnections_ = {
       connect(raw, &PtyProcess::finished, this, [this, raw] { onExit(raw); }),
   };
+  // A flood waits in the pseudo-terminal while the emulator catches up; the emulator's thread
+  // lets the reader go on by itself, this loop only when the process reads here.
+  if (std::function<void()> resume = raw->outputResumer()) {
+    terminal_.setReadyForMoreCall(std::move(resume));
+  } else {
+    processConnections_.append(connect(&terminal_, &TerminalEmulator::readyForMore, this, [this] {
+      if (process_) process_->setReading(true);
+    }));
+  }
   setLink(LinkStatus{.state = LinkState::connected});
   live_.publish();
   live_.startHeartbeat();
@@ -140,6 +145,7 @@ QCoro::Task<void> LocalTerminalSessionImpl::closeAfterLastOutput() {
 void LocalTerminalSessionImpl::detachProcess() {
   for (const QMetaObject::Connection& connection : processConnections_) disconnect(connection);
   processConnections_.clear();
+  terminal_.setReadyForMoreCall(nullptr);
   // The reader stops before the terminal it writes into may go.
   if (process_) process_->setOutputSink(nullptr);
   // Released last: this may run inside the process's own finished signal, which allows it.

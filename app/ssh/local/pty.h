@@ -73,6 +73,11 @@ class PtyProcess : public QObject {
   // take blocks from any thread. An empty sink goes back to `output`; once this returns, the
   // sink it replaced is not called again.
   virtual void setOutputSink(OutputSink sink) = 0;
+  // What ends a pause the sink asked for from the sink's own side: a call safe from any thread
+  // and at any time, also after the process is gone (it then does nothing), so a receiver on
+  // another thread resumes the reading without a round trip through this object's thread.
+  // Empty when the output is read on this object's thread (then setReading(true)).
+  virtual std::function<void()> outputResumer() { return {}; }
   // SIGHUP, then SIGKILL when the process has not ended within `grace`.
   virtual QCoro::Task<void> terminate(std::chrono::milliseconds grace) = 0;
   virtual bool hasExited() const = 0;

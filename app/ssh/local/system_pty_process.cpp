@@ -143,11 +143,17 @@ void SystemPtyProcess::setOutputSink(OutputSink sink) {
   if (masterFd_ < 0) return;
   if (sink_ && readOpen_) {
     readNotifier_->setEnabled(false);
-    reader_ = std::make_unique<PtyReader>(masterFd_, sink_);
+    if (!gate_) gate_ = std::make_shared<PtyReader::Gate>();
+    reader_ = std::make_unique<PtyReader>(masterFd_, sink_, gate_);
     if (paused_) reader_->hold();
   } else {
     readNotifier_->setEnabled(readOpen_ && !paused_);
   }
+}
+
+std::function<void()> SystemPtyProcess::outputResumer() {
+  if (!gate_) gate_ = std::make_shared<PtyReader::Gate>();
+  return [gate = gate_] { gate->resume(); };
 }
 
 void SystemPtyProcess::deliver(const QByteArray& block) {

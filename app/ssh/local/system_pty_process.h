@@ -28,6 +28,7 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   void kill(int signal) override;
   void setReading(bool reading) override;
   void setOutputSink(OutputSink sink) override;
+  std::function<void()> outputResumer() override;
   QCoro::Task<void> terminate(std::chrono::milliseconds grace) override;
   bool hasExited() const override { return exited_; }
   std::optional<bool> echoesInput() const override;
@@ -56,6 +57,8 @@ class SystemPtyProcess : public PtyProcess, public std::enable_shared_from_this<
   std::optional<int> status_;
   OutputSink sink_;
   std::unique_ptr<PtyReader> reader_;  // while there is a sink
+  // Every reader's, and the resumers': made with the first of them.
+  std::shared_ptr<PtyReader::Gate> gate_;
 };
 
 }  // namespace quorindal

@@ -28,23 +28,21 @@ class TerminalEmulator::Worker final : public QObject {
       std::lock_guard lock(owner_.inboxMutex_);
       items.swap(owner_.inbox_);
     }
-    qsizetype parsed = 0;
     quint64 ticket = 0;
     for (Item& item : items) {
       if (owner_.stopping_) return;
       switch (item.kind) {
         case Item::Kind::bytes:
           if (batcher_.isDisposed()) {
-            owner_.unparsed_ -= item.bytes.size();  // given after the end: it goes nowhere
+            owner_.release(item.bytes.size());  // given after the end: it goes nowhere
           } else {
             batched_ += item.bytes.size();
           }
           batcher_.add(item.bytes);
-          parsed += item.bytes.size();
           break;
         case Item::Kind::text:
           if (batcher_.isDisposed()) {
-            owner_.unparsed_ -= item.text.size();  // given after the end: it goes nowhere
+            owner_.release(item.text.size());  // given after the end: it goes nowhere
           } else {
             batched_ += item.text.size();
           }
@@ -68,15 +66,9 @@ class TerminalEmulator::Worker final : public QObject {
       }
     }
     bool again = false;
-    bool resume = false;
     {
       std::lock_guard lock(owner_.inboxMutex_);
-      owner_.backlog_ -= parsed;
       if (ticket) owner_.handledTicket_ = std::max(owner_.handledTicket_, ticket);
-      if (owner_.paused_ && owner_.backlog_ < kBacklogLimit / 2) {
-        owner_.paused_ = false;
-        resume = true;
-      }
       // One pass per event: the batcher's timer gets its turn between passes.
       again = !owner_.inbox_.empty();
       owner_.wakePosted_ = again;
@@ -86,10 +78,6 @@ class TerminalEmulator::Worker final : public QObject {
       QMetaObject::invokeMethod(
           &owner_, [owner = &owner_] { Q_EMIT owner->flushed(); }, Qt::QueuedConnection);
     }
-    if (resume) {
-      QMetaObject::invokeMethod(
-          &owner_, [owner = &owner_] { Q_EMIT owner->readyForMore(); }, Qt::QueuedConnection);
-    }
     if (again)
       QMetaObject::invokeMethod(
           this, [this] { process(); }, Qt::QueuedConnection);
@@ -97,9 +85,11 @@ class TerminalEmulator::Worker final : public QObject {
 
  private:
   void write(const QString& text) {
-    // Each write takes everything the batcher held.
+    // Each write takes everything the batcher held, and releases it slice by slice, so that a
+    // paused reader goes on while the rest is parsed.
     const qsizetype taken = std::exchange(batched_, 0);
-    const auto settled = qScopeGuard([this, taken] { owner_.unparsed_ -= taken; });
+    qsizetype released = 0;
+    const auto settled = qScopeGuard([this, taken, &released] { owner_.release(taken - released); });
     const QStringView all(text);
     for (qsizetype at = 0; at < all.size() && !owner_.stopping_;) {
       qsizetype length = std::min(kSlice, all.size() - at);
@@ -113,6 +103,8 @@ class TerminalEmulator::Worker final : public QObject {
         owner_.modes_ = modes;
       }
       at += length;
+      const qsizetype done = qsizetype(double(taken) * double(at) / double(all.size()));
+      owner_.release(done - std::exchange(released, done));
       // The lock is not fair: a waiting reader (a frame's snapshot) gets it before the next slice.
       while (owner_.readersWaiting_.load() > 0) std::this_thread::yield();
     }
@@ -185,9 +177,10 @@ bool TerminalEmulator::add(QByteArrayView bytes) {
     } else {
       inbox_.push_back({.kind = Item::Kind::bytes, .bytes = bytes.toByteArray()});
     }
-    backlog_ += bytes.size();
-    unparsed_ += bytes.size();
-    if (backlog_ >= kBacklogLimit) paused_ = true;
+    if ((unparsed_ += bytes.size()) >= kBacklogLimit) paused_ = true;
+    // Looked at after the pause is marked: either the parser's release sees the mark, or this
+    // sees what it released (both sequentially consistent), so no pause is left unanswered.
+    if (paused_ && unparsed_ < kBacklogLimit / 2) paused_ = false;
     open = !paused_;
     wake = !std::exchange(wakePosted_, true);
   }
@@ -243,6 +236,24 @@ bool TerminalEmulator::postAndSettle(Item item) {
   if (unparsed_ > kFlushWaitLimit) return false;
   settle(ticket);
   return true;
+}
+
+void TerminalEmulator::release(qsizetype parsed) {
+  if (parsed == 0) return;
+  const qsizetype left = unparsed_ -= parsed;
+  if (left >= kBacklogLimit / 2 || !paused_) return;
+  {
+    std::lock_guard lock(inboxMutex_);
+    if (!paused_.exchange(false)) return;
+    if (readyForMoreCall_) readyForMoreCall_();
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { Q_EMIT readyForMore(); }, Qt::QueuedConnection);
+}
+
+void TerminalEmulator::setReadyForMoreCall(std::function<void()> call) {
+  std::lock_guard lock(inboxMutex_);
+  readyForMoreCall_ = std::move(call);
 }
 
 void TerminalEmulator::setOutputHandler(std::function<void(const QString&)> handler) {

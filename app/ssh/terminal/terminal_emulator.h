@@ -68,6 +68,12 @@ class TerminalEmulator : public QObject {
   // Whether everything given so far is in the model.
   bool hasParsedAll() const { return unparsed_ == 0; }
 
+  // Called on the emulator's thread the moment the backlog that made `add` answer false is
+  // half parsed, before `readyForMore` reaches this object's thread: a reader on a thread of
+  // its own goes on at once, while the parser still has work, instead of waiting for a busy UI
+  // loop. It must be safe to call from any thread.
+  void setReadyForMoreCall(std::function<void()> call);
+
   // Keystrokes and replies to the host's queries go to the output handler, size changes the
   // view makes to the resize handler; both on this object's thread.
   void setOutputHandler(std::function<void(const QString& text)> handler);
@@ -112,7 +118,7 @@ class TerminalEmulator : public QObject {
   void titleChanged(const QString& title);
   void workingDirectoryChanged(const QString& path);
   void bell();
-  // The backlog that made `add` answer false has been parsed.
+  // The backlog that made `add` answer false has been parsed down to half its limit.
   void readyForMore();
   // A flush or dispose was carried out (also one that returned without waiting for it).
   void flushed();
@@ -137,6 +143,8 @@ class TerminalEmulator : public QObject {
   void settle(quint64 ticket);
   void sendInput(const QString& text);
   void onModelChanged();
+  // Output parsed (or dropped): ends a pause once the backlog is down to half its limit.
+  void release(qsizetype parsed);
 
   // The model, written by the worker and read under modelMutex_.
   mutable std::mutex modelMutex_;
@@ -147,11 +155,12 @@ class TerminalEmulator : public QObject {
   std::mutex inboxMutex_;
   std::condition_variable handled_;
   std::vector<Item> inbox_;
-  qsizetype backlog_ = 0;  // output bytes given and not yet parsed
-  // Output given and not yet written into the model, the batcher's pending text included.
+  // Output given and not yet written into the model (bytes and code units), the batcher's
+  // pending text included: the backlog `add` answers on.
   std::atomic<qsizetype> unparsed_ = 0;
   bool wakePosted_ = false;
-  bool paused_ = false;  // add() answered false; readyForMore is owed
+  std::atomic<bool> paused_ = false;        // add() answered false; readyForMore is owed
+  std::function<void()> readyForMoreCall_;  // under inboxMutex_
   quint64 lastTicket_ = 0;
   quint64 handledTicket_ = 0;
 

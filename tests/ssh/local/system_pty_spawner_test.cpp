@@ -11,7 +11,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -189,6 +191,40 @@ TEST(SystemPtySpawner, OutputSinkTakesTheOutputOffTheOwnersThreadAndPausesWhenBe
   EXPECT_GT(blocks, 1);
   EXPECT_LE(onOwnersThread, 1) << "only what is read as the process ends";
   EXPECT_TRUE(run.seen.isEmpty()) << "nothing went to the signal";
+}
+
+// The receiver lets a paused reader go on from its own thread, without the owner's loop; a
+// resumer kept after the process went does nothing.
+TEST(SystemPtySpawner, AResumerEndsThePauseFromAnyThreadAndOutlivesTheProcess) {
+  SystemPtySpawner spawner;
+  std::function<void()> resume;
+  {
+    PtyClient run(spawner, command("read go; seq 1 20000; echo done"));
+    std::mutex mutex;
+    QByteArray got;
+    int blocks = 0;
+    run.process->setOutputSink([&](QByteArrayView block) {
+      std::lock_guard lock(mutex);
+      got += block;
+      return ++blocks != 1;
+    });
+    resume = run.process->outputResumer();
+    ASSERT_TRUE(resume);
+    run.process->write("go\n");
+    const auto seen = [&](const QByteArray& text) {
+      std::lock_guard lock(mutex);
+      return got.contains(text);
+    };
+    ASSERT_TRUE(waitUntil([&] { return seen("go"); }, 10s));
+    EXPECT_FALSE(waitUntil([&] { return seen("done"); }, 200ms)) << "reading paused";
+    std::thread(resume).join();
+    // Not a single turn of this loop: the reader goes on by itself.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!seen("done") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(seen("done"));
+    EXPECT_EQ(runTask(run.process->exitCode()), 0);
+  }
+  resume();  // the process and its reader are gone
 }
 
 TEST(SystemPtySpawner, StartFailuresRaisePtyException) {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -122,9 +123,19 @@ TEST(TerminalEmulator, RepliesTitleAndBellArriveOnTheCallersThread) {
   EXPECT_EQ(t.emulator.workingDirectory(), "/srv/app");
 }
 
+// A reader on its own thread is let go from the parser's thread once half the backlog is
+// parsed, while the rest still is: it never waits for the UI loop, nor for the parser to run dry.
 TEST(TerminalEmulator, ABacklogAsksTheReaderToWaitUntilItIsParsed) {
   Emulator t(80, 24);
   QSignalSpy ready(&t.emulator, &TerminalEmulator::readyForMore);
+  std::atomic<int> calls = 0;
+  std::atomic<bool> calledOnUiThread = false;
+  std::atomic<bool> allParsedAtCall = false;
+  t.emulator.setReadyForMoreCall([&] {
+    calledOnUiThread = calledOnUiThread || QThread::currentThread() == qApp->thread();
+    allParsedAtCall = t.emulator.hasParsedAll();
+    ++calls;
+  });
   const QByteArray line = QByteArray(70, 'y') + "\r\n";
   int accepted = 0;
   bool refused = false;
@@ -137,7 +148,14 @@ TEST(TerminalEmulator, ABacklogAsksTheReaderToWaitUntilItIsParsed) {
     EXPECT_GE(qsizetype(accepted) * line.size(), TerminalEmulator::kBacklogLimit);
     EXPECT_FALSE(t.emulator.add("end\r\n")) << "still behind";
     EXPECT_EQ(ready.count(), 0);
+    EXPECT_EQ(calls, 0);
   }
+  // Not a single turn of this loop.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (calls == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(calledOnUiThread);
+  EXPECT_FALSE(allParsedAtCall);
   ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }, 10s));
   ASSERT_TRUE(waitUntil([&] { return t.emulator.flush(); }, 10s));
   // Nothing given while behind was lost.
