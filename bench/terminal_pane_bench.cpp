@@ -299,6 +299,7 @@ void BM_EchoLatencyDuringFlood(benchmark::State& state) {
   state.counters["echo_keys"] = double(latencies.size());
   state.counters["echo_median_ms"] = latencies[latencies.size() / 2];
   state.counters["echo_p95_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 95 / 100)];
+  state.counters["echo_p99_ms"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
   state.counters["echo_max_ms"] = latencies.back();
 }
 BENCHMARK(BM_EchoLatencyDuringFlood)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -132,9 +132,12 @@ void TerminalView::runFrame() {
     std::memmove(bits, bits + shift * stride, size_t((rows_.height() - shift) * stride));
     dirty = rect();
   }
-  for (const int row : frame.rows) {
-    paintRow(row);
-    dirty += QRect(0, margins_.top() + int(row * cell.height()), width(), int(std::ceil(cell.height())));
+  if (!frame.rows.isEmpty()) {
+    QPainter painter(&rows_);
+    for (const int row : frame.rows) {
+      paintRow(painter, row);
+      dirty += QRect(0, margins_.top() + int(row * cell.height()), width(), int(std::ceil(cell.height())));
+    }
   }
   // Where the cursor was and where it is.
   const QRect cursor = cellRect(screen.cursor().line, screen.cursor().column).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -147,14 +150,16 @@ void TerminalView::runFrame() {
 void TerminalView::repaintAll() {
   stale_ = false;
   if (rows_.isNull()) return;
-  for (int row = 0; row < controller_.screen().rows(); ++row) paintRow(row);
+  {
+    QPainter painter(&rows_);
+    for (int row = 0; row < controller_.screen().rows(); ++row) paintRow(painter, row);
+  }
   update();
 }
 
-void TerminalView::paintRow(int row) {
+void TerminalView::paintRow(QPainter& painter, int row) {
   TerminalScreenCache& screen = controller_.screen();
   const qreal top = row * look_.cell().height();
-  QPainter painter(&rows_);
   const QColor background = look_.defaultBackground(screen.reverseVideo());
   painter.fillRect(QRectF(0, top, rows_.width(), look_.cell().height()), background);
   const TerminalRowRuns& runs = screen.line(screen.viewTop() + row);
@@ -248,7 +253,16 @@ QRectF TerminalView::cellRect(qint64 line, int column, int cells) const {
 
 void TerminalView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter.fillRect(event->rect(), look_.defaultBackground(controller_.screen().reverseVideo()));
+  const QColor background = look_.defaultBackground(controller_.screen().reverseVideo());
+  // Whole pixels only: a partly covered one is filled under the image.
+  const QSizeF drawn = rows_.deviceIndependentSize();
+  const QRect image(margins_.left(), margins_.top(), int(drawn.width()), int(drawn.height()));
+  if (opacity_ < 1 || image.isEmpty()) {
+    painter.fillRect(event->rect(), background);
+  } else {
+    // The opaque image covers its part: only the margins around it.
+    for (const QRect& part : QRegion(event->rect()).subtracted(image)) painter.fillRect(part, background);
+  }
   painter.setOpacity(opacity_);
   if (!rows_.isNull()) painter.drawImage(QPointF(margins_.left(), margins_.top()), rows_);
   paintSelection(painter);

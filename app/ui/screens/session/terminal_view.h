@@ -70,7 +70,7 @@ class TerminalView : public QWidget {
   void scheduleFrame();
   void runFrame();
   void repaintAll();
-  void paintRow(int row);
+  void paintRow(QPainter& painter, int row);
   void paintRun(QPainter& painter, const TerminalRun& run, qreal top);
   bool paintAscii(QPainter& painter, const TerminalRun& run, qreal baseline);
   void paintCursor(QPainter& painter);
