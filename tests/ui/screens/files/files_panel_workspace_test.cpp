@@ -12,14 +12,25 @@
 namespace quorindal::test {
 namespace {
 
-TEST(FilesPanelWorkspace, BesideTheTerminalInFullScreenAndNeverForALocalTerminal) {
-  auto service = serviceOver(memoryTree());
+// A session "s1" open in a workspace of the given width, its files served from a memory tree.
+struct SessionWithFiles {
+  SessionWithFiles(QSize size, WidthClass widthClass) : window(*state.container, size) {
+    state.container->read(engineProvider)->sftpFactory = [service = service](TerminalSession&) { return service; };
+    workspace = window.put(new SessionWorkspace(widthClass));
+    state.open("s1");
+    state.nav().openSession("s1");
+  }
+
+  std::shared_ptr<EngineSftpBrowser> service = serviceOver(memoryTree());
   ShellState state;
-  state.container->read(engineProvider)->sftpFactory = [service](TerminalSession&) { return service; };
-  ShellWindow window(*state.container, {1280, 700});
-  auto* workspace = window.put(new SessionWorkspace(WidthClass::wide));
-  state.open("s1");
-  state.nav().openSession("s1");
+  ShellWindow window;
+  SessionWorkspace* workspace = nullptr;
+};
+
+TEST(FilesPanelWorkspace, BesideTheTerminalInFullScreenAndNeverForALocalTerminal) {
+  SessionWithFiles session({1280, 700}, WidthClass::wide);
+  ShellState& state = session.state;
+  SessionWorkspace* workspace = session.workspace;
   QCoreApplication::processEvents();
   EXPECT_EQ(workspace->filesPane(), nullptr);
 
@@ -60,13 +71,9 @@ TEST(FilesPanelWorkspace, BesideTheTerminalInFullScreenAndNeverForALocalTerminal
 
 // The session header's Files button opens and closes the panel; a local terminal has none.
 TEST(FilesPanelWorkspace, TheHeaderFilesButtonTogglesThePanel) {
-  auto service = serviceOver(memoryTree());
-  ShellState state;
-  state.container->read(engineProvider)->sftpFactory = [service](TerminalSession&) { return service; };
-  ShellWindow window(*state.container, {1280, 700});
-  auto* workspace = window.put(new SessionWorkspace(WidthClass::wide));
-  state.open("s1");
-  state.nav().openSession("s1");
+  SessionWithFiles session({1280, 700}, WidthClass::wide);
+  ShellState& state = session.state;
+  SessionWorkspace* workspace = session.workspace;
   QCoreApplication::processEvents();
   auto* files = workspace->shownView()->findChild<VoIconButton*>("session-files");
   ASSERT_NE(files, nullptr);
@@ -91,13 +98,10 @@ TEST(FilesPanelWorkspace, TheHeaderFilesButtonTogglesThePanel) {
 // Without room beside the terminal the pane opens in one sheet, 520 wide; closing the sheet
 // closes the panel, and widening the window moves the pane beside the terminal.
 TEST(FilesPanelWorkspace, TheMediumLayoutShowsThePaneInOneSheet) {
-  auto service = serviceOver(memoryTree());
-  ShellState state;
-  state.container->read(engineProvider)->sftpFactory = [service](TerminalSession&) { return service; };
-  ShellWindow window(*state.container, {900, 700});
-  auto* workspace = window.put(new SessionWorkspace(WidthClass::medium));
-  state.open("s1");
-  state.nav().openSession("s1");
+  SessionWithFiles session({900, 700}, WidthClass::medium);
+  ShellState& state = session.state;
+  ShellWindow& window = session.window;
+  SessionWorkspace* workspace = session.workspace;
   QCoreApplication::processEvents();
   const auto sheets = [&] { return VoModalRoute::openRoutes(&window).size(); };
 
