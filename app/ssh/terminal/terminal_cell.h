@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorindal {
 
 // A cell colour as the program asked for it; the view resolves the default colours and the
@@ -118,7 +122,24 @@ class TerminalCellBits {
   }
   // `count` cells of this look holding the characters of `text`, each narrow and none a surrogate.
   void store(TerminalCell* out, const char16_t* text, qsizetype count) const {
-    for (qsizetype i = 0; i < count; ++i) put(out + i, head_ | text[i], tail_);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Four cells at a time, put together in vector registers: half the instructions per cell.
+    const __m128i head = _mm_set1_epi64x(qint64(head_));
+    const __m128i tail = _mm_set1_epi64x(qint64(tail_));
+    const __m128i zero = _mm_setzero_si128();
+    auto* const cells = reinterpret_cast<__m128i*>(out);
+    for (; i + 4 <= count; i += 4) {
+      const __m128i units = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
+      const __m128i first = _mm_or_si128(_mm_unpacklo_epi32(units, zero), head);
+      const __m128i second = _mm_or_si128(_mm_unpackhi_epi32(units, zero), head);
+      _mm_storeu_si128(cells + i, _mm_unpacklo_epi64(first, tail));
+      _mm_storeu_si128(cells + i + 1, _mm_unpackhi_epi64(first, tail));
+      _mm_storeu_si128(cells + i + 2, _mm_unpacklo_epi64(second, tail));
+      _mm_storeu_si128(cells + i + 3, _mm_unpackhi_epi64(second, tail));
+    }
+#endif
+    for (; i < count; ++i) put(out + i, head_ | text[i], tail_);
   }
 
  private:

@@ -169,14 +169,18 @@ const char16_t* TerminalParser<Handler>::feedGround(const char16_t* p, const cha
       p = run;
       if (p == end) return p;
     }
-    const char16_t c = *p;
-    if (c >= 0x20) return p;
-    if (c != 0x1B) {
-      // In the ground state every C0 control but ESC is executed and changes no state.
+    char16_t c = *p;
+    // In the ground state every C0 control but ESC is executed and changes no state. They
+    // often come in pairs (CR LF): the next is taken at once, without looking for text.
+    while (c < 0x20 && c != 0x1B) {
       ++p;
       handler_.execute(c);
       if (p == end) return p;
-      continue;
+      c = *p;
+    }
+    if (c >= 0x20) {
+      if (c < 0x7F) continue;
+      return p;
     }
     if (p + 1 == end || p[1] != u'[') return p;
     clear();

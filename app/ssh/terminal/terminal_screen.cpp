@@ -53,13 +53,6 @@ void TerminalScreen::clearCutWideHalves(TerminalLine& line, int from, int to, co
   if (to > 0 && to < line.width() && cells[size_t(to)].isWideTail()) cells[size_t(to)] = blank;
 }
 
-void TerminalScreen::clearRow(TerminalLine& line) const {
-  line.cells.clear();
-  line.marks.clear();
-  line.wrapped = false;
-  line.plainText = true;
-}
-
 void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endColumn, bool selective,
                            const TerminalCell& blank) {
   startRow = std::max(startRow, 0);
@@ -166,14 +159,6 @@ void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endCo
     if (rightward > 0) repairBorder(line, endColumn - rightward);
     if (rightward < 0) repairBorder(line, startColumn - rightward);
   }
-}
-
-void TerminalScreen::scrollWholeScreenUp(TerminalScrollback* keep) {
-  TerminalLine& leaving = lines_[size_t(top_)];
-  if (keep) keep->push(leaving);
-  clearRow(leaving);
-  stamps_[size_t(top_)] = epoch_;
-  top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
 }
 
 void TerminalScreen::moveRows(int startRow, int endRow, int downward) {

@@ -58,7 +58,13 @@ class TerminalScreen {
               const TerminalCell& blank, const ScrolledOff& scrolledOff);
   // Scrolls the whole screen up by one row: the top row goes to `keep` (when given) and
   // comes back empty at the bottom. What `scroll` does for it, without its generality.
-  void scrollWholeScreenUp(TerminalScrollback* keep);
+  void scrollWholeScreenUp(TerminalScrollback* keep) {
+    TerminalLine& leaving = lines_[size_t(top_)];
+    if (keep) keep->push(leaving);
+    clearRow(leaving);
+    stamps_[size_t(top_)] = epoch_;
+    top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
+  }
   // New size; rows keep their place from the top, new cells are plain blanks and a wide
   // character cut by the new width goes.
   void resize(int columns, int rows);
@@ -80,7 +86,12 @@ class TerminalScreen {
     const int at = top_ + index;
     return size_t(at >= rows_ ? at - rows_ : at);
   }
-  void clearRow(TerminalLine& line) const;
+  static void clearRow(TerminalLine& line) {
+    line.cells.clear();
+    line.marks.clear();
+    line.wrapped = false;
+    line.plainText = true;
+  }
   void moveRows(int startRow, int endRow, int downward);
   void moveCells(int destinationRow, int sourceRow, int destinationColumn, int sourceColumn, int count);
 

@@ -284,20 +284,9 @@ bool TerminalScrollback::wrapped(int index) const {
   return record && headerOf(record).wrapped != 0;
 }
 
+// Where a record of `size` bytes goes: at the end of the newest block, or in a new one.
 std::byte* TerminalScrollback::reserve(size_t size) {
-  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) {
-    Block block;
-    if (spare_.bytes && spare_.capacity >= size) {
-      block = std::move(spare_);
-      spare_ = {};
-    } else {
-      block.capacity = std::max(kBlockSize, size);
-      block.bytes = std::make_unique_for_overwrite<std::byte[]>(block.capacity);
-    }
-    block.used = 0;
-    block.lines = 0;
-    blocks_.push_back(std::move(block));
-  }
+  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) addBlock(size);
   Block& block = blocks_.back();
   std::byte* at = block.bytes.get() + block.used;
   block.used += size;
@@ -305,16 +294,31 @@ std::byte* TerminalScrollback::reserve(size_t size) {
   return at;
 }
 
+void TerminalScrollback::addBlock(size_t size) {
+  Block block;
+  if (spare_.bytes && spare_.capacity >= size) {
+    block = std::move(spare_);
+    spare_ = {};
+  } else {
+    block.capacity = std::max(kBlockSize, size);
+    block.bytes = std::make_unique_for_overwrite<std::byte[]>(block.capacity);
+  }
+  block.used = 0;
+  block.lines = 0;
+  blocks_.push_back(std::move(block));
+}
+
 void TerminalScrollback::push(const TerminalLine& line) {
   if (limit_ == 0) {
     ++dropped_;
     return;
   }
-  if (int(lines_.size()) >= limit_) dropOldest();
+  if (lines_.size() >= size_t(limit_)) dropOldest();
   if (line.plainText && line.marks.empty()) {
     // A row of plain text, what a flood of output scrolls off: packed in place.
+    const TerminalCell* const cells = line.cells.data();
     int end = line.width();
-    while (end > 0 && line.cells[size_t(end - 1)].codepoint == 0) --end;
+    while (end > 0 && cells[end - 1].codepoint == 0) --end;
     if (end == 0 && !line.wrapped) {
       lines_.push_back(nullptr, size_t(limit_));
       return;
@@ -322,9 +326,15 @@ void TerminalScrollback::push(const TerminalLine& line) {
     const Header header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
     std::byte* record = reserve(sizeOf(header));
     std::memcpy(record, &header, sizeof header);
-    auto* units = reinterpret_cast<char16_t*>(record + sizeof header);
-    const TerminalCell* cells = line.cells.data();
-    for (int c = 0; c < end; ++c) units[c] = char16_t(cells[c].codepoint);
+    auto* const units = reinterpret_cast<char16_t*>(record + sizeof header);
+    int c = 0;
+    for (; c + 4 <= end; c += 4) {
+      units[c] = char16_t(cells[c].codepoint);
+      units[c + 1] = char16_t(cells[c + 1].codepoint);
+      units[c + 2] = char16_t(cells[c + 2].codepoint);
+      units[c + 3] = char16_t(cells[c + 3].codepoint);
+    }
+    for (; c < end; ++c) units[c] = char16_t(cells[c].codepoint);
     lines_.push_back(record, size_t(limit_));
     return;
   }
@@ -341,10 +351,12 @@ void TerminalScrollback::dropOldest() {
   const std::byte* record = lines_.front();
   lines_.pop_front();
   ++dropped_;
-  if (!record) return;
+  if (record && --blocks_.front().lines == 0) releaseOldestBlock();
+}
+
+// Every line of the oldest block went: it is kept for reuse.
+void TerminalScrollback::releaseOldestBlock() {
   Block& oldest = blocks_.front();
-  if (--oldest.lines > 0) return;
-  // Every line of the oldest block went: it is kept for reuse.
   if (!spare_.bytes || oldest.capacity > spare_.capacity) spare_ = std::move(oldest);
   blocks_.pop_front();
 }

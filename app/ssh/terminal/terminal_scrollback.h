@@ -89,7 +89,9 @@ class TerminalScrollback {
   };
 
   std::byte* reserve(size_t size);
+  void addBlock(size_t size);
   void dropOldest();
+  void releaseOldestBlock();
 
   std::deque<Block> blocks_;  // oldest first
   Records lines_;
