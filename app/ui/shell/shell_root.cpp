@@ -29,9 +29,10 @@ VoBrightness platformBrightness() {
 
 }  // namespace
 
-ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
+ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
   setObjectName(QStringLiteral("shell-root"));
   ProviderScope::install(this, container);
+  installStateOnWindow();
   // The window's texts and the engine's follow one language: the settings' choice, else the platform's.
   follow(this, localizationsProvider, [this](const AppLocalizations* localizations) {
     language_ = localizations;
@@ -61,8 +62,16 @@ void ShellRoot::installLanguage() {
   if (window() != this) LocalizationScope::install(window(), *language_);
 }
 
+// The window's dialogs and sheets reach the state the same way.
+void ShellRoot::installStateOnWindow() {
+  if (window() != this) ProviderScope::install(window(), container_);
+}
+
 bool ShellRoot::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange) installLanguage();
+  if (event->type() == QEvent::ParentChange) {
+    installStateOnWindow();
+    installLanguage();
+  }
   return QWidget::event(event);
 }
 

@@ -30,7 +30,9 @@ class ShellRoot : public QWidget {
 
  private:
   void installLanguage();
+  void installStateOnWindow();
 
+  ProviderContainer& container_;
   AppUpdatesHost* updates_;
   const AppLocalizations* language_ = nullptr;
 };

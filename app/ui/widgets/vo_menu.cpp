@@ -1,5 +1,6 @@
 #include "ui/widgets/vo_menu.h"
 
+#include "l10n/localization_scope.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_modal_content.h"
@@ -190,6 +191,13 @@ VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint g
   voSetModalContent(page, panel);
   route->open();
   panel->setFocus(Qt::PopupFocusReason);
+  // The rows are words of the language the menu opened in: a switch of language closes it, as a
+  // click elsewhere does, rather than leave the old words showing.
+  followLanguage(panel, [route, opened = &AppLocalizations::inEffect(panel)](const AppLocalizations& now) {
+    if (&now != opened)
+      QMetaObject::invokeMethod(
+          route, [route] { route->dismiss(); }, Qt::QueuedConnection);
+  });
   return route;
 }
 

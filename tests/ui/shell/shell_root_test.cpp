@@ -15,6 +15,7 @@
 #include "ui/shell/notification_bell.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/shell/session_rail.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/shell/workspace_top_bar.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
@@ -52,6 +53,22 @@ TEST(ShellRootTest, ShowsTheShellAndSwitchesItsLanguageInPlace) {
   EXPECT_EQ(shell->rail()->settingsEntry()->label(), "Réglages");
   EXPECT_EQ(shell->workspace()->topBar()->commandField()->semanticLabel(),
             "Chercher un hôte, user@hôte:port, snippet, thème");
+}
+
+// The window's dialogs and sheets are children of the window, beside the root: they reach the
+// same state and speak the same language.
+TEST(ShellRootTest, TheWindowsDialogsReachTheRootsStateAndLanguage) {
+  ShellState state;
+  TestWindow window({900, 700});
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(new ShellRoot(*state.container));
+  auto* dialog = new QWidget(&window);
+  const ProviderScope* scope = ProviderScope::nearest(dialog);
+  ASSERT_NE(scope, nullptr);
+  EXPECT_EQ(scope->container(), state.container.get());
+  runTask(state.container->read(settingsProvider)->setLocale(QString("fr")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(AppLocalizations::of(dialog).text(shell_texts::cancel), "Annuler");
 }
 
 TEST(ShellRootTest, AMediumWindowShowsTheCollapsedRailFromItsFirstFrame) {

@@ -1,4 +1,5 @@
 #include "ui/widgets/vo_menu.h"
+#include "l10n/localization_scope.h"
 #include "ui/widgets/vo_select.h"
 
 #include "support/run_task.h"
@@ -66,6 +67,18 @@ TEST(VoMenu, KeyboardSkipsDividersAndEscapeDismisses) {
   auto third = showVoMenu<QString>(&window, threeWithDivider(), window.mapToGlobal(QPoint(10, 10)));
   QTest::mouseClick(window.route(), Qt::LeftButton, {}, QPoint(700, 500));
   EXPECT_EQ(runTask(std::move(third), 2s), std::nullopt) << "a click outside dismisses";
+}
+
+TEST(VoMenu, ASwitchOfLanguageClosesAnOpenMenu) {
+  MenuWindow window;
+  LocalizationScope::install(&window, AppLocalizations::ofLocale(QLocale(QLocale::English)));
+  auto task = showVoMenu<QString>(&window, threeWithDivider(), window.mapToGlobal(QPoint(10, 10)));
+  ASSERT_NE(window.panel(), nullptr);
+  LocalizationScope::install(&window, AppLocalizations::ofLocale(QLocale(QLocale::English)));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.route()->isClosing()) << "the same language again keeps it open";
+  LocalizationScope::install(&window, AppLocalizations::ofLocale(QLocale(QLocale::French)));
+  EXPECT_EQ(runTask(std::move(task), 2s), std::nullopt);
 }
 
 TEST(VoMenu, StaysInsideTheWindow) {

@@ -1,6 +1,6 @@
 #include "ui/screens/files/files_pane.h"
 
-#include "l10n/localization_scope.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ssh/files/sftp_paths.h"
 #include "ssh/session/terminal_session.h"
@@ -232,7 +232,7 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
   errorHolder_ = new QWidget;
   new QVBoxLayout(errorHolder_);
   errorHolder_->layout()->setContentsMargins(0, 0, 0, 0);
-  loading_ = new VoSkeletonRows(8, texts().text(files_texts::loading));
+  loading_ = followText(new VoSkeletonRows(8), files_texts::loading, &QWidget::setAccessibleName);
   loading_->setObjectName(QStringLiteral("files-loading"));
   list_ = new FilesList;
   list_->setObjectName(QStringLiteral("files-list"));
@@ -306,21 +306,27 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
     connect(&raw->state(), &NotifierSignals::changed, this, show);
     show();
   });
-  apply();
+  // The texts made from the state (columns, count, hints, empty and error states) are made
+  // again in the new language; the rows, the selection, the scroll and what was typed stay.
+  followLanguage(main_, [this](const AppLocalizations&) {
+    errorShown_.clear();
+    applyColumns();
+    apply();
+  });
   controller_->start();
 }
 
 QWidget* FilesPane::buildHeader() {
   const Vo vo = Vo::of(this);
-  const AppLocalizations& t = texts();
   auto* header = new QWidget(main_);
   header->setObjectName(QStringLiteral("files-header"));
   header->setFixedHeight(vo.touch() ? 52 : 44);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(12, 0, 8, 0);
   row->setSpacing(4);
-  auto* title = new VoText(
-      t.text(files_texts::files), [](const Vo& v) { return v.type.bodyStrong(); }, header);
+  auto* title = followText(new VoText(
+                               QString(), [](const Vo& v) { return v.type.bodyStrong(); }, header),
+                           files_texts::files, &VoText::setText);
   // The title keeps its width; the endpoint gives way on a narrow sheet.
   title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(title);
@@ -339,21 +345,21 @@ QWidget* FilesPane::buildHeader() {
       headerButton(
           files_icons::newFile(), "files-new-file", [this] { controller_->newFile(); }, header),
   };
-  buttons[0]->setTip(t.text(files_texts::upload));
-  buttons[1]->setTip(t.text(files_texts::newFolder));
-  buttons[2]->setTip(t.text(files_texts::newFile));
+  followText(buttons[0], files_texts::upload, &VoIconButton::setTip);
+  followText(buttons[1], files_texts::newFolder, &VoIconButton::setTip);
+  followText(buttons[2], files_texts::newFile, &VoIconButton::setTip);
   hidden_ = headerButton(
       VoGlyph::eyeOff, "files-hidden", [this] { controller_->setShowHidden(!controller_->showHidden()); }, header);
-  hidden_->setTip(t.text(files_texts::hiddenFiles));
+  followText(hidden_, files_texts::hiddenFiles, &VoIconButton::setTip);
   trashButton_ = headerButton(
       files_icons::trash(), "files-trash", [this] { controller_->setTrashView(true); }, header);
-  trashButton_->setTip(t.text(files_texts::trash));
+  followText(trashButton_, files_texts::trash, &VoIconButton::setTip);
   trashBadge_ = new VoBadge(QStringLiteral("0"), true, trashButton_);
   trashBadge_->setObjectName(QStringLiteral("files-trash-count"));
   trashBadge_->hide();
   auto* refresh = headerButton(
       files_icons::refresh(), "files-refresh", [this] { controller_->load(); }, header);
-  refresh->setTip(t.text(files_texts::refresh));
+  followText(refresh, files_texts::refresh, &VoIconButton::setTip);
   fullscreenButton_ = headerButton(
       files_icons::fullScreen(), "files-fullscreen",
       [this] {
@@ -368,7 +374,7 @@ QWidget* FilesPane::buildHeader() {
         if (onClose_) onClose_();
       },
       header);
-  close->setTip(t.text(files_texts::close));
+  followText(close, files_texts::close, &VoIconButton::setTip);
   buttons << hidden_ << trashButton_ << refresh << fullscreenButton_ << close;
   for (VoIconButton* button : buttons) {
     button->setSide(side);
@@ -379,14 +385,14 @@ QWidget* FilesPane::buildHeader() {
 
 QWidget* FilesPane::buildPathBar() {
   const Vo vo = Vo::of(this);
-  const AppLocalizations& t = texts();
   auto* bar = new QWidget(main_);
   bar->setObjectName(QStringLiteral("files-path-bar"));
   bar->setFixedHeight(vo.touch() ? 46 : 38);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(6);
-  up_ = new VoIconButton(VoGlyph::arrowUp, t.text(files_texts::parentFolder), {}, bar);
+  up_ = followText(new VoIconButton(VoGlyph::arrowUp, QString(), {}, bar), files_texts::parentFolder,
+                   &VoIconButton::setTip);
   up_->setObjectName(QStringLiteral("files-up"));
   up_->setSide(vo.touch() ? 36 : 24);
   row->addWidget(up_);
@@ -410,7 +416,6 @@ QWidget* FilesPane::buildPathBar() {
           [this](int, int max) { crumbScroll_->horizontalScrollBar()->setValue(max); });
   pathFace_->addWidget(crumbScroll_);
   VoTextFieldOptions pathOptions;
-  pathOptions.hint = t.text(files_texts::pathHint);
   pathOptions.mono = true;
   pathOptions.dense = true;
   pathOptions.onSubmitted = [this](const QString& text) {
@@ -418,20 +423,20 @@ QWidget* FilesPane::buildPathBar() {
     if (!wanted.isEmpty()) pathField_->setText(QString());
     controller_->submitPath(wanted);
   };
-  pathField_ = new VoTextField(pathOptions, pathFace_);
+  pathField_ = followText(new VoTextField(pathOptions, pathFace_), files_texts::pathHint, &VoTextField::setHint);
   pathField_->setObjectName(QStringLiteral("files-path-field"));
   pathFace_->addWidget(pathField_);
   row->addWidget(pathFace_, 1);
 
-  pathEdit_ = new VoIconButton(
-      files_icons::pencil(), t.text(files_texts::goToPath),
-      [this] { controller_->setEditingPath(!controller_->editingPath()); }, bar);
+  pathEdit_ = followText(
+      new VoIconButton(
+          files_icons::pencil(), QString(), [this] { controller_->setEditingPath(!controller_->editingPath()); }, bar),
+      files_texts::goToPath, &VoIconButton::setTip);
   pathEdit_->setObjectName(QStringLiteral("files-path-edit"));
   pathEdit_->setSide(vo.touch() ? 36 : 24);
   row->addWidget(pathEdit_);
 
   VoTextFieldOptions filterOptions;
-  filterOptions.hint = t.text(files_texts::filter);
   filterOptions.dense = true;
   filterOptions.onChanged = [this](const QString& text) { controller_->setFilter(text); };
   filterClear_ = new VoIconButton(files_icons::filter(), QString(), {});
@@ -439,7 +444,7 @@ QWidget* FilesPane::buildPathBar() {
   filterClear_->setSide(20);
   filterClear_->setIconSize(12);
   filterOptions.suffix = filterClear_;
-  filter_ = new VoTextField(filterOptions, bar);
+  filter_ = followText(new VoTextField(filterOptions, bar), files_texts::filter, &VoTextField::setHint);
   filter_->setObjectName(QStringLiteral("files-filter"));
   filter_->setFixedWidth(128);
   row->addWidget(filter_);
@@ -447,7 +452,6 @@ QWidget* FilesPane::buildPathBar() {
 }
 
 QWidget* FilesPane::buildSelectionBar() {
-  const AppLocalizations& t = texts();
   selectionBar_ = new QWidget(main_);
   selectionBar_->setObjectName(QStringLiteral("files-selection"));
   auto* row = new QHBoxLayout(selectionBar_);
@@ -457,10 +461,10 @@ QWidget* FilesPane::buildSelectionBar() {
       QString(), [](const Vo& vo) { return vo.type.small(); }, selectionBar_);
   selectedCount_->setObjectName(QStringLiteral("files-selected-count"));
   row->addWidget(selectedCount_, 1);
-  downloadSelected_ = new VoIconButton(files_icons::download(), t.text(files_texts::download), {}, selectionBar_);
+  downloadSelected_ = new VoIconButton(files_icons::download(), QString(), {}, selectionBar_);
   downloadSelected_->setObjectName(QStringLiteral("files-selection-download"));
   auto* move = new VoIconButton(
-      files_icons::move(), t.text(files_texts::moveTo),
+      files_icons::move(), QString(),
       [this] {
         QStringList paths;
         for (const FileItem& entry : controller_->selectedEntries()) paths.append(entry.path);
@@ -469,18 +473,23 @@ QWidget* FilesPane::buildSelectionBar() {
       selectionBar_);
   move->setObjectName(QStringLiteral("files-selection-move"));
   auto* trash = new VoIconButton(
-      files_icons::trash(), t.text(files_texts::moveToTrash),
-      [this] { controller_->toTrash(controller_->selectedEntries()); }, selectionBar_);
+      files_icons::trash(), QString(), [this] { controller_->toTrash(controller_->selectedEntries()); }, selectionBar_);
   trash->setObjectName(QStringLiteral("files-selection-trash"));
   auto* forever = new VoIconButton(
-      files_icons::trashForever(), t.text(files_texts::deletePermanently),
-      [this] { controller_->deleteForever(controller_->selectedEntries()); }, selectionBar_);
+      files_icons::trashForever(), QString(), [this] { controller_->deleteForever(controller_->selectedEntries()); },
+      selectionBar_);
   forever->setObjectName(QStringLiteral("files-selection-forever"));
   forever->setDanger(true);
   auto* clear = new VoIconButton(
-      VoGlyph::close, t.text(files_texts::clearSelection), [this] { controller_->setSelection({}); }, selectionBar_);
+      VoGlyph::close, QString(), [this] { controller_->setSelection({}); }, selectionBar_);
   clear->setObjectName(QStringLiteral("files-selection-clear"));
-  for (VoIconButton* button : {downloadSelected_, move, trash, forever, clear}) {
+  const std::pair<VoIconButton*, const Text&> tips[] = {{downloadSelected_, files_texts::download},
+                                                        {move, files_texts::moveTo},
+                                                        {trash, files_texts::moveToTrash},
+                                                        {forever, files_texts::deletePermanently},
+                                                        {clear, files_texts::clearSelection}};
+  for (const auto& [button, tip] : tips) {
+    followText(button, tip, &VoIconButton::setTip);
     button->setSide(26);
     row->addWidget(button);
   }

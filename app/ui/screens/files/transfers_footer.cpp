@@ -1,6 +1,6 @@
 #include "ui/screens/files/transfers_footer.h"
 
-#include "l10n/localization_scope.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/screens/files/files_texts.h"
 #include "ui/theme/vo.h"
@@ -102,7 +102,6 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
     delete item->widget();
     delete item;
   }
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
   for (qsizetype i = 0; i < shown.size(); ++i) {
     const SftpTransfer& transfer = shown[i];
     QWidget* row = i < rows_->count() ? rows_->itemAt(int(i))->widget() : nullptr;
@@ -135,6 +134,7 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
       cancel->setObjectName(QStringLiteral("transfer-cancel"));
       cancel->setSide(20);
       cancel->setIconSize(12);
+      followText(cancel, files_texts::cancel, &VoIconButton::setTip);
       line->addWidget(cancel);
       rows_->addWidget(row);
     }
@@ -154,7 +154,6 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
     auto* cancel = row->findChild<VoIconButton*>(QStringLiteral("transfer-cancel"));
     const bool running = transfer.done < transfer.total && !transfer.error;
     cancel->setVisible(running);
-    cancel->setTip(t.text(files_texts::cancel));
     QPointer<TransfersFooter> self(this);
     cancel->setOnPressed([self, id = transfer.id] {
       if (self) self->browser_->cancelTransfer(id);

@@ -1,7 +1,7 @@
 #include "ui/screens/parc/groups_manager.h"
 
 #include "core/lifetime.h"
-#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -23,6 +23,7 @@
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_route_result.h"
 #include "ui/widgets/vo_sheet.h"
 #include "ui/widgets/vo_text.h"
@@ -56,7 +57,7 @@ QWidget* markerOf(std::optional<GroupColor> color) {
 class GroupRow : public VoInteractive {
  public:
   GroupRow(GroupItemPtr group, int count, std::function<void()> onTap, std::function<void(QPoint)> onMenu) {
-    const QString countText = say(this, hostCount, {{"count", QString::number(count)}});
+    const QString number = QString::number(count);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(group ? 8 : 16, 0, 8, 1);
     row->setSpacing(8);
@@ -64,27 +65,38 @@ class GroupRow : public VoInteractive {
       setObjectName(QStringLiteral("group-row-") + group->id());
       handle_ = new VoIconView(parcIcon(ParcIcon::dragHandle), 16, [](const Vo& vo) { return vo.colors.inkMuted; });
       handle_->setObjectName(QStringLiteral("group-handle-") + group->id());
-      handle_->setToolTip(say(this, reorder));
+      followText(handle_, reorder, &QWidget::setToolTip);
       handle_->setFixedSize(20, 24);
       row->addWidget(handle_);
     }
     row->addWidget(markerOf(group ? group->color() : std::nullopt));
-    auto* label = new VoText(group ? group->label() : say(this, ungrouped),
+    auto* label = new VoText(group ? group->label() : QString(),
                              [muted = !group](const Vo& vo) { return muted ? vo.type.bodyMuted() : vo.type.body(); });
+    if (!group) followText(label, ungrouped, &VoText::setText);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(label, 1);
-    auto* countView = new VoText(countText, [](const Vo& vo) { return vo.type.smallMuted(); });
+    auto* countView = followWords(
+        new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
+        [number](const AppLocalizations& t) {
+          return t.text(hostCount, {{"count", number}});
+        },
+        &VoText::setText);
     countView->setObjectName(group ? QStringLiteral("group-count-") + group->id()
                                    : QStringLiteral("groups-ungrouped-count"));
     row->addWidget(countView);
     if (group) {
-      auto* more = new VoIconButton(VoGlyph::more, say(this, groupOptions));
+      auto* more = followText(new VoIconButton(VoGlyph::more), groupOptions, &VoIconButton::setTip);
       more->setObjectName(QStringLiteral("group-row-menu-") + group->id());
       more->setSide(32);
       more->setOnPressed([more, onMenu] { onMenu(belowLeft(more)); });
       row->addWidget(more);
       setOnTap(std::move(onTap));
-      setSemanticLabel(say(this, rowLabel, {{"label", group->label()}, {"count", QString::number(count)}}));
+      followWords(
+          this,
+          [label = group->label(), number](const AppLocalizations& t) {
+            return t.text(rowLabel, {{"label", label}, {"count", number}});
+          },
+          &GroupRow::setSemanticLabel);
     } else {
       setObjectName(QStringLiteral("groups-ungrouped"));
     }
@@ -177,14 +189,20 @@ GroupsManager::GroupsManager(std::function<void()> close, QWidget* parent) : QWi
   auto* innerLayout = new QVBoxLayout(inner);
   innerLayout->setContentsMargins(0, 0, 0, 0);
   innerLayout->setSpacing(0);
-  empty_ = new VoEmptyState(VoEmptyState::Options{say(this, noGroups), say(this, noGroupsBody), say(this, newGroup),
-                                                  [this] { showGroupEditor(this); }});
+  auto* empty = new VoEmptyState(
+      VoEmptyState::Options{QString(), QString(), say(this, newGroup), [this] { showGroupEditor(this); }});
+  followLanguage(empty, [empty](const AppLocalizations& t) {
+    empty->setTexts(t.text(noGroups), t.text(noGroupsBody));
+    empty->primaryButton()->setLabel(t.text(newGroup));
+  });
+  empty_ = empty;
   innerLayout->addWidget(empty_);
   list_ = new ReorderColumn([this](int from, int to) { reorder(from, to); });
   innerLayout->addWidget(list_);
   innerLayout->addStretch();
   scroll->setWidget(inner);
-  scroll->viewport()->setAutoFillBackground(false);
+  // The sheet's own surface shows through the list, whatever the platform's palette.
+  voClearScrollBackground(scroll);
   column->addWidget(scroll, 1);
 
   auto* ungroupedBox = new QWidget;
@@ -194,7 +212,7 @@ GroupsManager::GroupsManager(std::function<void()> close, QWidget* parent) : QWi
   auto* bottom = new QWidget;
   auto* bottomLayout = new QVBoxLayout(bottom);
   bottomLayout->setContentsMargins(16, 12, 16, 16);
-  auto* add = new VoButton(say(this, newGroup), [this] { showGroupEditor(this); });
+  auto* add = followText(new VoButton(QString(), [this] { showGroupEditor(this); }), newGroup, &VoButton::setLabel);
   add->setObjectName(QStringLiteral("groups-new-bottom"));
   add->setIcon(VoGlyph::plus);
   add->setExpand(true);
@@ -203,6 +221,11 @@ GroupsManager::GroupsManager(std::function<void()> close, QWidget* parent) : QWi
   setProperty("ungrouped-box", QVariant::fromValue(static_cast<QObject*>(ungroupedBox)));
 
   follow(this, vaultRevisionProvider, [this](qint64) { refresh(); });
+  followLanguage(this, [this](const AppLocalizations& t) {
+    if (!headerView_) return;
+    headerView_->setTitle(t.text(title));
+    headerView_->setSubtitle(t.count(groupCount, groupsCounted_));
+  });
 }
 
 void GroupsManager::refresh() {
@@ -211,30 +234,65 @@ void GroupsManager::refresh() {
   shown_ = pending_ ? *pending_ : sorted;
   const GroupHostCounts counts = countHostsByGroup(vault->allOf<HostItem>(), sorted);
 
-  // The header's subtitle counts the groups: made again with it.
-  for (QWidget* old : header_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
-  auto* newButton =
-      new VoIconButton(parcIcon(ParcIcon::folderPlus), say(this, newGroup), [this] { showGroupEditor(this); });
-  newButton->setObjectName(QStringLiteral("groups-new"));
-  const QString subtitle = AppLocalizations::inEffect(this).count(groupCount, sorted.size());
-  header_->layout()->addWidget(new VoSheetHeader(say(this, title), subtitle, close_, {newButton}));
+  // The header is made once; its subtitle counts the groups.
+  groupsCounted_ = int(sorted.size());
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  if (!headerView_) {
+    auto* newButton =
+        followText(new VoIconButton(parcIcon(ParcIcon::folderPlus), QString(), [this] { showGroupEditor(this); }),
+                   newGroup, &VoIconButton::setTip);
+    newButton->setObjectName(QStringLiteral("groups-new"));
+    headerView_ = new VoSheetHeader(t.text(title), QString(), close_, {newButton});
+    header_->layout()->addWidget(headerView_);
+  }
+  headerView_->setSubtitle(t.count(groupCount, groupsCounted_));
 
   empty_->setVisible(shown_.isEmpty());
+  // A row that shows the same as before stays, with its focus; the others are made anew.
   QList<QWidget*> rows;
+  QHash<QString, QWidget*> kept;
   for (const GroupItemPtr& group : shown_) {
-    auto* row = new GroupRow(
-        group, counts.byGroup.value(group->id()), [this, group] { showGroupEditor(this, group); },
-        [this, group](QPoint position) { menu(group, position); });
+    const int count = counts.byGroup.value(group->id());
+    const QString key =
+        QStringList{group->id(), group->label(), group->color() ? QString::number(int(*group->color())) : QString(),
+                    QString::number(count)}
+            .join(QChar(0));
+    QWidget* row = rowsByKey_.value(key);
+    if (!row) {
+      // A kept row acts on the group as it is now, not as it was when the row was made.
+      const QString id = group->id();
+      auto* made = new GroupRow(
+          group, count,
+          [this, id] {
+            if (GroupItemPtr now = shownGroup(id)) showGroupEditor(this, now);
+          },
+          [this, id](QPoint position) {
+            if (GroupItemPtr now = shownGroup(id)) menu(now, position);
+          });
+      list_->attachHandle(made->handle(), made);
+      row = made;
+    }
+    kept.insert(key, row);
     rows << row;
   }
   list_->setRows(rows);
-  for (QWidget* row : rows) list_->attachHandle(static_cast<GroupRow*>(row)->handle(), row);
+  rowsByKey_ = kept;
 
-  auto* box = qobject_cast<QWidget*>(property("ungrouped-box").value<QObject*>());
-  for (QWidget* old : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
-  auto* ungroupedRow = new GroupRow(nullptr, counts.ungrouped, {}, {});
-  box->layout()->addWidget(ungroupedRow);
-  ungroupedCount_ = ungroupedRow->findChild<VoText*>(QStringLiteral("groups-ungrouped-count"));
+  if (ungroupedShown_ != counts.ungrouped) {
+    ungroupedShown_ = counts.ungrouped;
+    auto* box = qobject_cast<QWidget*>(property("ungrouped-box").value<QObject*>());
+    for (QWidget* old : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
+    auto* ungroupedRow = new GroupRow(nullptr, counts.ungrouped, {}, {});
+    box->layout()->addWidget(ungroupedRow);
+    ungroupedCount_ = ungroupedRow->findChild<VoText*>(QStringLiteral("groups-ungrouped-count"));
+  }
+}
+
+GroupItemPtr GroupsManager::shownGroup(const QString& id) const {
+  for (const GroupItemPtr& group : shown_) {
+    if (group->id() == id) return group;
+  }
+  return nullptr;
 }
 
 QCoro::Task<void> GroupsManager::reorder(int from, int to) {

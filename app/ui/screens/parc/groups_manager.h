@@ -7,6 +7,7 @@
 #include "vault/group_item.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QWidget>
@@ -17,6 +18,7 @@
 namespace quorindal {
 
 class ReorderColumn;
+class VoSheetHeader;
 class VoText;
 
 // The groups in a new order: the one at `from` moved to `to`, the others in their order.
@@ -37,15 +39,21 @@ class GroupsManager : public QWidget {
 
  private:
   void refresh();
+  GroupItemPtr shownGroup(const QString& id) const;
   QCoro::Task<void> menu(GroupItemPtr group, QPoint position);
 
   std::function<void()> close_;
   std::optional<QList<GroupItemPtr>> pending_;
   QList<GroupItemPtr> shown_;
   QWidget* header_ = nullptr;
+  VoSheetHeader* headerView_ = nullptr;
+  int groupsCounted_ = 0;
   QWidget* empty_ = nullptr;
   ReorderColumn* list_ = nullptr;
   VoText* ungroupedCount_ = nullptr;
+  // The rows shown, by all they show.
+  QHash<QString, QWidget*> rowsByKey_;
+  std::optional<int> ungroupedShown_;
 };
 
 // A 440-pixel right sheet from 600 pixels of window width; a full page below.

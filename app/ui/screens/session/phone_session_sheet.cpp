@@ -1,6 +1,6 @@
 #include "ui/screens/session/phone_session_sheet.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -110,6 +110,12 @@ PhoneSheetRow::PhoneSheetRow(PhoneSheetRowSpec spec, QWidget* parent) : VoIntera
   setShowFocusRing(false);
 }
 
+void PhoneSheetRow::setLabel(const QString& label) {
+  spec_.label = label;
+  setSemanticLabel(label);
+  update();
+}
+
 QSize PhoneSheetRow::sizeHint() const { return {320, 52}; }
 
 void PhoneSheetRow::paintContent(QPainter& painter, const VoInteractionState& state) {
@@ -137,7 +143,7 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
   const auto tappedAt = std::make_shared<QPoint>();
   QCoro::Task<std::optional<int>> choosing = showVoSheet<int>(
       context,
-      [session, rows, tappedAt](VoModalRoute& route) {
+      [session, rows, facts, tappedAt](VoModalRoute& route) {
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("phone-session-sheet"));
         auto* column = new QVBoxLayout(content);
@@ -145,14 +151,21 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
         column->setSpacing(0);
         VoModalRoute* shown = &route;
         column->addWidget(new VoSheetHeader(session->title(), session->endpoint(), [shown] { shown->dismiss(); }));
+        QList<PhoneSheetRow*> views;
         for (qsizetype i = 0; i < rows.size(); ++i) {
           auto* row = new PhoneSheetRow(rows[i]);
+          views.append(row);
           row->setOnTap([shown, i, row, tappedAt] {
             *tappedAt = row->mapToGlobal(QPoint(16, 0));
             shown->pop(int(i));
           });
           column->addWidget(row);
         }
+        // The same rows in another language: the facts they were chosen by are those of the opening.
+        followLanguage(content, [views, facts](const AppLocalizations& t) {
+          const QList<PhoneSheetRowSpec> specs = phoneSheetRows(t, facts);
+          for (qsizetype i = 0; i < views.size() && i < specs.size(); ++i) views[i]->setLabel(specs[i].label);
+        });
         return content;
       },
       VoSheetOptions{VoSheetSide::bottom});

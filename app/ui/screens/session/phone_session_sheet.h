@@ -59,6 +59,8 @@ class PhoneSheetRow : public VoInteractive {
  public:
   PhoneSheetRow(PhoneSheetRowSpec spec, QWidget* parent = nullptr);
   const PhoneSheetRowSpec& spec() const { return spec_; }
+  // Another language.
+  void setLabel(const QString& label);
   QSize sizeHint() const override;
 
  protected:

@@ -1,7 +1,7 @@
 #include "ui/screens/session/terminal_upload.h"
 
 #include "core/engine/engine_services.h"
-#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/failure_text.h"
 #include "ssh/files/files_service.h"
 #include "ssh/files/sftp_failure.h"
@@ -83,17 +83,20 @@ VoIcon folderIcon() {
 // One choice of the source sheet, 52 high.
 class SourceRow : public VoInteractive {
  public:
-  SourceRow(const VoIcon& icon, const QString& label, QWidget* parent) : VoInteractive(parent) {
+  SourceRow(const VoIcon& icon, const Text& label, QWidget* parent) : VoInteractive(parent) {
     setFixedHeight(52);
-    setSemanticLabel(label);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
     row->addWidget(new VoIconView(
         icon, 20, [](const Vo& vo) { return vo.colors.inkMuted; }, this));
-    row->addWidget(new VoText(
-                       label, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); }, this),
-                   1);
+    auto* text = new VoText(
+        QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); }, this);
+    row->addWidget(text, 1);
+    followLanguage(this, [this, text, label = &label](const AppLocalizations& t) {
+      setSemanticLabel(t.text(*label));
+      text->setText(t.text(*label));
+    });
   }
 
  protected:
@@ -113,6 +116,10 @@ QWidget* sourceSheet(VoModalRoute& route) {
   auto* header = new VoSheetHeader(t.text(sheetTitle), t.text(sheetSubtitle), [open] {
     if (open) open->dismiss();
   });
+  followLanguage(header, [header](const AppLocalizations& now) {
+    header->setTitle(now.text(sheetTitle));
+    header->setSubtitle(now.text(sheetSubtitle));
+  });
   column->addWidget(header);
   const struct {
     const char* name;
@@ -122,7 +129,7 @@ QWidget* sourceSheet(VoModalRoute& route) {
   } rows[] = {{"upload-photos", photoIcon(), fromPhotos, TerminalUploadSource::photos},
               {"upload-files", folderIcon(), fromFiles, TerminalUploadSource::files}};
   for (const auto& r : rows) {
-    auto* row = new SourceRow(r.icon, t.text(r.label), sheet);
+    auto* row = new SourceRow(r.icon, r.label, sheet);
     row->setObjectName(QString::fromLatin1(r.name));
     row->setOnTap([open, source = r.source] {
       if (open) open->pop(source);
@@ -137,9 +144,12 @@ QWidget* sourceSheet(VoModalRoute& route) {
 QCoro::Task<void> importFileToTerminal(QWidget* context, std::shared_ptr<TerminalSession> session) {
   QPointer<QWidget> view(context);
   if (!view || !session) co_return;
-  const AppLocalizations& t = AppLocalizations::inEffect(context);
+  // Each toast speaks the language in effect when it shows: an upload may outlast a switch.
+  const auto say = [&view](const Text& text, TextArgs args = {}) {
+    return AppLocalizations::inEffect(view).text(text, args);
+  };
   if (session->link().state != LinkState::connected) {
-    VoToasts::show(context, t.text(connectFirst));
+    VoToasts::show(context, say(connectFirst));
     co_return;
   }
   ProviderContainer& container = ProviderScope::of(context);
@@ -158,7 +168,7 @@ QCoro::Task<void> importFileToTerminal(QWidget* context, std::shared_ptr<Termina
     QCoro::Task<QList<LocalPickedFile>> picking = picker->pick(view, *source);
     files = co_await std::move(picking);
   } catch (...) {
-    if (view) VoToasts::show(view, t.text(couldNotSend, {{"error", failureText(std::current_exception())}}));
+    if (view) VoToasts::show(view, say(couldNotSend, {{"error", failureText(std::current_exception())}}));
     co_return;
   }
   if (files.isEmpty() || !view) co_return;
@@ -200,18 +210,18 @@ QCoro::Task<void> importFileToTerminal(QWidget* context, std::shared_ptr<Termina
           co_await std::move(clearing);
         } catch (...) {
         }
-        if (view) VoToasts::show(view, t.text(couldNotSend, {{"error", *error}}));
+        if (view) VoToasts::show(view, say(couldNotSend, {{"error", *error}}));
         continue;
       }
       sentPaths.append(SftpPaths::join(home, name));
     }
   } catch (...) {
-    if (view) VoToasts::show(view, t.text(couldNotSend, {{"error", failureText(std::current_exception())}}));
+    if (view) VoToasts::show(view, say(couldNotSend, {{"error", failureText(std::current_exception())}}));
   }
   if (service) service->dispose();
   if (sentPaths.isEmpty()) co_return;
   session->sendText(TerminalDropTarget::lineFor(sentPaths));
-  if (view) VoToasts::show(view, t.count(sent, sentPaths.size()));
+  if (view) VoToasts::show(view, AppLocalizations::inEffect(view).count(sent, sentPaths.size()));
 }
 
 }  // namespace quorindal

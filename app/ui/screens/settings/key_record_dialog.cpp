@@ -1,6 +1,6 @@
 #include "ui/screens/settings/key_record_dialog.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_button.h"
@@ -53,23 +53,25 @@ class RecordBox : public QWidget {
 
 }  // namespace
 
-KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, const QWidget* context)
+KeyRecordDialog::KeyRecordDialog(Words label, VoModalRoute& route, const QWidget* context)
     : route_(route), apple_(isApplePlatform(context)) {
   setObjectName(QStringLiteral("shortcut-recorder"));
-  const AppLocalizations& l10n = AppLocalizations::of(context);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("shortcut-record"));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  column->addWidget(new VoText(label, [](const Vo& vo) {
+  auto* title = new VoText(QString(), [](const Vo& vo) {
     VoTextStyle style = vo.type.ui(17, std::nullopt, 600);
     style.lineHeight = 1.25;
     return style;
-  }));
+  });
+  title->setObjectName(QStringLiteral("shortcut-record-title"));
+  column->addWidget(followWords(title, std::move(label), &VoText::setText));
   column->addSpacing(8);
-  auto* hint = new VoText(l10n.text(kHint), [](const Vo& vo) { return vo.type.smallMuted(); });
+  auto* hint =
+      followText(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }), kHint, &VoText::setText);
   voWrapping(hint);
   column->addWidget(hint);
   column->addSpacing(16);
@@ -77,7 +79,8 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
   box_ = new RecordBox([this] { return recorder_.captured().has_value(); });
   auto* boxRow = new QHBoxLayout(box_);
   boxRow->setAlignment(Qt::AlignCenter);
-  waiting_ = new VoText(l10n.text(kWaiting), [](const Vo& vo) { return vo.type.smallMuted(); });
+  waiting_ =
+      followText(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }), kWaiting, &VoText::setText);
   boxRow->addWidget(waiting_);
   chips_ = new QWidget;
   auto* chipRow = new QHBoxLayout(chips_);
@@ -90,22 +93,22 @@ KeyRecordDialog::KeyRecordDialog(const QString& label, VoModalRoute& route, cons
   auto* buttons = new QWidget;
   auto* flow = new VoFlowLayout(buttons, 8, Qt::AlignRight);
   flow->setContentsMargins(0, 0, 0, 0);
-  const auto add = [&](const QString& text, VoButtonVariant variant, const char* key, std::function<void()> press) {
-    auto* button = new VoButton(text, std::move(press), variant);
+  const auto add = [&](const Text& text, VoButtonVariant variant, const char* key, std::function<void()> press) {
+    auto* button = followText(new VoButton(QString(), std::move(press), variant), text, &VoButton::setLabel);
     button->setSmall(true);
     button->setFocusPolicy(Qt::NoFocus);
     if (key) button->setObjectName(QString::fromLatin1(key));
     flow->addWidget(button);
     return button;
   };
-  add(l10n.text(kDefault), VoButtonVariant::secondary, "shortcut-reset", [this] {
+  add(kDefault, VoButtonVariant::secondary, "shortcut-reset", [this] {
     route_.pop(RecordResult{RecordKind::reset, std::nullopt});
   });
-  add(l10n.text(kDisable), VoButtonVariant::secondary, "shortcut-disable", [this] {
+  add(kDisable, VoButtonVariant::secondary, "shortcut-disable", [this] {
     route_.pop(RecordResult{RecordKind::disable, std::nullopt});
   });
-  add(l10n.text(kCancel), VoButtonVariant::secondary, "shortcut-cancel", [this] { route_.dismiss(); });
-  save_ = add(l10n.text(kSave), VoButtonVariant::primary, "shortcut-save", {});
+  add(kCancel, VoButtonVariant::secondary, "shortcut-cancel", [this] { route_.dismiss(); });
+  save_ = add(kSave, VoButtonVariant::primary, "shortcut-save", {});
   column->addWidget(buttons);
 
   showCaptured();
@@ -162,7 +165,7 @@ void KeyRecordDialog::showCaptured() {
   box_->update();
 }
 
-QCoro::Task<std::optional<RecordResult>> recordShortcut(QWidget* context, QString label) {
+QCoro::Task<std::optional<RecordResult>> recordShortcut(QWidget* context, Words label) {
   QCoro::Task<std::optional<RecordResult>> recording = showVoDialog<RecordResult>(
       context, [context, label](VoModalRoute& route) -> QWidget* { return new KeyRecordDialog(label, route, context); },
       {.maxWidth = 420});

@@ -3,6 +3,7 @@
 // The shortcut recorder: captures the next key combination while it is open (no shortcut of
 // the application fires meanwhile) and closes with a RecordResult, or none for cancel.
 
+#include "l10n/follow_text.h"
 #include "ui/screens/settings/key_recorder.h"
 
 #include <QCoroTask>
@@ -20,8 +21,8 @@ class KeyRecordDialog : public QWidget {
   Q_OBJECT
 
  public:
-  // `context` gives the texts and looks; `label` names the action.
-  KeyRecordDialog(const QString& label, VoModalRoute& route, const QWidget* context);
+  // `context` gives the looks; `label` names the action in each language.
+  KeyRecordDialog(Words label, VoModalRoute& route, const QWidget* context);
   ~KeyRecordDialog() override;
 
   const KeyRecorder& recorder() const { return recorder_; }
@@ -43,6 +44,6 @@ class KeyRecordDialog : public QWidget {
 };
 
 // Opens the recorder in a dialog at most 420 wide.
-QCoro::Task<std::optional<RecordResult>> recordShortcut(QWidget* context, QString label);
+QCoro::Task<std::optional<RecordResult>> recordShortcut(QWidget* context, Words label);
 
 }  // namespace quorindal

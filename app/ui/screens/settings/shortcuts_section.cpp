@@ -187,7 +187,7 @@ void ShortcutsSection::refresh() {
 QCoro::Task<void> ShortcutsSection::edit(AppAction action) {
   const std::shared_ptr<DeviceSettingsController> device = ProviderScope::of(this).read(deviceSettingsProvider);
   QCoro::Task<std::optional<RecordResult>> recording =
-      recordShortcut(this, shortcutActionLabel(AppLocalizations::of(this), action));
+      recordShortcut(this, [action](const AppLocalizations& t) { return shortcutActionLabel(t, action); });
   const std::optional<RecordResult> result = co_await std::move(recording);
   if (!result) co_return;
   QCoro::Task<void> saving = device->setShortcut(infoOf(action).id, overrideTextOf(*result));

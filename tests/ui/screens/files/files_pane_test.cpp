@@ -279,6 +279,63 @@ TEST_F(FilesPaneTest, TheOpenTrashTakesAnotherLanguageInPlace) {
   EXPECT_EQ(harness.find<VoButton>("trash-empty")->label(), "Vider la corbeille");
 }
 
+// The pane itself, with rows selected, a filter typed and the list scrolled, takes another
+// language in place: what was typed, the focus, the selection and the scroll stay.
+TEST_F(FilesPaneTest, ThePaneTakesAnotherLanguageKeepingTheFilterTheSelectionAndTheScroll) {
+  for (int i = 0; i < 60; ++i) {
+    tree->addFile(QStringLiteral("/srv/log-%1.txt").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x"),
+                  MemorySftpBrowser::defaultTime());
+  }
+  goTo("/srv");
+  typeInto("files-filter", "log");
+  controller().setSelection({"/srv/log-03.txt", "/srv/log-04.txt"});
+  QCoreApplication::processEvents();
+  QScrollBar* scroll = list()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum() / 2);
+  const int scrolled = scroll->value();
+  QWidget* filter = harness.find<VoTextField>("files-filter")->editor();
+  filter->setFocus();
+
+  const auto tipOf = [&](const char* name) { return harness.find<VoInteractive>(name)->semanticLabel(); };
+  const auto columnOf = [&](const char* id) {
+    return list()->header()->findChild<VoInteractive*>(QStringLiteral("list-header-") + id)->semanticLabel();
+  };
+  const struct {
+    const char* what;
+    std::function<QString()> said;
+    const char* french;
+  } texts[] = {
+      {"title", [&] { return textsIn(harness.find("files-header")).value(0); }, "Fichiers"},
+      {"name column", [&] { return columnOf("name"); }, "Nom"},
+      {"modified column", [&] { return columnOf("mod"); }, "Modifié"},
+      {"filter hint", [&] { return harness.find<VoTextField>("files-filter")->hintView()->text(); }, "Filtrer"},
+      {"path hint", [&] { return harness.find<VoTextField>("files-path-field")->hintView()->text(); },
+       "/chemin/sur/le/serveur"},
+      {"selection count", [&] { return harness.find<VoText>("files-selected-count")->text(); }, "2 sélectionnés"},
+      {"upload", [&] { return tipOf("files-upload"); }, "Envoyer"},
+      {"parent folder", [&] { return tipOf("files-up"); }, "Dossier parent"},
+      {"clear selection", [&] { return tipOf("files-selection-clear"); }, "Désélectionner"},
+      {"filter clear", [&] { return tipOf("files-filter-clear"); }, "Annuler"},
+  };
+  QStringList english;
+  for (const auto& text : texts) english.append(text.said());
+
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(harness.window.get(), french);
+  QCoreApplication::processEvents();
+  for (const auto& text : texts) EXPECT_EQ(text.said(), QString::fromUtf8(text.french)) << text.what;
+  EXPECT_EQ(harness.find<VoTextField>("files-filter")->text(), "log");
+  EXPECT_EQ(QApplication::focusWidget(), filter);
+  EXPECT_EQ(list()->selected(), QSet<QString>({"/srv/log-03.txt", "/srv/log-04.txt"}));
+  EXPECT_EQ(scroll->value(), scrolled);
+  QDir().mkpath("/tmp/quorindal-files-shots");
+  harness.window->grab().save(QStringLiteral("/tmp/quorindal-files-shots/pane-fr.png"));
+
+  LocalizationScope::install(harness.window.get(), ShellWindow::english());
+  for (qsizetype i = 0; i < english.size(); ++i) EXPECT_EQ(texts[i].said(), english[i]) << texts[i].what << " and back";
+}
+
 TEST_F(FilesPaneTest, PermissionsFollowTheOctalFieldAndKeepSpecialBits) {
   menu("/home/demo/notes.txt", "perm");
   ASSERT_NE(route(), nullptr);

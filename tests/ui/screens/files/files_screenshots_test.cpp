@@ -51,6 +51,11 @@ TEST(FilesScreenshots, PaneTrashAndDropDialog) {
     driver.goTo("/srv");
     driver.controller().setSelection({"/srv/app", "/srv/deploy.sh"});
     save(harness.window.get(), "files-pane");
+    // The same pane in French, whose words are longer, switched while open.
+    static const AppLocalizationsFr french;
+    LocalizationScope::install(harness.window.get(), french);
+    save(harness.window.get(), "files-pane-fr");
+    LocalizationScope::install(harness.window.get(), ShellWindow::english());
 
     runTask(service->trash("/srv/readme.md"));
     runTask(service->trash("/srv/web"));

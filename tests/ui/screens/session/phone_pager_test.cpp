@@ -17,6 +17,7 @@
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -294,6 +295,52 @@ TEST_F(PhonePagerTest, TheSheetRowAndTheFileKeyStartAnUpload) {
     s.start();
     ASSERT_TRUE(
         waitUntil([&] { return window->route() && window->route()->findChild<QWidget*>("terminal-upload-source"); }));
+    window->route()->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
+  }
+}
+
+// A sheet open while the language switches speaks the new one in place.
+TEST_F(PhonePagerTest, AnOpenSheetTakesAnotherLanguageInPlace) {
+  auto tree = memoryTree();
+  state.container->read(engineProvider)->sftpFactory = [tree](TerminalSession&) { return serviceOver(tree); };
+  open("s1");
+  PhoneSessionsPage* page = mount();
+  state.nav().openSession("s1");
+  PhonePager* shown = pager(page);
+  ASSERT_NE(shown, nullptr);
+  const auto sendRow = [&]() -> QWidget* {
+    for (PhoneSheetRow* row : window->route()->findChildren<PhoneSheetRow*>()) {
+      if (row->spec().action == PhoneSheetAction::sendFile) return row;
+    }
+    return nullptr;
+  };
+  const struct {
+    const char* sheet;
+    std::function<void()> open;
+    const char* content;
+    std::function<QWidget*()> control;
+    const char* french;
+  } sheets[] = {
+      {"session", [&] { QTest::mouseClick(shown->moreButton(), Qt::LeftButton); }, "phone-session-sheet", sendRow,
+       "Envoyer un fichier dans le terminal"},
+      {"send a file", [&] { chooseSheetRow(shown, "Send a file to the terminal"); }, "terminal-upload-source",
+       [&] { return window->route()->findChild<QWidget*>("upload-files"); }, "Depuis Fichiers"},
+  };
+  static const AppLocalizationsFr french;
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.sheet);
+    LocalizationScope::install(window.get(), ShellWindow::english());
+    sheet.open();
+    ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<QWidget*>(sheet.content); }));
+    auto* control = qobject_cast<VoInteractive*>(sheet.control());
+    ASSERT_NE(control, nullptr);
+    LocalizationScope::install(window.get(), french);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sheet.control(), control) << "the same row, not one made again";
+    EXPECT_EQ(control->semanticLabel(), QString::fromUtf8(sheet.french));
+    QDir().mkpath("/tmp/quorindal-phone-shots");
+    window->grab().save(QStringLiteral("/tmp/quorindal-phone-shots/sheet-%1-fr.png").arg(sheet.sheet));
     window->route()->dismiss();
     ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
   }

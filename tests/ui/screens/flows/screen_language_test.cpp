@@ -1,10 +1,11 @@
-// The first-run, unlock, vault and transfer screens take another language while open: the
-// user's choice in the settings switches it, and what was typed, the focus and the selection
-// stay where they were.
+// The first-run, unlock, vault, transfer, shortcut and groups screens take another language
+// while open: the user's choice in the settings switches it, and what was typed, the focus and
+// the selection stay where they were.
 
 #include "flows_fixture.h"
 
 #include "ui/app/settings_controller.h"
+#include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/vault/unlock_controller.h"
 #include "ui/screens/vault/unlock_view.h"
 #include "ui/widgets/vo_link_button.h"
@@ -109,11 +110,24 @@ const OpenScreen kScreens[] = {
        clickThenWaitFor(app, "ssh-config-import-open", "ssh-config-text");
      },
      "ssh-config-text", "ssh-config-import", "Importer"},
+    {"shortcut-recorder", Start::unlocked,
+     [](RootHarness& app) {
+       clickThenWaitFor(app, "rail-settings", "shortcut-lock_vault");
+       clickThenWaitFor(app, "shortcut-lock_vault", "shortcut-recorder");
+     },
+     nullptr, "shortcut-record-title", "Verrouiller le coffre"},
+    {"groups-manager", Start::unlocked,
+     [](RootHarness& app) {
+       ASSERT_TRUE(eventually([&] { return app.find("parc-screen") != nullptr; }));
+       showGroupsManager(app.find("parc-screen"));
+       ASSERT_TRUE(eventually([&] { return app.find("groups-ungrouped-count") != nullptr; }));
+     },
+     nullptr, "groups-ungrouped-count", "0 hôtes"},
 };
 
-class OpenVaultScreen : public testing::TestWithParam<OpenScreen> {};
+class AnOpenScreen : public testing::TestWithParam<OpenScreen> {};
 
-TEST_P(OpenVaultScreen, TakesAnotherLanguageKeepingWhatWasTypedTheFocusAndTheSelection) {
+TEST_P(AnOpenScreen, TakesAnotherLanguageKeepingWhatWasTypedTheFocusAndTheSelection) {
   const OpenScreen& screen = GetParam();
   VaultFixture vaults;
   if (screen.start != Start::firstRun) vaults.create();
@@ -164,7 +178,7 @@ TEST_P(OpenVaultScreen, TakesAnotherLanguageKeepingWhatWasTypedTheFocusAndTheSel
   EXPECT_EQ(said(control), english) << "and back";
 }
 
-INSTANTIATE_TEST_SUITE_P(VaultLanguage, OpenVaultScreen, testing::ValuesIn(kScreens),
+INSTANTIATE_TEST_SUITE_P(ScreenLanguage, AnOpenScreen, testing::ValuesIn(kScreens),
                          [](const testing::TestParamInfo<OpenScreen>& info) {
                            QString name = QString::fromLatin1(info.param.name);
                            return name.remove(QLatin1Char('-')).toStdString();
