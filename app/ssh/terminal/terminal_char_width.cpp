@@ -7,12 +7,12 @@
 namespace quorindal::terminal_width {
 namespace {
 
-constexpr std::array<std::uint8_t, 0x10000 / 4> buildBmp() {
-  std::array<std::uint8_t, 0x10000 / 4> bits{};
+constexpr std::array<std::uint8_t, kTabled / 4> buildFirstPlanes() {
+  std::array<std::uint8_t, kTabled / 4> bits{};
   for (auto& byte : bits) byte = 0x55;  // 1 everywhere
   for (const Range& range : kRanges) {
-    if (range.first > 0xFFFF) break;
-    const char32_t last = std::min<char32_t>(range.last, 0xFFFF);
+    if (range.first >= kTabled) break;
+    const char32_t last = std::min<char32_t>(range.last, kTabled - 1);
     for (char32_t c = range.first; c <= last; ++c) {
       const int shift = int(c & 3) * 2;
       bits[c >> 2] = std::uint8_t((bits[c >> 2] & ~(3 << shift)) | (range.width << shift));
@@ -23,7 +23,7 @@ constexpr std::array<std::uint8_t, 0x10000 / 4> buildBmp() {
 
 }  // namespace
 
-constinit const std::array<std::uint8_t, 0x10000 / 4> kBmp = buildBmp();
+constinit const std::array<std::uint8_t, kTabled / 4> kFirstPlanes = buildFirstPlanes();
 
 int astral(char32_t codepoint) {
   const auto* found = std::upper_bound(kRanges.begin(), kRanges.end(), codepoint,

@@ -6,8 +6,10 @@
 namespace quorindal {
 
 namespace terminal_width {
-// The widths of the Basic Multilingual Plane, two bits each, built at compile time.
-extern const std::array<std::uint8_t, 0x10000 / 4> kBmp;
+// The widths of the first two planes (the multilingual one and the one of emoji), two bits
+// each, built at compile time.
+constexpr char32_t kTabled = 0x20000;
+extern const std::array<std::uint8_t, kTabled / 4> kFirstPlanes;
 int astral(char32_t codepoint);
 }  // namespace terminal_width
 
@@ -17,7 +19,9 @@ int astral(char32_t codepoint);
 // the cursor.
 inline int terminalCharWidth(char32_t codepoint) {
   if (codepoint < 0x300) return 1;
-  if (codepoint <= 0xFFFF) return (terminal_width::kBmp[codepoint >> 2] >> ((codepoint & 3) * 2)) & 3;
+  if (codepoint < terminal_width::kTabled) {
+    return (terminal_width::kFirstPlanes[codepoint >> 2] >> ((codepoint & 3) * 2)) & 3;
+  }
   return terminal_width::astral(codepoint);
 }
 

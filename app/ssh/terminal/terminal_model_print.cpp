@@ -4,6 +4,7 @@
 #include "ssh/terminal/terminal_model.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -141,9 +142,37 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
 
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
   const TerminalCellBits pen(pen_, protectedPen_);
-  TerminalLine* line = nullptr;  // the cursor's row while the run goes on in it
-  for (qsizetype i = 0; i < count; ++i) {
-    char32_t codepoint = codepoints[i];
+  qsizetype i = 0;
+  while (i < count) {
+    // Appending to the row without reaching its edge, the usual case, is done in one loop
+    // with the model's state in registers; the rest goes one character at a time below.
+    if (!pendingWrap_ && !insertMode_ && singleShift_ < 0 && charsets_[size_t(shift_)] == Charset::ascii) {
+      const int edge = rightEdge();
+      const int firstWidth = terminalCharWidth(codepoints[i]);
+      int column = cursorColumn_;
+      if (firstWidth != 0 && column + firstWidth < edge && column == std::as_const(screen()).row(cursorRow_).width()) {
+        TerminalLine& line = screen().edit(cursorRow_);
+        line.cells.reserve(size_t(columns_));
+        // Within the reserved room: the row's size is set once the run is written.
+        TerminalCell* out = line.cells.data() + column;
+        char32_t last = 0;
+        for (; i < count; ++i) {
+          const char32_t codepoint = codepoints[i];
+          const int width = terminalCharWidth(codepoint);
+          if (width == 0 || column + width >= edge) break;
+          pen.store(out, codepoint, quint8(width));
+          if (width == 2) pen.store(out + 1, TerminalCell::kWideTail);
+          out += width;
+          column += width;
+          last = codepoint;
+        }
+        line.cells.grow(size_t(column - cursorColumn_));
+        cursorColumn_ = column;
+        if (last != 0) lastPrinted_ = last;
+        if (i == count) break;
+      }
+    }
+    char32_t codepoint = codepoints[i++];
     if (codepoint < 0x80 || singleShift_ >= 0) {
       codepoint = translate(codepoint);
       singleShift_ = -1;
@@ -154,26 +183,7 @@ void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
       continue;
     }
     lastPrinted_ = codepoint;
-    // Appending to the row without reaching its edge, the usual case, is done here.
-    const int to = cursorColumn_ + width;
-    if (pendingWrap_ || insertMode_ || to >= rightEdge()) {
-      printCell(codepoint, width);
-      line = nullptr;
-      continue;
-    }
-    if (!line) {
-      line = &screen().edit(cursorRow_);
-      line->cells.reserve(size_t(columns_));
-    }
-    if (cursorColumn_ != line->width()) {
-      printCell(codepoint, width);
-      line = nullptr;
-      continue;
-    }
-    TerminalCell* out = line->cells.grow(size_t(width));
-    pen.store(out, codepoint, quint8(width));
-    if (width == 2) pen.store(out + 1, TerminalCell::kWideTail);
-    cursorColumn_ = to;
+    printCell(codepoint, width);
   }
   touch();
 }

@@ -92,10 +92,10 @@ TEST(TerminalModelRobustness, OutOfRangeCountsAreClamped) {
   EXPECT_EQ(model.rows(), 5);
 }
 
-// A stream of random pieces of real sequences, random bytes and wide characters, written in
-// random slices with resizes in between: the model stays consistent and keeps answering.
-TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
-  const QStringList pieces = {
+// Pieces of real sequences, controls, wide characters and combining marks that random
+// streams are made of.
+const QStringList& streamPieces() {
+  static const QStringList pieces = {
       "\x1b[",
       "\x1b]",
       "\x1bP",
@@ -170,7 +170,15 @@ TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
       "x",
       "hello world",
       "\u00ad",
+      "日本語のログ: ok 😀🚀 中文",
   };
+  return pieces;
+}
+
+// A stream of random pieces of real sequences, random bytes and wide characters, written in
+// random slices with resizes in between: the model stays consistent and keeps answering.
+TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
+  const QStringList& pieces = streamPieces();
   QRandomGenerator random(14);
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
@@ -197,6 +205,39 @@ TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
     replies.clear();
     model.write(QStringLiteral("\x1b\\\x18\x1b[6n"));
     EXPECT_TRUE(replies.endsWith(u'R')) << replies.toStdString();
+  }
+}
+
+// Runs of text take quicker paths than characters one by one: the same random stream written
+// whole and written one code unit per call leaves the same cells, marks, wrap states and cursor.
+TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
+  const QStringList& pieces = streamPieces();
+  QRandomGenerator random(41);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int columns = 1 + int(random.bounded(40));
+    const int rows = 1 + int(random.bounded(12));
+    QString stream;
+    while (stream.size() < 4096) {
+      // Mostly text, so runs are long enough to reach the edges.
+      const quint32 pick = random.bounded(4u * quint32(pieces.size()));
+      stream += pick < quint32(pieces.size()) ? pieces[qsizetype(pick)] : pieces.constLast();
+    }
+    TerminalModel whole(terminalWordSeparators(), columns, rows);
+    TerminalModel byUnit(terminalWordSeparators(), columns, rows);
+    whole.write(stream);
+    for (qsizetype at = 0; at < stream.size(); ++at) byUnit.write(QStringView(stream).sliced(at, 1));
+    ASSERT_EQ(whole.cursorPosition(), byUnit.cursorPosition());
+    ASSERT_EQ(whole.firstLine(), byUnit.firstLine());
+    ASSERT_EQ(whole.lineCount(), byUnit.lineCount());
+    for (qint64 number = whole.firstLine(); number < whole.firstLine() + whole.lineCount(); ++number) {
+      const TerminalLine ours = whole.line(number);
+      const TerminalLine theirs = byUnit.line(number);
+      EXPECT_TRUE(ours.cells == theirs.cells)
+          << "line " << number << ": " << ours.text().toStdString() << " | " << theirs.text().toStdString();
+      EXPECT_EQ(ours.marks, theirs.marks) << "line " << number;
+      EXPECT_EQ(ours.wrapped, theirs.wrapped) << "line " << number;
+    }
   }
 }
 
