@@ -1,6 +1,6 @@
 #include "ui/app/desktop_quit_gate.h"
 
-#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
 #include "ui/app/desktop_lifecycle.h"
 #include "ui/app/desktop_texts.h"
 #include "ui/app/provider_binding.h"
@@ -19,28 +19,33 @@ namespace quorindal {
 
 namespace {
 
-QWidget* quitContent(VoModalRoute& route, const AppLocalizations& texts, const QString& message) {
+QWidget* quitContent(VoModalRoute& route, const QuitRequest& request) {
   auto* content = new QWidget;
   content->setObjectName("quit-dialog");
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  auto* heading = new VoText(texts.text(desktop_texts::quitTitle),
-                             [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); });
+  auto* heading = followText(new VoText(QString(), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }),
+                             desktop_texts::quitTitle, &VoText::setText);
   heading->setMaxLines(0);
   column->addWidget(heading);
   column->addSpacing(12);
-  auto* body = new VoText(message, [](const Vo& v) { return v.type.body(); });
+  auto* body = followWords(
+      new VoText(QString(), [](const Vo& v) { return v.type.body(); }),
+      [request](const AppLocalizations& t) { return quitMessageLines(t, request).join(QLatin1Char('\n')); },
+      &VoText::setText);
   body->setObjectName("quit-message");
   body->setMaxLines(0);
   column->addWidget(body);
   column->addSpacing(24);
   auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
   VoModalRoute* r = &route;
-  auto* cancel = new VoButton(
-      texts.text(desktop_texts::quitCancel), [r] { r->pop(false); }, VoButtonVariant::ghost);
-  auto* confirm = new VoButton(
-      texts.text(desktop_texts::quitConfirm), [r] { r->pop(true); }, VoButtonVariant::danger);
+  auto* cancel = followText(new VoButton(
+                                QString(), [r] { r->pop(false); }, VoButtonVariant::ghost),
+                            desktop_texts::quitCancel, &VoButton::setLabel);
+  auto* confirm = followText(new VoButton(
+                                 QString(), [r] { r->pop(true); }, VoButtonVariant::danger),
+                             desktop_texts::quitConfirm, &VoButton::setLabel);
   cancel->setObjectName("quit-cancel");
   confirm->setObjectName("quit-confirm");
   // Quitting by mistake costs more than asking again: the safe answer has the focus.
@@ -75,12 +80,10 @@ DesktopQuitGate::DesktopQuitGate(QWidget* content, QWidget* parent) : QWidget(pa
 QCoro::Task<void> DesktopQuitGate::ask(QuitRequest request) {
   const LifetimeGuard guard = life_.guard();
   dialogOpen_ = true;
-  const AppLocalizations& texts = AppLocalizations::of(this);
-  const QString message = quitMessageLines(texts, request).join(QLatin1Char('\n'));
   VoDialogOptions options;
   options.maxWidth = 420;
   VoModalRoute* route = openVoDialog(
-      this, [&](VoModalRoute& r) { return quitContent(r, texts, message); }, options);
+      this, [&](VoModalRoute& r) { return quitContent(r, request); }, options);
   QCoro::Task<std::optional<bool>> answering = voTypedRouteResult<bool>(route);
   const std::optional<bool> answer = co_await std::move(answering);
   if (guard.gone()) co_return;

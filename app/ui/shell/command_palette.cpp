@@ -264,7 +264,7 @@ class PaletteRows : public QWidget {
 
 PaletteController::PaletteController(const AppLocalizations& l10n, Sources sources, PaletteEffects effects,
                                      QObject* parent)
-    : QObject(parent), l10n_(l10n), sources_(std::move(sources)), effects_(std::move(effects)) {
+    : QObject(parent), l10n_(&l10n), sources_(std::move(sources)), effects_(std::move(effects)) {
   refresh();
 }
 
@@ -275,9 +275,15 @@ void PaletteController::setQuery(const QString& query) {
 }
 
 void PaletteController::refresh() {
-  commands_ = paletteCommands(l10n_, query_, sources_(), effects_);
+  commands_ = paletteCommands(*l10n_, query_, sources_(), effects_);
   selected_ = std::clamp(selected_, 0, std::max(0, int(commands_.size()) - 1));
   Q_EMIT changed();
+}
+
+void PaletteController::setLanguage(const AppLocalizations& l10n) {
+  if (&l10n == l10n_) return;
+  l10n_ = &l10n;
+  refresh();
 }
 
 void PaletteController::move(int delta) {
@@ -340,6 +346,13 @@ PaletteDialog::PaletteDialog(VoModalRoute& route, QWidget* context) : route_(rou
           &PaletteController::refresh);
   voWatch(this, [this] { divider_->update(); });
   divider_->installEventFilter(this);
+  followLanguage(this, [this](const AppLocalizations& now) {
+    // Outside the window at first: the context's language stays until the dialog is placed.
+    const AppLocalizations& t = LocalizationScope::nearest(this) ? now : AppLocalizations::of(context_);
+    field_->setHint(placeholderText(t));
+    noResult_->setText(t.text(kNoResult));
+    controller_->setLanguage(t);
+  });
   relayout();
 }
 

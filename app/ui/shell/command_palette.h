@@ -38,6 +38,8 @@ class PaletteController : public QObject {
   void setQuery(const QString& query);
   // What the candidates come from changed: the candidates again, the selection kept in range.
   void refresh();
+  // Another language: the candidates again in it, the query and the selection kept.
+  void setLanguage(const AppLocalizations& l10n);
   // Up or down, kept within the rows; nothing without rows.
   void move(int delta);
   // The command row `index` (the selected one by default) runs; none when there is no such row
@@ -48,7 +50,7 @@ class PaletteController : public QObject {
   void changed();
 
  private:
-  const AppLocalizations& l10n_;
+  const AppLocalizations* l10n_;
   Sources sources_;
   PaletteEffects effects_;
   QString query_;

@@ -255,6 +255,14 @@ NoticeRow::NoticeRow(std::function<void()> onTap, std::function<void()> onAction
   extraLayout_->setSpacing(kRailEntryPadding);
   column->addWidget(extra_);
   extra_->hide();
+  // The title and body are said at each paint; the expanded part's buttons are made in a language.
+  followLanguage(this, [this](const AppLocalizations&) {
+    if (notice_.id.isEmpty()) return;
+    setSemanticLabel(title());
+    if (expanded_) rebuildExpanded();
+    header_->updateGeometry();
+    update();
+  });
 }
 
 QString NoticeRow::title() const { return noticeTitle(AppLocalizations::of(this), notice_); }
@@ -345,7 +353,8 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(kRailHeaderLeft, kPanelMargin, kRailEntryPadding, kRailEntryPadding);
-  header->addWidget(new VoText(notificationsTitle(l10n), [](const Vo& vo) { return vo.type.bodyStrong(); }), 1);
+  auto* title = new VoText(notificationsTitle(l10n), [](const Vo& vo) { return vo.type.bodyStrong(); });
+  header->addWidget(title, 1);
   unreadText_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
   header->addWidget(unreadText_);
   column->addLayout(header);
@@ -354,8 +363,9 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
   topLine->setFill([](const VoColors& c) { return c.line; });
   column->addWidget(topLine);
 
-  empty_ = new VoEmptyState(
+  auto* empty = new VoEmptyState(
       {.title = l10n.text(kNothingToReport), .body = l10n.text(kNothingToReportBody), .compact = true});
+  empty_ = empty;
   empty_->setContentsMargins(0, kNoticeIndent, 0, kNoticeIndent);
   column->addWidget(empty_);
 
@@ -391,6 +401,15 @@ NotificationsPanel::NotificationsPanel(std::function<void()> close, QWidget* par
 
   follow(this, notificationsProvider, &Notifications::notices,
          [this](const QList<VoNotice>& notices) { show(notices); });
+  // Another language: the same rows, expanded or not, say their notices in it.
+  followLanguage(this, [this, title, empty](const AppLocalizations& t) {
+    title->setText(notificationsTitle(t));
+    empty->setTexts(t.text(kNothingToReport), t.text(kNothingToReportBody));
+    markAll_->setLabel(t.text(kMarkAllRead));
+    clear_->setLabel(t.text(kClear));
+    const ProviderScope* scope = ProviderScope::nearest(this);
+    if (scope && scope->container()) show(scope->container()->read(notificationsProvider)->list());
+  });
 }
 
 QStringList NotificationsPanel::lines() const {

@@ -90,6 +90,20 @@ TEST_F(QuitGateTest, CancelKeepsTheProgramAndTheNextQuitAsksAgain) {
   EXPECT_FALSE(h.desktop.calls.contains("replyQuit true")) << "a quit of the tray answers no system";
 }
 
+TEST_F(QuitGateTest, AnOpenDialogTakesAnotherLanguageKeepingTheFocus) {
+  runTask(h.lifecycle().requestQuit(false));
+  ASSERT_TRUE(waitUntil([&] { return gate->dialogOpen(); }));
+  VoButton* cancel = button("quit-cancel");
+  ASSERT_EQ(QApplication::focusWidget(), cancel);
+  LocalizationScope::install(&window, fr);
+  EXPECT_EQ(button("quit-cancel"), cancel) << "the same dialog";
+  EXPECT_EQ(cancel->label(), "Annuler");
+  EXPECT_EQ(button("quit-confirm")->label(), "Quitter Quorindal");
+  EXPECT_EQ(window.findChild<VoText*>("quit-message")->text(), "Une session sans multiplexeur sera coupée.");
+  EXPECT_EQ(QApplication::focusWidget(), cancel);
+  answer("quit-cancel");
+}
+
 TEST_F(QuitGateTest, EscapeAnswersNo) {
   runTask(h.lifecycle().requestQuit(false));
   ASSERT_TRUE(waitUntil([&] { return gate->dialogOpen(); }));

@@ -8,6 +8,7 @@
 #include "ui/app/app_boot.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/session/terminal_search.h"
+#include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 
 #include <QLineEdit>
@@ -71,6 +72,26 @@ TEST_F(CommandPaletteTest, ATypedEndpointIsTheFirstRowAndBadPortsGiveNone) {
     const bool direct = !commands.isEmpty() && commands.first().kind == PaletteKind::direct;
     EXPECT_EQ(direct ? std::optional(commands.first().title) : std::nullopt, c.first) << c.query.toStdString();
   }
+}
+
+TEST_F(CommandPaletteTest, AnOpenPaletteTakesAnotherLanguageKeepingTheQueryAndTheSelection) {
+  PaletteDialog* palette = open();
+  ASSERT_NE(palette, nullptr);
+  type(palette, "root@10.0.0.5:2222");
+  ASSERT_EQ(titles(palette).value(0), "Direct connection to root@10.0.0.5:2222");
+  const int rows = int(titles(palette).size());
+  palette->controller().move(+1);
+  const int selected = palette->controller().selected();
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(&window, french);
+  EXPECT_EQ(openPalette(&window), palette);
+  EXPECT_EQ(titles(palette).value(0), QString::fromUtf8("Connexion directe à root@10.0.0.5:2222"));
+  EXPECT_EQ(titles(palette).size(), rows);
+  EXPECT_EQ(palette->controller().selected(), selected);
+  EXPECT_EQ(palette->field()->text(), "root@10.0.0.5:2222");
+  EXPECT_EQ(QApplication::focusWidget(), palette->field()->editor());
+  EXPECT_EQ(palette->field()->hintView()->text(),
+            QString::fromUtf8("Chercher un hôte, user@hôte:port, snippet, thème"));
 }
 
 TEST_F(CommandPaletteTest, TwoLettersFindTerminalTextAndEnterJumpsToIt) {

@@ -31,6 +31,26 @@ class NotificationBellTest : public ::testing::Test {
   std::shared_ptr<Notifications> notes;
 };
 
+TEST_F(NotificationBellTest, AnOpenPanelTakesAnotherLanguageKeepingTheExpandedRow) {
+  raise("first", {.detail = QString("ssh: connect to host 10.0.0.5 port 22: timed out")});
+  raise("second");
+  NotificationBell* bell = window.put(new NotificationBell);
+  NotificationsPanel* panel = openPanel(bell);
+  ASSERT_NE(panel, nullptr);
+  NoticeRow* first = panel->rowOf("first");
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_EQ(panel->expandedId(), QString("first"));
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(&window, french);
+  EXPECT_EQ(panel->rowOf("first"), first) << "the same row";
+  EXPECT_EQ(panel->expandedId(), QString("first"));
+  EXPECT_EQ(panel->lines().mid(0, 2),
+            QStringList({QString::fromUtf8("# Aujourd'hui"), QString::fromUtf8("Connexion abandonnée : second")}));
+  EXPECT_EQ(first->semanticLabel(), QString::fromUtf8("Connexion abandonnée : first"));
+  EXPECT_EQ(first->findChild<VoButton*>("notice-copy")->label(), QString::fromUtf8("Copier le détail"));
+  EXPECT_EQ(panel->findChild<VoButton*>("notifications-mark-all")->label(), "Tout marquer comme lu");
+}
+
 TEST_F(NotificationBellTest, TheBadgeCountsUnreadNotices) {
   NotificationBell* bell = window.put(new NotificationBell);
   EXPECT_EQ(bell->badgeScale(), 0.0);
