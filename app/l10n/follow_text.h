@@ -17,6 +17,11 @@ inline Words wordsOf(const Text& text) {
   return [&text](const AppLocalizations& t) { return t.text(text); };
 }
 
+// Words that are the same in every language (a name, a path, an example).
+inline Words sameWords(QString text) {
+  return [text = std::move(text)](const AppLocalizations&) { return text; };
+}
+
 // Gives `widget` the text through `set` (a setter such as &VoButton::setLabel) now and in each
 // new language; `text` is one of the catalogue's texts.
 template <class W, class Set>

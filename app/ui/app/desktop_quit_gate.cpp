@@ -27,7 +27,7 @@ QWidget* quitContent(VoModalRoute& route, const QuitRequest& request) {
   column->setSpacing(0);
   auto* heading = followText(new VoText(QString(), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }),
                              desktop_texts::quitTitle, &VoText::setText);
-  heading->setMaxLines(0);
+  voWrapping(heading);
   column->addWidget(heading);
   column->addSpacing(12);
   auto* body = followWords(
@@ -35,7 +35,7 @@ QWidget* quitContent(VoModalRoute& route, const QuitRequest& request) {
       [request](const AppLocalizations& t) { return quitMessageLines(t, request).join(QLatin1Char('\n')); },
       &VoText::setText);
   body->setObjectName("quit-message");
-  body->setMaxLines(0);
+  voWrapping(body);
   column->addWidget(body);
   column->addSpacing(24);
   auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);

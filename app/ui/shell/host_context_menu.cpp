@@ -173,9 +173,10 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
     }
     case HostMenuAction::deleteConflict:
     case HostMenuAction::delete_: {
-      QCoro::Task<bool> asking =
-          confirmVo(context, l10n.text(shell_texts::cancel), hostMenuLabel(l10n, HostMenuAction::delete_),
-                    deleteHostTitle(l10n, host->label()));
+      QCoro::Task<bool> asking = confirmVo(
+          context, {wordsOf(shell_texts::cancel),
+                    [](const AppLocalizations& t) { return hostMenuLabel(t, HostMenuAction::delete_); },
+                    [label = host->label()](const AppLocalizations& t) { return deleteHostTitle(t, label); }});
       const bool confirmed = co_await std::move(asking);
       if (!confirmed || guard.gone()) break;
       QCoro::Task<void> removing = vault->remove(host->id());

@@ -86,9 +86,11 @@ QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept
   const SessionActionContext context = sessionActionContext(view);
   const AppLocalizations& l10n = *context.l10n;
   QCoro::Task<bool> asking =
-      confirmVo(view, l10n.text(shell_texts::cancel), l10n.text(kTerminateAll),
-                l10n.count(kTerminateAllTitle, kept.size(), {{"host", kept.first().host->label()}}),
-                l10n.text(kTerminateAllBody));
+      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(kTerminateAll),
+                       [count = kept.size(), host = kept.first().host->label()](const AppLocalizations& t) {
+                         return t.count(kTerminateAllTitle, count, {{"host", host}});
+                       },
+                       wordsOf(kTerminateAllBody)});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return false;
   qsizetype ended = 0;

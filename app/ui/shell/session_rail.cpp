@@ -546,8 +546,8 @@ QCoro::Task<void> SessionRail::openMenu() {
 QCoro::Task<void> SessionRail::terminateKept(KeptSession kept) {
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<bool> asking =
-      confirmVo(this, pick(this, shell_texts::cancel), pick(this, shell_texts::terminate),
-                pick(this, shell_texts::terminateSessionTitle), pick(this, shell_texts::terminateSessionBody));
+      confirmVo(this, {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate),
+                       wordsOf(shell_texts::terminateSessionTitle), wordsOf(shell_texts::terminateSessionBody)});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<std::optional<KeptTerminateOutcome>> ending =

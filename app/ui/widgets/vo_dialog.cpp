@@ -45,28 +45,32 @@ VoModalRoute* openVoDialog(QWidget* context, const VoRouteBuilder& builder, VoDi
 
 namespace {
 
-QWidget* confirmContent(VoModalRoute& route, const QString& cancelLabel, const QString& confirmLabel,
-                        const QString& title, const std::optional<QString>& body, bool danger) {
+QWidget* confirmContent(VoModalRoute& route, const VoConfirmTexts& texts, bool danger) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  auto* heading = new VoText(title, [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); });
-  heading->setMaxLines(0);
+  auto* heading = followWords(new VoText(QString(), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }),
+                              texts.title, &VoText::setText);
+  voWrapping(heading);
   column->addWidget(heading);
-  if (body) {
+  if (texts.body) {
     column->addSpacing(12);
-    auto* text = new VoText(*body, [](const Vo& v) { return v.type.body(); });
-    text->setMaxLines(0);
+    auto* text =
+        followWords(new VoText(QString(), [](const Vo& v) { return v.type.body(); }), *texts.body, &VoText::setText);
+    voWrapping(text);
     column->addWidget(text);
   }
   column->addSpacing(24);
   auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
   VoModalRoute* r = &route;
-  auto* cancel = new VoButton(
-      cancelLabel, [r] { r->pop(false); }, VoButtonVariant::ghost);
-  auto* confirm = new VoButton(
-      confirmLabel, [r] { r->pop(true); }, danger ? VoButtonVariant::danger : VoButtonVariant::primary);
+  auto* cancel = followWords(new VoButton(
+                                 QString(), [r] { r->pop(false); }, VoButtonVariant::ghost),
+                             texts.cancel, &VoButton::setLabel);
+  auto* confirm =
+      followWords(new VoButton(
+                      QString(), [r] { r->pop(true); }, danger ? VoButtonVariant::danger : VoButtonVariant::primary),
+                  texts.confirm, &VoButton::setLabel);
   cancel->setObjectName("confirm-cancel");
   confirm->setObjectName("confirm-ok");
   confirm->setAutofocus(true);
@@ -78,13 +82,11 @@ QWidget* confirmContent(VoModalRoute& route, const QString& cancelLabel, const Q
 
 }  // namespace
 
-QCoro::Task<bool> confirmVo(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
-                            std::optional<QString> body, bool danger) {
+QCoro::Task<bool> confirmVo(QWidget* context, VoConfirmTexts texts, bool danger) {
   VoDialogOptions options;
   options.maxWidth = 420;
   VoModalRoute* route = openVoDialog(
-      context, [&](VoModalRoute& r) { return confirmContent(r, cancelLabel, confirmLabel, title, body, danger); },
-      options);
+      context, [&](VoModalRoute& r) { return confirmContent(r, texts, danger); }, options);
   const std::optional<bool> answer = co_await voTypedRouteResult<bool>(route);
   co_return answer.value_or(false);
 }

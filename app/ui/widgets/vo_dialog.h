@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/follow_text.h"
 #include "ui/widgets/vo_route_result.h"
 
 #include <QString>
@@ -29,8 +30,15 @@ QCoro::Task<std::optional<T>> showVoDialog(QWidget* context, VoRouteBuilder buil
   return voTypedRouteResult<T>(openVoDialog(context, builder, options));
 }
 
+// The texts of a confirmation, each said again in a new language while it is open.
+struct VoConfirmTexts {
+  Words cancel;
+  Words confirm;
+  Words title;
+  std::optional<Words> body = std::nullopt;
+};
+
 // Yes/no confirmation: true only when the confirm button was pressed.
-QCoro::Task<bool> confirmVo(QWidget* context, QString cancelLabel, QString confirmLabel, QString title,
-                            std::optional<QString> body = std::nullopt, bool danger = true);
+QCoro::Task<bool> confirmVo(QWidget* context, VoConfirmTexts texts, bool danger = true);
 
 }  // namespace quorindal

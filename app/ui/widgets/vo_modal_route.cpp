@@ -26,6 +26,8 @@ VoModalRoute::VoModalRoute(QWidget* window, QWidget* page, Options options)
   page_->setParent(this);
   setGeometry(window->rect());
   window->installEventFilter(this);
+  // Content that grows or shrinks while open (another language, a line of error) is placed again.
+  page_->installEventFilter(this);
   hide();
 }
 
@@ -174,7 +176,10 @@ bool VoModalRoute::focusNextPrevChild(bool next) {
 }
 
 bool VoModalRoute::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Resize) relayout();
+  if ((watched == window_ && event->type() == QEvent::Resize) ||
+      (watched == page_ && event->type() == QEvent::LayoutRequest)) {
+    relayout();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -61,8 +61,9 @@ TEST(ControlGallery, RendersTheOverlaysInEveryTheme) {
     std::unique_ptr<QWidget> window(buildOverlayGallery());
     VoThemeScope::install(window.get(), themeVo(colors));
     window->show();
-    auto dialog = confirmVo(window.get(), "Cancel", "Delete", "Delete web-1 & its keys?",
-                            QString("The host and its saved passwords are removed from this vault."));
+    auto dialog =
+        confirmVo(window.get(), {sameWords("Cancel"), sameWords("Delete"), sameWords("Delete web-1 & its keys?"),
+                                 sameWords("The host and its saved passwords are removed from this vault.")});
     VoToasts::show(window.get(), "Copied, cleared in 30 s");
     auto menu = showVoMenu<int>(window.get(),
                                 {VoMenuItem<int>{1, "Open"}, VoMenuItem<int>{2, "Rename", VoGlyph::more}, std::nullopt,

@@ -1,6 +1,8 @@
+#include "l10n/localization_scope.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_sheet.h"
+#include "ui/widgets/vo_text.h"
 
 #include "support/run_task.h"
 #include "widget_test_support.h"
@@ -132,7 +134,8 @@ TEST(ConfirmVo, AnswersTrueOnlyForTheConfirmButton) {
   };
   for (const Case& c : cases) {
     StillWindow window;
-    auto task = confirmVo(&window, "Cancel", "Delete", "Delete host?", QString("It goes for good."));
+    auto task = confirmVo(
+        &window, {sameWords("Cancel"), sameWords("Delete"), sameWords("Delete host?"), sameWords("It goes for good.")});
     c.act(window);
     EXPECT_EQ(runTask(std::move(task), 2s), c.expected) << c.what;
   }
@@ -141,13 +144,47 @@ TEST(ConfirmVo, AnswersTrueOnlyForTheConfirmButton) {
 TEST(ConfirmVo, ConfirmButtonIsDangerUnlessToldOtherwise) {
   for (bool danger : {true, false}) {
     StillWindow window;
-    auto task = confirmVo(&window, "No", "Yes", "Sure?", std::nullopt, danger);
+    auto task = confirmVo(&window, {sameWords("No"), sameWords("Yes"), sameWords("Sure?")}, danger);
     auto* ok = window.route()->findChild<VoButton*>("confirm-ok");
     EXPECT_EQ(ok->variant(), danger ? VoButtonVariant::danger : VoButtonVariant::primary);
     EXPECT_EQ(QApplication::focusWidget(), ok) << "confirm takes the focus";
     window.clickBarrier();
     EXPECT_FALSE(runTask(std::move(task), 2s));
   }
+}
+
+TEST(ConfirmVo, AnOpenConfirmationTakesAnotherLanguageKeepingTheFocus) {
+  StillWindow window;
+  const AppLocalizations& english = AppLocalizations::ofLocale(QLocale(QLocale::English));
+  const AppLocalizations& french = AppLocalizations::ofLocale(QLocale(QLocale::French));
+  LocalizationScope::install(&window, english);
+  const auto words = [](const char* en, const char* fr) -> Words {
+    return [en, fr](const AppLocalizations& t) { return QString::fromUtf8(t.isFrench() ? fr : en); };
+  };
+  // The French body takes several lines: the dialog grows to show them.
+  const char* longer = "Il part avec ses mots de passe enregistrés, ses clés et ses redirections, et rien ne le rend.";
+  auto task = confirmVo(&window, {words("Cancel", "Annuler"), words("Delete", "Supprimer"),
+                                  words("Delete host?", "Supprimer l'hôte ?"), words("It goes.", longer)});
+  auto* ok = window.route()->findChild<VoButton*>("confirm-ok");
+  ASSERT_EQ(ok->label(), "Delete");
+  LocalizationScope::install(&window, french);
+  EXPECT_EQ(window.route()->findChild<VoButton*>("confirm-ok"), ok);
+  EXPECT_EQ(ok->label(), "Supprimer");
+  EXPECT_EQ(window.route()->findChild<VoButton*>("confirm-cancel")->label(), "Annuler");
+  QStringList texts;
+  for (VoText* text : window.route()->findChildren<VoText*>()) texts << text->text();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8("Supprimer l'hôte ?"))) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains(QString::fromUtf8(longer)));
+  VoText* body = nullptr;
+  for (VoText* text : window.route()->findChildren<VoText*>()) {
+    if (text->text() == QString::fromUtf8(longer)) body = text;
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_GT(body->heightForWidth(body->width()), body->sizeHint().height()) << "it wraps";
+  EXPECT_GE(body->height(), body->heightForWidth(body->width())) << "and is shown whole";
+  EXPECT_EQ(QApplication::focusWidget(), ok);
+  stroke(ok, Qt::Key_Return);
+  EXPECT_TRUE(runTask(std::move(task), 2s));
 }
 
 TEST(VoSheet, RightSheetWidthNeverCrossesItsBounds) {

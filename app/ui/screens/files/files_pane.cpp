@@ -770,8 +770,8 @@ QCoro::Task<std::optional<OwnerChoice>> FilesPane::askOwner(FileItem item) {
   return showOwnerDialog(this, std::move(item));
 }
 
-QCoro::Task<bool> FilesPane::confirm(QString title, std::optional<QString> body, QString confirmLabel) {
-  return confirmVo(this, texts().text(files_texts::cancel), std::move(confirmLabel), std::move(title), std::move(body),
+QCoro::Task<bool> FilesPane::confirm(Words title, std::optional<Words> body, Words confirmLabel) {
+  return confirmVo(this, {wordsOf(files_texts::cancel), std::move(confirmLabel), std::move(title), std::move(body)},
                    true);
 }
 

@@ -59,7 +59,7 @@ class FilesPane : public QWidget, public FilesPaneUi {
   QCoro::Task<std::optional<QString>> askMoveFolder(int count, QSet<QString> sources, QString start) override;
   QCoro::Task<std::optional<PermissionsChoice>> askPermissions(FileItem item) override;
   QCoro::Task<std::optional<OwnerChoice>> askOwner(FileItem item) override;
-  QCoro::Task<bool> confirm(QString title, std::optional<QString> body, QString confirmLabel) override;
+  QCoro::Task<bool> confirm(Words title, std::optional<Words> body, Words confirmLabel) override;
   QCoro::Task<std::optional<DropChoice>> askDrop(QString destination, QSet<QString> existingNames,
                                                  QList<DropFileSummary> files) override;
   void toast(const QString& message) override;

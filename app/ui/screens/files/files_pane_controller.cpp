@@ -435,9 +435,12 @@ QCoro::Task<void> FilesPaneController::toTrash(QList<FileItem> entries) {
     }
     if (!unavailable) continue;
     // Only a refusal by the host offers deletion for good.
-    QCoro::Task<bool> asking = ui_.confirm(t().text(files_texts::trashUnavailable),
-                                           t().text(files_texts::trashUnavailableBody, {{"name", entry.name}}),
-                                           t().text(files_texts::deletePermanently));
+    QCoro::Task<bool> asking = ui_.confirm(
+        wordsOf(files_texts::trashUnavailable),
+        [name = entry.name](const AppLocalizations& t) {
+          return t.text(files_texts::trashUnavailableBody, {{"name", name}});
+        },
+        wordsOf(files_texts::deletePermanently));
     const bool confirmed = co_await std::move(asking);
     if (guard.gone()) co_return;
     if (!confirmed) continue;
@@ -462,10 +465,11 @@ QCoro::Task<void> FilesPaneController::toTrash(QList<FileItem> entries) {
 QCoro::Task<void> FilesPaneController::deleteForever(QList<FileItem> entries) {
   const LifetimeGuard guard = life_.guard();
   if (entries.isEmpty()) co_return;
-  const QString question =
-      entries.size() == 1 ? t().text(files_texts::deleteOneQuestion, {{"name", entries.first().name}})
-                          : t().text(files_texts::deleteManyQuestion, {{"count", QString::number(entries.size())}});
-  QCoro::Task<bool> asking = ui_.confirm(question, std::nullopt, t().text(files_texts::deletePermanently));
+  const Words question = [name = entries.first().name, count = entries.size()](const AppLocalizations& t) {
+    return count == 1 ? t.text(files_texts::deleteOneQuestion, {{"name", name}})
+                      : t.text(files_texts::deleteManyQuestion, {{"count", QString::number(count)}});
+  };
+  QCoro::Task<bool> asking = ui_.confirm(question, std::nullopt, wordsOf(files_texts::deletePermanently));
   const bool confirmed = co_await std::move(asking);
   if (guard.gone()) co_return;
   if (confirmed) {

@@ -6,6 +6,7 @@
 // operations ask through FilesPaneUi (its dialogs, toasts and the clipboard).
 
 #include "core/lifetime.h"
+#include "l10n/follow_text.h"
 #include "ssh/files/files_service.h"
 #include "ui/app/nav_state.h"
 #include "ui/screens/files/file_choices.h"
@@ -37,8 +38,9 @@ class FilesPaneUi {
   virtual QCoro::Task<std::optional<QString>> askMoveFolder(int count, QSet<QString> sources, QString start) = 0;
   virtual QCoro::Task<std::optional<PermissionsChoice>> askPermissions(FileItem item) = 0;
   virtual QCoro::Task<std::optional<OwnerChoice>> askOwner(FileItem item) = 0;
-  // A danger-toned question; true only when confirmed.
-  virtual QCoro::Task<bool> confirm(QString title, std::optional<QString> body, QString confirmLabel) = 0;
+  // A danger-toned question, said in the language in effect while it is open; true only when
+  // confirmed.
+  virtual QCoro::Task<bool> confirm(Words title, std::optional<Words> body, Words confirmLabel) = 0;
   virtual QCoro::Task<std::optional<DropChoice>> askDrop(QString destination, QSet<QString> existingNames,
                                                          QList<DropFileSummary> files) = 0;
   virtual void toast(const QString& message) = 0;

@@ -338,9 +338,10 @@ QCoro::Task<void> TrashView::restore(TrashItem item) {
 
 QCoro::Task<void> TrashView::deleteForever(TrashItem item) {
   const LifetimeGuard guard = life_.guard();
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
-  QCoro::Task<bool> asking = confirmVo(this, t.text(files_texts::cancel), t.text(files_texts::deletePermanently),
-                                       t.text(files_texts::deleteOneQuestion, {{"name", item.name}}));
+  QCoro::Task<bool> asking = confirmVo(this, {wordsOf(files_texts::cancel), wordsOf(files_texts::deletePermanently),
+                                              [name = item.name](const AppLocalizations& now) {
+                                                return now.text(files_texts::deleteOneQuestion, {{"name", name}});
+                                              }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
   try {
@@ -361,10 +362,11 @@ QCoro::Task<void> TrashView::empty() {
   if (!items_ || items_->isEmpty()) co_return;
   qint64 total = 0;
   for (const TrashItem& item : *items_) total += item.size;
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
-  QCoro::Task<bool> asking = confirmVo(
-      this, t.text(files_texts::cancel), t.text(files_texts::emptyTrash), t.text(files_texts::emptyTrash),
-      t.text(files_texts::emptyTrashBody, {{"count", QString::number(items_->size())}, {"size", humanSize(total)}}));
+  QCoro::Task<bool> asking =
+      confirmVo(this, {wordsOf(files_texts::cancel), wordsOf(files_texts::emptyTrash), wordsOf(files_texts::emptyTrash),
+                       [count = QString::number(items_->size()), total](const AppLocalizations& now) {
+                         return now.text(files_texts::emptyTrashBody, {{"count", count}, {"size", humanSize(total)}});
+                       }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
   try {

@@ -238,9 +238,13 @@ QCoro::Task<bool> confirmDeleteGroup(QWidget* context, GroupItemPtr group) {
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
   int count = 0;
   for (const HostItemPtr& host : vault->allOf<HostItem>()) count += host->groupId() == group->id() ? 1 : 0;
-  QCoro::Task<bool> asking = confirmVo(context, say(context, parc_texts::cancel), say(context, parc_texts::delete_),
-                                       say(context, deleteTitle, {{"label", group->label()}}),
-                                       say(context, deleteBody, {{"count", QString::number(count)}}));
+  QCoro::Task<bool> asking = confirmVo(context, {wordsOf(parc_texts::cancel), wordsOf(parc_texts::delete_),
+                                                 [label = group->label()](const AppLocalizations& t) {
+                                                   return t.text(deleteTitle, {{"label", label}});
+                                                 },
+                                                 [hosts = QString::number(count)](const AppLocalizations& t) {
+                                                   return t.text(deleteBody, {{"count", hosts}});
+                                                 }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return false;
   GroupOps ops(*vault, *clock);

@@ -160,8 +160,10 @@ QCoro::Task<void> HostEditor::deleteHost() {
   const HostItemPtr host = controller_->host();
   if (!host || !actions_.remove) co_return;
   const LifetimeGuard guard = viewGuard(this);
-  QCoro::Task<bool> asking = confirmVo(this, say(this, parc_texts::cancel), say(this, parc_texts::delete_),
-                                       say(this, parc_texts::deleteTitle, {{"label", host->label()}}));
+  QCoro::Task<bool> asking = confirmVo(this, {wordsOf(parc_texts::cancel), wordsOf(parc_texts::delete_),
+                                              [label = host->label()](const AppLocalizations& t) {
+                                                return t.text(parc_texts::deleteTitle, {{"label", label}});
+                                              }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
   QCoro::Task<void> removing = actions_.remove(host);

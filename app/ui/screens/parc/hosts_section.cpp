@@ -554,8 +554,10 @@ QCoro::Task<void> HostsSection::deleteSelection() {
   const LifetimeGuard guard = viewGuard(this);
   const QStringList ids = selection_.values();
   const std::shared_ptr<VaultRepository> vault = vaultOf(this);
-  QCoro::Task<bool> asking = confirmVo(this, say(this, parc_texts::cancel), say(this, parc_texts::delete_),
-                                       say(this, deleteItemsTitle, {{"count", QString::number(ids.size())}}));
+  QCoro::Task<bool> asking = confirmVo(this, {wordsOf(parc_texts::cancel), wordsOf(parc_texts::delete_),
+                                              [count = QString::number(ids.size())](const AppLocalizations& t) {
+                                                return t.text(deleteItemsTitle, {{"count", count}});
+                                              }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
   for (const QString& id : ids) {

@@ -197,8 +197,10 @@ QCoro::Task<void> IdentityEditor::confirmDelete() {
   const AppLocalizations& t = *t_;
   const QString label = controller_->current().identity ? controller_->current().identity->label() : openedLabel_;
   QCoro::Task<bool> asking =
-      confirmVo(this, t.text(keychain_texts::cancel), t.text(keychain_texts::deleteLabel),
-                t.text(keychain_texts::deleteTitle, {{"label", openedLabel_.isEmpty() ? label : openedLabel_}}));
+      confirmVo(this, {wordsOf(keychain_texts::cancel), wordsOf(keychain_texts::deleteLabel),
+                       [named = openedLabel_.isEmpty() ? label : openedLabel_](const AppLocalizations& now) {
+                         return now.text(keychain_texts::deleteTitle, {{"label", named}});
+                       }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QPointer<QWidget> window = this->window();

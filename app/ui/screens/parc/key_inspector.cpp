@@ -229,8 +229,10 @@ void KeyInspector::copyPublicKey() {
 QCoro::Task<void> KeyInspector::confirmDelete() {
   const LifetimeGuard guard = life_.guard();
   const AppLocalizations& t = AppLocalizations::of(this);
-  QCoro::Task<bool> asking = confirmVo(this, t.text(keychain_texts::cancel), t.text(keychain_texts::deleteLabel),
-                                       t.text(keychain_texts::deleteTitle, {{"label", key_->label()}}));
+  QCoro::Task<bool> asking = confirmVo(this, {wordsOf(keychain_texts::cancel), wordsOf(keychain_texts::deleteLabel),
+                                              [label = key_->label()](const AppLocalizations& now) {
+                                                return now.text(keychain_texts::deleteTitle, {{"label", label}});
+                                              }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed || !onDelete_) co_return;
   // The inspector closes as the key goes; a refusal is told in its window.

@@ -179,8 +179,9 @@ void KnownHostsSection::open(const KnownHostItemPtr& pin) {
 QCoro::Task<bool> KnownHostsSection::forget(QStringList ids) {
   const LifetimeGuard guard = life_.guard();
   const AppLocalizations& t = AppLocalizations::of(this);
-  QCoro::Task<bool> asking = confirmVo(this, t.text(known_hosts_texts::cancel), t.text(known_hosts_texts::forget),
-                                       t.text(known_hosts_texts::forget), t.text(known_hosts_texts::forgetBody));
+  QCoro::Task<bool> asking =
+      confirmVo(this, {wordsOf(known_hosts_texts::cancel), wordsOf(known_hosts_texts::forget),
+                       wordsOf(known_hosts_texts::forget), wordsOf(known_hosts_texts::forgetBody)});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return false;
   QPointer<QWidget> window = this->window();

@@ -130,7 +130,7 @@ void LogsSection::confirmClear() {
   auto task = [](QPointer<LogsSection> self) -> QCoro::Task<void> {
     const AppLocalizations& t = AppLocalizations::inEffect(self);
     std::shared_ptr<ConnectionLog> log = ProviderScope::of(self).read(connectionLogProvider);
-    QCoro::Task<bool> asking = confirmVo(self, t.text(cancel), t.text(log_texts::clear), t.text(clearTitle));
+    QCoro::Task<bool> asking = confirmVo(self, {wordsOf(cancel), wordsOf(log_texts::clear), wordsOf(clearTitle)});
     const bool confirmed = co_await std::move(asking);
     if (!confirmed) co_return;
     try {

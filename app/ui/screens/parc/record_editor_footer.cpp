@@ -46,9 +46,10 @@ void RecordEditorFooter::showFor(bool dirty, bool isNew, bool canSave) {
 
 QCoro::Task<void> confirmRecordDelete(QPointer<QWidget> editor, RecordEditorTexts texts, QString label,
                                       std::function<QCoro::Task<void>()> remove) {
-  const AppLocalizations& t = AppLocalizations::inEffect(editor);
-  QCoro::Task<bool> asking =
-      confirmVo(editor, t.text(*texts.cancel), t.text(*texts.remove), t.text(*texts.removeTitle, {{"label", label}}));
+  QCoro::Task<bool> asking = confirmVo(editor, {wordsOf(*texts.cancel), wordsOf(*texts.remove),
+                                                [title = texts.removeTitle, label](const AppLocalizations& t) {
+                                                  return t.text(*title, {{"label", label}});
+                                                }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !editor) co_return;
   QCoro::Task<void> removing = remove();

@@ -65,10 +65,10 @@ VoIcon iconOf(PhoneSheetAction action, TerminalInputMode mode) {
 
 QCoro::Task<void> terminate(QWidget* context, std::shared_ptr<TerminalSession> session) {
   const LifetimeGuard guard = viewGuard(context);
-  const AppLocalizations& l10n = AppLocalizations::inEffect(context);
-  QCoro::Task<bool> asking =
-      confirmVo(context, l10n.text(shell_texts::cancel), l10n.text(shell_texts::terminate),
-                l10n.text(shell_texts::terminateSessionTitle), terminateSessionQuestion(l10n, session->alsoOpenOn()));
+  QCoro::Task<bool> asking = confirmVo(
+      context,
+      {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate), wordsOf(shell_texts::terminateSessionTitle),
+       [devices = session->alsoOpenOn()](const AppLocalizations& t) { return terminateSessionQuestion(t, devices); }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<void> ending = session->terminate();

@@ -61,10 +61,9 @@ VoText* groupHeading(const QString& text) {
 
 QCoro::Task<void> terminateKept(QWidget* view, KeptSession kept) {
   const LifetimeGuard guard = viewGuard(view);
-  const AppLocalizations& t = l10nOf(view);
   QCoro::Task<bool> asking =
-      confirmVo(view, t.text(shell_texts::cancel), t.text(shell_texts::terminate),
-                t.text(shell_texts::terminateSessionTitle), t.text(shell_texts::terminateSessionBody));
+      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate),
+                       wordsOf(shell_texts::terminateSessionTitle), wordsOf(shell_texts::terminateSessionBody)});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<std::optional<KeptTerminateOutcome>> ending =

@@ -179,10 +179,9 @@ QCoro::Task<void> closeSessionFromView(QWidget* view, std::shared_ptr<TerminalSe
   const bool keeps =
       session->isPersistent() && ProviderScope::of(view).read(settingsProvider)->settings().closeKeepsSession;
   if (!keeps) {
-    const AppLocalizations& l10n = AppLocalizations::inEffect(view);
-    QCoro::Task<bool> asking =
-        confirmVo(view, l10n.text(shell_texts::cancel), l10n.text(session_texts::close),
-                  l10n.text(session_texts::close), closeSessionQuestion(l10n, isLocal(*session)));
+    QCoro::Task<bool> asking = confirmVo(
+        view, {wordsOf(shell_texts::cancel), wordsOf(session_texts::close), wordsOf(session_texts::close),
+               [local = isLocal(*session)](const AppLocalizations& t) { return closeSessionQuestion(t, local); }});
     const bool confirmed = co_await std::move(asking);
     if (guard.gone() || !confirmed) co_return;
   }
@@ -193,10 +192,10 @@ QCoro::Task<void> closeSessionFromView(QWidget* view, std::shared_ptr<TerminalSe
 QCoro::Task<void> terminateSessionFromView(QWidget* view, std::shared_ptr<TerminalSession> session) {
   if (!view || !session) co_return;
   const LifetimeGuard guard = viewGuard(view);
-  const AppLocalizations& l10n = AppLocalizations::inEffect(view);
-  QCoro::Task<bool> asking =
-      confirmVo(view, l10n.text(shell_texts::cancel), l10n.text(shell_texts::terminate),
-                l10n.text(shell_texts::terminateSessionTitle), terminateSessionQuestion(l10n, session->alsoOpenOn()));
+  QCoro::Task<bool> asking = confirmVo(
+      view,
+      {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate), wordsOf(shell_texts::terminateSessionTitle),
+       [devices = session->alsoOpenOn()](const AppLocalizations& t) { return terminateSessionQuestion(t, devices); }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
   QCoro::Task<void> ending = session->terminate();

@@ -56,8 +56,9 @@ QCoro::Task<void> DamagedVaultView::startOver() {
   QPointer<DamagedVaultView> self(this);
   std::shared_ptr<EngineServices> bundle = ProviderScope::of(this).read(engineProvider);
   if (!bundle->setVaultFileAside) co_return;
-  QCoro::Task<bool> asking = confirmVo(this, say(this, cancel), say(this, damagedStartOver),
-                                       say(this, damagedConfirmTitle), say(this, damagedConfirmBody), false);
+  QCoro::Task<bool> asking = confirmVo(
+      this, {wordsOf(cancel), wordsOf(damagedStartOver), wordsOf(damagedConfirmTitle), wordsOf(damagedConfirmBody)},
+      false);
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || !self) co_return;
   QWidget* window = this->window();

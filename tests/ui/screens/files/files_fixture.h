@@ -77,8 +77,9 @@ class ScriptedFilesUi final : public FilesPaneUi {
   QCoro::Task<std::optional<QString>> askMoveFolder(int, QSet<QString>, QString) override { co_return moveFolder; }
   QCoro::Task<std::optional<PermissionsChoice>> askPermissions(FileItem) override { co_return permissions; }
   QCoro::Task<std::optional<OwnerChoice>> askOwner(FileItem) override { co_return owner; }
-  QCoro::Task<bool> confirm(QString title, std::optional<QString> body, QString) override {
-    asked.append(title + (body ? " | " + *body : QString()));
+  QCoro::Task<bool> confirm(Words title, std::optional<Words> body, Words) override {
+    const AppLocalizations& t = ShellWindow::english();
+    asked.append(title(t) + (body ? " | " + (*body)(t) : QString()));
     if (beforeAnswer) beforeAnswer();
     co_return confirmAnswer;
   }
