@@ -10,7 +10,7 @@
 namespace quorindal {
 namespace {
 
-const QString kMarker = QStringLiteral("@quorindal ");
+const QString kDeviceKeyMarker = QStringLiteral("@quorindal ");
 const QString kRestrictions = QStringLiteral("no-agent-forwarding,no-port-forwarding,no-X11-forwarding,no-user-rc");
 
 }  // namespace
@@ -23,7 +23,7 @@ QString DeviceKeyLines::comment(const QString& deviceName, const QString& device
   name.replace(blanks, QStringLiteral("-"));
   name.remove(edgeDashes);
   if (name.isEmpty()) name = QStringLiteral("device");
-  return kMarker + name + QLatin1Char(' ') + deviceId;
+  return kDeviceKeyMarker + name + QLatin1Char(' ') + deviceId;
 }
 
 QString DeviceKeyLines::line(const QString& publicKey, const QString& comment) {
@@ -39,7 +39,7 @@ QString DeviceKeyLines::line(const QString& publicKey, const QString& comment) {
 
 std::optional<QString> DeviceKeyLines::deviceIdOfLine(const QString& line) {
   const std::optional<QString> comment = AuthorizedKeyLines::commentOfLine(line);
-  if (!comment || !comment->startsWith(kMarker)) return std::nullopt;
+  if (!comment || !comment->startsWith(kDeviceKeyMarker)) return std::nullopt;
   static const QRegularExpression whitespace(QStringLiteral("\\s+"));
   const QString last = comment->split(whitespace, Qt::SkipEmptyParts).last();
   if (!VaultIds::isUuid(last)) return std::nullopt;

@@ -25,14 +25,14 @@ VaultException notAnExport() {
 
 VaultException corrupted(const QString& message = {}) { return VaultException(QStringLiteral("corrupted"), message); }
 
-void wipe(std::string& text) {
+void wipeString(std::string& text) {
   if (!text.empty()) sodium_memzero(text.data(), text.size());
 }
 
 // Wipes a secret buffer whichever way the scope is left.
-struct WipeOnExit {
+struct WipeExportOnExit {
   QByteArray& bytes;
-  ~WipeOnExit() { zeroBytes(bytes); }
+  ~WipeExportOnExit() { zeroBytes(bytes); }
 };
 
 QByteArray derivationPassword(const QString& passphrase) { return normalizePassword(passphrase); }
@@ -83,9 +83,9 @@ QCoro::Task<QByteArray> EncryptedVaultExport::write(QList<VaultItemPtr> items, Q
   const QByteArray salt = randomBytes(kSaltLength);
   QByteArray password = derivationPassword(passphrase);
   QByteArray key;
-  WipeOnExit wipeKey{key};
+  WipeExportOnExit wipeKey{key};
   {
-    WipeOnExit wipePassword{password};
+    WipeExportOnExit wipePassword{password};
     key = co_await argon2id(params, password, salt);
   }
 
@@ -98,10 +98,10 @@ QCoro::Task<QByteArray> EncryptedVaultExport::write(QList<VaultItemPtr> items, Q
   try {
     sealed = seal(key, QByteArray::fromRawData(plain.data(), qsizetype(plain.size())), SealAad::exportPayload());
   } catch (...) {
-    wipe(plain);
+    wipeString(plain);
     throw;
   }
-  wipe(plain);
+  wipeString(plain);
 
   Json kdf = params.toJson();
   kdf["salt"] = salt.toBase64().toStdString();
@@ -162,14 +162,14 @@ QCoro::Task<QList<VaultItemPtr>> EncryptedVaultExport::read(QByteArray bytes, QS
 
   QByteArray password = derivationPassword(passphrase);
   QByteArray key;
-  WipeOnExit wipeKey{key};
+  WipeExportOnExit wipeKey{key};
   {
-    WipeOnExit wipePassword{password};
+    WipeExportOnExit wipePassword{password};
     key = co_await argon2id(derivation.params, password, derivation.salt);
   }
 
   QByteArray plain;
-  WipeOnExit wipePlain{plain};
+  WipeExportOnExit wipePlain{plain};
   try {
     plain = open(key, blob, SealAad::exportPayload());
   } catch (const SealException& error) {

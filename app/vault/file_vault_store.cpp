@@ -27,7 +27,7 @@ VaultDocument readDocument(const QString& path) {
   return VaultDocument::fromJson(Json::parse(bytes.constBegin(), bytes.constEnd()));
 }
 
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString storeSystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Writes the whole text and flushes it to the disk, so that a crash before the rename never
 // leaves an empty vault behind.
@@ -36,24 +36,24 @@ void writeDurably(const QString& path, const std::string& text) {
   const auto fail = [&path](const QString& reason) {
     throw FileSystemException(QStringLiteral("cannot write vault file (") + reason + QLatin1Char(')'), path);
   };
-  if (fd < 0) fail(systemReason());
+  if (fd < 0) fail(storeSystemReason());
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      const QString reason = systemReason();
+      const QString reason = storeSystemReason();
       ::close(fd);
       fail(reason);
     }
     written += size_t(n);
   }
   if (::fsync(fd) != 0) {
-    const QString reason = systemReason();
+    const QString reason = storeSystemReason();
     ::close(fd);
     fail(reason);
   }
-  if (::close(fd) != 0) fail(systemReason());
+  if (::close(fd) != 0) fail(storeSystemReason());
 }
 
 void removeIfPresent(const QString& path) {
@@ -123,7 +123,7 @@ QCoro::Task<void> FileVaultStore::write(const VaultDocument& document) {
   try {
     writeDurably(temporary, text);
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(documentPath()).constData()) != 0) {
-      throw FileSystemException(QStringLiteral("cannot replace vault file (") + systemReason() + QLatin1Char(')'),
+      throw FileSystemException(QStringLiteral("cannot replace vault file (") + storeSystemReason() + QLatin1Char(')'),
                                 documentPath());
     }
   } catch (...) {

@@ -18,7 +18,7 @@ namespace {
 const QString kCurrent = QStringLiteral("quorindal");
 const QString kVaultFile = QStringLiteral("vault.json");
 // The vault file goes last: its presence in the data folder marks the migration as done.
-const QStringList kFiles = {QStringLiteral("connection_log.json"), kVaultFile};
+const QStringList kLegacyFiles = {QStringLiteral("connection_log.json"), kVaultFile};
 
 struct MigrationFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -122,7 +122,7 @@ QCoro::Task<LegacyDataReport> LegacyData::migrate(QStringList candidates, QStrin
       if (!co_await readable(vaultFile)) continue;
 
       makeOwnerOnlyPath(dataFolder);
-      for (const QString& name : kFiles) {
+      for (const QString& name : kLegacyFiles) {
         const QString source = earlier.filePath(name);
         if (!co_await readable(source)) continue;
         writeOwnerOnly(data.filePath(name), readAll(source));

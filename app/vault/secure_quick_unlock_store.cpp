@@ -13,7 +13,7 @@ namespace {
 QString keyEntryOf(const QString& prefix) { return prefix + QStringLiteral(".vault_key.quick_unlock"); }
 QString modeEntryOf(const QString& prefix) { return prefix + QStringLiteral(".vault_key.quick_unlock.mode"); }
 
-void wipe(QString& text) { text.fill(QChar(u'\0')); }
+void wipeText(QString& text) { text.fill(QChar(u'\0')); }
 
 // Wipes a key handed over by value only when no caller still shares its buffer: a caller
 // that kept its own reference keeps its key.
@@ -71,10 +71,10 @@ QCoro::Task<bool> SecureQuickUnlockStore::moveFrom(QString prefix) {
     co_await keychain_.write(kKeyEntry, *key);
     if (mode) co_await keychain_.write(kModeEntry, *mode);
   } catch (const KeychainException&) {
-    if (key) wipe(*key);
+    if (key) wipeText(*key);
     co_return false;
   }
-  wipe(*key);
+  wipeText(*key);
   try {
     co_await keychain_.remove(keyEntryOf(prefix));
     co_await keychain_.remove(modeEntryOf(prefix));
@@ -115,10 +115,10 @@ QCoro::Task<void> SecureQuickUnlockStore::enable(QByteArray vaultKey, QuickUnloc
   try {
     co_await keychain_.write(kKeyEntry, text);
   } catch (...) {
-    wipe(text);
+    wipeText(text);
     throw;
   }
-  wipe(text);
+  wipeText(text);
   co_await keychain_.write(kModeEntry, valueName(mode));
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QByteArray>> SecureQuickUnlockStore::readKey() {
   }
   if (!text) co_return std::nullopt;
   QByteArray latin = text->toLatin1();
-  wipe(*text);
+  wipeText(*text);
   auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::AbortOnBase64DecodingErrors);
   zeroBytes(latin);
   if (!decoded) {

@@ -5,14 +5,15 @@
 namespace quorindal {
 namespace {
 
-const QLatin1String kAlphabet("abcdefghijklmnopqrstuvwxyz234567");
+const QLatin1String kSessionIdAlphabet("abcdefghijklmnopqrstuvwxyz234567");
 
 }  // namespace
 
 QString SessionIds::create(QRandomGenerator& random) {
   QString id;
   id.reserve(length);
-  for (qsizetype i = 0; i < length; ++i) id.append(QLatin1Char(kAlphabet[random.bounded(kAlphabet.size())]));
+  for (qsizetype i = 0; i < length; ++i)
+    id.append(QLatin1Char(kSessionIdAlphabet[random.bounded(kSessionIdAlphabet.size())]));
   return id;
 }
 

@@ -5,7 +5,7 @@
 namespace quorindal {
 namespace {
 
-const Json& entry(const Json& map, const char* key) {
+const Json& itemField(const Json& map, const char* key) {
   static const Json null;
   const auto at = map.find(key);
   return at == map.end() ? null : *at;
@@ -42,15 +42,15 @@ Json StoredItem::toJson() const {
 
 StoredItem StoredItem::fromJson(const Json& map) {
   if (!map.is_object()) throw Json::type_error::create(302, "stored item must be an object", nullptr);
-  const Json& id = entry(map, "id");
+  const Json& id = itemField(map, "id");
   if (!id.is_string()) throw Json::type_error::create(302, "stored item \"id\" must be text", nullptr);
   StoredItem item;
   item.id = QString::fromStdString(id.get<std::string>());
-  item.revision = jsonTruncatedInt(entry(map, "revision")).value_or(0);
-  item.baseRevision = jsonTruncatedInt(entry(map, "base_revision")).value_or(0);
-  item.deleted = entry(map, "deleted") == Json(true);
-  item.dirty = entry(map, "dirty") == Json(true);
-  const Json& blob = entry(map, "blob");
+  item.revision = jsonTruncatedInt(itemField(map, "revision")).value_or(0);
+  item.baseRevision = jsonTruncatedInt(itemField(map, "base_revision")).value_or(0);
+  item.deleted = itemField(map, "deleted") == Json(true);
+  item.dirty = itemField(map, "dirty") == Json(true);
+  const Json& blob = itemField(map, "blob");
   if (blob.is_string()) item.blob = QString::fromStdString(blob.get<std::string>());
   return item;
 }

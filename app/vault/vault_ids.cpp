@@ -6,7 +6,7 @@ namespace quorindal {
 
 namespace {
 
-QString text(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toLower(); }
+QString uuidText(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toLower(); }
 
 bool isLowerHex(QChar c) {
   return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
@@ -14,7 +14,7 @@ bool isLowerHex(QChar c) {
 
 }  // namespace
 
-QString VaultIds::random() { return text(QUuid::createUuid()); }
+QString VaultIds::random() { return uuidText(QUuid::createUuid()); }
 
 bool VaultIds::isUuid(const QString& value) {
   if (value.size() != 36) return false;
@@ -27,7 +27,7 @@ bool VaultIds::isUuid(const QString& value) {
 
 QString VaultIds::derived(const QString& name) {
   static const QUuid ns(kNamespace);
-  return text(QUuid::createUuidV5(ns, name.toUtf8()));
+  return uuidText(QUuid::createUuidV5(ns, name.toUtf8()));
 }
 
 const QString& VaultIds::myDevicesGroup() {

@@ -18,7 +18,7 @@ namespace {
 using test::FailingWrites;
 using test::runTask;
 
-QByteArray readAll(const QString& path) {
+QByteArray readLogFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -40,18 +40,18 @@ TEST(ConnectionLogFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
                {"rename fails", FailingWrites::Step::rename}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QByteArray before = readAll(path);
+    const QByteArray before = readLogFile(path);
     log.add({.endpoint = "root@db:22", .event = "disconnected", .detail = c.name});
     {
       FailingWrites failing(dir.path(), c.step);
       EXPECT_FALSE(runTask(log.flush()));
       EXPECT_GT(failing.failures(), 0);
     }
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readLogFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"connection_log.json"});
   }
   ASSERT_TRUE(runTask(log.flush()));
-  const QByteArray after = readAll(path);
+  const QByteArray after = readLogFile(path);
   for (const char* detail : {"first", "disk full", "flush to the disk fails", "rename fails"}) {
     EXPECT_TRUE(after.contains(detail)) << detail;
   }

@@ -13,7 +13,8 @@ namespace quorindal {
 namespace {
 
 const QString kId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-const QString kKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGq3vTQ1n8Hh0fN6yFzq5m4S1o6s0Tq3f3x0m0p9yZ2a");
+const QString kDeviceKey =
+    QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGq3vTQ1n8Hh0fN6yFzq5m4S1o6s0Tq3f3x0m0p9yZ2a");
 
 TEST(DeviceKeyLinesComment, FoldsTheNameIntoOneWord) {
   struct Case {
@@ -38,9 +39,9 @@ TEST(DeviceKeyLinesComment, FoldsTheNameIntoOneWord) {
 }
 
 TEST(DeviceKeyLinesLine, RestrictsTheKeyAndDropsItsOwnComment) {
-  EXPECT_EQ(
-      DeviceKeyLines::line("  " + kKey + " someone@old-laptop\n", DeviceKeyLines::comment("My Mac", kId)),
-      "no-agent-forwarding,no-port-forwarding,no-X11-forwarding,no-user-rc " + kKey + " @quorindal My-Mac " + kId);
+  EXPECT_EQ(DeviceKeyLines::line("  " + kDeviceKey + " someone@old-laptop\n", DeviceKeyLines::comment("My Mac", kId)),
+            "no-agent-forwarding,no-port-forwarding,no-X11-forwarding,no-user-rc " + kDeviceKey +
+                " @quorindal My-Mac " + kId);
 
   struct Case {
     QString key;
@@ -48,10 +49,10 @@ TEST(DeviceKeyLinesLine, RestrictsTheKeyAndDropsItsOwnComment) {
     const char* error;
   };
   const Case cases[] = {
-      {kKey + "\n" + kKey, "@quorindal a " + kId, "public key must be a single line"},
+      {kDeviceKey + "\n" + kDeviceKey, "@quorindal a " + kId, "public key must be a single line"},
       {"not a key", "@quorindal a " + kId, "not an OpenSSH public key line"},
-      {kKey, "@quorindal a " + kId + "\nssh-ed25519 AAAAattacker", "comment must be a single line"},
-      {kKey, "@quorindal a\r" + kId, "comment must be a single line"},
+      {kDeviceKey, "@quorindal a " + kId + "\nssh-ed25519 AAAAattacker", "comment must be a single line"},
+      {kDeviceKey, "@quorindal a\r" + kId, "comment must be a single line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -70,16 +71,16 @@ TEST(DeviceKeyLinesDeviceId, FindsTheIdOnlyInMarkedLines) {
     std::optional<QString> id;
   };
   const Case cases[] = {
-      {DeviceKeyLines::line(kKey, DeviceKeyLines::comment("My Mac", kId)), kId},
-      {kKey + " @quorindal " + kId, kId},
-      {kKey + "   @quorindal   Big \t Box   " + kId + "  ", kId},
-      {kKey + " @quorindal My-Mac " + kId.toUpper(), std::nullopt},
-      {kKey + " @quorindal My-Mac {" + kId + "}", std::nullopt},
-      {kKey + " @quorindal My-Mac " + QString(kId).remove('-'), std::nullopt},
-      {kKey + " @quorindalMy-Mac " + kId, std::nullopt},
-      {kKey + " laptop " + kId, std::nullopt},
-      {kKey + " " + kId, std::nullopt},
-      {"# " + kKey + " @quorindal My-Mac " + kId, std::nullopt},
+      {DeviceKeyLines::line(kDeviceKey, DeviceKeyLines::comment("My Mac", kId)), kId},
+      {kDeviceKey + " @quorindal " + kId, kId},
+      {kDeviceKey + "   @quorindal   Big \t Box   " + kId + "  ", kId},
+      {kDeviceKey + " @quorindal My-Mac " + kId.toUpper(), std::nullopt},
+      {kDeviceKey + " @quorindal My-Mac {" + kId + "}", std::nullopt},
+      {kDeviceKey + " @quorindal My-Mac " + QString(kId).remove('-'), std::nullopt},
+      {kDeviceKey + " @quorindalMy-Mac " + kId, std::nullopt},
+      {kDeviceKey + " laptop " + kId, std::nullopt},
+      {kDeviceKey + " " + kId, std::nullopt},
+      {"# " + kDeviceKey + " @quorindal My-Mac " + kId, std::nullopt},
       {"", std::nullopt},
   };
   for (const Case& c : cases) {

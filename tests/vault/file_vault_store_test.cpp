@@ -2,6 +2,7 @@
 #include "core/owner_only.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
+#include "support/vault_document_printer.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,6 @@
 
 using namespace quorindal;
 
-namespace quorindal {
-// Failure messages show the document as its file text.
-inline void PrintTo(const VaultDocument& document, std::ostream* out) { *out << document.toJson().dump(); }
-}  // namespace quorindal
 using quorindal::test::runTask;
 using quorindal::test::TempSupportDir;
 

@@ -17,7 +17,7 @@ using quorindal::test::TempSupportDir;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeLegacyFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -119,11 +119,11 @@ TEST(LegacyDataCandidates, ReadsHomeFromTheEnvironment) {
 
 TEST_F(LegacyDataMigration, CopiesFromTheFirstCandidateWithAVaultOwnerOnly) {
   OpenUmask openUmask;
-  writeFile(earlier("empty/vault.json"), "");
-  writeFile(earlier("empty/connection_log.json"), "[\"empty\"]");
-  writeFile(earlier("full/vault.json"), "{\"format\":\"pellacor-local-vault\"}");
-  writeFile(earlier("full/connection_log.json"), "[\"log\"]");
-  writeFile(earlier("later/vault.json"), "{\"later\":true}");
+  writeLegacyFile(earlier("empty/vault.json"), "");
+  writeLegacyFile(earlier("empty/connection_log.json"), "[\"empty\"]");
+  writeLegacyFile(earlier("full/vault.json"), "{\"format\":\"pellacor-local-vault\"}");
+  writeLegacyFile(earlier("full/connection_log.json"), "[\"log\"]");
+  writeLegacyFile(earlier("later/vault.json"), "{\"later\":true}");
 
   const auto report =
       migrate({earlier("missing"), earlier("empty"), earlier("full"), earlier("later"), data /* itself: skipped */});
@@ -145,30 +145,30 @@ TEST_F(LegacyDataMigration, CopiesFromTheFirstCandidateWithAVaultOwnerOnly) {
 }
 
 TEST_F(LegacyDataMigration, CopiesTheVaultAloneWhenThereIsNoLog) {
-  writeFile(earlier("a/vault.json"), "v");
-  writeFile(earlier("a/connection_log.json"), "");
+  writeLegacyFile(earlier("a/vault.json"), "v");
+  writeLegacyFile(earlier("a/connection_log.json"), "");
   EXPECT_EQ(migrate({earlier("a")}).migratedFrom, earlier("a"));
   EXPECT_EQ(readFile(data + "/vault.json"), "v");
   EXPECT_FALSE(QFileInfo::exists(data + "/connection_log.json"));
 }
 
 TEST_F(LegacyDataMigration, DoesNothingWhenTheDataFolderHasAVaultOrNoCandidateHasOne) {
-  writeFile(earlier("a/connection_log.json"), "[\"log\"]");
+  writeLegacyFile(earlier("a/connection_log.json"), "[\"log\"]");
   EXPECT_EQ(migrate({earlier("a"), earlier("b")}).migratedFrom, std::nullopt);
   EXPECT_FALSE(QFileInfo::exists(data));
 
-  writeFile(earlier("a/vault.json"), "newer");
-  writeFile(data + "/vault.json", "current");
+  writeLegacyFile(earlier("a/vault.json"), "newer");
+  writeLegacyFile(data + "/vault.json", "current");
   EXPECT_EQ(migrate({earlier("a")}).migratedFrom, std::nullopt);
   EXPECT_EQ(readFile(data + "/vault.json"), "current");
   EXPECT_FALSE(QFileInfo::exists(data + "/connection_log.json"));
 }
 
 TEST_F(LegacyDataMigration, RunsAgainOverTheLeftoversOfAnInterruptedRun) {
-  writeFile(data + "/connection_log.json", "old copy");
-  writeFile(data + "/vault.json.migrating", "half");
-  writeFile(earlier("a/vault.json"), "vault");
-  writeFile(earlier("a/connection_log.json"), "log");
+  writeLegacyFile(data + "/connection_log.json", "old copy");
+  writeLegacyFile(data + "/vault.json.migrating", "half");
+  writeLegacyFile(earlier("a/vault.json"), "vault");
+  writeLegacyFile(earlier("a/connection_log.json"), "log");
   EXPECT_EQ(migrate({earlier("a")}).migratedFrom, earlier("a"));
   EXPECT_EQ(readFile(data + "/vault.json"), "vault");
   EXPECT_EQ(readFile(data + "/connection_log.json"), "log");
@@ -177,9 +177,9 @@ TEST_F(LegacyDataMigration, RunsAgainOverTheLeftoversOfAnInterruptedRun) {
 }
 
 TEST_F(LegacyDataMigration, FailuresEndInAnEmptyReportWithoutRaising) {
-  writeFile(earlier("a/vault.json"), "vault");
+  writeLegacyFile(earlier("a/vault.json"), "vault");
   // The data folder cannot be made: a file stands where its parent should be.
-  writeFile(tmp.root() + "/fresh/support", "a file");
+  writeLegacyFile(tmp.root() + "/fresh/support", "a file");
   EXPECT_EQ(migrate({earlier("a")}).migratedFrom, std::nullopt);
 
   // A vault "file" that is a folder cannot be read.
@@ -191,8 +191,8 @@ TEST_F(LegacyDataMigration, FailuresEndInAnEmptyReportWithoutRaising) {
 
 TEST(LegacyDataReadable, NeedsAFileWithContent) {
   TempSupportDir tmp;
-  writeFile(tmp.filePath("full"), "x");
-  writeFile(tmp.filePath("empty"), "");
+  writeLegacyFile(tmp.filePath("full"), "x");
+  writeLegacyFile(tmp.filePath("empty"), "");
   EXPECT_TRUE(runTask(LegacyData::readable(tmp.filePath("full"))));
   EXPECT_FALSE(runTask(LegacyData::readable(tmp.filePath("empty"))));
   EXPECT_FALSE(runTask(LegacyData::readable(tmp.filePath("missing"))));

@@ -48,7 +48,7 @@ struct Device {
 };
 
 template <class T>
-std::string errorOf(QCoro::Task<T> task) {
+std::string exportErrorOf(QCoro::Task<T> task) {
   try {
     runTask(std::move(task));
   } catch (const VaultException& error) {
@@ -156,20 +156,20 @@ TEST_F(VaultExportTest, FailedImportsLeaveTheVaultAsItWas) {
   const QMap<QString, std::string> before = contents(target.vault);
   const qint64 revision = target.vault.revision().value();
 
-  EXPECT_EQ(errorOf(target.vault.importEncrypted(file, "not the passphrase")), "export_wrong_passphrase|");
+  EXPECT_EQ(exportErrorOf(target.vault.importEncrypted(file, "not the passphrase")), "export_wrong_passphrase|");
   const Json unknownType = {
       {"items",
        Json::array({{{"id", VaultIds::random().toStdString()}, {"type", "group"}, {"data", {{"label", "fine"}}}},
                     {{"type", "spaceship"}, {"data", Json::object()}}})}};
-  EXPECT_EQ(errorOf(target.vault.importEncrypted(craftedExport(unknownType, "pw"), "pw")),
+  EXPECT_EQ(exportErrorOf(target.vault.importEncrypted(craftedExport(unknownType, "pw"), "pw")),
             "corrupted|unknown item type");
-  EXPECT_EQ(errorOf(target.vault.importEncrypted("{}", "pw")), "corrupted|not a quorindal export");
+  EXPECT_EQ(exportErrorOf(target.vault.importEncrypted("{}", "pw")), "corrupted|not a quorindal export");
   EXPECT_EQ(contents(target.vault), before);
   EXPECT_EQ(target.vault.revision().value(), revision);
 
   runTask(target.vault.lock());
-  EXPECT_EQ(errorOf(target.vault.importEncrypted(file, kPassphrase)), "locked|");
-  EXPECT_EQ(errorOf(target.vault.exportEncrypted(kPassphrase)), "locked|");
+  EXPECT_EQ(exportErrorOf(target.vault.importEncrypted(file, kPassphrase)), "locked|");
+  EXPECT_EQ(exportErrorOf(target.vault.exportEncrypted(kPassphrase)), "locked|");
 }
 
 TEST_F(VaultExportTest, AnEarlierProductsFileImports) {

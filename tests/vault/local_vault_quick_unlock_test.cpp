@@ -25,7 +25,7 @@ using namespace quorindal::test;
 
 namespace {
 
-constexpr const char* kMasterPassword = "correct horse battery staple";
+constexpr const char* kQuickUnlockPassword = "correct horse battery staple";
 constexpr const char* kPrompt = "Unlock your Quorindal vault";
 using Entries = QMap<QString, QString>;
 
@@ -64,7 +64,7 @@ class QuickUnlockVaultTest : public ::testing::Test {
 
   // A vault with one host, quick unlock set to `mode`, then locked.
   void createWithMode(QuickUnlockMode mode) {
-    runTask(vault->create(kMasterPassword));
+    runTask(vault->create(kQuickUnlockPassword));
     webId = vault->newId();
     runTask(vault->upsert(std::make_shared<const HostItem>(webId, Timestamp::epoch(),
                                                            HostItem::Fields{.label = "web", .address = "10.0.0.5"})));
@@ -138,7 +138,7 @@ TEST_F(QuickUnlockVaultTest, OffModeNeverPromptsAndNeedsAVault) {
   EXPECT_EQ(errorOf(vault->unlockAutomatically()), "locked|vault not created");
   EXPECT_EQ(errorOf(vault->setQuickUnlockMode(QuickUnlockMode::automatic)), "locked|");
 
-  runTask(vault->create(kMasterPassword));
+  runTask(vault->create(kQuickUnlockPassword));
   EXPECT_TRUE(runTask(vault->setQuickUnlockMode(QuickUnlockMode::off)));
   EXPECT_EQ(settingsFields().quickUnlockMode, QuickUnlockMode::off);
   runTask(vault->lock());
@@ -152,7 +152,7 @@ TEST_F(QuickUnlockVaultTest, OffModeNeverPromptsAndNeedsAVault) {
 }
 
 TEST_F(QuickUnlockVaultTest, AModeWhoseKeyDoesNotComeBackIsTurnedOff) {
-  runTask(vault->create(kMasterPassword));
+  runTask(vault->create(kQuickUnlockPassword));
   const struct {
     const char* name;
     QuickUnlockMode mode;
@@ -196,7 +196,7 @@ TEST_F(QuickUnlockVaultTest, AStaleKeyIsRefusedRemovedAndTheVaultStaysLocked) {
       createWithMode(c.mode);
       first = false;
     } else {
-      runTask(vault->unlock(kMasterPassword));
+      runTask(vault->unlock(kQuickUnlockPassword));
       ASSERT_TRUE(runTask(vault->setQuickUnlockMode(c.mode)));
       runTask(vault->lock());
     }
@@ -215,13 +215,13 @@ TEST_F(QuickUnlockVaultTest, AStaleKeyIsRefusedRemovedAndTheVaultStaysLocked) {
     EXPECT_EQ(errorOf(vault->upsert(std::make_shared<const GroupItem>(vault->newId(), Timestamp::epoch()))), "locked|");
 
     // Nothing was sealed under the stale key: the password still opens every record.
-    runTask(vault->unlock(kMasterPassword));
+    runTask(vault->unlock(kQuickUnlockPassword));
     EXPECT_TRUE(vault->byId<HostItem>(webId));
     runTask(vault->lock());
   }
 
   // A key of the wrong length is no key: refused without touching the entry.
-  runTask(vault->unlock(kMasterPassword));
+  runTask(vault->unlock(kQuickUnlockPassword));
   ASSERT_TRUE(runTask(vault->setQuickUnlockMode(QuickUnlockMode::automatic)));
   runTask(vault->lock());
   keychain.put(SecureQuickUnlockStore::kKeyEntry, QString::fromLatin1(randomBytes(16).toBase64()));
@@ -261,7 +261,7 @@ TEST(QuickUnlockSecretService, AutomaticUnlockThroughTheRealKeychain) {
     SecureQuickUnlockStore quickUnlock(keychain, localAuth);
     LocalVault vault("test-mac", quickUnlock, kPrompt, files, clock);
     runTask(vault.init());
-    runTask(vault.create(kMasterPassword));
+    runTask(vault.create(kQuickUnlockPassword));
     hostId = vault.newId();
     runTask(vault.upsert(std::make_shared<const HostItem>(hostId, Timestamp::epoch(),
                                                           HostItem::Fields{.label = "web", .address = "10.0.0.5"})));

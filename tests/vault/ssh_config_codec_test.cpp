@@ -10,10 +10,10 @@ using namespace quorindal;
 
 namespace {
 
-const Timestamp kT = *Timestamp::parseIso("2026-09-20T08:15:30Z");
+const Timestamp kConfigT = *Timestamp::parseIso("2026-09-20T08:15:30Z");
 
-HostItemPtr host(const QString& id, HostItem::Fields fields) {
-  return std::make_shared<const HostItem>(id, kT, std::move(fields));
+HostItemPtr configHost(const QString& id, HostItem::Fields fields) {
+  return std::make_shared<const HostItem>(id, kConfigT, std::move(fields));
 }
 
 HostItem::Fields at(const QString& label, const QString& address, int port = 22) {
@@ -53,11 +53,12 @@ TEST(SshConfigExport, WritesEveryHostInTheFixedLayout) {
   auto relayOnly = at("nas", "relay:dev-2");
   auto afterRelay = at("nas", "nas.lan");
 
-  auto identity = std::make_shared<const IdentityItem>("id-1", kT, IdentityItem::Fields{"ops", "operator", "pw", {}});
+  auto identity =
+      std::make_shared<const IdentityItem>("id-1", kConfigT, IdentityItem::Fields{"ops", "operator", "pw", {}});
   const auto lookup = [&](const QString& id) { return id == "id-1" ? identity : nullptr; };
 
-  const auto result = exportOf({host("h1", web), host("h2", viaIdentity), host("h3", emptyUser), host("h4", office),
-                                host("h5", relayOnly), host("h6", afterRelay)},
+  const auto result = exportOf({configHost("h1", web), configHost("h2", viaIdentity), configHost("h3", emptyUser),
+                                configHost("h4", office), configHost("h5", relayOnly), configHost("h6", afterRelay)},
                                lookup);
   EXPECT_TRUE(result.skipped.isEmpty());
   EXPECT_EQ(result.text.toStdString(),
@@ -100,8 +101,8 @@ TEST(SshConfigExport, AliasesStayUniqueAcrossHostsAndPaths) {
   // cleans to nothing falls back to "host".
   auto first = at("web", "10.0.0.1");
   first.paths = {HostPath("", "10.0.0.1"), HostPath("", "10.0.0.2")};
-  const auto text = exportOf({host("a", at("web-2", "10.0.0.9")), host("b", first), host("c", at("###", "x")),
-                              host("d", at("  ", "y"))})
+  const auto text = exportOf({configHost("a", at("web-2", "10.0.0.9")), configHost("b", first),
+                              configHost("c", at("###", "x")), configHost("d", at("  ", "y"))})
                         .text;
   EXPECT_TRUE(text.contains("Host web-2\n    HostName 10.0.0.9\n"));
   EXPECT_TRUE(text.contains("Host web\n    HostName 10.0.0.1\n"));
@@ -147,8 +148,8 @@ TEST(SshConfigExport, SkipsAndReportsHostsWhoseValuesCouldBreakTheLine) {
       {"space in a path address", spacedPath},
   };
   for (const auto& c : cases) {
-    const auto bad = host("bad", c.fields);
-    const auto result = exportOf({bad, host("ok", at("app", "10.0.0.9"))});
+    const auto bad = configHost("bad", c.fields);
+    const auto result = exportOf({bad, configHost("ok", at("app", "10.0.0.9"))});
     ASSERT_EQ(result.skipped.size(), 1) << c.what;
     EXPECT_EQ(result.skipped.first(), bad) << c.what;
     EXPECT_FALSE(result.text.contains("ProxyCommand")) << c.what;
@@ -160,23 +161,23 @@ TEST(SshConfigExport, SkipsAndReportsHostsWhoseValuesCouldBreakTheLine) {
   // A user from the identity is checked too; relay-only hosts write nothing and are not reported.
   auto viaIdentity = at("app", "10.0.0.3");
   viaIdentity.identityId = "id-1";
-  auto identity = std::make_shared<const IdentityItem>("id-1", kT, IdentityItem::Fields{"x", "a\nb", {}, {}});
-  const auto result = exportOf({host("i", viaIdentity), host("r", at("dev\n", "relay:dev-1"))},
+  auto identity = std::make_shared<const IdentityItem>("id-1", kConfigT, IdentityItem::Fields{"x", "a\nb", {}, {}});
+  const auto result = exportOf({configHost("i", viaIdentity), configHost("r", at("dev\n", "relay:dev-1"))},
                                [&](const QString&) { return identity; });
   ASSERT_EQ(result.skipped.size(), 1);
   EXPECT_EQ(result.skipped.first()->id(), "i");
   EXPECT_EQ(result.text, SshConfigCodec::kHeader + "\n");
 
   // Non-ASCII text that is not a control character is written as it is.
-  EXPECT_TRUE(exportOf({host("u", at("Büro", "büro.example"))}).skipped.isEmpty());
+  EXPECT_TRUE(exportOf({configHost("u", at("Büro", "büro.example"))}).skipped.isEmpty());
 }
 
 // What is exported is a file OpenSSH itself reads, whatever the vault holds.
 TEST(SshConfigExport, OpenSshReadsTheExportedFile) {
   auto spacedUser = at("app", "10.0.0.3");
   spacedUser.username = "john doe";
-  const auto result = exportOf({host("a", at("web", "10.0.0.9")), host("b", at("db", "10.0.0.8 extra")),
-                                host("c", spacedUser), host("d", at("q", "10.0.0.7\"x"))});
+  const auto result = exportOf({configHost("a", at("web", "10.0.0.9")), configHost("b", at("db", "10.0.0.8 extra")),
+                                configHost("c", spacedUser), configHost("d", at("q", "10.0.0.7\"x"))});
   EXPECT_EQ(result.skipped.size(), 3);
   QTemporaryDir dir;
   QFile file(dir.filePath("config"));
@@ -249,9 +250,9 @@ TEST(SshConfigImport, ParsedHostsBecomeNewHostRecords) {
       "Host web\n  HostName 10.1.1.1\n  User alice\n  Port 2200\n"
       "  IdentityFile \"~/.ssh/a b\"\nHost bare\n");
   ASSERT_EQ(hosts.size(), 2);
-  const auto web = hosts[0].toHostItem("id-1", kT);
+  const auto web = hosts[0].toHostItem("id-1", kConfigT);
   EXPECT_EQ(web->id(), "id-1");
-  EXPECT_EQ(web->updatedAt(), kT);
+  EXPECT_EQ(web->updatedAt(), kConfigT);
   EXPECT_EQ(web->label(), "web");
   EXPECT_EQ(web->address(), "10.1.1.1");
   EXPECT_EQ(web->port(), 2200);
@@ -263,7 +264,7 @@ TEST(SshConfigImport, ParsedHostsBecomeNewHostRecords) {
   EXPECT_EQ(web->password(), std::nullopt);
   EXPECT_EQ(web->groupId(), std::nullopt);
 
-  const auto bare = hosts[1].toHostItem("id-2", kT);
+  const auto bare = hosts[1].toHostItem("id-2", kConfigT);
   EXPECT_EQ(bare->address(), "bare");
   EXPECT_EQ(bare->port(), 22);
   EXPECT_EQ(bare->username(), std::nullopt);
@@ -274,7 +275,8 @@ TEST(SshConfigCodec, ExportedTextImportsBackToTheSameEndpoints) {
   auto multi = at("Office", "10.0.0.8");
   multi.username = "admin";
   multi.paths = {HostPath("", "10.0.0.8"), HostPath("VPN", "192.168.1.8", 2022)};
-  const auto hosts = SshConfigCodec::import(exportOf({host("a", at("web", "w.example", 2222)), host("b", multi)}).text);
+  const auto hosts =
+      SshConfigCodec::import(exportOf({configHost("a", at("web", "w.example", 2222)), configHost("b", multi)}).text);
   ASSERT_EQ(hosts.size(), 3);
   EXPECT_EQ(hosts[0].alias, "web");
   EXPECT_EQ(hosts[0].hostName, "w.example");

@@ -1,13 +1,9 @@
 #include "vault/vault_document.h"
+#include "support/vault_document_printer.h"
 
 #include <gtest/gtest.h>
 
 using namespace quorindal;
-
-namespace quorindal {
-// Failure messages show the document as its file text.
-inline void PrintTo(const VaultDocument& document, std::ostream* out) { *out << document.toJson().dump(); }
-}  // namespace quorindal
 
 namespace {
 

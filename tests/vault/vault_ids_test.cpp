@@ -12,7 +12,7 @@ using namespace quorindal;
 
 namespace {
 
-const Timestamp kT = *Timestamp::parseIso("2026-09-20T08:15:30Z");
+const Timestamp kIdsT = *Timestamp::parseIso("2026-09-20T08:15:30Z");
 
 }  // namespace
 
@@ -70,8 +70,8 @@ TEST(VaultIds, RandomIdsAndReplacements) {
 
 TEST(VaultIdMigration, ListWithoutLegacyIdsComesBackUnchanged) {
   const QList<VaultItemPtr> items = {
-      std::make_shared<const HostItem>(VaultIds::random(), kT, HostItem::Fields{.groupId = "not-a-uuid"}),
-      std::make_shared<const SettingsItem>(VaultIds::kSettingsId, kT),
+      std::make_shared<const HostItem>(VaultIds::random(), kIdsT, HostItem::Fields{.groupId = "not-a-uuid"}),
+      std::make_shared<const SettingsItem>(VaultIds::kSettingsId, kIdsT),
   };
   const auto result = VaultIdMigration::remap(items);
   EXPECT_EQ(result.items, items);
@@ -82,16 +82,16 @@ TEST(VaultIdMigration, ListWithoutLegacyIdsComesBackUnchanged) {
 TEST(VaultIdMigration, LegacyIdsMoveAndReferencesFollow) {
   const QString groupId = VaultIds::random();
   const auto host =
-      std::make_shared<const HostItem>("host-1", kT, HostItem::Fields{.label = "web", .groupId = "grp-1"});
-  const auto group = std::make_shared<const GroupItem>("grp-1", kT, GroupItem::Fields{.label = "Prod"});
-  const auto subgroup = std::make_shared<const GroupItem>(groupId, kT, GroupItem::Fields{.parentId = "grp-1"});
+      std::make_shared<const HostItem>("host-1", kIdsT, HostItem::Fields{.label = "web", .groupId = "grp-1"});
+  const auto group = std::make_shared<const GroupItem>("grp-1", kIdsT, GroupItem::Fields{.label = "Prod"});
+  const auto subgroup = std::make_shared<const GroupItem>(groupId, kIdsT, GroupItem::Fields{.parentId = "grp-1"});
   const auto forward =
-      std::make_shared<const PortForwardItem>(VaultIds::random(), kT, PortForwardItem::Fields{.hostId = "host-1"});
-  const auto db =
-      std::make_shared<const DbConnectionItem>(VaultIds::random(), kT, DbConnectionItem::Fields{.viaHostId = "host-1"});
+      std::make_shared<const PortForwardItem>(VaultIds::random(), kIdsT, PortForwardItem::Fields{.hostId = "host-1"});
+  const auto db = std::make_shared<const DbConnectionItem>(VaultIds::random(), kIdsT,
+                                                           DbConnectionItem::Fields{.viaHostId = "host-1"});
   const auto settings = std::make_shared<const SettingsItem>(
-      "settings", kT, SettingsItem::Fields{.editorFavorites = {EditorFavorite("host-1", "/srv")}});
-  const auto untouched = std::make_shared<const SnippetItem>(VaultIds::random(), kT);
+      "settings", kIdsT, SettingsItem::Fields{.editorFavorites = {EditorFavorite("host-1", "/srv")}});
+  const auto untouched = std::make_shared<const SnippetItem>(VaultIds::random(), kIdsT);
 
   const auto result = VaultIdMigration::remap({host, group, subgroup, forward, db, settings, untouched});
   ASSERT_EQ(result.items.size(), 7);
@@ -106,7 +106,7 @@ TEST(VaultIdMigration, LegacyIdsMoveAndReferencesFollow) {
   EXPECT_EQ(movedHost->id(), newHost);
   EXPECT_EQ(movedHost->groupId(), newGroup);
   EXPECT_EQ(movedHost->label(), "web");
-  EXPECT_EQ(movedHost->updatedAt(), kT);
+  EXPECT_EQ(movedHost->updatedAt(), kIdsT);
   EXPECT_EQ(result.items[1]->id(), newGroup);
   EXPECT_EQ(itemAs<GroupItem>(result.items[2])->parentId(), newGroup);
   EXPECT_EQ(result.items[3]->id(), forward->id());
@@ -124,7 +124,7 @@ TEST(VaultIdMigration, LegacyIdsMoveAndReferencesFollow) {
 
 TEST(VaultIdMigration, TheNewestSettingsRecordKeepsTheSettingsId) {
   auto settings = [](QString id, qint64 secondsLater, QString theme) {
-    return std::make_shared<const SettingsItem>(id, kT.addSecs(secondsLater),
+    return std::make_shared<const SettingsItem>(id, kIdsT.addSecs(secondsLater),
                                                 SettingsItem::Fields{.appThemeId = theme});
   };
   auto themes = [](const IdRemapResult& result) {
@@ -161,6 +161,6 @@ TEST(VaultIdMigration, TheNewestSettingsRecordKeepsTheSettingsId) {
 
 TEST(VaultIdMigration, RecordsTheCodecCannotRebuildFail) {
   const auto live =
-      std::make_shared<const LiveSessionItem>("live-1", kT, LiveSessionItem::Fields{.sessionId = "not-valid"});
+      std::make_shared<const LiveSessionItem>("live-1", kIdsT, LiveSessionItem::Fields{.sessionId = "not-valid"});
   EXPECT_THROW(VaultIdMigration::remap({live}), VaultException);
 }

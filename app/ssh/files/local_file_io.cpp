@@ -11,12 +11,12 @@
 namespace quorindal {
 namespace {
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QByteArray localFilePath(const QString& path) { return QFile::encodeName(path); }
 
 // Closes the descriptor however the scope is left.
-struct Descriptor {
+struct ClosingDescriptor {
   int fd;
-  ~Descriptor() {
+  ~ClosingDescriptor() {
     if (fd >= 0) ::close(fd);
   }
 };
@@ -47,8 +47,8 @@ SftpFailure localFailure(int error, const QString& what, const QString& path) {
 }
 
 void writeLocalFile(const QString& path, const QByteArray& bytes, std::optional<int> createMode) {
-  Descriptor file{::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                         mode_t(createMode.value_or(0666) & 07777))};
+  ClosingDescriptor file{::open(localFilePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                mode_t(createMode.value_or(0666) & 07777))};
   if (file.fd < 0) throw localFailure(errno, QStringLiteral("Cannot open file"), path);
   qsizetype done = 0;
   while (done < bytes.size()) {
@@ -61,7 +61,7 @@ void writeLocalFile(const QString& path, const QByteArray& bytes, std::optional<
 }
 
 QByteArray readLocalFile(const QString& path, std::optional<qint64> limit) {
-  Descriptor file{::open(encoded(path).constData(), O_RDONLY | O_CLOEXEC)};
+  ClosingDescriptor file{::open(localFilePath(path).constData(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) throw localFailure(errno, QStringLiteral("Cannot open file"), path);
   QByteArray bytes;
   char buffer[64 * 1024];

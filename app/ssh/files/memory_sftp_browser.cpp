@@ -12,11 +12,11 @@ namespace {
 constexpr int kMaxLinkSteps = 8;
 constexpr int kMaxRealPathSteps = 40;  // links met while resolving every segment
 
-SftpFailure noSuchFile(const QString& path) {
+SftpFailure memoryNoSuchFile(const QString& path) {
   return SftpFailure(SftpFailureKind::notFound, QStringLiteral("No such file: ") + path, path);
 }
 
-bool sortsBefore(const SftpEntry& a, const SftpEntry& b) {
+bool memorySortsBefore(const SftpEntry& a, const SftpEntry& b) {
   if (a.isDir != b.isDir) return a.isDir;
   return a.name.toLower() < b.name.toLower();
 }
@@ -103,7 +103,7 @@ QCoro::Task<void> MemorySftpBrowser::tick() {
 
 MemorySftpBrowser::Node& MemorySftpBrowser::need(const QString& path) {
   const auto it = tree_.find(path);
-  if (it == tree_.end()) throw noSuchFile(path);
+  if (it == tree_.end()) throw memoryNoSuchFile(path);
   return it->second;
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<QList<SftpEntry>> MemorySftpBrowser::list(QString path) {
     if (it->first.indexOf('/', prefix.size()) >= 0) continue;
     entries.append(entryOf(it->second, it->first));
   }
-  std::sort(entries.begin(), entries.end(), sortsBefore);
+  std::sort(entries.begin(), entries.end(), memorySortsBefore);
   co_return entries;
 }
 

@@ -9,7 +9,7 @@ namespace quorindal {
 namespace {
 
 constexpr int kHeadLength = 512;
-constexpr int kOwnerOnly = 0600;
+constexpr int kDocumentOwnerOnly = 0600;
 
 std::optional<QString> strictUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringConverter::Utf8,
@@ -135,7 +135,7 @@ QCoro::Task<RemoteDocument> RemoteDocuments::write(RemoteDocument document, QStr
   co_await std::move(clearing);
   std::exception_ptr failed;
   try {
-    const std::optional<int> createMode = mode || existing ? std::optional<int>(kOwnerOnly) : std::nullopt;
+    const std::optional<int> createMode = mode || existing ? std::optional<int>(kDocumentOwnerOnly) : std::nullopt;
     QCoro::Task<void> uploading = browser_.upload(temporary, bytes, {}, createMode);
     co_await std::move(uploading);
   } catch (...) {
@@ -162,7 +162,7 @@ QCoro::Task<RemoteDocument> RemoteDocuments::write(RemoteDocument document, QStr
       }
     }
   }
-  if (!inPlace && mode && *mode != kOwnerOnly) {
+  if (!inPlace && mode && *mode != kDocumentOwnerOnly) {
     try {
       QCoro::Task<void> chmodding = browser_.chmod(temporary, *mode);
       co_await std::move(chmodding);

@@ -23,7 +23,7 @@ constexpr quint32 kTypeLink = 012;
 
 QByteArray pathFields(const QString& path) { return SftpWriter().string(path).fields(); }
 
-bool sortsBefore(const SftpEntry& a, const SftpEntry& b) {
+bool clientSortsBefore(const SftpEntry& a, const SftpEntry& b) {
   if (a.isDir != b.isDir) return a.isDir;
   return a.name.toLower() < b.name.toLower();
 }
@@ -142,7 +142,7 @@ QCoro::Task<QList<SftpEntry>> SshClientSftpBrowser::list(QString path) {
     if (!failure) failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
-  std::sort(entries.begin(), entries.end(), sortsBefore);
+  std::sort(entries.begin(), entries.end(), clientSortsBefore);
   co_return entries;
 }
 

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "core/ignoring_failure.h"
+
 namespace quorindal {
 namespace {
-
-QCoro::Task<void> ignoringFailure(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-  }
-}
 
 // One after the other, each failure ignored.
 QCoro::Task<void> removeAll(LiveSessionStore* store, QStringList ids) {

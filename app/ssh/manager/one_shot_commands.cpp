@@ -13,7 +13,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-QString messageOf(const SshConnectException& failure) {
+QString failureMessageOf(const SshConnectException& failure) {
   return failure.detail().value_or(sshConnectFailureName(failure.kind()));
 }
 
@@ -133,7 +133,7 @@ QCoro::Task<CommandResult> OneShotCommands::run(OneShotTarget target, Credential
     transport = co_await std::move(connecting);
   } catch (const SshConnectException& failure) {
     logOneShot(log_, target, QStringLiteral("failed"), "mcp_command: " + sshConnectFailureName(failure.kind()));
-    throw CommandRunException(commandCode(failure.kind()), messageOf(failure));
+    throw CommandRunException(commandCode(failure.kind()), failureMessageOf(failure));
   } catch (const std::exception& error) {
     throw CommandRunException(QStringLiteral("failed"), errorTypeName(error));
   }
@@ -165,7 +165,7 @@ QCoro::Task<std::shared_ptr<LocalTunnel>> OneShotCommands::openTunnel(OneShotTar
     transport = co_await std::move(connecting);
   } catch (const SshConnectException& failure) {
     logOneShot(log_, target, QStringLiteral("failed"), "db_tunnel: " + sshConnectFailureName(failure.kind()));
-    throw CommandRunException(tunnelCode(failure.kind()), messageOf(failure));
+    throw CommandRunException(tunnelCode(failure.kind()), failureMessageOf(failure));
   }
 
   std::shared_ptr<ForwardHandle> forward;

@@ -10,7 +10,7 @@
 namespace quorindal {
 namespace {
 
-QCoro::Task<bool> answer(bool yes) { co_return yes; }
+QCoro::Task<bool> attemptAnswer(bool yes) { co_return yes; }
 
 // Failures of the relay whose cause only the user can remove.
 bool isFatalRelayReason(const QString& reason) {
@@ -145,7 +145,7 @@ HostKeyVerifier ResilientSession::verifierFor(bool interactive) {
   HostKeyCheck* check = hostKeyCheck_.get();
   const LifetimeGuard life = life_.guard();
   return [check, life, target, interactive](QString keyType, QString fingerprint) -> QCoro::Task<bool> {
-    if (life.gone()) return answer(false);
+    if (life.gone()) return attemptAnswer(false);
     return check->verify(target, PresentedHostKey{std::move(keyType), std::move(fingerprint)}, interactive);
   };
 }

@@ -73,7 +73,7 @@ QString failureReason(std::exception_ptr failure) {
   return reasons::unreachable;
 }
 
-std::optional<HostPath> matchEndpoint(const QList<HostPath>& paths, const HostPath& wanted) {
+std::optional<HostPath> matchRaceEndpoint(const QList<HostPath>& paths, const HostPath& wanted) {
   for (const HostPath& path : paths) {
     if (path.sameEndpoint(wanted)) return path;
   }
@@ -99,7 +99,7 @@ QList<HostPath> ResilientSession::raceOrder() const {
   // 2. The current path first, then the others; direct paths before relays.
   const QList<HostPath> all = paths();
   QList<HostPath> order;
-  if (const std::optional<HostPath> current = matchEndpoint(all, currentPath_)) order.append(*current);
+  if (const std::optional<HostPath> current = matchRaceEndpoint(all, currentPath_)) order.append(*current);
   for (const HostPath& path : all) {
     if (!path.sameEndpoint(currentPath_)) order.append(path);
   }
@@ -322,7 +322,7 @@ QCoro::Task<void> ResilientSession::usePath(std::optional<HostPath> path) {
   // 2.
   std::optional<HostPath> matched;
   if (path) {
-    matched = matchEndpoint(paths(), *path);
+    matched = matchRaceEndpoint(paths(), *path);
     if (!matched)
       throw InvalidArgumentError(QStringLiteral("path"), QStringLiteral("not a path of this host"), path->key());
   }

@@ -7,7 +7,7 @@
 namespace quorindal {
 namespace {
 
-const QString kEsc = QStringLiteral("\x1b");
+const QString kInputEsc = QStringLiteral("\x1b");
 const QString kCsi = QStringLiteral("\x1b[");
 const QString kSs3 = QStringLiteral("\x1bO");
 
@@ -69,7 +69,7 @@ std::optional<QString> terminal_input::qtKey(int key, Qt::KeyboardModifiers modi
     return terminal_input::key(*special, mod, modes);
   }
   if (const auto control = terminalControlCode(key); control && (mod & kTerminalControl)) {
-    QString sent = (mod & kTerminalAlt) ? kEsc : QString();
+    QString sent = (mod & kTerminalAlt) ? kInputEsc : QString();
     return sent + QChar(char16_t(*control));
   }
   if (!text.isEmpty() && !text.at(0).isNull() && text.at(0) >= QLatin1Char(' ') && text.at(0) != QChar(0x7F)) {
@@ -86,22 +86,22 @@ QString terminal_input::key(TerminalKeyPress press, int modifiers, const Termina
     case TerminalKey::enter:
       if (modes.newlineMode) return QStringLiteral("\r\n");
       if (modifiers == 0) return QStringLiteral("\r");
-      if (modifiers == kTerminalAlt) return kEsc + u'\r';
+      if (modifiers == kTerminalAlt) return kInputEsc + u'\r';
       return codeWithModifiers(13, modifiers);
     case TerminalKey::tab:
       if (modifiers & kTerminalShift) {
         return modifiers == kTerminalShift ? kCsi + u'Z' : QStringLiteral("\x1b[1;%1Z").arg(modifiers + 1);
       }
       if (modifiers == 0) return QStringLiteral("\t");
-      if (modifiers == kTerminalAlt) return kEsc + u'\t';
+      if (modifiers == kTerminalAlt) return kInputEsc + u'\t';
       return codeWithModifiers(9, modifiers);
     case TerminalKey::backspace:
       if (modifiers == 0) return QStringLiteral("\x7f");
-      if (modifiers == kTerminalAlt) return kEsc + u'\x7f';
+      if (modifiers == kTerminalAlt) return kInputEsc + u'\x7f';
       return codeWithModifiers(127, modifiers);
     case TerminalKey::escape:
-      if (modifiers == 0) return kEsc;
-      if (modifiers == kTerminalAlt) return kEsc + kEsc;
+      if (modifiers == 0) return kInputEsc;
+      if (modifiers == kTerminalAlt) return kInputEsc + kInputEsc;
       return codeWithModifiers(27, modifiers);
     case TerminalKey::up:
       return cursorKey(u'A', modifiers, cursorApp);
@@ -141,7 +141,7 @@ QString terminal_input::character(char32_t c, int modifiers) {
     modifiers &= ~kTerminalControl;
   }
   if (modifiers == kTerminalShift) return codeWithModifiers(c, modifiers);
-  if (modifiers & kTerminalAlt) prefix = kEsc;
+  if (modifiers & kTerminalAlt) prefix = kInputEsc;
   return prefix + QString::fromUcs4(&c, 1);
 }
 

@@ -12,13 +12,13 @@ using Action = TerminalParserBase::Action;
 constexpr int kClasses = 0xA1;  // code points 0x00-0x9F, then everything from 0xA0 on
 constexpr int kStates = 14;
 constexpr quint8 kStay = TerminalParserBase::kStay;
-using Table = std::array<std::array<quint8, kClasses>, kStates>;
+using TransitionTable = std::array<std::array<quint8, kClasses>, kStates>;
 
 constexpr quint8 entry(Action action, quint8 next = kStay) { return quint8(quint8(action) << 4 | next); }
 constexpr quint8 to(State state) { return quint8(state); }
 
-constexpr Table buildTable() {
-  Table table{};
+constexpr TransitionTable buildTable() {
+  TransitionTable table{};
   const auto range = [&](State state, int first, int last, quint8 value) {
     for (int c = first; c <= last; ++c) table[size_t(state)][size_t(c)] = value;
   };
@@ -119,7 +119,7 @@ constexpr Table buildTable() {
   return table;
 }
 
-constexpr Table kTable = buildTable();
+constexpr TransitionTable kTable = buildTable();
 
 }  // namespace
 

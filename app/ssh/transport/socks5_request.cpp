@@ -9,7 +9,7 @@ namespace {
 constexpr char kVersion = 5;
 constexpr char kNoAuthentication = 0;
 constexpr char kNoAcceptableMethod = char(0xFF);
-constexpr char kConnect = 1;
+constexpr char kSocksConnect = 1;
 constexpr char kGeneralFailure = 1;
 constexpr char kCommandNotSupported = 7;
 constexpr char kAddressTypeNotSupported = 8;
@@ -90,7 +90,7 @@ Socks5Step parseSocks5Request(const QByteArray& in) {
     default:
       return refused(socks5ConnectReply(kAddressTypeNotSupported));
   }
-  if (in[1] != kConnect) return refused(socks5ConnectReply(kCommandNotSupported));
+  if (in[1] != kSocksConnect) return refused(socks5ConnectReply(kCommandNotSupported));
   Socks5Step step;
   step.kind = Socks5Step::Kind::connect;
   step.host = host;

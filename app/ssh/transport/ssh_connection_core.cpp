@@ -27,7 +27,7 @@ QString errorOf(ssh_session session) { return QString::fromUtf8(ssh_get_error(se
 
 // Small writes (keystrokes, request/answer protocols) go out at once instead of waiting for
 // the previous segment's acknowledgement. Not a TCP socket (a relay's socket pair): no-op.
-void sendAtOnce(int fd) {
+void sendSessionAtOnce(int fd) {
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
@@ -79,7 +79,7 @@ SshConnectionCore::SshConnectionCore(SshIoThread& io, ssh_session session, std::
   ssh_set_callbacks(session_, &sessionCallbacks_);
   // The host's forwarded connections arrive here, as they come, instead of being waited for.
   ssh_set_message_callback(session_, &onMessage, this);
-  sendAtOnce(ssh_get_fd(session_));
+  sendSessionAtOnce(ssh_get_fd(session_));
   ssh_event_add_session(io_.event(), session_);
   pollerId_ =
       io_.addPoller([this](std::vector<pollfd>& waitOn) { return pollOnce(waitOn); },

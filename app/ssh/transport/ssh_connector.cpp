@@ -169,7 +169,7 @@ HostKeyInfo exchangeKeys(Handshake& state, int fd, const QString& username, std:
   return info;
 }
 
-void wipe(QByteArray& bytes) {
+void wipeBytes(QByteArray& bytes) {
   if (!bytes.isEmpty()) sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
 }
 
@@ -206,7 +206,7 @@ void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std:
   const auto deadline = SteadyClock::now() + timeout;
   struct Wipe {
     QByteArray& bytes;
-    ~Wipe() { wipe(bytes); }
+    ~Wipe() { wipeBytes(bytes); }
   } wipePassword{password};
   auto checkDeadline = [&] {
     if (SteadyClock::now() >= deadline) {

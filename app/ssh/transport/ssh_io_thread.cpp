@@ -39,7 +39,7 @@ LiveThreads& liveThreads() {
   return *live;
 }
 
-QString reasonOf(std::exception_ptr failure) {
+QString pollerFailureReason(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
@@ -140,7 +140,7 @@ void SshIoThread::runPollers(std::vector<pollfd>& waitOn, bool& moved) {
     try {
       if (entry.poll(waitOn)) moved = true;
     } catch (...) {
-      const QString reason = reasonOf(std::current_exception());
+      const QString reason = pollerFailureReason(std::current_exception());
       waitOn.resize(watched);
       pollers_.erase(id);
       diag(QStringLiteral("SSH poller failed: ") + reason);
@@ -169,7 +169,7 @@ void SshIoThread::loop() {
       try {
         job();
       } catch (...) {
-        diag(QStringLiteral("SSH job failed: ") + reasonOf(std::current_exception()));
+        diag(QStringLiteral("SSH job failed: ") + pollerFailureReason(std::current_exception()));
       }
     }
     if (stopping && jobs.empty()) break;

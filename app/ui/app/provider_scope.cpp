@@ -11,19 +11,19 @@ namespace quorindal {
 
 namespace {
 // A property per ancestor keeps the look-up cheap under wide parents.
-constexpr const char* kScopeProperty = "_q_providerScope";
+constexpr const char* kProviderScopeProperty = "_q_providerScope";
 
-ProviderScope* scopeOn(const QWidget* widget) {
-  return qobject_cast<ProviderScope*>(widget->property(kScopeProperty).value<QObject*>());
+ProviderScope* providerScopeOn(const QWidget* widget) {
+  return qobject_cast<ProviderScope*>(widget->property(kProviderScopeProperty).value<QObject*>());
 }
 }  // namespace
 
 ProviderScope::ProviderScope(QWidget* widget, ProviderContainer& container) : QObject(widget), container_(&container) {
-  widget->setProperty(kScopeProperty, QVariant::fromValue<QObject*>(this));
+  widget->setProperty(kProviderScopeProperty, QVariant::fromValue<QObject*>(this));
 }
 
 ProviderScope* ProviderScope::install(QWidget* widget, ProviderContainer& container) {
-  if (ProviderScope* existing = scopeOn(widget)) {
+  if (ProviderScope* existing = providerScopeOn(widget)) {
     if (existing->container_ != &container) {
       existing->container_ = &container;
       Q_EMIT existing->changed();
@@ -35,7 +35,7 @@ ProviderScope* ProviderScope::install(QWidget* widget, ProviderContainer& contai
 
 const ProviderScope* ProviderScope::nearest(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    if (const ProviderScope* scope = scopeOn(w)) return scope;
+    if (const ProviderScope* scope = providerScopeOn(w)) return scope;
   }
   return nullptr;
 }

@@ -16,7 +16,7 @@ namespace {
 bool isOpen(const TerminalSession& session) { return session.state() != LinkState::closed; }
 
 // A stored list that is not ours throws; the caller then keeps what it has.
-RememberedSessionList parseStored(const QString& text) {
+RememberedSessionList parseStoredSessions(const QString& text) {
   const Json json = Json::parse(text.toStdString());
   if (!json.is_array()) throw std::invalid_argument("remembered sessions: not a list");
   RememberedSessionList records;
@@ -183,7 +183,7 @@ QCoro::Task<void> RememberedSessions::load() {
   const QString text = stored.texts.value(preferenceName());
   if (!text.isEmpty()) {
     try {
-      RememberedSessionList records = parseStored(text);
+      RememberedSessionList records = parseStoredSessions(text);
       QSet<QString> currentIds;
       QSet<QString> attachedSessions;
       for (const RememberedSession& record : list()) {

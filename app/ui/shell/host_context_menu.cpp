@@ -32,7 +32,7 @@ const Text kCommandRefused{
     "Not copied: a user name or address beginning with \"-\" would be read by ssh as an option.",
     "Non copiée : ssh lirait comme une option un nom d'utilisateur ou une adresse commençant par « - »."};
 
-VoIcon iconOf(HostMenuAction action) {
+VoIcon hostMenuIconOf(HostMenuAction action) {
   switch (action) {
     case HostMenuAction::keepConflict:
       return VoGlyph::check;
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
       items.push_back(std::nullopt);
       continue;
     }
-    VoMenuItem<HostMenuAction> item{*action, hostMenuLabel(l10n, *action), iconOf(*action)};
+    VoMenuItem<HostMenuAction> item{*action, hostMenuLabel(l10n, *action), hostMenuIconOf(*action)};
     item.danger = *action == HostMenuAction::delete_ || *action == HostMenuAction::deleteConflict;
     if (*action == HostMenuAction::connect) item.shortcut = QStringLiteral("↵");
     items.push_back(item);

@@ -48,9 +48,9 @@ const Text kNothingToReportBody{"notifications.nothingToReportBody",
 const Text kMarkAllRead{"notifications.markAllRead", "Mark all as read", "Tout marquer comme lu"};
 const Text kClear{"notifications.clear", "Clear", "Effacer"};
 
-const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
+const AppLocalizations& bellL10n(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
 
-Timestamp nowOf(const QWidget* widget) {
+Timestamp bellNowOf(const QWidget* widget) {
   return Timestamp::fromDateTime(ProviderScope::of(widget).read(clockProvider)->now());
 }
 
@@ -93,7 +93,7 @@ class NoticeBadge : public QWidget {
   NotificationBell* bell_;
 };
 
-VoIcon kindIcon(VoNoticeKind kind) {
+VoIcon noticeKindIcon(VoNoticeKind kind) {
   switch (kind) {
     case VoNoticeKind::error:
       return VoGlyph::error;
@@ -150,9 +150,10 @@ class NoticeHeader : public QWidget {
     const Vo vo = Vo::of(this);
     QPainter painter(this);
     const VoNotice& notice = row_->notice();
-    kindIcon(notice.kind).paint(painter, QRectF(0, 1, kNoticeIcon, kNoticeIcon), kindColor(notice.kind, vo.colors));
+    noticeKindIcon(notice.kind)
+        .paint(painter, QRectF(0, 1, kNoticeIcon, kNoticeIcon), kindColor(notice.kind, vo.colors));
     const VoTextStyle time = vo.type.caption();
-    const QString when = relativeTime(l10nOf(this), notice.createdAt, nowOf(this));
+    const QString when = relativeTime(bellL10n(this), notice.createdAt, bellNowOf(this));
     const qreal timeWidth = voTextWidth(when, time);
     const VoTextStyle title = titleStyle(vo, notice.unread());
     const qreal lineHeight = voLineHeight(title);
@@ -210,7 +211,7 @@ void NotificationBell::setUnread(int unread) {
   const bool wasShown = unread_ > 0;
   unread_ = unread;
   setIcon(shellIcon(unread > 0 ? ShellIcon::bellRinging : ShellIcon::bell));
-  setTip(bellTooltip(l10nOf(this), unread));
+  setTip(bellTooltip(bellL10n(this), unread));
   placeBadge();
   const double target = unread > 0 ? 1.0 : 0.0;
   const int duration = vo().motion.duration(kBadgeMotionMs);
@@ -448,7 +449,7 @@ void NotificationsPanel::show(const QList<VoNotice>& notices) {
   }
   headers_.clear();
   QSet<QString> ids;
-  for (const NoticeListEntry& entry : noticeListEntries(AppLocalizations::of(this), notices, nowOf(this))) {
+  for (const NoticeListEntry& entry : noticeListEntries(AppLocalizations::of(this), notices, bellNowOf(this))) {
     if (entry.dayHeader) {
       auto* header = new VoText(*entry.dayHeader, [](const Vo& vo) { return vo.type.caption().withWeight(600); });
       header->setContentsMargins(kRailHeaderLeft, kRailEntryPadding, kRailHeaderLeft, kRailGap);

@@ -20,11 +20,11 @@ const Text kRunInSession{"palette.runInSession", "Run in the current session: {s
                          "Exécuter dans la session courante: {session}"};
 const Text kOpenSessionFirst{"palette.openSessionFirst", "Open a session on the target host first.",
                              "Ouvrez d'abord une session sur l'hôte cible."};
-const Text kTheme{"palette.theme", "Theme {theme}", "Thème {theme}"};
-const Text kActions{"palette.actions", "Actions", "Actions"};
+const Text kPaletteTheme{"palette.theme", "Theme {theme}", "Thème {theme}"};
+const Text kPaletteActions{"palette.actions", "Actions", "Actions"};
 const Text kAppearance{"palette.appearance", "Appearance", "Apparence"};
-const Text kLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
-const Text kLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
+const Text kPaletteLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
+const Text kPaletteLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
 const Text kOpenSettings{"palette.openSettings", "Open settings", "Ouvrir les réglages"};
 
 constexpr int kDirectScore = 100000;
@@ -128,7 +128,7 @@ void addThemes(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
   QStringList ids{QStringLiteral("system")};
   for (const VoColors& theme : appThemes()) ids << theme.id;
   for (const QString& id : ids) {
-    const QString title = l10n.text(kTheme, {{"theme", themeLabel(l10n, id)}});
+    const QString title = l10n.text(kPaletteTheme, {{"theme", themeLabel(l10n, id)}});
     const std::optional<int> fuzzy = fuzzyScore(query, title);
     if (!fuzzy) continue;
     out.append({PaletteKind::theme, title, l10n.text(kAppearance), [set = effects.setTheme, id] { return set(id); },
@@ -142,15 +142,15 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
     QString label;
     std::function<QCoro::Task<void>()> run;
   } actions[] = {
-      {l10n.text(kLocalTerminal), effects.openLocalTerminal},
-      {l10n.text(kLockVault), effects.lockVault},
+      {l10n.text(kPaletteLocalTerminal), effects.openLocalTerminal},
+      {l10n.text(kPaletteLockVault), effects.lockVault},
       {l10n.text(kOpenSettings), effects.openSettings},
   };
   for (const auto& action : actions) {
     if (!action.run) continue;
     const std::optional<int> fuzzy = fuzzyScore(query, action.label);
     if (!fuzzy) continue;
-    out.append({PaletteKind::action, action.label, l10n.text(kActions), action.run, kActionBase + *fuzzy});
+    out.append({PaletteKind::action, action.label, l10n.text(kPaletteActions), action.run, kActionBase + *fuzzy});
   }
 }
 

@@ -24,11 +24,11 @@ using namespace shell;
 
 namespace {
 
-const Text kAlsoOpenOn{"rail.alsoOpenOn", "also open on {devices}", "aussi ouvert sur {devices}"};
+const Text kRailAlsoOpenOn{"rail.alsoOpenOn", "also open on {devices}", "aussi ouvert sur {devices}"};
 const Text kOpenAgain{"rail.openAgain", "Open the session again", "Relancer la session"};
 const Text kForget{"rail.forget", "Forget", "Oublier"};
-const Text kResume{"rail.resume", "Resume", "Reprendre"};
-const Text kTerminate{"rail.terminate", "Terminate", "Terminer"};
+const Text kRailResume{"rail.resume", "Resume", "Reprendre"};
+const Text kRailTerminate{"rail.terminate", "Terminate", "Terminer"};
 const Text kKeptOn{"rail.keptOn", "{device} · kept {when}", "{device} · conservée {when}"};
 const CountedText kKeptCount{"rail.keptCount",
                              {.one = "{count} kept session", .other = "{count} kept sessions"},
@@ -55,7 +55,7 @@ VoTextStyle initialsStyle(const Vo& vo, const QColor& color, int weight) {
 }
 
 // A small icon button drawn `side` square with a `glyph`-sized icon.
-VoIconButton* smallButton(QWidget* parent, const VoIcon& icon, int side, int glyph) {
+VoIconButton* smallRailButton(QWidget* parent, const VoIcon& icon, int side, int glyph) {
   auto* button = new VoIconButton(icon, QString(), {}, parent);
   button->setSide(side);
   button->setIconSize(glyph);
@@ -156,7 +156,7 @@ RailSessionEntry::RailSessionEntry(TerminalSessionPtr session, bool collapsed, Q
   setFocusRingRadius(VoRadius::control);
   signal_ = new SignalLine(session_->state(), 2, this);
   if (!collapsed_) {
-    close_ = smallButton(this, VoGlyph::close, kCloseButton, kSessionSmallIcon);
+    close_ = smallRailButton(this, VoGlyph::close, kCloseButton, kSessionSmallIcon);
     close_->setObjectName(QStringLiteral("rail-session-close-") + session_->id());
     close_->setOnPressed([this] {
       if (onClose_) onClose_();
@@ -270,7 +270,8 @@ bool RailSessionEntry::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (mirroredIconRect().contains(help->pos())) {
       const QString names = session_->alsoOpenOn().join(QStringLiteral(", "));
-      QToolTip::showText(help->globalPos(), plainTooltip(l10nOf(this).text(kAlsoOpenOn, {{"devices", names}})), this);
+      QToolTip::showText(help->globalPos(), plainTooltip(l10nOf(this).text(kRailAlsoOpenOn, {{"devices", names}})),
+                         this);
       return true;
     }
   }
@@ -356,9 +357,9 @@ RememberedSessionRow::RememberedSessionRow(RememberedSession session, bool phone
   setFocusRingRadius(phone_ ? 0 : VoRadius::control);
   const int side = phone_ ? kPhoneRememberedButton : kRememberedButton;
   const int glyph = phone_ ? kPhoneRememberedButtonIcon : kRememberedButtonIcon;
-  open_ = smallButton(this, shellIcon(ShellIcon::play), side, glyph);
+  open_ = smallRailButton(this, shellIcon(ShellIcon::play), side, glyph);
   open_->setObjectName(QStringLiteral("remembered-open-") + session_.id);
-  forget_ = smallButton(this, VoGlyph::close, side, glyph);
+  forget_ = smallRailButton(this, VoGlyph::close, side, glyph);
   forget_->setObjectName(QStringLiteral("remembered-forget-") + session_.id);
   followLanguage(this, [this](const AppLocalizations&) { refreshLabels(); });
 }
@@ -466,14 +467,14 @@ KeptSessionRow::KeptSessionRow(KeptSession session, bool phone, QWidget* parent)
   const int side = phone_ ? kPhoneRememberedButton : kRememberedButton;
   const int glyph = phone_ ? kPhoneRememberedButtonIcon : kRememberedButtonIcon;
   if (kept_.host) {
-    resume_ = smallButton(this, shellIcon(ShellIcon::download), side, glyph);
+    resume_ = smallRailButton(this, shellIcon(ShellIcon::download), side, glyph);
     resume_->setObjectName(QStringLiteral("kept-resume-") + id);
   }
-  terminate_ = smallButton(this, shellIcon(ShellIcon::stop), side, glyph);
+  terminate_ = smallRailButton(this, shellIcon(ShellIcon::stop), side, glyph);
   terminate_->setObjectName(QStringLiteral("kept-terminate-") + id);
   followLanguage(this, [this](const AppLocalizations& l10n) {
-    if (resume_) resume_->setTip(l10n.text(kResume));
-    terminate_->setTip(l10n.text(kTerminate));
+    if (resume_) resume_->setTip(l10n.text(kRailResume));
+    terminate_->setTip(l10n.text(kRailTerminate));
     setSemanticLabel(kept_.record->title() + QStringLiteral(", ") + secondLine());
   });
 }

@@ -12,11 +12,12 @@ namespace {
 
 const Text kSomethingWentWrong{"sessionActions.somethingWentWrong", "Something went wrong: {detail}",
                                "Une erreur est survenue : {detail}"};
-const Text kVaultLocked{"sessionActions.vaultLocked",
-                        "No new connection while the vault is locked. Open sessions stay alive, their reconnection "
-                        "waits for the unlock.",
-                        "Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions ouvertes restent "
-                        "vivantes, leur reconnexion attend le déverrouillage."};
+const Text kActionsVaultLocked{
+    "sessionActions.vaultLocked",
+    "No new connection while the vault is locked. Open sessions stay alive, their reconnection "
+    "waits for the unlock.",
+    "Aucune nouvelle connexion tant que le coffre est verrouillé. Les sessions ouvertes restent "
+    "vivantes, leur reconnexion attend le déverrouillage."};
 
 void toast(const SessionActionContext& context, const QString& message) {
   if (context.toast) context.toast(message);
@@ -34,7 +35,7 @@ QString somethingWentWrong(const AppLocalizations& l10n, const QString& detail) 
   return l10n.text(kSomethingWentWrong, {{"detail", detail}});
 }
 
-QString vaultLockedNoNewConnection(const AppLocalizations& l10n) { return l10n.text(kVaultLocked); }
+QString vaultLockedNoNewConnection(const AppLocalizations& l10n) { return l10n.text(kActionsVaultLocked); }
 
 bool newSessionModifierPressed() {
   return QGuiApplication::queryKeyboardModifiers() & (Qt::MetaModifier | Qt::ControlModifier);

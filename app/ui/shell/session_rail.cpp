@@ -42,11 +42,11 @@ using namespace shell;
 
 namespace {
 
-const Text kUngrouped{"rail.ungrouped", "Ungrouped", "Sans groupe"};
+const Text kRailUngrouped{"rail.ungrouped", "Ungrouped", "Sans groupe"};
 const Text kHosts{"rail.hosts", "Hosts", "Hôtes"};
 const Text kLocal{"rail.local", "Local", "Local"};
 const Text kNoVault{"rail.noVault", "No vault", "Aucun coffre"};
-const Text kVaultLocked{"rail.vaultLocked", "Vault locked", "Coffre verrouillé"};
+const Text kRailVaultLocked{"rail.vaultLocked", "Vault locked", "Coffre verrouillé"};
 const Text kUnlocking{"rail.unlocking", "Unlocking", "Déverrouillage"};
 const Text kVaultUnlocked{"rail.vaultUnlocked", "Vault unlocked", "Coffre déverrouillé"};
 const Text kCollapse{"rail.collapse", "Collapse rail", "Replier le rail"};
@@ -54,13 +54,13 @@ const Text kExpand{"rail.expand", "Expand rail", "Déplier le rail"};
 const Text kOpen{"rail.open", "Open…", "Ouvrir…"};
 const Text kNoOpenSession{"rail.noOpenSession", "No open session", "Aucune session ouverte"};
 const Text kPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
-const Text kThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
+const Text kRailThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
 const Text kKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
 
 // The rail builds its frame before it is placed under the root: the platform's language until then.
-const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
+const AppLocalizations& railL10n(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
 
-QString pick(const QWidget* widget, const Text& text) { return l10nOf(widget).text(text); }
+QString pick(const QWidget* widget, const Text& text) { return railL10n(widget).text(text); }
 
 // A one-pixel line in the line colour, inset at both sides.
 class RailDivider : public QWidget {
@@ -137,7 +137,7 @@ QWidget* sectionLabel(const QString& text) {
 }
 
 QString groupLabel(const QWidget* view, const RailGroup& group) {
-  if (!group.key) return pick(view, kUngrouped);
+  if (!group.key) return pick(view, kRailUngrouped);
   if (*group.key == kDirectGroupKey) return pick(view, kHosts);
   if (*group.key == kLocalGroupKey) return pick(view, kLocal);
   return group.group ? group.group->label() : *group.key;
@@ -148,7 +148,7 @@ QString vaultStatusText(const QWidget* view, VaultStatus status) {
     case VaultStatus::uninitialized:
       return pick(view, kNoVault);
     case VaultStatus::locked:
-      return pick(view, kVaultLocked);
+      return pick(view, kRailVaultLocked);
     case VaultStatus::unlocking:
       return pick(view, kUnlocking);
     case VaultStatus::unlocked:
@@ -415,7 +415,7 @@ void SessionRail::refreshList() {
                               *state.read(vaultProvider),
                               *state.read(navProvider),
                               *state.read(rememberedSessionsProvider),
-                              l10nOf(this),
+                              railL10n(this),
                               viewToast(this)};
         reopenRememberedSession(context, record);
       };
@@ -434,7 +434,7 @@ void SessionRail::refreshList() {
         row->setOnReopen(reopen);
         QString place;
         if (record.local) {
-          place = pick(this, kThisDevice);
+          place = pick(this, kRailThisDevice);
         } else if (record.host) {
           if (const HostItemPtr host = vault->byId<HostItem>(*record.host)) {
             place = host->label().isEmpty() ? host->address() : host->label();
@@ -524,11 +524,11 @@ QCoro::Task<void> SessionRail::openMenu() {
   const bool local = *ProviderScope::of(this).read(localTerminalSupportedProvider);
   const QString primary = primaryModifierLabel(this);
   VoMenuEntries<QString> items;
-  items.push_back(VoMenuItem<QString>{QStringLiteral("connect"), l10nOf(this).actionNewConnection(),
+  items.push_back(VoMenuItem<QString>{QStringLiteral("connect"), railL10n(this).actionNewConnection(),
                                       shellIcon(ShellIcon::bolt), std::nullopt, false, std::nullopt,
                                       primary + QStringLiteral(" K")});
   if (local) {
-    items.push_back(VoMenuItem<QString>{QStringLiteral("local"), l10nOf(this).actionLocalTerminal(),
+    items.push_back(VoMenuItem<QString>{QStringLiteral("local"), railL10n(this).actionLocalTerminal(),
                                         shellIcon(ShellIcon::terminal), std::nullopt, false, std::nullopt,
                                         primary + QStringLiteral(" ⇧ T")});
   }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kMaxCoordinate = 1e9;
 
-bool isSeparator(QChar c) { return c == u' ' || c == u',' || c == u'\n' || c == u'\t' || c == u'\r'; }
+bool isPathSeparator(QChar c) { return c == u' ' || c == u',' || c == u'\n' || c == u'\t' || c == u'\r'; }
 
 bool isCommand(QChar c) { return QStringLiteral("MmLlHhVvCcSsQqTtAaZz").contains(c); }
 
@@ -85,9 +85,9 @@ void arcTo(QPainterPath& path, QPointF from, double rx, double ry, double rotati
   }
 }
 
-class Reader {
+class SvgPathReader {
  public:
-  explicit Reader(const QString& data) : d_(data) {}
+  explicit SvgPathReader(const QString& data) : d_(data) {}
 
   QPainterPath run() {
     while (true) {
@@ -110,7 +110,7 @@ class Reader {
   }
 
   void skipSeparators() {
-    while (pos_ < d_.size() && isSeparator(d_.at(pos_))) ++pos_;
+    while (pos_ < d_.size() && isPathSeparator(d_.at(pos_))) ++pos_;
   }
 
   double number() {
@@ -284,6 +284,6 @@ class Reader {
 
 }  // namespace
 
-QPainterPath SvgPathData::parse(const QString& data) { return Reader(data).run(); }
+QPainterPath SvgPathData::parse(const QString& data) { return SvgPathReader(data).run(); }
 
 }  // namespace quorindal

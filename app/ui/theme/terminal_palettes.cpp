@@ -13,7 +13,7 @@ struct PaletteRow {
 };
 
 // clang-format off
-const PaletteRow kRows[] = {
+const PaletteRow kPaletteRows[] = {
   {"quorindal_dark", "Quorindal Sombre", true, 0x131413, 0xECEEEC, 0xECEEEC, 0x3A3D3A,
    {0x1A1B1A, 0xFF6369, 0x3DD68C, 0xFFB224, 0x9CC4FF, 0xE879C6, 0x6CD5D0, 0xC9CCC9,
     0x6E726E, 0xFF8A8E, 0x6FE3AA, 0xFFC85C, 0xBCD8FF, 0xF19DDA, 0x9BE5E1, 0xECEEEC}},
@@ -99,7 +99,7 @@ const VoTerminalPalette* findPalette(const QString& id) {
 const QList<VoTerminalPalette>& terminalPalettes() {
   static const QList<VoTerminalPalette> palettes = [] {
     QList<VoTerminalPalette> list;
-    for (const auto& r : kRows) {
+    for (const auto& r : kPaletteRows) {
       list.append({QString::fromLatin1(r.id), QString::fromUtf8(r.name),
                    themeOf(r.ansi, r.background, r.cursor, r.foreground, r.selection), r.dark});
     }

@@ -24,7 +24,7 @@ const Text kLogEvents[] = {
     {"logEvent.mcp_command", "Claude command", "Commande Claude"},
 };
 
-const Text kHosts{"section.hosts", "Hosts", "Hôtes"};
+const Text kSectionHosts{"section.hosts", "Hosts", "Hôtes"};
 const Text kKeychain{"section.keychain", "Keychain", "Trousseau"};
 const Text kForwards{"section.forwards", "Forwards", "Redirections"};
 const Text kSnippets{"section.snippets", "Snippets", "Snippets"};
@@ -41,7 +41,7 @@ const Text kUnknownPersistence{"persistence.unknown", "persistence unknown", "pe
 // The account sync's error codes, keyed "syncError." and the code.
 const Text kSyncError{"syncError.unexpected", "Sync error", "Erreur de synchronisation"};
 const Text kSyncErrorWithCode{"syncError.other", "Sync error ({code})", "Erreur de synchronisation ({code})"};
-const Text kSyncErrors[] = {
+const Text kLabelSyncErrors[] = {
     {"syncError.validation_failed",
      "The server refused some of the items sent (validation_failed). Your data stays on this device; a local "
      "change or Sync now sends it again.",
@@ -57,7 +57,7 @@ const Text kSyncErrors[] = {
 
 // The text of a table whose key ends with `code`, or null.
 template <size_t N>
-const Text* byCode(const Text (&table)[N], const char* prefix, const QString& code) {
+const Text* labelByCode(const Text (&table)[N], const char* prefix, const QString& code) {
   const QString key = QLatin1String(prefix) + code;
   for (const Text& text : table) {
     if (key == QLatin1String(text.key)) return &text;
@@ -68,14 +68,14 @@ const Text* byCode(const Text (&table)[N], const char* prefix, const QString& co
 }  // namespace
 
 QString logEventLabel(const AppLocalizations& t, const QString& code) {
-  const Text* text = byCode(kLogEvents, "logEvent.", code);
+  const Text* text = labelByCode(kLogEvents, "logEvent.", code);
   return text ? t.text(*text) : code;
 }
 
 QString sectionLabel(const AppLocalizations& t, ParcSection section) {
   switch (section) {
     case ParcSection::hosts:
-      return t.text(kHosts);
+      return t.text(kSectionHosts);
     case ParcSection::keychain:
       return t.text(kKeychain);
     case ParcSection::forwards:
@@ -118,7 +118,7 @@ QString activePersistenceLabel(const AppLocalizations& t, ActivePersistence pers
 
 QString syncErrorLabel(const AppLocalizations& t, const std::optional<QString>& code) {
   if (!code || *code == QLatin1String("unexpected")) return t.text(kSyncError);
-  if (const Text* text = byCode(kSyncErrors, "syncError.", *code)) return t.text(*text);
+  if (const Text* text = labelByCode(kLabelSyncErrors, "syncError.", *code)) return t.text(*text);
   return t.text(kSyncErrorWithCode, {{"code", *code}});
 }
 

@@ -62,7 +62,7 @@ const Text kConnected{"linkStatus.connected", "Connected", "Connecté"};
 const Text kReconnecting{"linkStatus.reconnecting", "Reconnecting, attempt {attempt}",
                          "Reconnexion, tentative {attempt}"};
 const Text kOffline{"linkStatus.offline", "Offline, resumes automatically", "Hors ligne, reprise automatique"};
-const Text kFailed{"linkStatus.failed", "Failed: {reason}", "Échec : {reason}"};
+const Text kLinkFailed{"linkStatus.failed", "Failed: {reason}", "Échec : {reason}"};
 const Text kClosed{"linkStatus.closed", "Closed", "Fermé"};
 const Text kTrying{"linkStatus.trying", "trying {path}…", "essai {path}…"};
 const Text kWaitingForNetwork{"linkStatus.waitingForNetwork", "Waiting for the network…", "Attente du réseau…"};
@@ -96,7 +96,7 @@ QString linkStatusText(const AppLocalizations& l10n, const LinkStatus& status) {
     case LinkState::offline:
       return l10n.text(kOffline);
     case LinkState::failed:
-      return l10n.text(kFailed, {{"reason", linkReasonText(l10n, status.reason)}});
+      return l10n.text(kLinkFailed, {{"reason", linkReasonText(l10n, status.reason)}});
     case LinkState::closed:
       return l10n.text(kClosed);
   }

@@ -14,7 +14,7 @@ namespace quorindal {
 namespace {
 
 constexpr int kPadX = 16;
-constexpr int kPadY = 8;
+constexpr int kBannerPadY = 8;
 
 class BannerAction : public VoInteractive {
  public:
@@ -77,7 +77,7 @@ int VoBanner::actionWidth() const {
 
 int VoBanner::heightForWidth(int width) const {
   const int textWidth = std::max(0, width - 2 * kPadX - 16 - 8 - (action_ ? 12 + actionWidth() : 0));
-  return 2 * kPadY + 1 + std::max(18, message_->heightForWidth(textWidth));
+  return 2 * kBannerPadY + 1 + std::max(18, message_->heightForWidth(textWidth));
 }
 
 void VoBanner::resizeEvent(QResizeEvent*) {

@@ -45,7 +45,9 @@ SignalMark* mark(QWidget* owner, std::function<QColor(const VoColors&)> colorOf)
 }
 
 // Its height follows its width, so a long text takes the lines it needs in the column.
-VoText* wrapped(const QString& text, VoText::StyleOf style) { return voWrapping(new VoText(text, std::move(style))); }
+VoText* wrappedStateText(const QString& text, VoText::StyleOf style) {
+  return voWrapping(new VoText(text, std::move(style)));
+}
 
 }  // namespace
 
@@ -53,15 +55,15 @@ VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(pa
   QVBoxLayout* column = centredColumn(this);
   column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }));
   column->addSpacing(16);
-  title_ =
-      wrapped(options.title, options.compact
-                                 ? VoText::StyleOf([](const Vo& v) { return v.type.bodyStrong(); })
-                                 : VoText::StyleOf([](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
+  title_ = wrappedStateText(options.title,
+                            options.compact
+                                ? VoText::StyleOf([](const Vo& v) { return v.type.bodyStrong(); })
+                                : VoText::StyleOf([](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
   title_->setObjectName("empty-title");
   column->addWidget(title_);
   if (options.body) {
     column->addSpacing(8);
-    body_ = wrapped(*options.body, [](const Vo& v) { return v.type.bodyMuted(); });
+    body_ = wrappedStateText(*options.body, [](const Vo& v) { return v.type.bodyMuted(); });
     column->addWidget(body_);
   }
   if (options.primaryLabel || options.secondaryLabel) {
@@ -121,9 +123,9 @@ VoErrorState::VoErrorState(const QString& title, const QString& detail, const QS
   QVBoxLayout* column = centredColumn(this);
   column->addWidget(mark(this, [](const VoColors& c) { return c.danger; }));
   column->addSpacing(16);
-  column->addWidget(wrapped(title, [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
+  column->addWidget(wrappedStateText(title, [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
   column->addSpacing(8);
-  auto* text = wrapped(detail, [](const Vo& v) { return v.type.bodyMuted(); });
+  auto* text = wrappedStateText(detail, [](const Vo& v) { return v.type.bodyMuted(); });
   text->setObjectName("error-detail");
   column->addWidget(text);
   column->addSpacing(16);

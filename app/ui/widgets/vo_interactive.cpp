@@ -11,7 +11,7 @@
 namespace quorindal {
 
 namespace {
-constexpr int kLongPressMs = 500;
+constexpr int kInteractiveLongPressMs = 500;
 
 bool isActivationKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
 }  // namespace
@@ -21,7 +21,7 @@ VoInteractive::VoInteractive(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   longPressTimer_ = new QTimer(this);
   longPressTimer_->setSingleShot(true);
-  longPressTimer_->setInterval(kLongPressMs);
+  longPressTimer_->setInterval(kInteractiveLongPressMs);
   connect(longPressTimer_, &QTimer::timeout, this, [this] {
     if (!state_.pressed || !onLongPress_) return;
     longPressFired_ = true;

@@ -9,8 +9,8 @@
 namespace quorindal {
 
 namespace {
-constexpr int kPadX = 2;
-constexpr int kPadY = 4;
+constexpr int kLinkPadX = 2;
+constexpr int kLinkPadY = 4;
 }  // namespace
 
 VoLinkButton::VoLinkButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
@@ -40,12 +40,12 @@ VoTextStyle VoLinkButton::style() const { return muted_ ? vo().type.smallMuted()
 
 QSize VoLinkButton::sizeHint() const {
   const VoTextStyle s = style();
-  return {int(std::ceil(voTextWidth(label_, s))) + 2 * kPadX, int(voLineHeight(s)) + 2 * kPadY};
+  return {int(std::ceil(voTextWidth(label_, s))) + 2 * kLinkPadX, int(voLineHeight(s)) + 2 * kLinkPadY};
 }
 
 void VoLinkButton::paintContent(QPainter& painter, const VoInteractionState& state) {
   const VoTextStyle s = style();
-  const QRectF textRect = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
+  const QRectF textRect = QRectF(rect()).adjusted(kLinkPadX, kLinkPadY, -kLinkPadX, -kLinkPadY);
   voDrawLine(painter, textRect, label_, s);
   if (state.hovered || state.focused) {
     const qreal w = std::min(textRect.width(), voTextWidth(label_, s));

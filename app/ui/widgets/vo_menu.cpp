@@ -16,13 +16,13 @@
 namespace quorindal {
 
 namespace {
-constexpr int kPadX = 12;
-constexpr int kPadY = 4;
+constexpr int kMenuPadX = 12;
+constexpr int kMenuPadY = 4;
 constexpr int kDivider = 9;
 constexpr int kMinWidth = 112;
-constexpr int kMaxWidth = 400;
+constexpr int kMenuMaxWidth = 400;
 
-VoTextStyle labelStyle(const Vo& vo, const VoMenuRow& row) {
+VoTextStyle menuLabelStyle(const Vo& vo, const VoMenuRow& row) {
   return vo.type.ui(vo.type.sizeBase(), row.danger ? vo.colors.danger : vo.colors.ink);
 }
 VoTextStyle sideStyle(const Vo& vo) { return vo.type.mono(vo.type.sizeSm(), vo.colors.inkMuted); }
@@ -47,7 +47,7 @@ VoMenuPanel::VoMenuPanel(std::vector<VoMenuRow> rows, QWidget* parent) : QWidget
 int VoMenuPanel::rowHeight() const { return Vo::of(this).touch() ? 52 : 36; }
 
 QRect VoMenuPanel::rowRect(int index) const {
-  int y = kPadY;
+  int y = kMenuPadY;
   for (int i = 0; i < index; ++i) y += rows_[std::size_t(i)].divider ? kDivider : rowHeight();
   return {0, y, width(), rows_[std::size_t(index)].divider ? kDivider : rowHeight()};
 }
@@ -55,17 +55,17 @@ QRect VoMenuPanel::rowRect(int index) const {
 QSize VoMenuPanel::sizeHint() const {
   const Vo vo = Vo::of(this);
   qreal widest = 0;
-  int height = 2 * kPadY;
+  int height = 2 * kMenuPadY;
   for (const VoMenuRow& row : rows_) {
     height += row.divider ? kDivider : rowHeight();
     if (row.divider) continue;
-    qreal w = 2 * kPadX + voTextWidth(row.label, labelStyle(vo, row));
+    qreal w = 2 * kMenuPadX + voTextWidth(row.label, menuLabelStyle(vo, row));
     if (!row.icon.isNull()) w += (row.dotColor ? 10 : 16) + 8;
     if (row.detail) w += 12 + voTextWidth(*row.detail, sideStyle(vo));
     if (row.shortcut) w += 12 + voTextWidth(*row.shortcut, sideStyle(vo));
     widest = std::max(widest, w);
   }
-  return {std::clamp(int(std::ceil(widest)) + 2, kMinWidth, kMaxWidth), height + 2};
+  return {std::clamp(int(std::ceil(widest)) + 2, kMinWidth, kMenuMaxWidth), height + 2};
 }
 
 int VoMenuPanel::rowAt(QPoint pos) const {
@@ -98,8 +98,8 @@ void VoMenuPanel::paintEvent(QPaintEvent*) {
       continue;
     }
     if (i == highlighted_) painter.fillRect(r.adjusted(4, 0, -4, 0), vo.colors.hover());
-    qreal x = kPadX;
-    const qreal right = width() - kPadX;
+    qreal x = kMenuPadX;
+    const qreal right = width() - kMenuPadX;
     if (!row.icon.isNull()) {
       const qreal size = row.dotColor ? 10 : 16;
       const QColor color = row.danger ? vo.colors.danger : row.dotColor ? *row.dotColor : vo.colors.inkMuted;
@@ -118,9 +118,9 @@ void VoMenuPanel::paintEvent(QPaintEvent*) {
       const qreal detailWidth = free * 2 / 5 - 12;
       voDrawLine(painter, QRectF(end - detailWidth, r.top(), detailWidth, r.height()), *row.detail, sideStyle(vo),
                  Qt::AlignRight);
-      voDrawLine(painter, QRectF(x, r.top(), free * 3 / 5, r.height()), row.label, labelStyle(vo, row));
+      voDrawLine(painter, QRectF(x, r.top(), free * 3 / 5, r.height()), row.label, menuLabelStyle(vo, row));
     } else {
-      voDrawLine(painter, QRectF(x, r.top(), free, r.height()), row.label, labelStyle(vo, row));
+      voDrawLine(painter, QRectF(x, r.top(), free, r.height()), row.label, menuLabelStyle(vo, row));
     }
   }
 }

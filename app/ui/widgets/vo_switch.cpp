@@ -10,7 +10,7 @@ namespace quorindal {
 
 namespace {
 constexpr int kRowPad = 8;
-constexpr int kGap = 16;
+constexpr int kTrackGap = 16;
 }  // namespace
 
 class SwitchTrack : public VoInteractive {
@@ -124,7 +124,7 @@ QSize VoSwitch::trackSize() const {
 }
 
 int VoSwitch::heightForWidth(int width) const {
-  const int textWidth = std::max(0, width - kGap - trackSize().width());
+  const int textWidth = std::max(0, width - kTrackGap - trackSize().width());
   int text = label_->heightForWidth(textWidth);
   if (description_) text += 2 + description_->heightForWidth(textWidth);
   return 2 * kRowPad + std::max(text, trackSize().height());
@@ -136,7 +136,7 @@ void VoSwitch::resizeEvent(QResizeEvent*) { layoutParts(); }
 
 void VoSwitch::layoutParts() {
   const QSize track = trackSize();
-  const int textWidth = std::max(0, width() - kGap - track.width());
+  const int textWidth = std::max(0, width() - kTrackGap - track.width());
   const int labelHeight = label_->heightForWidth(textWidth);
   label_->setGeometry(0, kRowPad, textWidth, labelHeight);
   if (description_) {

@@ -24,9 +24,9 @@ namespace quorindal {
 namespace {
 
 // The box around the editor: draws background and border, tracks the pointer.
-class FieldBox : public QWidget {
+class TextFieldBox : public QWidget {
  public:
-  FieldBox(VoTextField* field, QWidget* parent) : QWidget(parent), field_(field) { setAttribute(Qt::WA_Hover); }
+  TextFieldBox(VoTextField* field, QWidget* parent) : QWidget(parent), field_(field) { setAttribute(Qt::WA_Hover); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -65,7 +65,7 @@ void VoTextField::build() {
     column->addWidget(label_);
     column->addSpacing(6);
   }
-  box_ = new FieldBox(this, this);
+  box_ = new TextFieldBox(this, this);
   box_->installEventFilter(this);
   auto* row = new QHBoxLayout(box_);
   row->setSpacing(0);

@@ -14,7 +14,7 @@ namespace quorindal {
 namespace {
 
 constexpr int kMaxWidth = 520;
-constexpr int kPadX = 16;
+constexpr int kToastPadX = 16;
 constexpr int kPadY = 10;
 constexpr int kBottom = 16;
 constexpr int kShadowBlur = 16;
@@ -74,10 +74,10 @@ VoToastView::VoToastView(QWidget* window, const QString& message) : QWidget(wind
 
 QRect VoToastView::boxRect() const {
   const VoTextStyle style = toastStyle(Vo::of(this));
-  const int textMax = std::max(0, std::min(kMaxWidth, width()) - 2 * kPadX);
+  const int textMax = std::max(0, std::min(kMaxWidth, width()) - 2 * kToastPadX);
   const int textWidth = std::min(textMax, int(std::ceil(voTextWidth(message_, style))));
   const int textHeight = int(std::ceil(voWrappedHeight(message_, style, textWidth)));
-  const int boxWidth = textWidth + 2 * kPadX;
+  const int boxWidth = textWidth + 2 * kToastPadX;
   const int boxHeight = textHeight + 2 * kPadY;
   return {(width() - boxWidth) / 2, kShadowBlur / 2, boxWidth, boxHeight};
 }
@@ -85,7 +85,7 @@ QRect VoToastView::boxRect() const {
 void VoToastView::place() {
   QWidget* window = parentWidget();
   const VoTextStyle style = toastStyle(Vo::of(this));
-  const int textMax = std::max(0, std::min(kMaxWidth, window->width()) - 2 * kPadX);
+  const int textMax = std::max(0, std::min(kMaxWidth, window->width()) - 2 * kToastPadX);
   const int textWidth = std::min(textMax, int(std::ceil(voTextWidth(message_, style))));
   const int boxHeight = int(std::ceil(voWrappedHeight(message_, style, textWidth))) + 2 * kPadY;
   // The box's bottom sits 16 pixels above the window's bottom; the view reaches around it
@@ -116,7 +116,7 @@ void VoToastView::paintEvent(QPaintEvent*) {
     painter.fillPath(path, shade);
   }
   voDrawBox(painter, QRectF(box), VoRadius::surface, vo.colors.raised, vo.colors.line, 1);
-  voDrawWrapped(&painter, QRectF(box).adjusted(kPadX, kPadY, -kPadX, -kPadY), message_, toastStyle(vo));
+  voDrawWrapped(&painter, QRectF(box).adjusted(kToastPadX, kPadY, -kToastPadX, -kPadY), message_, toastStyle(vo));
 }
 
 }  // namespace quorindal

@@ -74,7 +74,7 @@ struct Blowfish {
 };
 
 constexpr size_t kHashSize = 32;
-constexpr unsigned char kMagic[] = "OxychromaticBlowfishSwatDynamite";
+constexpr unsigned char kBcryptMagic[] = "OxychromaticBlowfishSwatDynamite";
 
 void sha512(const uint8_t* data, size_t size, uint8_t out[64]) {
   unsigned int length = 64;
@@ -90,7 +90,7 @@ void bcryptHash(const uint8_t sha2pass[64], const uint8_t sha2salt[64], uint8_t 
   }
   uint32_t words[8];
   size_t at = 0;
-  for (uint32_t& word : words) word = Blowfish::streamWord(kMagic, 32, at);
+  for (uint32_t& word : words) word = Blowfish::streamWord(kBcryptMagic, 32, at);
   for (int i = 0; i < 64; ++i) {
     for (int block = 0; block < 8; block += 2) state.encipher(words[block], words[block + 1]);
   }

@@ -17,7 +17,7 @@ namespace {
 
 using test::runTask;
 
-constexpr const char* kPassword = "correct horse battery staple";
+constexpr const char* kRecoveryPassword = "correct horse battery staple";
 
 class EngineRecoveryActionsTest : public ::testing::Test {
  protected:
@@ -49,7 +49,7 @@ class EngineRecoveryActionsTest : public ::testing::Test {
 
 TEST_F(EngineRecoveryActionsTest, RecoversTheLocalVaultUnderANewPassword) {
   EXPECT_FALSE(actions_->hasLocalRecovery()) << "no vault yet";
-  const QString key = runTask(vault_->create(kPassword));
+  const QString key = runTask(vault_->create(kRecoveryPassword));
   EXPECT_TRUE(actions_->hasLocalRecovery());
   runTask(vault_->lock());
 
@@ -61,21 +61,21 @@ TEST_F(EngineRecoveryActionsTest, RecoversTheLocalVaultUnderANewPassword) {
   runTask(actions_->recoverLocal("a new long password", key.toLower()));
   EXPECT_TRUE(vault_->isUnlocked());
   restart();
-  EXPECT_EQ(codeOf(vault_->unlock(kPassword)), "wrong_password");
+  EXPECT_EQ(codeOf(vault_->unlock(kRecoveryPassword)), "wrong_password");
   runTask(vault_->unlock("a new long password"));
 }
 
 TEST_F(EngineRecoveryActionsTest, RotationChecksTheMasterPasswordFirst) {
-  EXPECT_EQ(codeOf(actions_->rotateRecoveryKey(kPassword)), "locked") << "no vault yet";
-  const QString first = runTask(vault_->create(kPassword));
+  EXPECT_EQ(codeOf(actions_->rotateRecoveryKey(kRecoveryPassword)), "locked") << "no vault yet";
+  const QString first = runTask(vault_->create(kRecoveryPassword));
 
   EXPECT_EQ(codeOf(actions_->rotateRecoveryKey("not the password")), "wrong_password");
   runTask(vault_->lock());
-  EXPECT_EQ(codeOf(actions_->rotateRecoveryKey(kPassword)), "locked");
+  EXPECT_EQ(codeOf(actions_->rotateRecoveryKey(kRecoveryPassword)), "locked");
   restart();
   runTask(vault_->unlockWithRecoveryKey(first));  // still the key after both refusals
 
-  const QString second = runTask(actions_->rotateRecoveryKey(kPassword));
+  const QString second = runTask(actions_->rotateRecoveryKey(kRecoveryPassword));
   EXPECT_NE(second, first);
   restart();
   EXPECT_EQ(codeOf(vault_->unlockWithRecoveryKey(first)), "wrong_password");

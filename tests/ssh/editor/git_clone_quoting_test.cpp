@@ -9,7 +9,7 @@ namespace quorindal {
 namespace {
 
 // What a real POSIX shell makes of `word`, with HOME set to `home`.
-QString shellValue(const QString& word, const QString& home = QStringLiteral("/home/someone")) {
+QString cloneShellValue(const QString& word, const QString& home = QStringLiteral("/home/someone")) {
   QProcess sh;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("HOME", home);
@@ -42,7 +42,7 @@ TEST(GitCloneQuote, QuotesEveryWordSoTheShellGivesItBackUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     EXPECT_EQ(GitClone::quote(c.text), c.quoted);
-    EXPECT_EQ(shellValue(GitClone::quote(c.text)), c.text);
+    EXPECT_EQ(cloneShellValue(GitClone::quote(c.text)), c.text);
   }
 }
 
@@ -66,7 +66,7 @@ TEST(GitCloneShellPath, ExpandsOnlyTheCallersOwnHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
     EXPECT_EQ(GitClone::shellPath(c.path), c.shellForm);
-    EXPECT_EQ(shellValue(GitClone::shellPath(c.path), "/home/a b"), c.value);
+    EXPECT_EQ(cloneShellValue(GitClone::shellPath(c.path), "/home/a b"), c.value);
   }
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kThisDevice = QStringLiteral("device-this");
-const QString kSessionId = QStringLiteral("abcdefgh2345");
+const QString kLocalThisDevice = QStringLiteral("device-this");
+const QString kLocalSessionId = QStringLiteral("abcdefgh2345");
 const QString kLocalHost = QStringLiteral("local-host-id");
 
 // The terminal as the record reads it; the test changes it at will.
@@ -28,7 +28,7 @@ class LocalLiveRecordTest : public SessionVaultTest {
   std::unique_ptr<LocalLiveRecord> record(LiveSessionStore* store) {
     return std::make_unique<LocalLiveRecord>(
         store, clock,
-        LocalLiveRecord::Terminal{.sessionId = kSessionId,
+        LocalLiveRecord::Terminal{.sessionId = kLocalSessionId,
                                   .multiplexer = state.multiplexer,
                                   .publishedHostId = [this] { return state.hostId; },
                                   .isClosed = [this] { return state.closed; },
@@ -53,7 +53,7 @@ class LocalLiveRecordTest : public SessionVaultTest {
 
   // A record of this session (or another one) made by some device.
   LiveSessionItemPtr recordOf(const QString& deviceId, const QString& name, qint64 secondsAgo, bool kept = false,
-                              const QString& sessionId = kSessionId) {
+                              const QString& sessionId = kLocalSessionId) {
     const Timestamp at = now().addSecs(-secondsAgo);
     auto item = std::make_shared<const LiveSessionItem>(
         VaultIds::random(), at,
@@ -72,7 +72,7 @@ class LocalLiveRecordTest : public SessionVaultTest {
   Timestamp now() const { return Timestamp::fromDateTime(clock.now()); }
 
   Notifier<bool> signedIn{true};
-  std::optional<QString> deviceId = kThisDevice;
+  std::optional<QString> deviceId = kLocalThisDevice;
   VaultLiveSessionStore liveSessions{signedIn, [this] { return deviceId; }, QStringLiteral("Laptop"), *vault};
   TerminalState state;
 };
@@ -109,8 +109,8 @@ TEST_F(LocalLiveRecordTest, PublishesOnlyASharedMultiplexedOpenTerminalWithAnAcc
     const LiveSessionItemPtr item = records().first();
     EXPECT_EQ(item->persistence(), *c.published);
     EXPECT_EQ(item->hostId(), kLocalHost);
-    EXPECT_EQ(item->sessionId(), kSessionId);
-    EXPECT_EQ(item->deviceId(), kThisDevice);
+    EXPECT_EQ(item->sessionId(), kLocalSessionId);
+    EXPECT_EQ(item->deviceId(), kLocalThisDevice);
     EXPECT_EQ(item->deviceName(), "Laptop");
     EXPECT_EQ(item->title(), "This device");
     EXPECT_EQ(item->startedAt(), now());
@@ -130,7 +130,7 @@ TEST_F(LocalLiveRecordTest, PublishesOnlyASharedMultiplexedOpenTerminalWithAnAcc
 }
 
 TEST_F(LocalLiveRecordTest, HeartbeatRefreshesEveryMinuteAndAReopenedSessionTakesOverItsKeptRecord) {
-  const LiveSessionItemPtr kept = recordOf(kThisDevice, "Laptop", 600, true);
+  const LiveSessionItemPtr kept = recordOf(kLocalThisDevice, "Laptop", 600, true);
   recordOf("device-other", "Desk", 600, true);  // another device's kept record of it stays apart
   const auto live = record();
   live->publish();
@@ -161,10 +161,10 @@ TEST_F(LocalLiveRecordTest, KeptRecordOfADeviceWithoutAnAccountIsMarkedLocal) {
     bool takenOver;
   };
   const Case cases[] = {
-      {"own device id", kThisDevice, kThisDevice, true},
+      {"own device id", kLocalThisDevice, kLocalThisDevice, true},
       {"no account, kept as local", std::nullopt, "local", true},
       {"no account, kept by an older version", std::nullopt, "", true},
-      {"kept as local before signing in", kThisDevice, "local", false},
+      {"kept as local before signing in", kLocalThisDevice, "local", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +199,7 @@ TEST_F(LocalLiveRecordTest, KeepWritesADetachedRecordUnlessAnotherDeviceHasTheSe
   EXPECT_EQ(kept->startedAt(), started);
   EXPECT_EQ(kept->lastSeenAt(), started);  // the last heartbeat, not the close
   EXPECT_EQ(kept->title(), "build box");
-  EXPECT_EQ(kept->deviceId(), kThisDevice);
+  EXPECT_EQ(kept->deviceId(), kLocalThisDevice);
   EXPECT_FALSE(live->published());
 
   // Another device shows it: this device's record goes and nothing is kept.
@@ -218,8 +218,8 @@ TEST_F(LocalLiveRecordTest, KeepWritesADetachedRecordUnlessAnotherDeviceHasTheSe
 
 TEST_F(LocalLiveRecordTest, EndingRemovesEveryRecordOfTheSession) {
   const LiveSessionItemPtr otherDevice = recordOf("device-other", "Desk", 30);
-  const LiveSessionItemPtr keptHere = recordOf(kThisDevice, "Laptop", 900, true);
-  const LiveSessionItemPtr otherSession = recordOf(kThisDevice, "Laptop", 30, false, "zzzzzzzzzzzz");
+  const LiveSessionItemPtr keptHere = recordOf(kLocalThisDevice, "Laptop", 900, true);
+  const LiveSessionItemPtr otherSession = recordOf(kLocalThisDevice, "Laptop", 30, false, "zzzzzzzzzzzz");
   const auto live = record();
   live->publish();
   state.closed = true;
@@ -233,10 +233,10 @@ TEST_F(LocalLiveRecordTest, EndingRemovesEveryRecordOfTheSession) {
 
 TEST_F(LocalLiveRecordTest, AlsoOpenOnListsOtherDevicesSeenInTheLastThreeMinutes) {
   recordOf("device-a", "Studio", 170);
-  recordOf("device-b", "Studio", 20);      // the same name once
-  recordOf("device-c", "Old", 190);        // stale
-  recordOf("device-d", "Kept", 10, true);  // kept, not open
-  recordOf(kThisDevice, "Laptop", 5);      // this device
+  recordOf("device-b", "Studio", 20);       // the same name once
+  recordOf("device-c", "Old", 190);         // stale
+  recordOf("device-d", "Kept", 10, true);   // kept, not open
+  recordOf(kLocalThisDevice, "Laptop", 5);  // this device
   recordOf("device-e", "Elsewhere", 5, false, "zzzzzzzzzzzz");
   recordOf("device-f", "Attic", 100);
   const auto live = record();

@@ -31,11 +31,11 @@ using test::PtyClient;
 using test::runTask;
 using test::waitUntil;
 
-LocalShell command(const QString& script) {
+LocalShell spawnerShell(const QString& script) {
   return LocalShell{"/bin/sh", {"-c", script}, std::nullopt, {{"PATH", "/usr/bin:/bin"}}};
 }
 
-bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+bool spawnedAlive(pid_t pid) { return ::kill(pid, 0) == 0; }
 
 TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariables) {
   QTemporaryDir home;
@@ -57,7 +57,7 @@ TEST(SystemPtySpawner, LoginShellRunsWhatIsWrittenInItsHomeWithTheTerminalVariab
 // terminal and its process group the foreground one, so `tty`, job control and Ctrl+C work.
 TEST(SystemPtySpawner, ShellLeadsASessionWhoseControllingTerminalIsThePty) {
   SystemPtySpawner spawner;
-  PtyClient run(spawner, command("tty; echo \"stat[$(cat /proc/$$/stat)]\"; echo \"me[$$]\""));
+  PtyClient run(spawner, spawnerShell("tty; echo \"stat[$(cat /proc/$$/stat)]\"; echo \"me[$$]\""));
   ASSERT_TRUE(run.waitFor("me[")) << run.seen.toStdString();
   ASSERT_TRUE(run.waitForExit());
   EXPECT_TRUE(run.seen.startsWith("/dev/pts/")) << run.seen.toStdString();
@@ -79,7 +79,7 @@ TEST(SystemPtySpawner, ShellLeadsASessionWhoseControllingTerminalIsThePty) {
 TEST(SystemPtySpawner, CtrlCInterruptsTheForegroundCommand) {
   SystemPtySpawner spawner;
   // Wherever the key finds the shell, in a sleep or between two, the interrupt ends the loop.
-  PtyClient run(spawner, command("trap 'echo caught-int; exit 0' INT; echo ready; while :; do sleep 1; done"));
+  PtyClient run(spawner, spawnerShell("trap 'echo caught-int; exit 0' INT; echo ready; while :; do sleep 1; done"));
   ASSERT_TRUE(run.waitFor("ready")) << run.seen.toStdString();
   run.process->write("\x03");
   EXPECT_TRUE(run.waitFor("caught-int", 5s)) << run.seen.toStdString();
@@ -98,7 +98,7 @@ TEST(SystemPtySpawner, ShellStartsWithDefaultSignals) {
   sigaddset(&blocked, SIGUSR2);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   SystemPtySpawner spawner;
-  PtyClient run(spawner, command("grep -E '^Sig(Ign|Blk)' /proc/$$/status; echo '<'"));
+  PtyClient run(spawner, spawnerShell("grep -E '^Sig(Ign|Blk)' /proc/$$/status; echo '<'"));
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::sigaction(SIGUSR1, &before, nullptr);
   ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();
@@ -113,7 +113,7 @@ TEST(SystemPtySpawner, ShellStartsWithDefaultSignals) {
 
 TEST(SystemPtySpawner, TerminalSizeFollowsSpawnAndResize) {
   SystemPtySpawner spawner;
-  PtyClient run(spawner, command("while read line; do stty size; done"), 100, 30);
+  PtyClient run(spawner, spawnerShell("while read line; do stty size; done"), 100, 30);
 
   struct Step {
     int columns, rows;
@@ -148,7 +148,7 @@ TEST(SystemPtySpawner, ReportsTheExitCodeAndTheLastOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    PtyClient run(spawner, command(c.script));
+    PtyClient run(spawner, spawnerShell(c.script));
     EXPECT_EQ(runTask(run.process->exitCode()), c.code);
     EXPECT_TRUE(run.seen.contains(c.lastOutput)) << run.seen.right(200).toStdString();
     // After the end, writes and resizes are quietly dropped.
@@ -161,7 +161,7 @@ TEST(SystemPtySpawner, ReportsTheExitCodeAndTheLastOutput) {
 // pauses the reading until it resumes, and the last output still comes before the end.
 TEST(SystemPtySpawner, OutputSinkTakesTheOutputOffTheOwnersThreadAndPausesWhenBehind) {
   SystemPtySpawner spawner;
-  PtyClient run(spawner, command("read go; seq 1 100000; echo done"));
+  PtyClient run(spawner, spawnerShell("read go; seq 1 100000; echo done"));
   std::mutex mutex;
   QByteArray got;
   int blocks = 0;
@@ -199,7 +199,7 @@ TEST(SystemPtySpawner, AResumerEndsThePauseFromAnyThreadAndOutlivesTheProcess) {
   SystemPtySpawner spawner;
   std::function<void()> resume;
   {
-    PtyClient run(spawner, command("read go; seq 1 20000; echo done"));
+    PtyClient run(spawner, spawnerShell("read go; seq 1 20000; echo done"));
     std::mutex mutex;
     QByteArray got;
     int blocks = 0;
@@ -258,14 +258,14 @@ TEST(SystemPtySpawner, AShellWhoseSpawnerWentWhileItStartedIsKilled) {
   const QString pidFile = dir.filePath("pid");
   auto spawner = std::make_unique<SystemPtySpawner>();
   QCoro::Task<std::shared_ptr<PtyProcess>> spawning =
-      spawner->spawn(80, command(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)), 24);
+      spawner->spawn(80, spawnerShell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)), 24);
   spawner.reset();
   EXPECT_THROW(runTask(std::move(spawning)), PtyException);
   QFile file(pidFile);
   if (file.open(QIODevice::ReadOnly)) {
     const pid_t pid = pid_t(file.readAll().trimmed().toInt());
     ASSERT_GT(pid, 0);
-    EXPECT_FALSE(alive(pid));
+    EXPECT_FALSE(spawnedAlive(pid));
   }
 }
 
@@ -273,7 +273,7 @@ TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
   const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
   ASSERT_GE(leaked, 3);
   SystemPtySpawner spawner;
-  PtyClient run(spawner, command("ls /proc/$$/fd | tr '\\n' ' '; echo '<'"));
+  PtyClient run(spawner, spawnerShell("ls /proc/$$/fd | tr '\\n' ' '; echo '<'"));
   ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();
   ::close(leaked);
   EXPECT_FALSE(run.seen.split(' ').contains(QByteArray::number(leaked))) << run.seen.toStdString();
@@ -282,7 +282,7 @@ TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
 TEST(SystemPtySpawner, TerminateEndsWithSighupWhenTheProcessHeedsIt) {
   ManualClock clock;
   SystemPtySpawner spawner(clock);
-  PtyClient run(spawner, command("echo ready; exec sleep 30"));
+  PtyClient run(spawner, spawnerShell("echo ready; exec sleep 30"));
   ASSERT_TRUE(run.waitFor("ready"));
   runTask(run.process->terminate(2s));  // the clock never moves: SIGHUP alone ends it
   EXPECT_EQ(run.process->exitStatus(), 128 + SIGHUP);
@@ -291,7 +291,7 @@ TEST(SystemPtySpawner, TerminateEndsWithSighupWhenTheProcessHeedsIt) {
 TEST(SystemPtySpawner, TerminateKillsAProcessIgnoringSighupAfterTheGrace) {
   ManualClock clock;
   SystemPtySpawner spawner(clock);
-  PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+  PtyClient run(spawner, spawnerShell("trap '' HUP; echo ready; while :; do sleep 1; done"));
   ASSERT_TRUE(run.waitFor("ready"));
   const pid_t pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
 
@@ -305,7 +305,7 @@ TEST(SystemPtySpawner, TerminateKillsAProcessIgnoringSighupAfterTheGrace) {
   clock.advance(1ms);
   ASSERT_TRUE(waitUntil([&] { return ended; }, 5s));
   EXPECT_EQ(run.process->exitStatus(), 128 + SIGKILL);
-  EXPECT_FALSE(alive(pid));
+  EXPECT_FALSE(spawnedAlive(pid));
   runTask(std::move(*ending));
 }
 
@@ -314,26 +314,26 @@ TEST(SystemPtySpawner, TerminatingProcessOutlivesItsOwnerUntilTheGracePasses) {
   SystemPtySpawner spawner(clock);
   pid_t pid = 0;
   {
-    PtyClient run(spawner, command("trap '' HUP; echo ready; while :; do sleep 1; done"));
+    PtyClient run(spawner, spawnerShell("trap '' HUP; echo ready; while :; do sleep 1; done"));
     ASSERT_TRUE(run.waitFor("ready"));
     pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
     auto ending = run.process->terminate(2s);  // dropped at once, like an owner that forgets the process
   }
   waitUntil([] { return false; }, 300ms);
-  EXPECT_TRUE(alive(pid)) << "killed before the grace passed";
+  EXPECT_TRUE(spawnedAlive(pid)) << "killed before the grace passed";
   clock.advance(2s);
-  EXPECT_TRUE(waitUntil([&] { return !alive(pid); }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return !spawnedAlive(pid); }, 5s));
 }
 
 TEST(SystemPtySpawner, DroppedProcessIsKilledAndReaped) {
   SystemPtySpawner spawner;
   pid_t pid = 0;
   {
-    PtyClient run(spawner, command("echo ready; exec sleep 30"));
+    PtyClient run(spawner, spawnerShell("echo ready; exec sleep 30"));
     ASSERT_TRUE(run.waitFor("ready"));
     pid = static_cast<SystemPtyProcess*>(run.process.get())->pid();
   }
-  EXPECT_FALSE(alive(pid));  // neither running nor left as a zombie
+  EXPECT_FALSE(spawnedAlive(pid));  // neither running nor left as a zombie
 }
 
 }  // namespace

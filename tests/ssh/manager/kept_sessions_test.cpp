@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kThisDevice = QStringLiteral("device-this");
+const QString kKeptThisDevice = QStringLiteral("device-this");
 
 class KeptSessionsTest : public SessionVaultTest {
  protected:
@@ -50,7 +50,7 @@ class KeptSessionsTest : public SessionVaultTest {
   }
 
   Notifier<bool> signedIn{true};
-  std::optional<QString> deviceId = kThisDevice;
+  std::optional<QString> deviceId = kKeptThisDevice;
   VaultLiveSessionStore store{signedIn, [this] { return deviceId; }, QStringLiteral("Laptop"), *vault};
   KeptSessions kept{*vault, store, *log, clock};
 };
@@ -91,7 +91,7 @@ TEST_F(KeptSessionsTest, RecordsOfTheHostWhoseSessionIsGoneAreDeleted) {
   record("endedkeptaaa", "device-other", 5, /*kept=*/true);
   record("silentlongaa", "device-other", 120);
   record("silentshorta", "device-other", 119);
-  record("openlocalaaa", kThisDevice, 500);  // not found, but a tab here shows it
+  record("openlocalaaa", kKeptThisDevice, 500);  // not found, but a tab here shows it
   record("foundaaaaaaa", "device-other", 900, /*kept=*/true);
   record("otherhostaaa", "device-other", 900, /*kept=*/true, "host-2");
 
@@ -142,9 +142,9 @@ TEST_F(KeptSessionsTest, HousekeepingDeletesOwnRecordsNoSessionOwnsAndLongSilent
   };
   for (const Case& c : cases) {
     for (const auto& item : vault->allOf<LiveSessionItem>()) runTask(vault->remove(item->id()));
-    record("ownopenaaaaa", kThisDevice, 10);
-    record("ownclosedaaa", kThisDevice, 10);
-    record("ownkeptaaaaa", kThisDevice, 10, /*kept=*/true);
+    record("ownopenaaaaa", kKeptThisDevice, 10);
+    record("ownclosedaaa", kKeptThisDevice, 10);
+    record("ownkeptaaaaa", kKeptThisDevice, 10, /*kept=*/true);
     record("foreignstale", "device-other", 31 * 60);
     record("foreignfresh", "device-other", 29 * 60);
     record("foreignkeptt", "device-other", 5 * 3600, /*kept=*/true);
@@ -157,13 +157,13 @@ TEST_F(KeptSessionsTest, HousekeepingDeletesOwnRecordsNoSessionOwnsAndLongSilent
 }
 
 TEST_F(KeptSessionsTest, NothingIsTouchedWithoutADeviceIdOrWithALockedVault) {
-  record("ownclosedaaa", kThisDevice, 10);
+  record("ownclosedaaa", kKeptThisDevice, 10);
   deviceId.reset();
   kept.reconcileOwn({});
   settle();
   EXPECT_EQ(left(), QStringList{"ownclosedaaa"});
 
-  deviceId = kThisDevice;
+  deviceId = kKeptThisDevice;
   lockVault();
   kept.reconcileOwn({});
   kept.reconcileFound({{"newaaaaaaaaa", std::nullopt, 0, std::nullopt}}, "host-1", "web", {}, SessionPersistence::tmux);

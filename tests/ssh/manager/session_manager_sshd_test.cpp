@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using RP = RemotePersistence;
 using Ms = std::chrono::milliseconds;
 
-bool shows(TerminalSession& session, const QString& text) {
+bool managedSessionShows(TerminalSession& session, const QString& text) {
   return session.terminal().read([&](const TerminalModel& terminal) {
     for (qint64 line = terminal.firstLine(); line < terminal.firstLine() + terminal.lineCount(); ++line) {
       if (terminal.lineText(line).contains(text)) return true;
@@ -95,7 +95,7 @@ class SessionManagerSshdTest : public SessionManagerTest {
   }
   bool typeAndSee(const TerminalSessionPtr& session, const QString& line, const QString& expected) {
     session->sendText(line + '\n');
-    return eventually([&] { return shows(*session, expected); }, 15s);
+    return eventually([&] { return managedSessionShows(*session, expected); }, 15s);
   }
 
   int hostStatus(const QString& command) const { return sshd.runAsUser(command).exitCode; }
@@ -222,7 +222,7 @@ TEST_F(SessionManagerSshdTest, ClosingKeepsTheTmuxSessionATakeOverReattachesAndT
   const TerminalSessionPtr again = runTask(manager->openLiveSession(kept->id()));
   EXPECT_EQ(again->id(), id);
   ASSERT_TRUE(reaches(again, LinkState::connected));
-  EXPECT_TRUE(eventually([&] { return shows(*again, "mark=kept42"); }));  // the scrollback, prefilled
+  EXPECT_TRUE(eventually([&] { return managedSessionShows(*again, "mark=kept42"); }));  // the scrollback, prefilled
   EXPECT_TRUE(typeAndSee(again, "echo \"again=$QDMARK\"", "again=kept42"));
   runTask(again->close(), 20s);
   settle();

@@ -33,7 +33,7 @@ const QString kKeyC = QStringLiteral("SHA256:Xh1ndNbSbS1TuomVbdbJbzGTmqbbWtBn+Ok
 const HostPath kOffice{QStringLiteral("office"), QStringLiteral("203.0.113.7"), 22};
 const HostPath kHome{QStringLiteral("home"), QStringLiteral("nas.local"), 2222};
 
-QCoro::Task<bool> answer(bool yes) { co_return yes; }
+QCoro::Task<bool> hostKeyAnswer(bool yes) { co_return yes; }
 
 QCoro::Task<bool> lockThenAccept(LocalVault* vault) {
   QCoro::Task<void> locking = vault->lock();
@@ -46,7 +46,7 @@ class HostKeyCheckTest : public SessionVaultTest {
   HostKeyCheckTest() {
     decider = [this](HostKeyPrompt prompt) {
       prompts.append(prompt);
-      return answer(yes);
+      return hostKeyAnswer(yes);
     };
   }
 
@@ -266,7 +266,7 @@ TEST_F(HostKeyCheckTest, TheDeciderInPlaceWhenAskingAnswers) {
   // Installed after the check was made: the next question goes to it.
   decider = [this](HostKeyPrompt prompt) {
     prompts.append(prompt);
-    return answer(true);
+    return hostKeyAnswer(true);
   };
   check.clearReason();
   EXPECT_TRUE(verify(kOffice, kEd25519, kKeyA, true));

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using RP = RemotePersistence;
 
-quint16 freePort() {
+quint16 freeAttachPort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
   return probe.serverPort();
@@ -120,7 +120,7 @@ TEST_F(SessionAttach, ASignedInDevicePublishesItsTmuxSessionUntilItEnds) {
 TEST_F(SessionAttach, TheHostsForwardsOpenWithEachConnectionAndCloseWithIt) {
   TestSshServer sshd;
   FaultProxy proxy(sshd.host(), sshd.port());
-  const quint16 bindPort = freePort();
+  const quint16 bindPort = freeAttachPort();
   // Through the host back to its own SSH server, whose greeting shows the forward works.
   forwards = {std::make_shared<const PortForwardItem>("fwd-1", Timestamp::now(),
                                                       PortForwardItem::Fields{.label = "ssh",

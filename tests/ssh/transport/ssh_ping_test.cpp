@@ -20,10 +20,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::waitUntil;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-std::chrono::milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+std::chrono::milliseconds pingSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
 }
 
 // Where a started task's end is recorded, so the test can go on while it waits.
@@ -53,18 +53,18 @@ TEST_F(SshPingThroughStalledPath, AnOutstandingPingHoldsNoOtherChannelAndIsAnswe
   QObject::connect(talking.get(), &SshProcess::stdoutData, [&said](const QByteArray& block) { said += block; });
 
   proxy_.stallClient();
-  const auto stalled = Clock::now();
+  const auto stalled = SteadyClock::now();
   PingOutcome outcome;
   QCoro::Task<void> pinging = recordPing(*transport_, 20s, outcome);
   waitUntil([] { return false; }, 200ms);
   ASSERT_FALSE(outcome.ended);
 
   // A ping that held the thread until its answer took every other job only after it.
-  const auto asked = Clock::now();
+  const auto asked = SteadyClock::now();
   const auto forward = runTask(transport_->openLocalForward("127.0.0.1", 0, "127.0.0.1", 9), 30s);
-  EXPECT_LT(since(asked), 1000ms);
+  EXPECT_LT(pingSince(asked), 1000ms);
   ASSERT_TRUE(waitUntil([&] { return said == "late\n"; }, 5s)) << said.toStdString();
-  EXPECT_LT(since(stalled), 3000ms);
+  EXPECT_LT(pingSince(stalled), 3000ms);
   EXPECT_FALSE(outcome.ended);
 
   proxy_.pass();
@@ -76,10 +76,10 @@ TEST_F(SshPingThroughStalledPath, AnOutstandingPingHoldsNoOtherChannelAndIsAnswe
 
 TEST_F(SshPingThroughStalledPath, APingWithoutAnswerTimesOutAndALaterOneIsAnswered) {
   proxy_.stallClient();
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   EXPECT_THROW(runTask(transport_->ping(300ms), 10s), TimeoutException);
   // Within its limit and the I/O thread's idle wait, not the session's.
-  EXPECT_LT(since(start), 2500ms);
+  EXPECT_LT(pingSince(start), 2500ms);
 
   proxy_.pass();
   // The first request's late answer or a new one's: either is a round trip.

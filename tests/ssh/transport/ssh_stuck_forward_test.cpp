@@ -19,7 +19,7 @@ using test::runTask;
 using test::SilentPort;
 using test::TestSshServer;
 using test::waitUntil;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A few round trips on loopback, with room for a loaded machine; a forward that held the I/O
 // thread cost seconds to minutes.
@@ -36,8 +36,8 @@ PortForwardItemPtr forwardTo(PortForwardKind kind, const QString& destination, i
   return std::make_shared<const PortForwardItem>("forward-1", Timestamp::now(), fields);
 }
 
-std::chrono::milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+std::chrono::milliseconds since(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
 }
 
 class StuckForwardsOnSshd : public ::testing::Test {
@@ -61,7 +61,7 @@ class StuckForwardsOnSshd : public ::testing::Test {
     return found;
   }
   std::chrono::milliseconds timeExec() {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     const SshExecResult result = runTask(transport_->exec("echo up", std::nullopt, 60s), 90s);
     EXPECT_EQ(result.stdout, "up\n");
     return since(start);
@@ -148,7 +148,7 @@ TEST_F(StuckForwardsOnSshd, LettingGoOfAConnectionWithStuckForwardsReturnsAtOnce
   auto hostSide = connectOnTheHost(remote->boundPort());
   waitUntil([] { return false; }, 200ms);
 
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   hostSide.reset();
   remote.reset();
   local.reset();

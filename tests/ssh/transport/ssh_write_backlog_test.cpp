@@ -21,10 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::waitUntil;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-std::chrono::milliseconds since(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+std::chrono::milliseconds backlogSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
 }
 
 class WriteBacklogOnSshd : public test::SshThroughFaultProxy {};
@@ -49,19 +49,19 @@ TEST_F(WriteBacklogOnSshd, WritesThePeerDoesNotReadHoldNoOtherChannelAndArriveWh
   QObject::connect(talking.get(), &SshProcess::stdoutData, [&said](const QByteArray& block) { said += block; });
 
   proxy_.stallClient();
-  const auto stalled = Clock::now();
+  const auto stalled = SteadyClock::now();
   for (const auto& process : summing) process->write(data);
   waitUntil([] { return false; }, 300ms);
   // The connection's thread still takes work: a local forward opens without the host, and
   // the other channel's output comes in (a thread held by a write, waiting for the peer to
   // read, took the work only after its time limit).
-  const auto asked = Clock::now();
+  const auto asked = SteadyClock::now();
   const auto forward = runTask(transport_->openLocalForward("127.0.0.1", 0, "127.0.0.1", 9), 30s);
-  const std::chrono::milliseconds opened = since(asked);
+  const std::chrono::milliseconds opened = backlogSince(asked);
   EXPECT_LT(opened, 1000ms);
   std::cout << "[ figure ] a forward opened while writes wait for the peer: " << opened.count() << " ms\n";
   ASSERT_TRUE(waitUntil([&] { return said == "late\n"; }, 5s)) << said.toStdString();
-  EXPECT_LT(since(stalled), 2000ms);
+  EXPECT_LT(backlogSince(stalled), 2000ms);
 
   proxy_.pass();
   for (int i = 0; i < kChannels; ++i) {
@@ -69,9 +69,9 @@ TEST_F(WriteBacklogOnSshd, WritesThePeerDoesNotReadHoldNoOtherChannelAndArriveWh
     EXPECT_EQ(runTask(summing[i]->exitCode(), 60s), 0);
     EXPECT_EQ(sums[i].left(64), expected) << "channel " << i;
   }
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   EXPECT_EQ(runTask(transport_->exec("true", std::nullopt, 10s), 20s).exitCode, 0);
-  EXPECT_LT(since(start), 1500ms);
+  EXPECT_LT(backlogSince(start), 1500ms);
 }
 
 }  // namespace

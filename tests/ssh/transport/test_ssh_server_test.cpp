@@ -24,7 +24,7 @@ SshRunResult runProgram(const QString& program, const QStringList& arguments,
   return run;
 }
 
-QString newKeyPair(const QTemporaryDir& dir, const QString& name) {
+QString newKeyFile(const QTemporaryDir& dir, const QString& name) {
   const QString path = dir.filePath(name);
   EXPECT_EQ(runProgram("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", name, "-f", path}).exitCode, 0);
   return path;
@@ -60,8 +60,8 @@ QStringList loginWithKey(const TestSshServer& sshd, const QString& key) {
 TEST(TestSshServer, KeyLoginWorksOnlyWithAnAuthorizedKey) {
   TestSshServer sshd;
   QTemporaryDir keys;
-  const QString good = newKeyPair(keys, "good");
-  const QString other = newKeyPair(keys, "other");
+  const QString good = newKeyFile(keys, "good");
+  const QString other = newKeyFile(keys, "other");
   sshd.authorizeKey(publicKeyOf(good));
 
   const SshRunResult accepted = runProgram("ssh", loginWithKey(sshd, good) << "--"

@@ -22,8 +22,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const AppLocalizationsEn en;
-const AppLocalizationsFr fr;
+const AppLocalizationsEn lockEn;
+const AppLocalizationsFr lockFr;
 
 // The app lock over an unlocked vault, with the test's local authentication and windows.
 class AppLockTest : public ::testing::Test {
@@ -41,7 +41,7 @@ class AppLockTest : public ::testing::Test {
   void showGate() {
     window = std::make_unique<TestWindow>(QSize(900, 600));
     ProviderScope::install(window.get(), *h.container);
-    LocalizationScope::install(window.get(), en);
+    LocalizationScope::install(window.get(), lockEn);
     Vo vo = Vo::of(window.get());
     vo.motion.reduced = true;
     VoThemeScope::install(window.get(), vo);
@@ -179,10 +179,10 @@ TEST(LocalAuthGate, KindsErrorsAndLabels) {
   EXPECT_FALSE(gate.lastError()->contains('\n'));
   EXPECT_TRUE(gate.lastError()->contains("locked_out: too many attempts")) << gate.lastError()->toStdString();
 
-  EXPECT_EQ(quickUnlockKindLabel(en, QuickUnlockKind::touchId), "Touch ID");
-  EXPECT_EQ(quickUnlockKindLabel(fr, QuickUnlockKind::fingerprint), "l'empreinte");
-  EXPECT_EQ(quickUnlockKindLabel(fr, QuickUnlockKind::none), "le code de l'appareil");
-  EXPECT_EQ(quickUnlockKindLabel(en, QuickUnlockKind::deviceCredential), "the device code");
+  EXPECT_EQ(quickUnlockKindLabel(lockEn, QuickUnlockKind::touchId), "Touch ID");
+  EXPECT_EQ(quickUnlockKindLabel(lockFr, QuickUnlockKind::fingerprint), "l'empreinte");
+  EXPECT_EQ(quickUnlockKindLabel(lockFr, QuickUnlockKind::none), "le code de l'appareil");
+  EXPECT_EQ(quickUnlockKindLabel(lockEn, QuickUnlockKind::deviceCredential), "the device code");
 }
 
 TEST(AutoLock, LocksOnReturnAfterTheSyncedMinutes) {

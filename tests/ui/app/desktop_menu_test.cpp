@@ -9,8 +9,8 @@ using namespace quorindal::test;
 
 namespace {
 
-const AppLocalizationsEn en;
-const AppLocalizationsFr fr;
+const AppLocalizationsEn menuEn;
+const AppLocalizationsFr menuFr;
 
 HostItemPtr host(const QString& id, std::optional<qint64> usedAtSecond, QString user = "root") {
   HostItem::Fields fields{.label = "label " + id, .address = id + ".example"};
@@ -37,7 +37,7 @@ QStringList shape(const QList<DesktopMenuEntry>& entries) {
 }
 
 TEST(DesktopMenu, WithNothingOpenItSaysSoBetweenSingleSeparators) {
-  const DesktopMenuLabels labels = DesktopMenuLabels::of(en);
+  const DesktopMenuLabels labels = DesktopMenuLabels::of(menuEn);
   EXPECT_EQ(
       shape(buildDesktopMenu({}, {}, labels, true, {})),
       (QStringList{"show Show Quorindal", "-", "header No open session (off)", "-", "newLocalTerminal Local terminal",
@@ -54,7 +54,8 @@ TEST(DesktopMenu, OpenSessionsEditorsAndRecentHosts) {
   QList<HostItemPtr> hosts{host("h-open", 500), host("h-never", std::nullopt), host("h-old", 100),
                            host("h-new", 300, "")};
   const QList<DesktopEditorRef> editors{{"e1", "site", "web-1"}};
-  const QList<DesktopMenuEntry> menu = buildDesktopMenu(editors, hosts, DesktopMenuLabels::of(en), true, {ssh, local});
+  const QList<DesktopMenuEntry> menu =
+      buildDesktopMenu(editors, hosts, DesktopMenuLabels::of(menuEn), true, {ssh, local});
   // The open host is left out of the recent ones even though it was used last; one never used
   // is never listed; newest first; the address alone without a user name.
   EXPECT_EQ(
@@ -77,14 +78,14 @@ TEST(DesktopMenu, KeepsTheTenHostsUsedLast) {
   QList<HostItemPtr> hosts;
   for (int i = 1; i <= 11; ++i) hosts << host(QString("h%1").arg(i), i);
   QStringList listed;
-  for (const DesktopMenuEntry& e : buildDesktopMenu({}, hosts, DesktopMenuLabels::of(en), false, {}, false)) {
+  for (const DesktopMenuEntry& e : buildDesktopMenu({}, hosts, DesktopMenuLabels::of(menuEn), false, {}, false)) {
     if (e.kind == DesktopMenuKind::recentHost) listed << e.id;
   }
   EXPECT_EQ(listed, (QStringList{"h11", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2"}));
 }
 
 TEST(DesktopMenu, ChannelMapsAndFrenchLabels) {
-  const QList<DesktopMenuEntry> menu = buildDesktopMenu({}, {}, DesktopMenuLabels::of(fr), true, {});
+  const QList<DesktopMenuEntry> menu = buildDesktopMenu({}, {}, DesktopMenuLabels::of(menuFr), true, {});
   EXPECT_EQ(shape(menu).first(), "show Afficher Quorindal");
   EXPECT_EQ(shape(menu).last(), "quit Quitter Quorindal");
   EXPECT_EQ(menu[2].title, "Aucune session ouverte");

@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // A session whose link the test sets; nothing else of it is used here.
-class FakeTerminalSession : public TerminalSession {
+class LinkOnlySession : public TerminalSession {
  public:
-  FakeTerminalSession(QString id, std::optional<QString> hostId, QString title, QString endpoint)
+  LinkOnlySession(QString id, std::optional<QString> hostId, QString title, QString endpoint)
       : id_(std::move(id)), hostId_(std::move(hostId)), title_(std::move(title)), endpoint_(std::move(endpoint)) {}
 
   void setLink(LinkStatus link) {
@@ -95,8 +95,8 @@ class NotificationSourcesTest : public ::testing::Test {
 
 TEST_F(NotificationSourcesTest, RepeatedFailuresOfOneHostMakeOneCountedNotice) {
   start();
-  FakeTerminalSession db("s1", QString("host-db"), "db", "root@db.example:22");
-  FakeTerminalSession web("s2", QString("host-web"), "web", "root@web.example:22");
+  LinkOnlySession db("s1", QString("host-db"), "db", "root@db.example:22");
+  LinkOnlySession web("s2", QString("host-web"), "web", "root@web.example:22");
   sources->syncSessions({&db, &web});
 
   for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -122,7 +122,7 @@ TEST_F(NotificationSourcesTest, RepeatedFailuresOfOneHostMakeOneCountedNotice) {
 
 TEST_F(NotificationSourcesTest, OnlyFailuresCountAndAChangedKeyIsAWarning) {
   start();
-  FakeTerminalSession direct("s9", std::nullopt, "10.0.0.5", "me@10.0.0.5:22");
+  LinkOnlySession direct("s9", std::nullopt, "10.0.0.5", "me@10.0.0.5:22");
   sources->syncSessions({&direct});
   direct.setLink({.state = LinkState::reconnecting, .attempt = 2, .reason = QString("timeout")});
   direct.setLink({.state = LinkState::connected});
@@ -139,8 +139,8 @@ TEST_F(NotificationSourcesTest, OnlyFailuresCountAndAChangedKeyIsAWarning) {
 
 TEST_F(NotificationSourcesTest, ClosedSessionsAreNoLongerWatched) {
   start();
-  auto gone = std::make_unique<FakeTerminalSession>("s1", QString("h1"), "a", "a:22");
-  FakeTerminalSession kept("s2", QString("h2"), "b", "b:22");
+  auto gone = std::make_unique<LinkOnlySession>("s1", QString("h1"), "a", "a:22");
+  LinkOnlySession kept("s2", QString("h2"), "b", "b:22");
   sources->syncSessions({gone.get(), &kept});
   sources->syncSessions({&kept});
   gone->fail("auth_failed");

@@ -11,7 +11,7 @@
 namespace quorindal {
 namespace {
 
-struct Named {
+struct BoundLabel {
   QString name;
 };
 
@@ -21,13 +21,13 @@ struct Counter {
 
 const Provider<Notifier<int>> countProvider("count", [](ProviderRef&) { return std::make_shared<Notifier<int>>(1); });
 // Built over the count: rebuilt whenever the count changes.
-const Provider<Named> twiceProvider("twice", [](ProviderRef& ref) {
-  return std::make_shared<Named>(Named{QString::number(ref.watch(countProvider)->value() * 2)});
+const Provider<BoundLabel> twiceProvider("twice", [](ProviderRef& ref) {
+  return std::make_shared<BoundLabel>(BoundLabel{QString::number(ref.watch(countProvider)->value() * 2)});
 });
-const Provider<Named> labelProvider("label", [](ProviderRef& ref) {
-  return std::make_shared<Named>(Named{"twice is " + ref.watch(twiceProvider)->name});
+const Provider<BoundLabel> boundLabelProvider("label", [](ProviderRef& ref) {
+  return std::make_shared<BoundLabel>(BoundLabel{"twice is " + ref.watch(twiceProvider)->name});
 });
-const Provider<Counter> counterProvider("counter", [](ProviderRef&) { return std::make_shared<Counter>(); });
+const Provider<Counter> boundCounterProvider("counter", [](ProviderRef&) { return std::make_shared<Counter>(); });
 
 int labelUpdates = 0;  // by every CountLabel, alive or not
 
@@ -86,7 +86,7 @@ TEST_F(ProviderBindingTest, AWidgetUnderTheRootFollowsOneProviderUntilItIsDestro
 TEST_F(ProviderBindingTest, ADerivedProviderIsReadAgainOverFreshValues) {
   QWidget part(&root);
   QStringList shown;
-  follow(&part, labelProvider, [&shown](const std::shared_ptr<Named>& label) { shown << label->name; });
+  follow(&part, boundLabelProvider, [&shown](const std::shared_ptr<BoundLabel>& label) { shown << label->name; });
   setCount(2);
   setCount(3);
   // Each read comes after the whole chain was dropped, so it never builds on the old "twice".
@@ -96,10 +96,10 @@ TEST_F(ProviderBindingTest, ADerivedProviderIsReadAgainOverFreshValues) {
 TEST_F(ProviderBindingTest, ANotifierOfTheProvidersObjectIsFollowedThroughRebuilds) {
   QWidget part(&root);
   QList<int> seen;
-  follow(&part, counterProvider, &Counter::value, [&seen](int value) { seen << value; });
-  container.read(counterProvider)->value.set(4);
-  container.invalidate(counterProvider);
-  container.read(counterProvider)->value.set(8);
+  follow(&part, boundCounterProvider, &Counter::value, [&seen](int value) { seen << value; });
+  container.read(boundCounterProvider)->value.set(4);
+  container.invalidate(boundCounterProvider);
+  container.read(boundCounterProvider)->value.set(8);
   EXPECT_EQ(seen, QList<int>({0, 4, 0, 8}));
 }
 

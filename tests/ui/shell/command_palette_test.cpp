@@ -35,7 +35,7 @@ void tapRow(PaletteDialog* palette, int index) {
   QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(palette, point));
 }
 
-QStringList titles(const PaletteDialog* palette) {
+QStringList shownTitles(const PaletteDialog* palette) {
   QStringList result;
   for (const PaletteCommand& command : palette->controller().commands()) result << command.title;
   return result;
@@ -101,9 +101,9 @@ TEST_F(CommandPaletteTest, TwoLettersFindTerminalTextAndEnterJumpsToIt) {
   state.nav().openSession("s2");
   PaletteDialog* palette = open();
   type(palette, "l");
-  EXPECT_FALSE(titles(palette).contains("uptime: load average 0.42"));
+  EXPECT_FALSE(shownTitles(palette).contains("uptime: load average 0.42"));
   type(palette, "lo");
-  const int row = int(titles(palette).indexOf("uptime: load average 0.42"));
+  const int row = int(shownTitles(palette).indexOf("uptime: load average 0.42"));
   ASSERT_GE(row, 0);
   palette->controller().move(row);
   QTest::keyClick(palette->field()->editor(), Qt::Key_Return);
@@ -121,7 +121,7 @@ TEST_F(CommandPaletteTest, ASnippetWithoutACurrentSessionCannotRunAndEnterKeepsT
       "sn", Timestamp(), SnippetItem::Fields{.label = "Restart nginx", .script = "systemctl restart nginx"})));
   PaletteDialog* palette = open();
   type(palette, "nginx");
-  ASSERT_EQ(titles(palette), QStringList({"Restart nginx"}));
+  ASSERT_EQ(shownTitles(palette), QStringList({"Restart nginx"}));
   EXPECT_EQ(palette->controller().commands().first().detail, "Open a session on the target host first.");
   QTest::keyClick(palette->field()->editor(), Qt::Key_Return);
   tapRow(palette, 0);
@@ -149,7 +149,7 @@ TEST_F(CommandPaletteTest, ArrowsMoveWithinTheRowsAndTypingResetsTheSelection) {
 TEST_F(CommandPaletteTest, AHostLabelIsShownAsItIs) {
   state.addHost("h1", {.label = "<b>x</b>", .address = "10.0.0.7"});
   PaletteDialog* palette = open();
-  EXPECT_EQ(titles(palette), QStringList({"<b>x</b>"}));
+  EXPECT_EQ(shownTitles(palette), QStringList({"<b>x</b>"}));
   tapRow(palette, 0);
   EXPECT_TRUE(waitUntil([&] { return state.manager.calls == QStringList({"openHost h1"}); }))
       << state.manager.calls.join(", ").toStdString();

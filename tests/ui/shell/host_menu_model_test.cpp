@@ -8,12 +8,12 @@
 namespace quorindal::test {
 namespace {
 
-const AppLocalizationsEn en;
-const AppLocalizationsFr fr;
+const AppLocalizationsEn hostMenuEn;
+const AppLocalizationsFr hostMenuFr;
 
 QStringList labels(const std::vector<std::optional<HostMenuAction>>& items) {
   QStringList result;
-  for (const auto& item : items) result << (item ? hostMenuLabel(en, *item) : QString("---"));
+  for (const auto& item : items) result << (item ? hostMenuLabel(hostMenuEn, *item) : QString("---"));
   return result;
 }
 
@@ -33,10 +33,10 @@ TEST(HostMenuModelTest, ConflictCopiesStartWithTheirTwoEntriesAndPathsAddConnect
 }
 
 TEST(HostMenuModelTest, TitlesAndCopyLabelsInBothLanguages) {
-  EXPECT_EQ(deleteHostTitle(en, "web"), "Delete \"web\"? Irreversible.");
-  EXPECT_EQ(deleteHostTitle(fr, "web"), "Supprimer « web » ? Irréversible.");
-  EXPECT_EQ(duplicateHostLabel(en, "web"), "web (copy)");
-  EXPECT_EQ(duplicateHostLabel(fr, "web"), "web (copie)");
+  EXPECT_EQ(deleteHostTitle(hostMenuEn, "web"), "Delete \"web\"? Irreversible.");
+  EXPECT_EQ(deleteHostTitle(hostMenuFr, "web"), "Supprimer « web » ? Irréversible.");
+  EXPECT_EQ(duplicateHostLabel(hostMenuEn, "web"), "web (copy)");
+  EXPECT_EQ(duplicateHostLabel(hostMenuFr, "web"), "web (copie)");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace quorindal {
 namespace {
 
-const AppLocalizationsEn en;
+const AppLocalizationsEn listEn;
 const QTimeZone kParis("Europe/Paris");
 
 Timestamp paris(const char* text) {
@@ -30,7 +30,7 @@ TEST(NoticeListTest, BadgeAndTooltipFollowTheUnreadCount) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(noticeBadgeText(c.unread), c.badge);
-    EXPECT_EQ(bellTooltip(en, c.unread), c.tooltip);
+    EXPECT_EQ(bellTooltip(listEn, c.unread), c.tooltip);
   }
   EXPECT_EQ(bellTooltip(AppLocalizationsFr(), 1), "Notifications · 1 non lue");
   EXPECT_EQ(bellTooltip(AppLocalizationsFr(), 3), "Notifications · 3 non lues");
@@ -45,7 +45,7 @@ TEST(NoticeListTest, DayHeadersSplitNoticesByLocalDay) {
       {.id = "d", .code = "x", .createdAt = paris("2026-03-02T08:00:00")},
   };
   QStringList lines;
-  for (const NoticeListEntry& entry : noticeListEntries(en, notices, now, kParis)) {
+  for (const NoticeListEntry& entry : noticeListEntries(listEn, notices, now, kParis)) {
     lines << (entry.dayHeader ? "# " + *entry.dayHeader : notices.at(entry.notice).id);
   }
   EXPECT_EQ(lines, QStringList({"# Today", "a", "# Yesterday", "b", "c", "# 02/03/2026", "d"}));

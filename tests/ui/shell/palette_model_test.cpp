@@ -9,7 +9,7 @@
 namespace quorindal::test {
 namespace {
 
-const AppLocalizationsEn en;
+const AppLocalizationsEn paletteEn;
 
 // Effects that write down what they were asked.
 struct Recorder {
@@ -77,11 +77,11 @@ TEST(PaletteModelTest, ATypedEndpointGivesADirectConnectionFirst) {
       {"root", std::nullopt},
   };
   for (const auto& c : cases) {
-    const QList<PaletteCommand> commands = paletteCommands(en, c.query, sources, recorder.effects());
+    const QList<PaletteCommand> commands = paletteCommands(paletteEn, c.query, sources, recorder.effects());
     const bool direct = !commands.isEmpty() && commands.first().kind == PaletteKind::direct;
     EXPECT_EQ(direct ? std::optional(commands.first().title) : std::nullopt, c.title) << c.query.toStdString();
   }
-  const QList<PaletteCommand> commands = paletteCommands(en, "root@10.0.0.5:2222", sources, recorder.effects());
+  const QList<PaletteCommand> commands = paletteCommands(paletteEn, "root@10.0.0.5:2222", sources, recorder.effects());
   EXPECT_EQ(commands.first().detail, "root@10.0.0.5:2222");
   runTask(commands.first().action());
   EXPECT_EQ(recorder.calls, QStringList({"direct root@10.0.0.5:2222"}));
@@ -100,7 +100,7 @@ TEST(PaletteModelTest, AnEmptyQueryListsSessionsThenHostsAndNothingElse) {
       .sessions = {a, b, closed},
       .currentSessionId = "a",
   };
-  const QList<PaletteCommand> commands = paletteCommands(en, "", sources, recorder.effects());
+  const QList<PaletteCommand> commands = paletteCommands(paletteEn, "", sources, recorder.effects());
   EXPECT_EQ(titles(commands), QStringList({"beta", "alpha", "db", "web"}))
       << "the session that is not current, then the host connected before";
   EXPECT_EQ(commands.first().detail, "Open session · root@10.0.0.5:22");
@@ -111,10 +111,10 @@ TEST(PaletteModelTest, TwoLettersFindTerminalTextAndJumpToIt) {
   auto a = session("a", std::nullopt, "alpha");
   a->print({"ok", "disk zz full", "nothing", "zz top", "ZZ again"});
   const PaletteSources sources{.sessions = {a}};
-  EXPECT_TRUE(paletteCommands(en, "z", sources, recorder.effects()).isEmpty()) << "one letter finds no text";
+  EXPECT_TRUE(paletteCommands(paletteEn, "z", sources, recorder.effects()).isEmpty()) << "one letter finds no text";
 
   QList<PaletteCommand> hits;
-  for (const PaletteCommand& c : paletteCommands(en, "zz", sources, recorder.effects())) {
+  for (const PaletteCommand& c : paletteCommands(paletteEn, "zz", sources, recorder.effects())) {
     if (c.kind == PaletteKind::text) hits << c;
   }
   ASSERT_EQ(titles(hits), QStringList({"ZZ again", "zz top", "disk zz full"}));
@@ -127,13 +127,13 @@ TEST(PaletteModelTest, SnippetsNeedACurrentSession) {
   Recorder recorder;
   auto a = session("a", std::nullopt, "alpha");
   PaletteSources sources{.snippets = {snippet("sn", "Restart nginx", "systemctl restart nginx")}, .sessions = {a}};
-  QList<PaletteCommand> commands = paletteCommands(en, "nginx", sources, recorder.effects());
+  QList<PaletteCommand> commands = paletteCommands(paletteEn, "nginx", sources, recorder.effects());
   ASSERT_EQ(commands.size(), 1);
   EXPECT_FALSE(commands.first().enabled);
   EXPECT_EQ(commands.first().detail, "Open a session on the target host first.");
 
   sources.currentSessionId = "a";
-  commands = paletteCommands(en, "nginx", sources, recorder.effects());
+  commands = paletteCommands(paletteEn, "nginx", sources, recorder.effects());
   EXPECT_TRUE(commands.first().enabled);
   EXPECT_EQ(commands.first().detail, "Run in the current session: alpha");
   runTask(commands.first().action());
@@ -142,15 +142,15 @@ TEST(PaletteModelTest, SnippetsNeedACurrentSession) {
 
 TEST(PaletteModelTest, TypedTextAlsoFindsThemesAndActions) {
   Recorder recorder;
-  const QList<PaletteCommand> themes = paletteCommands(en, "theme", {}, recorder.effects());
+  const QList<PaletteCommand> themes = paletteCommands(paletteEn, "theme", {}, recorder.effects());
   ASSERT_FALSE(themes.isEmpty());
   EXPECT_EQ(themes.first().kind, PaletteKind::theme);
   EXPECT_EQ(themes.first().detail, "Appearance");
 
-  const QList<PaletteCommand> lock = paletteCommands(en, "lock vault", {}, recorder.effects());
+  const QList<PaletteCommand> lock = paletteCommands(paletteEn, "lock vault", {}, recorder.effects());
   ASSERT_EQ(titles(lock), QStringList({"Lock vault"}));
   EXPECT_EQ(lock.first().detail, "Actions");
-  EXPECT_TRUE(paletteCommands(en, "local terminal", {}, recorder.effects()).isEmpty())
+  EXPECT_TRUE(paletteCommands(paletteEn, "local terminal", {}, recorder.effects()).isEmpty())
       << "not offered where local terminals are not supported";
 }
 
@@ -160,7 +160,7 @@ TEST(PaletteModelTest, KeepsTheFortyBest) {
   for (int i = 0; i < 60; ++i) {
     sources.hosts << host(QString("h%1").arg(i), {.label = QString("node-%1").arg(i, 2, 10, QChar('0'))});
   }
-  const QList<PaletteCommand> commands = paletteCommands(en, "node", sources, recorder.effects());
+  const QList<PaletteCommand> commands = paletteCommands(paletteEn, "node", sources, recorder.effects());
   EXPECT_EQ(commands.size(), 40);
 }
 

@@ -16,7 +16,7 @@
 namespace quorindal::test {
 namespace {
 
-const AppLocalizationsEn en;
+const AppLocalizationsEn actionsEn;
 
 class SessionActionsTest : public ::testing::Test {
  protected:
@@ -28,7 +28,7 @@ class SessionActionsTest : public ::testing::Test {
     return {manager,
             std::shared_ptr<VaultRepository>(vaults.vault.get(), [](auto*) {}),
             nav,
-            &en,
+            &actionsEn,
             [this](const QString& message) { toasts << message; },
             [this] { return modifierHeld; }};
   }
@@ -98,7 +98,7 @@ TEST_F(SessionActionsTest, ALockedVaultOpensNothingAndShowsTheVault) {
   EXPECT_EQ(runTask(openHostSession(context(), "web")), nullptr);
   EXPECT_TRUE(manager->calls.isEmpty());
   EXPECT_TRUE(std::holds_alternative<VaultTarget>(nav->current().target));
-  EXPECT_EQ(toasts, QStringList({vaultLockedNoNewConnection(en)}));
+  EXPECT_EQ(toasts, QStringList({vaultLockedNoNewConnection(actionsEn)}));
 }
 
 TEST_F(SessionActionsTest, FailuresBecomeOneToastExceptARefusedHostKey) {

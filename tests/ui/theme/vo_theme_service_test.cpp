@@ -13,7 +13,7 @@
 namespace quorindal {
 namespace {
 
-AppTheme themeOf(const char* id, bool reducedMotion = false) {
+AppTheme serviceThemeOf(const char* id, bool reducedMotion = false) {
   return buildAppTheme(colorsForThemeId(QString::fromLatin1(id), VoBrightness::dark), VoDensity::desktop, true,
                        reducedMotion, QStringLiteral("Geist"));
 }
@@ -22,14 +22,14 @@ class VoThemeServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The service is process-wide: start every case from a settled graphite.
-    service().setTheme(themeOf("graphite", true));
+    service().setTheme(serviceThemeOf("graphite", true));
     ASSERT_FALSE(service().animating());
   }
   static VoThemeService& service() { return VoThemeService::instance(); }
 };
 
 TEST_F(VoThemeServiceTest, ThemeChangeAnimatesThroughInterpolatedTokensToTheTarget) {
-  const AppTheme target = themeOf("papier");
+  const AppTheme target = serviceThemeOf("papier");
   QSignalSpy changed(&service(), &VoThemeService::changed);
   QList<Vo> seen;
   QObject listener;
@@ -58,16 +58,16 @@ TEST_F(VoThemeServiceTest, ThemeChangeAnimatesThroughInterpolatedTokensToTheTarg
 
 TEST_F(VoThemeServiceTest, ReducedMotionSwitchesAtOnce) {
   QSignalSpy changed(&service(), &VoThemeService::changed);
-  service().setTheme(themeOf("fjord", true));
+  service().setTheme(serviceThemeOf("fjord", true));
   EXPECT_FALSE(service().animating());
   EXPECT_EQ(service().vo().colors.id, "fjord");
   EXPECT_EQ(changed.count(), 1);
-  service().setTheme(themeOf("fjord", true));  // the same theme again changes nothing
+  service().setTheme(serviceThemeOf("fjord", true));  // the same theme again changes nothing
   EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(VoThemeServiceTest, RetargetingMidAnimationStartsFromWhatIsShown) {
-  service().setTheme(themeOf("papier"));
+  service().setTheme(serviceThemeOf("papier"));
   ASSERT_TRUE(test::waitUntil([] { return VoThemeService::instance().vo().colors.background != voHex(0x131413); },
                               std::chrono::seconds(2)));
   const QColor shownBefore = service().vo().colors.background;
@@ -75,7 +75,7 @@ TEST_F(VoThemeServiceTest, RetargetingMidAnimationStartsFromWhatIsShown) {
   QObject listener;
   QObject::connect(&service(), &VoThemeService::changed, &listener,
                    [&] { backgrounds.append(service().vo().colors.background); });
-  service().setTheme(themeOf("minuit"));
+  service().setTheme(serviceThemeOf("minuit"));
   ASSERT_TRUE(test::waitUntil([] { return !VoThemeService::instance().animating(); }, std::chrono::seconds(2)));
   ASSERT_FALSE(backgrounds.isEmpty());
   // No jump back to graphite's background: the first step is where the old run stood.
@@ -102,14 +102,14 @@ TEST_F(VoThemeServiceTest, ScopesOverrideTheTokensOfTheirSubtree) {
   auto* leaf = new QWidget(panel);
   EXPECT_EQ(Vo::of(leaf).colors.id, "graphite");
 
-  const Vo preview = themeOf("sepia").vo;
+  const Vo preview = serviceThemeOf("sepia").vo;
   VoThemeScope* scope = VoThemeScope::install(panel, preview);
   QSignalSpy scopeChanged(scope, &VoThemeScope::changed);
   EXPECT_EQ(Vo::of(leaf).colors.id, "sepia");
   EXPECT_EQ(Vo::of(panel).colors.id, "sepia");
   EXPECT_EQ(Vo::of(&root).colors.id, "graphite");
 
-  EXPECT_EQ(VoThemeScope::install(panel, themeOf("brume").vo), scope);
+  EXPECT_EQ(VoThemeScope::install(panel, serviceThemeOf("brume").vo), scope);
   EXPECT_EQ(scopeChanged.count(), 1);
   EXPECT_EQ(Vo::of(leaf).colors.id, "brume");
 
@@ -124,12 +124,12 @@ TEST_F(VoThemeServiceTest, WatchersHearGlobalChangesUnlessScoped) {
   int scopedCalls = 0;
   voWatch(&root, [&] { ++rootCalls; });
   voWatch(scoped, [&] { ++scopedCalls; });
-  VoThemeScope::install(scoped, themeOf("lagune").vo);
+  VoThemeScope::install(scoped, serviceThemeOf("lagune").vo);
   EXPECT_EQ(scopedCalls, 1);  // the scope's own tokens arrived
-  service().setTheme(themeOf("encre", true));
+  service().setTheme(serviceThemeOf("encre", true));
   EXPECT_EQ(rootCalls, 1);
   EXPECT_EQ(scopedCalls, 1);
-  VoThemeScope::install(scoped, themeOf("brume").vo);
+  VoThemeScope::install(scoped, serviceThemeOf("brume").vo);
   EXPECT_EQ(scopedCalls, 2);
   EXPECT_EQ(rootCalls, 1);
 }

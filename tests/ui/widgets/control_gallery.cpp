@@ -70,7 +70,7 @@ VoButton* button(const QString& label, VoButtonVariant variant, const char* stat
   return b;
 }
 
-struct Host {
+struct GalleryHost {
   QString id, name, address, group;
   qint64 port;
 };
@@ -274,17 +274,19 @@ QWidget* buildControlGallery() {
 
   // Dense list.
   QWidget* listSection = section(grid, 3, 0, "Dense list");
-  auto* list = new VoDenseList<Host>;
-  VoColumn<Host> name{"name", "Name", [](const Host& h) { return VoCellText{h.name}; }};
-  name.sortKey = [](const Host& h) -> std::optional<VoSortKey> { return h.name; };
+  auto* list = new VoDenseList<GalleryHost>;
+  VoColumn<GalleryHost> name{"name", "Name", [](const GalleryHost& h) { return VoCellText{h.name}; }};
+  name.sortKey = [](const GalleryHost& h) -> std::optional<VoSortKey> { return h.name; };
   name.flex = 2;
-  VoColumn<Host> address{"address", "Address", [](const Host& h) { return VoCellText{h.address, true}; }};
-  VoColumn<Host> port_{"port", "Port", [](const Host& h) { return VoCellText{QString::number(h.port), true, true}; }};
+  VoColumn<GalleryHost> address{"address", "Address", [](const GalleryHost& h) { return VoCellText{h.address, true}; }};
+  VoColumn<GalleryHost> port_{"port", "Port", [](const GalleryHost& h) {
+                                return VoCellText{QString::number(h.port), true, true};
+                              }};
   port_.width = 64;
   port_.alignEnd = true;
-  port_.sortKey = [](const Host& h) -> std::optional<VoSortKey> { return h.port; };
+  port_.sortKey = [](const GalleryHost& h) -> std::optional<VoSortKey> { return h.port; };
   list->setColumns({name, address, port_});
-  list->setLeading([](QPainter& p, const QRectF& r, const Host&, const Vo& vo) {
+  list->setLeading([](QPainter& p, const QRectF& r, const GalleryHost&, const Vo& vo) {
     voDrawGlyph(p, VoGlyph::dot, QRectF(r.left() + 8, r.center().y() - 4, 8, 8), vo.colors.success);
   });
   list->setGroups({{"prod",
@@ -293,7 +295,7 @@ QWidget* buildControlGallery() {
                     QColor(0xE5, 0x48, 0x4D)},
                    {"lab", "Lab", {{"c", "pi", "192.168.1.20", "lab", 2222}, {"d", "nas", "192.168.1.30", "lab", 22}}},
                    {"old", "Archive", {{"e", "legacy", "172.16.0.2", "old", 22}}}});
-  list->setIdOf([](const Host& h) { return h.id; });
+  list->setIdOf([](const GalleryHost& h) { return h.id; });
   list->setSelected({"b"});
   list->setSort(QString("name"), true);
   list->setOnSort([](const QString&, bool) {});

@@ -32,7 +32,7 @@ using namespace groups_texts;
 
 namespace {
 
-QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
+QString groupEditorText(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
 }
 
@@ -157,12 +157,12 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(20, 20, 20, 16);
   column->setSpacing(0);
-  column->addWidget(
-      followText(new VoText(say(this, group ? editGroup : newGroup), [](const Vo& vo) { return vo.type.title(); }),
-                 group ? editGroup : newGroup, &VoText::setText));
+  column->addWidget(followText(
+      new VoText(groupEditorText(this, group ? editGroup : newGroup), [](const Vo& vo) { return vo.type.title(); }),
+      group ? editGroup : newGroup, &VoText::setText));
   column->addSpacing(16);
   VoTextFieldOptions options;
-  options.label = say(this, name);
+  options.label = groupEditorText(this, name);
   options.autofocus = true;
   options.onChanged = [this](const QString&) { name_->setError(std::nullopt); };
   options.onSubmitted = [this](const QString&) { save(); };
@@ -172,8 +172,9 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   if (group) name_->setText(group->label());
   column->addWidget(name_);
   column->addSpacing(16);
-  column->addWidget(followText(new VoText(say(this, markerLabel), [](const Vo& vo) { return vo.type.label(); }),
-                               markerLabel, &VoText::setText));
+  column->addWidget(
+      followText(new VoText(groupEditorText(this, markerLabel), [](const Vo& vo) { return vo.type.label(); }),
+                 markerLabel, &VoText::setText));
   column->addSpacing(6);
   picker_ = new GroupColorPicker(color_, [this](std::optional<GroupColor> color) {
     color_ = color;
@@ -184,12 +185,12 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* cancel = new VoButton(
-      say(this, parc_texts::cancel), [this] { route_.dismiss(); }, VoButtonVariant::ghost);
+      groupEditorText(this, parc_texts::cancel), [this] { route_.dismiss(); }, VoButtonVariant::ghost);
   followText(cancel, parc_texts::cancel, &VoButton::setLabel);
   cancel->setObjectName(QStringLiteral("group-cancel"));
   buttons->addWidget(cancel);
   buttons->addSpacing(8);
-  auto* saveButton = new VoButton(say(this, parc_texts::save), [this] { save(); });
+  auto* saveButton = new VoButton(groupEditorText(this, parc_texts::save), [this] { save(); });
   followText(saveButton, parc_texts::save, &VoButton::setLabel);
   saveButton->setObjectName(QStringLiteral("group-save"));
   buttons->addWidget(saveButton);
@@ -199,7 +200,7 @@ GroupEditorDialog::GroupEditorDialog(GroupItemPtr group, VoModalRoute& route, QW
 void GroupEditorDialog::save() {
   const QString label = name_->text().trimmed();
   if (label.isEmpty()) {
-    name_->setError(say(this, nameRequired));
+    name_->setError(groupEditorText(this, nameRequired));
     return;
   }
   route_.pop(GroupDraft{label, color_});

@@ -41,11 +41,11 @@ using namespace groups_texts;
 
 namespace {
 
-QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
+QString groupsManagerText(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
 }
 
-QPoint belowLeft(const QWidget* widget) { return widget->mapToGlobal(QPoint(0, widget->height())); }
+QPoint belowLeftOfButton(const QWidget* widget) { return widget->mapToGlobal(QPoint(0, widget->height())); }
 
 // The marker of a row: the group's dot, or an empty circle.
 QWidget* markerOf(std::optional<GroupColor> color) {
@@ -88,7 +88,7 @@ class GroupRow : public VoInteractive {
       auto* more = followText(new VoIconButton(VoGlyph::more), groupOptions, &VoIconButton::setTip);
       more->setObjectName(QStringLiteral("group-row-menu-") + group->id());
       more->setSide(32);
-      more->setOnPressed([more, onMenu] { onMenu(belowLeft(more)); });
+      more->setOnPressed([more, onMenu] { onMenu(belowLeftOfButton(more)); });
       row->addWidget(more);
       setOnTap(std::move(onTap));
       followWords(
@@ -120,18 +120,22 @@ class GroupRow : public VoInteractive {
 QCoro::Task<void> showGroupActions(QWidget* context, GroupItemPtr group, QPoint position, bool full,
                                    std::function<void(GroupItemPtr)> newHost) {
   const LifetimeGuard guard = viewGuard(context);
-  VoMenuItem<GroupMenuAction> marker{GroupMenuAction::color, say(context, groups_texts::marker),
+  VoMenuItem<GroupMenuAction> marker{GroupMenuAction::color, groupsManagerText(context, groups_texts::marker),
                                      parcIcon(ParcIcon::circle)};
   if (group->color()) marker.dotColor = groupColorOf(*group->color(), Vo::of(context).colors);
   VoMenuEntries<GroupMenuAction> items{
-      VoMenuItem<GroupMenuAction>{GroupMenuAction::rename, say(context, rename), shellIcon(ShellIcon::pencil)}, marker};
+      VoMenuItem<GroupMenuAction>{GroupMenuAction::rename, groupsManagerText(context, rename),
+                                  shellIcon(ShellIcon::pencil)},
+      marker};
   if (full) {
-    items.push_back(VoMenuItem<GroupMenuAction>{GroupMenuAction::newHost, say(context, newHostHere), VoGlyph::plus});
     items.push_back(
-        VoMenuItem<GroupMenuAction>{GroupMenuAction::manage, say(context, manageGroups), parcIcon(ParcIcon::tune)});
+        VoMenuItem<GroupMenuAction>{GroupMenuAction::newHost, groupsManagerText(context, newHostHere), VoGlyph::plus});
+    items.push_back(VoMenuItem<GroupMenuAction>{GroupMenuAction::manage, groupsManagerText(context, manageGroups),
+                                                parcIcon(ParcIcon::tune)});
   }
   items.push_back(std::nullopt);
-  VoMenuItem<GroupMenuAction> remove{GroupMenuAction::delete_, say(context, deleteGroup), shellIcon(ShellIcon::bin)};
+  VoMenuItem<GroupMenuAction> remove{GroupMenuAction::delete_, groupsManagerText(context, deleteGroup),
+                                     shellIcon(ShellIcon::bin)};
   remove.danger = true;
   items.push_back(remove);
   QCoro::Task<std::optional<GroupMenuAction>> choosing = showVoMenu(context, std::move(items), position);
@@ -189,8 +193,8 @@ GroupsManager::GroupsManager(std::function<void()> close, QWidget* parent) : QWi
   auto* innerLayout = new QVBoxLayout(inner);
   innerLayout->setContentsMargins(0, 0, 0, 0);
   innerLayout->setSpacing(0);
-  auto* empty = new VoEmptyState(
-      VoEmptyState::Options{QString(), QString(), say(this, newGroup), [this] { showGroupEditor(this); }});
+  auto* empty = new VoEmptyState(VoEmptyState::Options{QString(), QString(), groupsManagerText(this, newGroup),
+                                                       [this] { showGroupEditor(this); }});
   followLanguage(empty, [empty](const AppLocalizations& t) {
     empty->setTexts(t.text(noGroups), t.text(noGroupsBody));
     empty->primaryButton()->setLabel(t.text(newGroup));
@@ -344,9 +348,10 @@ QCoro::Task<void> showGroupMenu(QWidget* context, GroupItemPtr group, QPoint pos
 
 QCoro::Task<void> showGroupsShortcutMenu(QWidget* context, QPoint position) {
   const LifetimeGuard guard = viewGuard(context);
-  VoMenuEntries<QString> items{
-      VoMenuItem<QString>{QStringLiteral("new"), say(context, newGroupEllipsis), parcIcon(ParcIcon::folderPlus)},
-      VoMenuItem<QString>{QStringLiteral("manage"), say(context, manageGroups), parcIcon(ParcIcon::tune)}};
+  VoMenuEntries<QString> items{VoMenuItem<QString>{QStringLiteral("new"), groupsManagerText(context, newGroupEllipsis),
+                                                   parcIcon(ParcIcon::folderPlus)},
+                               VoMenuItem<QString>{QStringLiteral("manage"), groupsManagerText(context, manageGroups),
+                                                   parcIcon(ParcIcon::tune)}};
   QCoro::Task<std::optional<QString>> choosing = showVoMenu(context, std::move(items), position);
   const std::optional<QString> choice = co_await std::move(choosing);
   if (!choice || guard.gone()) co_return;

@@ -60,7 +60,9 @@ QString algorithmLabel(SshKeyAlgorithm algorithm) {
 
 std::optional<QString> idOrNone(const QString& id) { return id.isEmpty() ? std::nullopt : std::optional<QString>(id); }
 
-std::shared_ptr<VaultRepository> vaultOf(const QWidget* view) { return ProviderScope::of(view).read(vaultProvider); }
+std::shared_ptr<VaultRepository> editorVaultOf(const QWidget* view) {
+  return ProviderScope::of(view).read(vaultProvider);
+}
 
 }  // namespace
 
@@ -144,7 +146,7 @@ void HostEditor::refreshChrome() {
 
 QCoro::Task<void> HostEditor::save() {
   const LifetimeGuard guard = viewGuard(this);
-  const std::shared_ptr<VaultRepository> vault = vaultOf(this);
+  const std::shared_ptr<VaultRepository> vault = editorVaultOf(this);
   const Timestamp now = Timestamp::fromDateTime(ProviderScope::of(this).read(clockProvider)->now());
   const HostEditorErrors errors{say(this, parc_texts::required), say(this, portRange)};
   const std::optional<HostItemPtr> record = controller_->validate(
@@ -205,8 +207,8 @@ QWidget* HostEditor::buildBody() {
   column->addWidget(
       followText(new VoField(say(this, hosts_texts::group), group), hosts_texts::group, &VoField::setLabel));
   auto* manage = new VoButton(
-      say(this, manageGroups), [this] { showGroupsManager(this); }, VoButtonVariant::ghost);
-  followText(manage, manageGroups, &VoButton::setLabel);
+      say(this, hosts_texts::manageGroups), [this] { showGroupsManager(this); }, VoButtonVariant::ghost);
+  followText(manage, hosts_texts::manageGroups, &VoButton::setLabel);
   manage->setObjectName(QStringLiteral("host-manage-groups"));
   manage->setSmall(true);
   column->addWidget(manage, 0, Qt::AlignLeft);
@@ -385,7 +387,7 @@ void HostEditor::refreshTags() {
 }
 
 void HostEditor::refreshLists() {
-  const std::shared_ptr<VaultRepository> vault = vaultOf(this);
+  const std::shared_ptr<VaultRepository> vault = editorVaultOf(this);
   const VoColors colors = Vo::of(this).colors;
   const QString none = say(this, parc_texts::none);
   const QString noneFeminine = say(this, parc_texts::noneFeminine);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kLabelsTop = 22;  // where the fields start under their labels
 
-QString say(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
+QString hostPathsText(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
 
 }  // namespace
 
@@ -42,18 +42,19 @@ HostPathsSection::HostPathsSection(HostEditorController* controller, QWidget* pa
   auto* heading = new QVBoxLayout(heading_);
   heading->setContentsMargins(0, 0, 0, 8);
   heading->setSpacing(4);
-  heading->addWidget(followText(new VoText(say(this, accessPaths), [](const Vo& vo) { return vo.type.label(); }),
-                                accessPaths, &VoText::setText));
-  heading->addWidget(voWrapping(
-      followText(new VoText(say(this, accessPathsExplanation), [](const Vo& vo) { return vo.type.smallMuted(); }),
-                 accessPathsExplanation, &VoText::setText)));
+  heading->addWidget(
+      followText(new VoText(hostPathsText(this, accessPaths), [](const Vo& vo) { return vo.type.label(); }),
+                 accessPaths, &VoText::setText));
+  heading->addWidget(voWrapping(followText(
+      new VoText(hostPathsText(this, accessPathsExplanation), [](const Vo& vo) { return vo.type.smallMuted(); }),
+      accessPathsExplanation, &VoText::setText)));
   column->addWidget(heading_);
   list_ = new ReorderColumn([this](int from, int to) { controller_->reorderPath(from, to); });
   list_->setObjectName(QStringLiteral("host-paths"));
   column->addWidget(list_);
   column->addSpacing(4);
   auto* add = new VoButton(
-      say(this, addPath), [this] { controller_->addPath(); }, VoButtonVariant::ghost);
+      hostPathsText(this, addPath), [this] { controller_->addPath(); }, VoButtonVariant::ghost);
   followText(add, addPath, &VoButton::setLabel);
   add->setObjectName(QStringLiteral("host-add-path"));
   add->setIcon(VoGlyph::plus);
@@ -136,9 +137,9 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
   addressOptions.mono = true;
   addressOptions.onChanged = [report](const QString&) { report(); };
   if (!list || labels) {
-    addressOptions.label = say(this, address);
+    addressOptions.label = hostPathsText(this, address);
   } else {
-    addressOptions.hint = say(this, address);
+    addressOptions.hint = hostPathsText(this, address);
   }
   row.address = new VoTextField(addressOptions);
   row.address->setObjectName(QStringLiteral("host-path-address-%1").arg(index));
@@ -147,7 +148,7 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
   portOptions.mono = true;
   portOptions.inputFormatters = digitsOnly();
   portOptions.onChanged = [report](const QString&) { report(); };
-  if (!list || labels) portOptions.label = say(this, port);
+  if (!list || labels) portOptions.label = hostPathsText(this, port);
   row.port = new VoTextField(portOptions);
   row.port->setObjectName(QStringLiteral("host-path-port-%1").arg(index));
   row.port->setText(draft.port);
@@ -165,7 +166,7 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
 
   auto* handle = new VoIconView(parcIcon(ParcIcon::dragHandle), 18, [](const Vo& vo) { return vo.colors.inkMuted; });
   handle->setObjectName(QStringLiteral("host-path-handle-%1").arg(index));
-  handle->setAccessibleName(say(this, parc_texts::reorder));
+  handle->setAccessibleName(hostPathsText(this, parc_texts::reorder));
   handle->setFixedHeight(control);
   auto* handleBox = new QVBoxLayout;
   handleBox->setContentsMargins(0, labels ? kLabelsTop : 0, 4, 0);
@@ -175,15 +176,15 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
   list_->attachHandle(handle, view);
 
   VoTextFieldOptions labelOptions;
-  labelOptions.hint = say(this, labelHint);
+  labelOptions.hint = hostPathsText(this, labelHint);
   labelOptions.onChanged = [report](const QString&) { report(); };
-  if (labels) labelOptions.label = say(this, label);
+  if (labels) labelOptions.label = hostPathsText(this, label);
   row.label = new VoTextField(labelOptions);
   row.label->setObjectName(QStringLiteral("host-path-label-%1").arg(index));
   row.label->setText(draft.label);
   VoBadge* badge = nullptr;
   if (first) {
-    badge = new VoBadge(say(this, primary));
+    badge = new VoBadge(hostPathsText(this, primary));
     badge->setObjectName(QStringLiteral("host-path-primary"));
   }
 
@@ -222,7 +223,7 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
   }
   outer->addLayout(fields, 1);
 
-  auto* remove = new VoIconButton(VoGlyph::close, say(this, removePath), [this, key] {
+  auto* remove = new VoIconButton(VoGlyph::close, hostPathsText(this, removePath), [this, key] {
     for (int i = 0; i < int(controller_->paths().size()); ++i) {
       if (controller_->paths()[std::size_t(i)].key == key) return controller_->removePath(i);
     }

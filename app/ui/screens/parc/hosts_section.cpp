@@ -51,7 +51,7 @@ using namespace hosts_texts;
 
 namespace {
 
-QString say(const QWidget* widget, const Text& text, TextArgs args = {}) {
+QString hostsSectionText(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
 }
 
@@ -155,7 +155,7 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   barRow->addStretch();
   barRow->addWidget(new VoKeyHint(QStringLiteral("↵")));
   barRow->addSpacing(8);
-  auto* connectButton = new VoButton(say(this, hosts_texts::connect), [this] {
+  auto* connectButton = new VoButton(hostsSectionText(this, hosts_texts::connect), [this] {
     if (selection_.size() == 1) focusOrOpenHostSession(sessionActionContext(this), *selection_.begin());
   });
   followText(connectButton, hosts_texts::connect, &VoButton::setLabel);
@@ -210,8 +210,9 @@ void HostsSection::refreshSessions() {
 }
 
 void HostsSection::makeEmptyState() {
-  auto* state = new VoEmptyState(VoEmptyState::Options{say(this, noHosts), say(this, noHostsBody), say(this, newHost),
-                                                       [this] { openEditor(nullptr); }});
+  auto* state =
+      new VoEmptyState(VoEmptyState::Options{hostsSectionText(this, noHosts), hostsSectionText(this, noHostsBody),
+                                             hostsSectionText(this, newHost), [this] { openEditor(nullptr); }});
   state->setObjectName(QStringLiteral("hosts-empty"));
   stack_->insertWidget(0, state);
   if (empty_) discardWidget(empty_);
@@ -229,22 +230,22 @@ void HostsSection::buildToolbar() {
   ParcToolbar::Options options;
   options.onQuery = [this](const QString& text) { setQuery(text); };
   if (narrow) {
-    auto* groups = new VoIconButton(parcIcon(ParcIcon::folder), say(this, hosts_texts::groups));
+    auto* groups = new VoIconButton(parcIcon(ParcIcon::folder), hostsSectionText(this, hosts_texts::groups));
     groups->setObjectName(QStringLiteral("groups-open"));
     groups->setOnPressed([this, groups] { showGroupsShortcutMenu(this, belowLeft(groups)); });
     options.extraActions = {groups};
   } else {
     auto* groups = new VoButton(
-        say(this, hosts_texts::groups), [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
+        hostsSectionText(this, hosts_texts::groups), [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
     groups->setObjectName(QStringLiteral("groups-open"));
     groups->setIcon(parcIcon(ParcIcon::folder));
     groups->setSmall(!Vo::of(this).touch());
-    auto* group =
-        new VoIconButton(parcIcon(ParcIcon::folderPlus), say(this, newGroup), [this] { showGroupEditor(this); });
+    auto* group = new VoIconButton(parcIcon(ParcIcon::folderPlus), hostsSectionText(this, newGroup),
+                                   [this] { showGroupEditor(this); });
     group->setObjectName(QStringLiteral("new-group"));
     options.actions = {groups, group};
   }
-  auto* add = new VoButton(say(this, newHost), [this] { openEditor(nullptr); });
+  auto* add = new VoButton(hostsSectionText(this, newHost), [this] { openEditor(nullptr); });
   add->setObjectName(QStringLiteral("new-host"));
   add->setIcon(VoGlyph::plus);
   add->setSmall(!Vo::of(this).touch());
@@ -394,26 +395,27 @@ void HostsSection::refresh() {
   std::vector<HostGroupRows> shown = catalogue_.grouped(query_);
   if (shown.empty()) {
     for (QWidget* old : noResultBox_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) discardWidget(old);
-    auto* state = new VoEmptyState(VoEmptyState::Options{say(this, noResult),
-                                                         say(this, nothingMatches, {{"query", query_.trimmed()}}),
-                                                         std::nullopt,
-                                                         {},
-                                                         std::nullopt,
-                                                         {},
-                                                         true});
+    auto* state =
+        new VoEmptyState(VoEmptyState::Options{hostsSectionText(this, noResult),
+                                               hostsSectionText(this, nothingMatches, {{"query", query_.trimmed()}}),
+                                               std::nullopt,
+                                               {},
+                                               std::nullopt,
+                                               {},
+                                               true});
     noResultBox_->layout()->addWidget(state);
     stack_->setCurrentWidget(noResultBox_);
     refreshSelectionBar();
     return;
   }
   const Vo vo = Vo::of(this);
-  const QString ungroupedTitle = say(this, ungrouped);
+  const QString ungroupedTitle = hostsSectionText(this, ungrouped);
   std::vector<VoListGroup<HostRow>> groups;
   groups.reserve(shown.size());
   for (HostGroupRows& g : shown) {
     VoListGroup<HostRow> group;
     group.id = g.id;
-    auto* menu = new VoIconButton(VoGlyph::more, say(this, groupOptions));
+    auto* menu = new VoIconButton(VoGlyph::more, hostsSectionText(this, groupOptions));
     menu->setSide(28);
     menu->setIconSize(16);
     if (g.group) {

@@ -6,7 +6,7 @@ namespace quorindal {
 
 namespace {
 
-QPainterPath folderOutline() {
+QPainterPath folderOutlinePath() {
   QPainterPath p;
   p.moveTo(1.5, 4), p.lineTo(1.5, 13), p.lineTo(14.5, 13), p.lineTo(14.5, 5.5), p.lineTo(7.5, 5.5);
   p.lineTo(6, 3.5), p.lineTo(2, 3.5), p.closeSubpath();
@@ -24,10 +24,10 @@ VoIcon parcIcon(ParcIcon icon) {
       p.lineTo(6.5, 8.5), p.closeSubpath();
       break;
     case ParcIcon::folder:
-      p = folderOutline();
+      p = folderOutlinePath();
       break;
     case ParcIcon::folderPlus:
-      p = folderOutline();
+      p = folderOutlinePath();
       p.moveTo(8, 7), p.lineTo(8, 11.5), p.moveTo(5.75, 9.25), p.lineTo(10.25, 9.25);
       break;
     case ParcIcon::dragHandle:

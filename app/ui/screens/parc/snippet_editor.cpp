@@ -25,7 +25,7 @@ using namespace snippet_texts;
 
 namespace {
 
-const RecordEditorTexts kEditorTexts{&snippet_texts::save, &cancel, &deleteLabel, &unsavedChanges, &deleteTitle};
+const RecordEditorTexts kSnippetEditorTexts{&snippet_texts::save, &cancel, &deleteLabel, &unsavedChanges, &deleteTitle};
 
 }  // namespace
 
@@ -82,12 +82,12 @@ SnippetEditor::SnippetEditor(SnippetItemPtr snippet, Actions actions, Clock& clo
   run_->setIcon(shellIcon(ShellIcon::play));
   run_->setSmall(!Vo::of(this).touch());
 
-  footer_ = new RecordEditorFooter(kEditorTexts, {.save = [this] { save(); },
-                                                  .cancel =
-                                                      [this] {
-                                                        if (actions_.close) actions_.close();
-                                                      },
-                                                  .remove = [this] { confirmDelete(); }});
+  footer_ = new RecordEditorFooter(kSnippetEditorTexts, {.save = [this] { save(); },
+                                                         .cancel =
+                                                             [this] {
+                                                               if (actions_.close) actions_.close();
+                                                             },
+                                                         .remove = [this] { confirmDelete(); }});
 
   inspector_ = new VoInspector(
       snippet ? snippet->label() : t.text(newSnippet), std::nullopt, body,
@@ -153,7 +153,7 @@ void SnippetEditor::save() {
 void SnippetEditor::confirmDelete() {
   const SnippetItemPtr stored = controller_->current().stored;
   if (!stored || !actions_.remove) return;
-  confirmRecordDelete(this, kEditorTexts, stored->label(),
+  confirmRecordDelete(this, kSnippetEditorTexts, stored->label(),
                       [remove = actions_.remove, stored] { return remove(stored); });
 }
 

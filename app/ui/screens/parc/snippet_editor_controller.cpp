@@ -7,7 +7,7 @@ namespace quorindal {
 
 namespace {
 
-SnippetEditorState initialState(const SnippetItemPtr& snippet) {
+SnippetEditorState initialSnippetState(const SnippetItemPtr& snippet) {
   SnippetEditorState s;
   s.stored = snippet;
   if (snippet) {
@@ -21,7 +21,7 @@ SnippetEditorState initialState(const SnippetItemPtr& snippet) {
 }  // namespace
 
 SnippetEditorController::SnippetEditorController(SnippetItemPtr snippet, Actions actions, Clock& clock, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialState(snippet)) {}
+    : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialSnippetState(snippet)) {}
 
 void SnippetEditorController::update(const std::function<void(SnippetEditorState&)>& change) {
   SnippetEditorState next = current();

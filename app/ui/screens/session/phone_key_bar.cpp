@@ -31,7 +31,7 @@ constexpr int kKeyInset = 8;
 constexpr int kHoldMs = 500;
 constexpr int kHoldSlop = 18;
 
-VoTextStyle capStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.touch() ? 13 : 12, color, 500); }
+VoTextStyle barCapStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.touch() ? 13 : 12, color, 500); }
 
 // The last item of the list: opens the customisation sheet.
 class CustomizeButton : public VoInteractive {
@@ -100,7 +100,7 @@ QSize KeyBarKeyCap::sizeHint() const {
   const Vo vo = Vo::of(this);
   int content = 20;
   if (keyBarIcon(key_).isNull()) {
-    content = int(std::ceil(voTextWidth(keyBarLabel(AppLocalizations::inEffect(this), key_), capStyle(vo, {}))));
+    content = int(std::ceil(voTextWidth(keyBarLabel(AppLocalizations::inEffect(this), key_), barCapStyle(vo, {}))));
   }
   return {std::max(kKeyMinWidth, content + 2 * kKeyInset), PhoneKeyBar::kHeight - 8};
 }
@@ -122,7 +122,7 @@ void KeyBarKeyCap::paintContent(QPainter& painter, const VoInteractionState& sta
     icon.paint(painter, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20), ink);
   } else {
     voDrawLine(painter, QRectF(rect()).adjusted(kKeyInset, 0, -kKeyInset, 0),
-               keyBarLabel(AppLocalizations::inEffect(this), key_), capStyle(vo, ink), Qt::AlignHCenter);
+               keyBarLabel(AppLocalizations::inEffect(this), key_), barCapStyle(vo, ink), Qt::AlignHCenter);
   }
 }
 

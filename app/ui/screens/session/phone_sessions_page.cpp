@@ -50,7 +50,7 @@ namespace quorindal {
 
 namespace {
 
-const AppLocalizations& l10nOf(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
+const AppLocalizations& pageL10n(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
 
 VoText* groupHeading(const QString& text) {
   auto* heading = new VoText(text, [](const Vo& vo) { return vo.type.label(); });
@@ -131,7 +131,7 @@ QSize PhoneSessionRow::sizeHint() const { return {360, kHeight}; }
 
 void PhoneSessionRow::applyLink() {
   signal_->setState(session_->state());
-  link_->setText(linkStatusText(l10nOf(this), session_->link()));
+  link_->setText(linkStatusText(pageL10n(this), session_->link()));
 }
 
 void PhoneSessionRow::paintContent(QPainter& painter, const VoInteractionState& state) {
@@ -244,7 +244,7 @@ void PhoneSessionList::refresh() {
     discardWidget(*it);
     it = rows_.erase(it);
   }
-  const AppLocalizations& t = l10nOf(this);
+  const AppLocalizations& t = pageL10n(this);
   if (!previous.isEmpty()) {
     listLayout_->addWidget(groupHeading(t.text(phone_texts::previousSessions)));
     for (const RememberedSession& record : previous) {
@@ -253,7 +253,7 @@ void PhoneSessionList::refresh() {
         ProviderContainer& s = ProviderScope::of(this);
         reopenRememberedSession(
             ReopenContext{*s.read(sessionManagerProvider), *s.read(vaultProvider), *s.read(navProvider),
-                          *s.read(rememberedSessionsProvider), l10nOf(this), viewToast(this)},
+                          *s.read(rememberedSessionsProvider), pageL10n(this), viewToast(this)},
             record);
       });
       const QString id = record.id;

@@ -19,7 +19,7 @@
 namespace quorindal {
 namespace {
 
-VoIcon iconOf(ReconnectBannerIcon icon) {
+VoIcon bannerIconOf(ReconnectBannerIcon icon) {
   switch (icon) {
     case ReconnectBannerIcon::wifiOff:
       return wifiOffIcon();
@@ -101,7 +101,7 @@ bool ReconnectBanner::isCountingDown() const { return countdown_->isTicking(); }
 
 void ReconnectBanner::showStatus(const LinkStatus& status, Timestamp now) {
   content_ = reconnectBannerContent(AppLocalizations::inEffect(this), status, address_, compact_, now);
-  icon_->setIcon(iconOf(content_.icon));
+  icon_->setIcon(bannerIconOf(content_.icon));
   status_->setText(content_.status);
   paused_->setText(content_.pausedInput.value_or(QString()));
   paused_->setVisible(content_.pausedInput.has_value());

@@ -22,7 +22,7 @@
 namespace quorindal {
 namespace {
 
-VoIcon iconOf(SessionMenuAction action) {
+VoIcon sessionMenuIconOf(SessionMenuAction action) {
   switch (action) {
     case SessionMenuAction::rename:
       return shellIcon(ShellIcon::pencil);
@@ -50,7 +50,8 @@ VoMenuEntries<SessionMenuAction> sessionMenuEntries(const AppLocalizations& l10n
   using A = SessionMenuAction;
   VoMenuEntries<A> items;
   const auto addLabelled = [&](A action, const QString& label, bool danger = false) {
-    items.push_back(VoMenuItem<A>{action, label, iconOf(action), std::nullopt, danger, std::nullopt, std::nullopt});
+    items.push_back(
+        VoMenuItem<A>{action, label, sessionMenuIconOf(action), std::nullopt, danger, std::nullopt, std::nullopt});
   };
   const auto add = [&](A action, const Text& label, bool danger = false) {
     addLabelled(action, l10n.text(label), danger);

@@ -44,7 +44,7 @@ namespace quorindal {
 
 namespace {
 
-constexpr int kTapSlop = 10;
+constexpr int kSessionTapSlop = 10;
 
 const Text kMore{"session.more", "More", "Plus"};
 const Text kFiles{"session.files", "Files", "Fichiers"};
@@ -378,7 +378,8 @@ bool SessionView::eventFilter(QObject* watched, QEvent* event) {
     tapAt_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
   } else if (watched == pane_->view() && event->type() == QEvent::MouseButtonRelease && composition_ &&
              session_->state() == LinkState::connected &&
-             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - tapAt_).manhattanLength() < kTapSlop) {
+             (static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - tapAt_).manhattanLength() <
+                 kSessionTapSlop) {
     switchToDirectInput();
   }
   return QWidget::eventFilter(watched, event);

@@ -52,8 +52,8 @@ const Text kTerminateSession{"settings.terminateSession", "Terminate the session
 const Text kLigatures{"settings.ligatures", "Programming ligatures", "Ligatures de programmation"};
 const Text kLigaturesDetail{"settings.ligaturesDetail", "Editor and technical data; the terminal grid never ligates.",
                             "Éditeur et données techniques ; la grille du terminal n'en affiche jamais."};
-const Text kEditorShortcut{"settings.editorShortcut", "“Editor” shortcut in the side rail",
-                           "Raccourci « Éditeur » dans la barre latérale"};
+const Text kSettingsEditorShortcut{"settings.editorShortcut", "“Editor” shortcut in the side rail",
+                                   "Raccourci « Éditeur » dans la barre latérale"};
 const Text kEditorShortcutDetail{"settings.editorShortcutDetail", "Opens the last editor session, or creates one.",
                                  "Ouvre la dernière session éditeur, ou en crée une."};
 const Text kEphemeralKey{"settings.ephemeralKey", "Allow links with an ephemeral key",
@@ -91,7 +91,7 @@ const Text kKeptNote{"settings.keptNote",
 const Text kParc{"settings.parc", "Parc", "Parc"};
 const Text kSessionLinks{"settings.sessionLinks", "Session links", "Liaisons de session"};
 const Text kLanguage{"settings.language", "Language", "Langue"};
-const Text kShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};
+const Text kSettingsShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};
 const Text kAbout{"settings.about", "About", "À propos"};
 const Text kBundledFonts{"settings.bundledFonts", "Geist and JetBrains Mono are bundled under the OFL license.",
                          "Geist et JetBrains Mono sont embarquées sous licence OFL."};
@@ -229,7 +229,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   row(language, kLanguage);
 
   // Shortcuts.
-  titled(kShortcuts);
+  titled(kSettingsShortcuts);
   lines->addWidget(new ShortcutsSection);
 
   // About.
@@ -343,7 +343,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     filter->setLabels({l10n.text(kFilterAll), l10n.text(kFilterLight), l10n.text(kFilterDark)});
     closing->setLabels({l10n.text(kKeepSession), l10n.text(kTerminateSession)});
     ligatures->setTexts(l10n.text(kLigatures), l10n.text(kLigaturesDetail));
-    editorShortcut->setTexts(l10n.text(kEditorShortcut), l10n.text(kEditorShortcutDetail));
+    editorShortcut->setTexts(l10n.text(kSettingsEditorShortcut), l10n.text(kEditorShortcutDetail));
     ephemeral->setTexts(l10n.text(kEphemeralKey), l10n.text(kEphemeralKeyDetail));
     agentConfirm->setTexts(l10n.text(kAgentConfirm), l10n.text(kAgentConfirmDetail));
   };

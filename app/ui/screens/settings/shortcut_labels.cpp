@@ -5,21 +5,21 @@
 namespace quorindal {
 namespace {
 
-const Text kPalette{"shortcut.palette", "Command field", "Champ de commande"};
+const Text kShortcutPalette{"shortcut.palette", "Command field", "Champ de commande"};
 const Text kOpenParc{"shortcut.openParc", "Open the Library", "Ouvrir le Parc"};
 const Text kNewLocalTerminal{"shortcut.newLocalTerminal", "Local terminal", "Terminal local"};
 const Text kCloseSession{"shortcut.closeSession", "Close session", "Fermer la session"};
 const Text kNextSession{"shortcut.nextSession", "Next session", "Session suivante"};
 const Text kPrevSession{"shortcut.prevSession", "Previous session", "Session précédente"};
-const Text kSplit{"shortcut.split", "Split workspace", "Diviser l'espace"};
-const Text kFiles{"shortcut.files", "SFTP", "SFTP"};
+const Text kShortcutSplit{"shortcut.split", "Split workspace", "Diviser l'espace"};
+const Text kShortcutFiles{"shortcut.files", "SFTP", "SFTP"};
 const Text kFilesFullscreen{"shortcut.filesFullscreen", "Files full screen", "Fichiers en plein écran"};
 const Text kLockVault{"shortcut.lockVault", "Lock vault", "Verrouiller le coffre"};
 const Text kSettings{"shortcut.settings", "Settings", "Réglages"};
 const Text kToggleRail{"shortcut.toggleRail", "Collapse or expand the rail", "Replier ou déplier le rail"};
-const Text kZoomIn{"shortcut.zoomIn", "Larger text", "Texte plus grand"};
-const Text kZoomOut{"shortcut.zoomOut", "Smaller text", "Texte plus petit"};
-const Text kZoomReset{"shortcut.zoomReset", "Default text size", "Taille de texte par défaut"};
+const Text kShortcutZoomIn{"shortcut.zoomIn", "Larger text", "Texte plus grand"};
+const Text kShortcutZoomOut{"shortcut.zoomOut", "Smaller text", "Texte plus petit"};
+const Text kShortcutZoomReset{"shortcut.zoomReset", "Default text size", "Taille de texte par défaut"};
 const Text kEditorSave{"shortcut.editorSave", "Save", "Enregistrer"};
 const Text kEditorUndo{"shortcut.editorUndo", "Undo", "Annuler"};
 const Text kEditorRedo{"shortcut.editorRedo", "Redo", "Rétablir"};
@@ -43,8 +43,8 @@ const Text kBrowserBookmark{"shortcut.browserBookmark", "Add bookmark", "Ajouter
 const Text kBrowserResponsive{"shortcut.browserResponsive", "Responsive mode", "Mode responsive"};
 
 const Text kGeneral{"shortcutGroup.general", "General", "Général"};
-const Text kSessions{"shortcutGroup.sessions", "Sessions", "Sessions"};
-const Text kTerminal{"shortcutGroup.terminal", "Terminal", "Terminal"};
+const Text kShortcutSessions{"shortcutGroup.sessions", "Sessions", "Sessions"};
+const Text kShortcutTerminal{"shortcutGroup.terminal", "Terminal", "Terminal"};
 const Text kEditor{"shortcutGroup.editor", "Editor", "Éditeur"};
 const Text kData{"shortcutGroup.data", "Data", "Données"};
 const Text kBrowser{"shortcutGroup.browser", "Browser", "Navigateur"};
@@ -54,7 +54,7 @@ const Text kBrowser{"shortcutGroup.browser", "Browser", "Navigateur"};
 QString shortcutActionLabel(const AppLocalizations& l10n, AppAction action) {
   switch (action) {
     case AppAction::palette:
-      return l10n.text(kPalette);
+      return l10n.text(kShortcutPalette);
     case AppAction::openParc:
       return l10n.text(kOpenParc);
     case AppAction::newLocalTerminal:
@@ -66,9 +66,9 @@ QString shortcutActionLabel(const AppLocalizations& l10n, AppAction action) {
     case AppAction::prevSession:
       return l10n.text(kPrevSession);
     case AppAction::split:
-      return l10n.text(kSplit);
+      return l10n.text(kShortcutSplit);
     case AppAction::files:
-      return l10n.text(kFiles);
+      return l10n.text(kShortcutFiles);
     case AppAction::filesFullscreen:
       return l10n.text(kFilesFullscreen);
     case AppAction::lockVault:
@@ -78,11 +78,11 @@ QString shortcutActionLabel(const AppLocalizations& l10n, AppAction action) {
     case AppAction::toggleRail:
       return l10n.text(kToggleRail);
     case AppAction::zoomIn:
-      return l10n.text(kZoomIn);
+      return l10n.text(kShortcutZoomIn);
     case AppAction::zoomOut:
-      return l10n.text(kZoomOut);
+      return l10n.text(kShortcutZoomOut);
     case AppAction::zoomReset:
-      return l10n.text(kZoomReset);
+      return l10n.text(kShortcutZoomReset);
     case AppAction::editorSave:
       return l10n.text(kEditorSave);
     case AppAction::editorUndo:
@@ -134,9 +134,9 @@ QString shortcutGroupLabel(const AppLocalizations& l10n, ShortcutGroup group) {
     case ShortcutGroup::general:
       return l10n.text(kGeneral);
     case ShortcutGroup::sessions:
-      return l10n.text(kSessions);
+      return l10n.text(kShortcutSessions);
     case ShortcutGroup::terminal:
-      return l10n.text(kTerminal);
+      return l10n.text(kShortcutTerminal);
     case ShortcutGroup::editor:
       return l10n.text(kEditor);
     case ShortcutGroup::data:

@@ -43,10 +43,10 @@ QCoro::Task<void> ExportController::exportVault(QString passphrase, QString conf
     QCoro::Task<QByteArray> exporting = vault_.exportEncrypted(passphrase);
     bytes = co_await std::move(exporting);
   } catch (const VaultException& error) {
-    failure =
-        error.code() == QLatin1String("locked") ? ScreenMessage(VaultMessage::vaultLocked) : somethingWentWrong(error);
+    failure = error.code() == QLatin1String("locked") ? ScreenMessage(VaultMessage::vaultLocked)
+                                                      : somethingWentWrongMessage(error);
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   if (failure) {
@@ -78,7 +78,7 @@ QCoro::Task<void> ExportController::save() {
     QCoro::Task<bool> saving = save_(bytes_, suggestedName(), kExportMimeType);
     written = co_await std::move(saving);
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   update([&](ExportState& s) {

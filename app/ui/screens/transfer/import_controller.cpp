@@ -76,10 +76,10 @@ QCoro::Task<void> ImportController::importVault(QString pasted, QString passphra
     } else if (error.code() == QLatin1String("unsupported_version") || error.code() == QLatin1String("corrupted")) {
       failure = ScreenMessage(VaultMessage::unsupportedFileVersion);
     } else {
-      failure = somethingWentWrong(error);
+      failure = somethingWentWrongMessage(error);
     }
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   update([&](ImportState& s) {

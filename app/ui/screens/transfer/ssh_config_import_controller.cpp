@@ -50,7 +50,7 @@ QCoro::Task<void> SshConfigImportController::importConfig(QString text) {
     QCoro::Task<int> importing = vault_.importSshConfig(text);
     count = co_await std::move(importing);
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   update([&](SshConfigImportState& s) {

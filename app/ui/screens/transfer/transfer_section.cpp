@@ -102,7 +102,7 @@ void TransferSection::saveSshConfig() {
           saveBytesToFile(*dialogs, section, bytes, QStringLiteral("ssh_config"), QStringLiteral("text/plain"));
       saved = co_await std::move(saving);
     } catch (const std::exception& error) {
-      if (section) VoToasts::show(section, messageText(section, somethingWentWrong(error)));
+      if (section) VoToasts::show(section, messageText(section, somethingWentWrongMessage(error)));
       co_return;
     }
     if (saved && section) VoToasts::show(section, say(section, vault_texts::fileSaved));

@@ -21,8 +21,8 @@
 
 namespace quorindal {
 namespace {
-const Text kAvailable{"updateBanner.available", "Quorindal {version} is available",
-                      "Quorindal {version} est disponible"};
+const Text kBannerAvailable{"updateBanner.available", "Quorindal {version} is available",
+                            "Quorindal {version} est disponible"};
 
 const Text kLater{"updateBanner.later", "Later", "Plus tard"};
 
@@ -83,7 +83,7 @@ void UpdateBanner::showRelease(const std::optional<ReleaseInfo>& release) {
 void UpdateBanner::retranslate() {
   if (!release_) return;
   const AppLocalizations& l10n = AppLocalizations::inEffect(this);
-  text_->setText(l10n.text(kAvailable, {{"version", release_->version}}));
+  text_->setText(l10n.text(kBannerAvailable, {{"version", release_->version}}));
   later_->setLabel(l10n.text(kLater));
   download_->setLabel(updateActionLabel(l10n, channel_));
   download_->setVisible(release_->url.has_value());

@@ -32,7 +32,7 @@ const Text kNoLongerSupported{
     "Cette version de Quorindal ({version}) n'est plus prise en charge. Installez la version {minimum} ou plus récente "
     "pour continuer."};
 
-const Text kTitle{"updateRequired.title", "Update required", "Mise à jour nécessaire"};
+const Text kUpdateRequiredTitle{"updateRequired.title", "Update required", "Mise à jour nécessaire"};
 const Text kVaultSafe{"updateRequired.vaultSafe",
                       "Your local vault stays safe on this device: updating removes no data.",
                       "Votre coffre local reste intact sur cet appareil : la mise à jour ne supprime aucune donnée."};
@@ -163,7 +163,7 @@ void UpdateRequiredScreen::refresh() {
   const bool hasUrl = state.check && state.check->latest && state.check->latest->url;
   const QString minimum = state.check ? state.check->minimumSupported.value_or(QString()) : QString();
 
-  heading_->setText(l10n.text(kTitle));
+  heading_->setText(l10n.text(kUpdateRequiredTitle));
   body_->setText(l10n.text(kNoLongerSupported, {{"version", build->version}, {"minimum", minimum}}));
   safeNote_->setText(l10n.text(kVaultSafe));
   sourceHint_->setText(l10n.text(kInstallFromSource));

@@ -39,9 +39,9 @@ QCoro::Task<void> ChangePasswordController::save(QString currentPassword, QStrin
     co_await std::move(changing);
   } catch (const VaultException& error) {
     currentError = error.code() == QLatin1String("wrong_password") ? ScreenMessage(VaultMessage::wrongPassword)
-                                                                   : somethingWentWrong(error);
+                                                                   : somethingWentWrongMessage(error);
   } catch (const std::exception& error) {
-    generalError = somethingWentWrong(error);
+    generalError = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   update([&](ChangePasswordState& s) {

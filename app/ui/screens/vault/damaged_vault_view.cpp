@@ -71,7 +71,7 @@ QCoro::Task<void> DamagedVaultView::startOver() {
   } catch (const std::exception& error) {
     if (!self) co_return;
     startOver_->setBusy(false);
-    showError(error_, messageText(this, quorindal::somethingWentWrong(error)));
+    showError(error_, messageText(this, somethingWentWrongMessage(error)));
   }
 }
 

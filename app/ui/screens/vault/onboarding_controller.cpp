@@ -50,7 +50,7 @@ QCoro::Task<void> OnboardingController::create(QString password, QString confirm
     QCoro::Task<QString> creating = vault_.create(password);
     key = co_await std::move(creating);
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
   if (failure) {

@@ -24,7 +24,7 @@ Failure describe(const std::exception& failure) {
     if (vault->code() == QLatin1String("wrong_password")) return {VaultMessage::keyDoesNotOpenVault, Slot::key};
     if (vault->code() == QLatin1String("corrupted")) return {VaultMessage::noRecoveryMaterial, Slot::general};
   }
-  return {somethingWentWrong(failure), Slot::general};
+  return {somethingWentWrongMessage(failure), Slot::general};
 }
 
 }  // namespace

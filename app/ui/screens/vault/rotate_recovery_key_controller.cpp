@@ -32,10 +32,10 @@ QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
     } else if (error.code() == QLatin1String("locked")) {
       failure = ScreenMessage(VaultMessage::vaultLocked);
     } else {
-      failure = somethingWentWrong(error);
+      failure = somethingWentWrongMessage(error);
     }
   } catch (const std::exception& error) {
-    failure = somethingWentWrong(error);
+    failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return key.has_value();
   update([&](RotateRecoveryKeyState& s) {

@@ -33,7 +33,7 @@ QCoro::Task<bool> UnlockController::unlock(QString password) {
     } else if (error.code() == QLatin1String("corrupted")) {
       failure = ScreenMessage(VaultMessage::vaultUnreadable);
     } else {
-      failure = somethingWentWrong(error);
+      failure = somethingWentWrongMessage(error);
     }
   } catch (const std::exception&) {
     // Not a vault failure: nothing to tell, the attempt only ends.

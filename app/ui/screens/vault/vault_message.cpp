@@ -4,7 +4,7 @@
 
 namespace quorindal {
 
-ScreenMessage somethingWentWrong(const std::exception& failure) {
+ScreenMessage somethingWentWrongMessage(const std::exception& failure) {
   if (const auto* coded = dynamic_cast<const CodedException*>(&failure)) {
     return {VaultMessage::somethingWentWrong, coded->code()};
   }

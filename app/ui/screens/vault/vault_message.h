@@ -53,7 +53,7 @@ struct ScreenMessage {
 };
 
 // "Something went wrong: " with the failure's code (a coded failure) or its text (anything else).
-ScreenMessage somethingWentWrong(const std::exception& failure);
+ScreenMessage somethingWentWrongMessage(const std::exception& failure);
 
 }  // namespace quorindal
 

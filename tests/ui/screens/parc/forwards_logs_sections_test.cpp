@@ -52,7 +52,7 @@ class SectionTest : public ::testing::Test {
   QPointer<QWidget> inlineView;
 };
 
-PortForwardItemPtr forward(const QString& id, const QString& label, const QString& hostId) {
+PortForwardItemPtr sectionForward(const QString& id, const QString& label, const QString& hostId) {
   return std::make_shared<const PortForwardItem>(
       id, Timestamp::epoch(),
       PortForwardItem::Fields{.label = label, .hostId = hostId, .bindPort = 15432, .destinationPort = 5432});
@@ -61,8 +61,8 @@ PortForwardItemPtr forward(const QString& id, const QString& label, const QStrin
 TEST_F(SectionTest, ForwardsAreGroupedUnderTheirHostsAndOpenInTheEditor) {
   state.addHost("h1", {.label = "db", .address = "10.0.0.2"});
   state.addHost("h2", {.label = "web", .address = "10.0.0.3"});
-  for (const auto& f : {forward("f1", "Postgres", "h2"), forward("f2", "Redis", "h1"), forward("f3", "Admin", "h2"),
-                        forward("f4", "Orphan", "gone")}) {
+  for (const auto& f : {sectionForward("f1", "Postgres", "h2"), sectionForward("f2", "Redis", "h1"),
+                        sectionForward("f3", "Admin", "h2"), sectionForward("f4", "Orphan", "gone")}) {
     runTask(state.vault().upsert(f));
   }
   auto* section = mount<ForwardsSection>();

@@ -10,7 +10,7 @@
 namespace quorindal::test {
 namespace {
 
-HostItemPtr host(const QString& id, HostItem::Fields fields) {
+HostItemPtr listedHost(const QString& id, HostItem::Fields fields) {
   return std::make_shared<const HostItem>(id, Timestamp::fromMicros(1), std::move(fields));
 }
 GroupItemPtr group(const QString& id, const QString& label) {
@@ -18,7 +18,7 @@ GroupItemPtr group(const QString& id, const QString& label) {
 }
 
 // The ids of each group shown, "group: host host".
-QStringList shape(const std::vector<HostGroupRows>& groups) {
+QStringList groupsShape(const std::vector<HostGroupRows>& groups) {
   QStringList lines;
   for (const HostGroupRows& g : groups) {
     QStringList ids;
@@ -32,15 +32,15 @@ class HostsCatalogueTest : public ::testing::Test {
  protected:
   HostsCatalogueTest() {
     const QList<HostItemPtr> hosts{
-        host("web", {.label = "web-prod", .address = "10.0.0.5", .groupId = "g-prod", .tags = {"nginx", "eu"}}),
-        host("db", {.label = "db-main",
-                    .address = "db.example.org",
-                    .port = 2222,
-                    .groupId = "g-prod",
-                    .identityId = "i-ops"}),
-        host("orphan", {.label = "old box", .address = "192.168.1.9", .groupId = "g-gone"}),
-        host("lab", {.label = "lab", .address = "lab.local", .groupId = "g-lab", .username = "pi"}),
-        host("loose", {.label = "scratch", .address = "127.0.0.1"}),
+        listedHost("web", {.label = "web-prod", .address = "10.0.0.5", .groupId = "g-prod", .tags = {"nginx", "eu"}}),
+        listedHost("db", {.label = "db-main",
+                          .address = "db.example.org",
+                          .port = 2222,
+                          .groupId = "g-prod",
+                          .identityId = "i-ops"}),
+        listedHost("orphan", {.label = "old box", .address = "192.168.1.9", .groupId = "g-gone"}),
+        listedHost("lab", {.label = "lab", .address = "lab.local", .groupId = "g-lab", .username = "pi"}),
+        listedHost("loose", {.label = "scratch", .address = "127.0.0.1"}),
     };
     const QList<IdentityItemPtr> identities{std::make_shared<const IdentityItem>(
         "i-ops", Timestamp::fromMicros(1), IdentityItem::Fields{.label = "ops", .username = "deploy"})};
@@ -51,7 +51,7 @@ class HostsCatalogueTest : public ::testing::Test {
 };
 
 TEST_F(HostsCatalogueTest, HostsFallIntoTheirGroupsInDisplayOrderAndTheRestUnderUngrouped) {
-  EXPECT_EQ(shape(catalogue.grouped("")), (QStringList{"g-lab: lab", "g-prod: web db", "__none: orphan loose"}));
+  EXPECT_EQ(groupsShape(catalogue.grouped("")), (QStringList{"g-lab: lab", "g-prod: web db", "__none: orphan loose"}));
 }
 
 TEST_F(HostsCatalogueTest, TheQueryKeepsHostsByLabelEndpointAndTagsAndHidesEmptyGroups) {
@@ -67,20 +67,21 @@ TEST_F(HostsCatalogueTest, TheQueryKeepsHostsByLabelEndpointAndTagsAndHidesEmpty
       {"WEBPROD", {"g-prod: web"}},    // letters in order, any case
       {"scratch", {"__none: loose"}}, {"zzz", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(shape(catalogue.grouped(c.query)), c.shape) << c.query;
+  for (const auto& c : cases) EXPECT_EQ(groupsShape(catalogue.grouped(c.query)), c.shape) << c.query;
 }
 
 TEST(HostsListModelTest, SortKeysOfEachColumn) {
   const auto identity = std::make_shared<const IdentityItem>("i", Timestamp::fromMicros(1),
                                                              IdentityItem::Fields{.label = "ops", .username = "x"});
-  const HostRow never{host("a", {.label = "Web", .address = "b.example"}), nullptr, nullptr};
-  const HostRow once{host("b", {.label = "web",
-                                .address = "a.example",
-                                .username = "root",
-                                .lastConnectedAt = Timestamp::fromMicros(5'000'000)}),
+  const HostRow never{listedHost("a", {.label = "Web", .address = "b.example"}), nullptr, nullptr};
+  const HostRow once{listedHost("b", {.label = "web",
+                                      .address = "a.example",
+                                      .username = "root",
+                                      .lastConnectedAt = Timestamp::fromMicros(5'000'000)}),
                      nullptr, nullptr};
-  const HostRow withIdentity{host("c", {.label = "c", .identityId = "i", .username = "root"}), identity, nullptr};
-  const HostRow missingIdentity{host("d", {.label = "d", .identityId = "gone", .username = "root"}), nullptr, nullptr};
+  const HostRow withIdentity{listedHost("c", {.label = "c", .identityId = "i", .username = "root"}), identity, nullptr};
+  const HostRow missingIdentity{listedHost("d", {.label = "d", .identityId = "gone", .username = "root"}), nullptr,
+                                nullptr};
 
   EXPECT_EQ(hostSortKey("name", never), VoSortKey(QString("web")));
   EXPECT_EQ(hostSortKey("address", never), VoSortKey(QString("b.example")));

@@ -21,7 +21,7 @@
 namespace quorindal::test {
 namespace {
 
-class RecordingSession : public SessionWithTerminal {
+class SectionRecordingSession : public SessionWithTerminal {
  public:
   using SessionWithTerminal::SessionWithTerminal;
   QCoro::Task<void> runSnippet(QString id) override {
@@ -99,7 +99,7 @@ TEST_F(SnippetsSectionTest, TheTagsColumnNeeds700PixelsOfList) {
 }
 
 TEST_F(SnippetsSectionTest, AClickOpensTheSnippetAndADoubleClickRunsItInTheSessionShownLast) {
-  auto session = std::make_shared<RecordingSession>("s1", std::nullopt, "web");
+  auto session = std::make_shared<SectionRecordingSession>("s1", std::nullopt, "web");
   state.manager.add(session);
   session->setState(LinkState::connected);
   state.nav().openSession("s1");
@@ -120,7 +120,7 @@ TEST_F(SnippetsSectionTest, AClickOpensTheSnippetAndADoubleClickRunsItInTheSessi
 }
 
 TEST_F(SnippetsSectionTest, WithoutAConnectedSessionRunSaysSoAndSendsNothing) {
-  auto session = std::make_shared<RecordingSession>("s1", std::nullopt, "web");
+  auto session = std::make_shared<SectionRecordingSession>("s1", std::nullopt, "web");
   state.manager.add(session);
   session->setState(LinkState::reconnecting);
   state.nav().openSession("s1");

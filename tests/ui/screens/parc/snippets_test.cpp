@@ -89,8 +89,8 @@ TEST(SnippetsModel, ASnippetRunsOnlyInTheConnectedSessionShownOrShownLast) {
 }
 
 // An editor over the real vault.
-struct EditorHarness {
-  explicit EditorHarness(SnippetItemPtr snippet = nullptr)
+struct SnippetEditorHarness {
+  explicit SnippetEditorHarness(SnippetItemPtr snippet = nullptr)
       : editor(std::move(snippet),
                {.newId = [this] { return vaults.vault->newId(); },
                 .save =
@@ -107,7 +107,7 @@ struct EditorHarness {
 };
 
 TEST(SnippetEditor, TagsAreTrimmedLowerCasedAndNeverTwice) {
-  EditorHarness h;
+  SnippetEditorHarness h;
   EXPECT_TRUE(h.editor.addTag("  Web "));
   EXPECT_FALSE(h.editor.addTag("WEB")) << "the input keeps its text";
   EXPECT_FALSE(h.editor.addTag("   "));
@@ -119,7 +119,7 @@ TEST(SnippetEditor, TagsAreTrimmedLowerCasedAndNeverTwice) {
 }
 
 TEST(SnippetEditor, ABlankNameOrScriptIsRefusedAndNothingIsStored) {
-  EditorHarness h;
+  SnippetEditorHarness h;
   EXPECT_TRUE(h.editor.current().canSave()) << "a new snippet may be saved untouched";
   EXPECT_FALSE(runTask(h.editor.save()));
   EXPECT_TRUE(h.editor.current().nameMissing);
@@ -135,7 +135,7 @@ TEST(SnippetEditor, ABlankNameOrScriptIsRefusedAndNothingIsStored) {
 }
 
 TEST(SnippetEditor, ANewSnippetSavedTwiceIsOneRecordAndKeepsItsScriptAsTyped) {
-  EditorHarness h;
+  SnippetEditorHarness h;
   h.editor.setLabel("  Uptime ");
   h.editor.setScript("  uptime\n");
   h.editor.addTag("ops");
@@ -159,7 +159,7 @@ TEST(SnippetEditor, ANewSnippetSavedTwiceIsOneRecordAndKeepsItsScriptAsTyped) {
 }
 
 TEST(SnippetEditor, AFailedSaveKeepsTheFieldsAndTheDirtyFlag) {
-  EditorHarness h;
+  SnippetEditorHarness h;
   h.editor.setLabel("Uptime");
   h.editor.setScript("uptime");
   h.vaults.lock();

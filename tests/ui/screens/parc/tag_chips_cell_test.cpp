@@ -17,7 +17,7 @@ namespace {
 constexpr qreal kGap = 4;
 
 // How the layout came out, in words: "prod | eu | tls… +2".
-QString shape(const TagChipsLayout& layout) {
+QString chipsShape(const TagChipsLayout& layout) {
   QStringList parts;
   for (const TagChipsLayout::Chip& chip : layout.chips) parts << chip.tag + (chip.cut ? "…" : "");
   QString text = parts.join(" | ");
@@ -56,7 +56,7 @@ TEST(TagChipsLayout, ChipsGoWholeWhileTheyFitThenOneIsCutOrTheRestCounted) {
   for (const auto& c : cases) {
     const QRectF cell(10, 0, c.width, 36);
     const TagChipsLayout layout = tagChipsLayout(c.tags, c.max, cell, vo);
-    EXPECT_EQ(shape(layout), c.shape) << c.why;
+    EXPECT_EQ(chipsShape(layout), c.shape) << c.why;
     EXPECT_EQ(layout.partial(), c.shape.contains("…") || c.shape.contains("+")) << c.why;
     qreal x = cell.left();
     for (const TagChipsLayout::Chip& chip : layout.chips) {

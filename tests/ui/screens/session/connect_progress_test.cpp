@@ -16,8 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const AppLocalizationsEn en;
-const AppLocalizationsFr fr;
+const AppLocalizationsEn progressEn;
+const AppLocalizationsFr progressFr;
 const HostPath kOffice(" office ", "10.0.0.5", 22);
 const HostPath kVpn("", "100.64.0.9", 2222);
 
@@ -41,7 +41,7 @@ TEST(ConnectProgressContentTest, ProbeRowsNameThePathAndItsOutcome) {
                                   probe(kOffice, PathProbeState::skipped, "not_on_lan"),
                                   probe(kOffice, PathProbeState::trying), probe(kOffice, PathProbeState::waiting)},
                                  std::nullopt};
-  const ConnectProgressContent content = connectProgressContent(en, progress);
+  const ConnectProgressContent content = connectProgressContent(progressEn, progress);
   ASSERT_EQ(content.probes.size(), 6);
   EXPECT_EQ(content.headline, "Finding a path…");
   EXPECT_EQ(content.probes[0], (ConnectProbeRow{"connect-probe-10.0.0.5:22", "office", QString("10.0.0.5"),
@@ -55,7 +55,7 @@ TEST(ConnectProgressContentTest, ProbeRowsNameThePathAndItsOutcome) {
   EXPECT_EQ(content.probes[4].status, "trying…");
   EXPECT_EQ(content.probes[5].status, "waiting");
   EXPECT_TRUE(content.steps.isEmpty()) << "no steps while probing";
-  EXPECT_EQ(connectProgressContent(fr, progress).probes[0].status, "répond · 1,2 s");
+  EXPECT_EQ(connectProgressContent(progressFr, progress).probes[0].status, "répond · 1,2 s");
 }
 
 TEST(ConnectProgressContentTest, StepsFollowTheStageOnceAPathAnswered) {
@@ -97,7 +97,7 @@ TEST(ConnectProgressContentTest, StepsFollowTheStageOnceAPathAnswered) {
       {ConnectStage::handshake, std::nullopt, "SSH handshake…", {}, {}},
   };
   for (const auto& c : cases) {
-    const ConnectProgressContent content = connectProgressContent(en, ConnectProgress{c.stage, probes, c.path});
+    const ConnectProgressContent content = connectProgressContent(progressEn, ConnectProgress{c.stage, probes, c.path});
     EXPECT_EQ(content.headline, c.headline);
     QStringList labels;
     for (const ConnectStepRow& step : content.steps) labels << step.label;
@@ -105,7 +105,7 @@ TEST(ConnectProgressContentTest, StepsFollowTheStageOnceAPathAnswered) {
     EXPECT_EQ(stepStates(content), c.states) << c.headline.toStdString();
     EXPECT_EQ(content.active, c.stage != ConnectStage::idle);
   }
-  EXPECT_TRUE(connectProgressContent(en, ConnectProgress{ConnectStage::handshake, {}, kOffice}).empty);
+  EXPECT_TRUE(connectProgressContent(progressEn, ConnectProgress{ConnectStage::handshake, {}, kOffice}).empty);
 }
 
 TEST(ConnectProgressPanelTest, ShowsNothingWithoutProbesAndOneRowPerProbe) {

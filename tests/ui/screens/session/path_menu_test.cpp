@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // "label [shortcut] ✓" per entry, "—" for a divider.
-QStringList rows(const VoMenuEntries<PathChoice>& items) {
+QStringList pathRows(const VoMenuEntries<PathChoice>& items) {
   QStringList out;
   for (const auto& item : items) {
     if (!item) {
@@ -54,7 +54,7 @@ TEST(PathMenuTest, ListsEachPathByNameAndChecksTheForcedOneElseTheOneInUse) {
        {"office [10.0.0.5:22]", "10.0.0.6:2222", "vpn [100.64.0.9:22]"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rows(pathMenuEntries(ShellWindow::english(), c.current, c.forced, paths, c.automatic)), c.rows);
+    EXPECT_EQ(pathRows(pathMenuEntries(ShellWindow::english(), c.current, c.forced, paths, c.automatic)), c.rows);
   }
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const AppLocalizationsEn en;
-const AppLocalizationsFr fr;
+const AppLocalizationsEn bannerEn;
+const AppLocalizationsFr bannerFr;
 const Timestamp kNow = Timestamp::fromMicros(1'800'000'000'000'000);
 const QString kPaused = "Input paused while reconnecting. Nothing is sent blind.";
 const QString kTailscale = "Tailscale address: check that the VPN is on for this device.";
@@ -66,11 +66,12 @@ TEST(ReconnectBannerContentTest, SaysWhatHappensForEachKindOfLoss) {
         std::nullopt}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(reconnectBannerContent(en, c.status, c.address, c.compact, kNow), c.content)
+    EXPECT_EQ(reconnectBannerContent(bannerEn, c.status, c.address, c.compact, kNow), c.content)
         << c.content.status.toStdString();
   }
-  EXPECT_EQ(reconnectBannerContent(fr, status(LinkState::reconnecting, 2, std::nullopt), "h", false, kNow).pausedInput,
-            QString("Saisie en pause pendant la reconnexion. Rien n'est envoyé à l'aveugle."));
+  EXPECT_EQ(
+      reconnectBannerContent(bannerFr, status(LinkState::reconnecting, 2, std::nullopt), "h", false, kNow).pausedInput,
+      QString("Saisie en pause pendant la reconnexion. Rien n'est envoyé à l'aveugle."));
 }
 
 TEST(ReconnectBannerContentTest, ShownWhileRetryingOrOffline) {

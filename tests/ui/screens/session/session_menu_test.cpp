@@ -20,7 +20,7 @@
 namespace quorindal::test {
 namespace {
 
-const AppLocalizationsEn en;
+const AppLocalizationsEn menuEn;
 
 QStringList labels(const VoMenuEntries<SessionMenuAction>& items) {
   QStringList out;
@@ -46,14 +46,14 @@ TEST(SessionContextMenuTest, EntriesFollowTheKindOfSession) {
       {{.local = true, .hasHost = false, .persistent = false},
        {"Rename session…", "Local terminal", "—", "Close (danger)"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(labels(sessionMenuEntries(en, c.facts)), c.labels);
-  EXPECT_EQ(terminateSessionQuestion(en, {"laptop", "phone"}),
+  for (const auto& c : cases) EXPECT_EQ(labels(sessionMenuEntries(menuEn, c.facts)), c.labels);
+  EXPECT_EQ(terminateSessionQuestion(menuEn, {"laptop", "phone"}),
             "Also open on laptop, phone: it will not be killed, this tab only closes.");
 }
 
 class RenameSessionTest : public ::testing::Test {
  protected:
-  RenameSessionTest() { LocalizationScope::install(&window, en); }
+  RenameSessionTest() { LocalizationScope::install(&window, menuEn); }
 
   VoTextField* open() {
     asking_ = [](QWidget* over, std::shared_ptr<TerminalSession> s, std::optional<bool>* out) -> QCoro::Task<void> {
@@ -113,8 +113,8 @@ TEST_F(RenameSessionTest, AnOpenDialogTakesAnotherLanguageKeepingTheTypedName) {
   ASSERT_NE(field, nullptr);
   QTest::keyClicks(field->editor(), "prod shell");
   qobject_cast<QLineEdit*>(field->editor())->setSelection(0, 4);
-  static const AppLocalizationsFr fr;
-  LocalizationScope::install(&window, fr);
+  static const AppLocalizationsFr menuFr;
+  LocalizationScope::install(&window, menuFr);
   EXPECT_EQ(window.findChild<VoButton*>("session-name-save")->label(), "Enregistrer");
   EXPECT_EQ(field->hintView()->text(), QString::fromUtf8("Vide : nom par défaut « root@10.0.0.5 »"));
   EXPECT_EQ(field->text(), "prod shell");
