@@ -53,6 +53,7 @@ struct Handshake {
   bool socketGiven = false;  // libssh closes it from then on
 
   ~Handshake() {
+    Q_ASSERT(SshIoThread::onAnyIoThread());
     if (fd >= 0 && !socketGiven) ::close(fd);
     for (ssh_key key : keys) ssh_key_free(key);
     if (session) {
