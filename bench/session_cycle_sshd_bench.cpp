@@ -9,6 +9,7 @@
 #include "support/fake_network_monitor.h"
 #include "support/fake_quick_unlock_store.h"
 #include "support/fixture_key.h"
+#include "support/heap_in_use.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
 #include "support/test_ssh_server.h"
@@ -16,12 +17,10 @@
 #include "vault/known_host_item.h"
 #include "vault/vault_ids.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace quorindal {
@@ -37,15 +36,7 @@ long residentBytes() {
   return fields.size() > 1 ? fields[1].toLong() * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
-// Bytes the program holds on the heap, every arena counted, after idle memory went back.
-double heapKiB() {
-  ::malloc_trim(0);
-  return double(mallinfo2().uordblks) / 1024.0;
-}
-
-int openDescriptors() {
-  return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files).size());
-}
+double heapKiB() { return double(test::heapBytesInUse()) / 1024.0; }
 
 void BM_SessionOpenedAndClosedOverAndOver(benchmark::State& state) {
   bench::ensureApplication();
@@ -108,7 +99,7 @@ void BM_SessionOpenedAndClosedOverAndOver(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) cycle();
     const double heapBefore = heapKiB();
     const long residentBefore = residentBytes();
-    const int descriptorsBefore = openDescriptors();
+    const int descriptorsBefore = test::openDescriptorCount();
     int done = 0;
     double heapAtHalf = 0;
     for (; done < kCycles; ++done) {
@@ -124,7 +115,7 @@ void BM_SessionOpenedAndClosedOverAndOver(benchmark::State& state) {
     state.counters["heap_B_per_cycle_second_half"] = (heapAfter - heapAtHalf) * 1024.0 / (kCycles - kCycles / 2);
     state.counters["resident_MiB_before"] = residentBefore / 1048576.0;
     state.counters["resident_MiB_after"] = residentBytes() / 1048576.0;
-    state.counters["descriptors_gained"] = openDescriptors() - descriptorsBefore;
+    state.counters["descriptors_gained"] = test::openDescriptorCount() - descriptorsBefore;
   }
 }
 
