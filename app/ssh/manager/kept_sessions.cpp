@@ -95,10 +95,11 @@ QCoro::Task<std::optional<QList<RemoteSessionInfo>>> KeptSessions::listOnHost(Re
 QCoro::Task<void> KeptSessions::discoverOnHost(QString hostId, bool screen, RemoteExec exec,
                                                std::function<QSet<QString>()> openIds) {
   if (!unlocked() || !store_.canRecordKept() || !vault_.byId<HostItem>(hostId)) co_return;
+  const LifetimeGuard guard = life_.guard();
   const quint64 forgetsBefore = forgetCount_;
   QCoro::Task<std::optional<QList<RemoteSessionInfo>>> listing = listOnHost(std::move(exec), screen);
   const std::optional<QList<RemoteSessionInfo>> found = co_await std::move(listing);
-  if (!found || !unlocked() || forgetCount_ != forgetsBefore) co_return;
+  if (guard.gone() || !found || !unlocked() || forgetCount_ != forgetsBefore) co_return;
   const HostItemPtr host = vault_.byId<HostItem>(hostId);
   if (!host) co_return;
   const QString label = host->label().isEmpty() ? host->address() : host->label();

@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/connection_log.h"
+#include "core/lifetime.h"
 #include "ssh/manager/kept_terminate_outcome.h"
 #include "ssh/manager/one_shot_connection.h"
 #include "ssh/session/live_session_store.h"
@@ -84,6 +85,7 @@ class KeptSessions {
   ConnectionLog& log_;
   Clock& clock_;
   quint64 forgetCount_ = 0;
+  Lifetime life_;  // a discovery still listing when the manager goes touches nothing after
 };
 
 }  // namespace quorindal

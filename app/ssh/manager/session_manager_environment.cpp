@@ -45,11 +45,12 @@ QCoro::Task<void> SessionManagerImpl::attached(ResilientSession& session, bool r
   // Held for the whole run: the session may close and leave the list meanwhile.
   const SshSessionPtr held = std::dynamic_pointer_cast<ResilientSession>(find(&session));
   if (!held) co_return;
+  const LifetimeGuard guard = life_.guard();
   if (links_) {
     QCoro::Task<void> rearming = links_->onAttached(*held, reconnection);
     co_await std::move(rearming);
   }
-  if (reconnection) co_return;
+  if (guard.gone() || reconnection) co_return;
   QCoro::Task<void> discovering = discoverKept(held);
   co_await std::move(discovering);
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/connection_log.h"
+#include "core/lifetime.h"
 #include "core/network_monitor.h"
 #include "ssh/links/device_key_keeper.h"
 #include "ssh/links/link_manager.h"
@@ -165,6 +166,9 @@ class SessionManagerImpl final : public SessionManager {
   KeptSessions kept_;
   OneShotCommands commands_;
   QObject context_;  // ends every connection of the manager with it
+  // Sessions outlive the manager (they go with deleteLater): their starts and attachments
+  // resumed after it went touch nothing of it.
+  Lifetime life_;
 };
 
 }  // namespace quorindal

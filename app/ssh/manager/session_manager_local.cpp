@@ -39,9 +39,11 @@ QCoro::Task<std::shared_ptr<LocalTerminalSession>> SessionManagerImpl::openLocal
 }
 
 QCoro::Task<void> SessionManagerImpl::startLocal(LocalSessionPtr session) {
+  const LifetimeGuard guard = life_.guard();
   const auto impl = std::static_pointer_cast<LocalTerminalSessionImpl>(session);
   QCoro::Task<void> starting = impl->start();
   co_await std::move(starting);
+  if (guard.gone()) co_return;
   QCoro::Task<void> discovering = discoverLocalKept();
   co_await std::move(discovering);
 }
@@ -60,6 +62,7 @@ QCoro::Task<void> SessionManagerImpl::discoverLocalKept() {
   const HostItemPtr host = vault_.byId<HostItem>(*hostId);
   if (!host) co_return;
 
+  const LifetimeGuard guard = life_.guard();
   const quint64 forgetsBefore = kept_.forgetCount();
   QList<RemoteSessionInfo> listed;
   try {
@@ -68,6 +71,7 @@ QCoro::Task<void> SessionManagerImpl::discoverLocalKept() {
   } catch (const std::exception&) {
     co_return;
   }
+  if (guard.gone()) co_return;
   // A session ended while the listing ran may still be in it; the next discovery sees it gone.
   if (kept_.forgetCount() != forgetsBefore) co_return;
   // By id; a later duplicate replaces an earlier one in its place.
