@@ -163,6 +163,11 @@ class TerminalModel : public QObject {
 
   // Printing.
   void printAscii(const char16_t* text, qsizetype length);
+  // Lines of plain text after a line feed, when the cursor is at the start of the bottom row.
+  const char16_t* printLines(const char16_t* p, const char16_t* end) {
+    return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);
+  }
+  const char16_t* printWholeLines(const char16_t* p, const char16_t* end);
   void print(const char32_t* codepoints, qsizetype count);
   void printCell(char32_t codepoint, int width);
   void combine(char32_t mark);

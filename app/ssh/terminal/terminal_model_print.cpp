@@ -140,6 +140,69 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
   touch();
 }
 
+// A flood of short lines at the bottom of the plain primary screen, taken together: of a
+// screenful and more, the lines that would scroll off before the last one is written go
+// straight to the scrollback and only the last screenful is written into cells; fewer lines
+// are written and scrolled in turn without the parser. What is kept, shown and stamped is
+// what the lines one by one would leave.
+const char16_t* TerminalModel::printWholeLines(const char16_t* p, const char16_t* const end) {
+  if (pendingWrap_ || top_ != 0 || bottom_ != rows_ || sideMargins_ || insertMode_ || protectedPen_ ||
+      !pen_.isDefault() || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) {
+    return p;
+  }
+  const TerminalLine& cursorRow = primary_.row(cursorRow_);
+  if (cursorRow.width() != 0 || cursorRow.wrapped || !cursorRow.plainText || !cursorRow.marks.empty()) return p;
+  // Whole lines that fit the width (a longer one would wrap), each ended by CR LF.
+  qsizetype lines = 0;
+  const char16_t* taken = p;
+  for (;;) {
+    const char16_t* const run = TerminalParserBase::asciiRunEnd(taken, end);
+    if (run - taken > columns_ || end - run < 2 || run[0] != u'\r' || run[1] != u'\n') break;
+    taken = run + 2;
+    ++lines;
+  }
+  if (lines == 0) return p;
+  const TerminalCellBits pen(pen_, false);
+  const char16_t* line = p;
+  if (lines < rows_) {
+    for (qsizetype i = 0; i < lines; ++i) {
+      const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+      if (run != line) {
+        TerminalLine& row = primary_.editPlain(cursorRow_);
+        row.cells.reserve(size_t(columns_));
+        pen.store(row.cells.grow(size_t(run - line)), line, run - line);
+        lastPrinted_ = run[-1];
+      }
+      primary_.scrollWholeScreenUp(&scrollback_);
+      line = run + 2;
+    }
+    touch();
+    return taken;
+  }
+  // The rows above the cursor leave first, then the lines that scroll off in turn.
+  for (int r = 0; r < rows_ - 1; ++r) scrollback_.push(primary_.row(r));
+  for (qsizetype i = rows_ - 1; i < lines; ++i) {
+    const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+    scrollback_.pushText(line, int(run - line));
+    if (run != line) lastPrinted_ = run[-1];
+    line = run + 2;
+  }
+  // The last lines stay on the screen above the cursor's row, which stays empty.
+  for (int r = 0; r < rows_ - 1; ++r) {
+    const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+    TerminalLine& row = primary_.clearedRow(r);
+    if (run != line) {
+      row.cells.reserve(size_t(columns_));
+      pen.store(row.cells.grow(size_t(run - line)), line, run - line);
+      lastPrinted_ = run[-1];
+    }
+    line = run + 2;
+  }
+  primary_.clearedRow(rows_ - 1);
+  touch();
+  return taken;
+}
+
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
   const TerminalCellBits pen(pen_, protectedPen_);
   qsizetype i = 0;

@@ -55,6 +55,10 @@ class TerminalParserHandler {
   virtual void print(const char32_t* codepoints, qsizetype count) = 0;
   // A C0 or C1 control character.
   virtual void execute(char32_t control) = 0;
+  // Right after a line feed, the text from `p` on: the handler may take whole lines of
+  // printable ASCII, each ended by CR LF, as if they came one by one (what a flood of output
+  // is). Returns where it stopped: `p` when it took none.
+  virtual const char16_t* printLines(const char16_t* p, const char16_t* /*end*/) { return p; }
   virtual void escapeSequence(const TerminalSequence& sequence) = 0;
   virtual void controlSequence(const TerminalSequence& sequence) = 0;
   // The text of an operating system command (title, working directory …).
@@ -66,6 +70,23 @@ class TerminalParserHandler {
 class TerminalParserBase {
  public:
   static constexpr qsizetype kMaxStringLength = 4096;
+
+  // The end of the run of printable ASCII (0x20-0x7E) that starts at `p`.
+  static const char16_t* asciiRunEnd(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i belowSpace = _mm_set1_epi16(0x1F);
+    const __m128i delete_ = _mm_set1_epi16(0x7F);
+    for (; end - p >= 8; p += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Signed compares: units from 0x8000 on are negative and fail the first one.
+      const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, delete_));
+      const auto mask = unsigned(_mm_movemask_epi8(printable));
+      if (mask != 0xFFFF) return p + std::countr_one(mask) / 2;
+    }
+#endif
+    while (p < end && *p >= 0x20 && *p < 0x7F) ++p;
+    return p;
+  }
 
   void reset();
 
@@ -102,23 +123,6 @@ class TerminalParserBase {
   static quint8 transition(State state, char32_t c);
 
  protected:
-  // The end of the run of printable ASCII (0x20-0x7E) that starts at `p`.
-  static const char16_t* asciiRunEnd(const char16_t* p, const char16_t* end) {
-#if defined(__SSE2__)
-    const __m128i belowSpace = _mm_set1_epi16(0x1F);
-    const __m128i delete_ = _mm_set1_epi16(0x7F);
-    for (; end - p >= 8; p += 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      // Signed compares: units from 0x8000 on are negative and fail the first one.
-      const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, delete_));
-      const auto mask = unsigned(_mm_movemask_epi8(printable));
-      if (mask != 0xFFFF) return p + std::countr_one(mask) / 2;
-    }
-#endif
-    while (p < end && *p >= 0x20 && *p < 0x7F) ++p;
-    return p;
-  }
-
   void clear();
   void collect(char32_t c);
   void parameter(char32_t c);
@@ -176,6 +180,10 @@ const char16_t* TerminalParser<Handler>::feedGround(const char16_t* p, const cha
       ++p;
       handler_.execute(c);
       if (p == end) return p;
+      if (c == u'\n') {
+        p = handler_.printLines(p, end);
+        if (p == end) return p;
+      }
       c = *p;
     }
     if (c >= 0x20) {

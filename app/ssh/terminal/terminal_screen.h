@@ -39,6 +39,12 @@ class TerminalScreen {
     stamps_[at] = epoch_;
     return lines_[at];
   }
+  // The row emptied to plain blanks, to be written; stamps it.
+  TerminalLine& clearedRow(int index) {
+    TerminalLine& line = editPlain(index);
+    clearRow(line);
+    return line;
+  }
   // No cell of the row holds a character.
   bool isRowEmpty(int index) const;
 

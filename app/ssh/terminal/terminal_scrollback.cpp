@@ -347,6 +347,23 @@ void TerminalScrollback::push(const TerminalLine& line) {
   lines_.push_back(record, size_t(limit_));
 }
 
+void TerminalScrollback::pushText(const char16_t* text, int length) {
+  if (limit_ == 0) {
+    ++dropped_;
+    return;
+  }
+  if (lines_.size() >= size_t(limit_)) dropOldest();
+  if (length == 0) {
+    lines_.push_back(nullptr, size_t(limit_));
+    return;
+  }
+  const Header header{quint16(length), quint16(length), 0, 0};
+  std::byte* record = reserve(sizeOf(header));
+  std::memcpy(record, &header, sizeof header);
+  std::memcpy(record + sizeof header, text, size_t(length) * sizeof(char16_t));
+  lines_.push_back(record, size_t(limit_));
+}
+
 void TerminalScrollback::dropOldest() {
   const std::byte* record = lines_.front();
   lines_.pop_front();

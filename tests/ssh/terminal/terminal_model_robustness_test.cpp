@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <QRandomGenerator>
 
+#include <array>
+
 namespace quorindal {
 namespace {
 
@@ -208,6 +210,21 @@ TEST(TerminalModelRobustness, RandomStreamsKeepTheModelConsistent) {
   }
 }
 
+// Both models hold the same buffer: cells, marks and wrap states of every line, and the cursor.
+void expectSameBuffer(const TerminalModel& ours, const TerminalModel& theirs) {
+  ASSERT_EQ(ours.cursorPosition(), theirs.cursorPosition());
+  ASSERT_EQ(ours.firstLine(), theirs.firstLine());
+  ASSERT_EQ(ours.lineCount(), theirs.lineCount());
+  for (qint64 number = ours.firstLine(); number < ours.firstLine() + ours.lineCount(); ++number) {
+    const TerminalLine a = ours.line(number);
+    const TerminalLine b = theirs.line(number);
+    EXPECT_TRUE(a.cells == b.cells) << "line " << number << ": " << a.text().toStdString() << " | "
+                                    << b.text().toStdString();
+    EXPECT_EQ(a.marks, b.marks) << "line " << number;
+    EXPECT_EQ(a.wrapped, b.wrapped) << "line " << number;
+  }
+}
+
 // Runs of text take quicker paths than characters one by one: the same random stream written
 // whole and written one code unit per call leaves the same cells, marks, wrap states and cursor.
 TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
@@ -227,17 +244,62 @@ TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
     TerminalModel byUnit(terminalWordSeparators(), columns, rows);
     whole.write(stream);
     for (qsizetype at = 0; at < stream.size(); ++at) byUnit.write(QStringView(stream).sliced(at, 1));
-    ASSERT_EQ(whole.cursorPosition(), byUnit.cursorPosition());
-    ASSERT_EQ(whole.firstLine(), byUnit.firstLine());
-    ASSERT_EQ(whole.lineCount(), byUnit.lineCount());
-    for (qint64 number = whole.firstLine(); number < whole.firstLine() + whole.lineCount(); ++number) {
-      const TerminalLine ours = whole.line(number);
-      const TerminalLine theirs = byUnit.line(number);
-      EXPECT_TRUE(ours.cells == theirs.cells)
-          << "line " << number << ": " << ours.text().toStdString() << " | " << theirs.text().toStdString();
-      EXPECT_EQ(ours.marks, theirs.marks) << "line " << number;
-      EXPECT_EQ(ours.wrapped, theirs.wrapped) << "line " << number;
+    expectSameBuffer(whole, byUnit);
+  }
+}
+
+// A flood of lines is taken a screenful and more at once: what it keeps, shows and marks as
+// changed is what the lines written one by one leave, with lines of every length (empty,
+// exactly the width, wrapping), a pen or an escape between them, on a screen full or not.
+TEST(TerminalModelRobustness, AFloodOfLinesEndsAsTheLinesOneByOne) {
+  QRandomGenerator random(7);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int columns = 1 + int(random.bounded(30));
+    const int rows = 1 + int(random.bounded(10));
+    const int limit = std::array{0, 3, 40, 1000}[random.bounded(4)];
+    QString stream;
+    for (int line = 0; line < 400; ++line) {
+      const int length = int(random.bounded(quint32(columns + 3)));
+      for (int c = 0; c < length; ++c) stream += QChar(char16_t(0x20 + random.bounded(0x5F)));
+      if (random.bounded(40) == 0) {
+        const char* const interruptions[] = {"\x1b[31m",
+                                             "\x1b[m",
+                                             "\x1b[2;3H",
+                                             "\x1b[4h",
+                                             "\x1b[4l",
+                                             "\t",
+                                             "\x1b[?1049h",
+                                             "\x1b[?1049l",
+                                             "\x1b[2;4r",
+                                             "\x1b[r",
+                                             "\x1b[1\"q",
+                                             "\x1b[0\"q",
+                                             "\x1b(0",
+                                             "\x1b(B",
+                                             "\x1b[K",
+                                             "\x1b"
+                                             "D"};
+        stream += QLatin1String(interruptions[random.bounded(quint32(std::size(interruptions)))]);
+      }
+      stream += random.bounded(30) == 0 ? QStringLiteral("\n") : QStringLiteral("\r\n");
     }
+    TerminalModel whole(terminalWordSeparators(), columns, rows);
+    TerminalModel byUnit(terminalWordSeparators(), columns, rows);
+    whole.setScrollbackLimit(limit);
+    byUnit.setScrollbackLimit(limit);
+    const quint64 wholeSeen = whole.snapshot(0).epoch;
+    const quint64 byUnitSeen = byUnit.snapshot(0).epoch;
+    whole.write(stream);
+    for (qsizetype at = 0; at < stream.size(); ++at) byUnit.write(QStringView(stream).sliced(at, 1));
+    expectSameBuffer(whole, byUnit);
+    EXPECT_EQ(whole.droppedLineCount(), byUnit.droppedLineCount());
+    // The same rows are marked as changed.
+    EXPECT_TRUE(whole.snapshot(wholeSeen).damaged == byUnit.snapshot(byUnitSeen).damaged);
+    // The last character printed is the one a repeat repeats.
+    whole.write(QStringLiteral("\x1b[b"));
+    byUnit.write(QStringLiteral("\x1b[b"));
+    expectSameBuffer(whole, byUnit);
   }
 }
 
