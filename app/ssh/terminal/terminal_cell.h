@@ -261,6 +261,9 @@ struct TerminalLine {
   // default look (false: not known). The screen keeps it for its rows, so the scrollback
   // packs such a row without looking at each cell's look.
   bool plainText = false;
+  // Known to hold only cells of the default look, unprotected, every wide character whole,
+  // and no marks (false: not known); also kept by the screen for the scrollback.
+  bool plainLook = false;
 
   int width() const { return int(cells.size()); }
   // The character of the cell at `column` with its marks; empty for a wide character's tail.

@@ -205,6 +205,7 @@ const char16_t* TerminalModel::printWholeLines(const char16_t* p, const char16_t
 
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
   const TerminalCellBits pen(pen_, protectedPen_);
+  const bool plainPen = pen_.isDefault() && !protectedPen_;
   qsizetype i = 0;
   while (i < count) {
     // Appending to the row without reaching its edge, the usual case, is done in one loop
@@ -214,7 +215,7 @@ void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
       const int firstWidth = terminalCharWidth(codepoints[i]);
       int column = cursorColumn_;
       if (firstWidth != 0 && column + firstWidth < edge && column == std::as_const(screen()).row(cursorRow_).width()) {
-        TerminalLine& line = screen().edit(cursorRow_);
+        TerminalLine& line = plainPen ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
         line.cells.reserve(size_t(columns_));
         // Within the reserved room: the row's size is set once the run is written.
         TerminalCell* out = line.cells.data() + column;
@@ -269,7 +270,9 @@ void TerminalModel::printCell(char32_t codepoint, int width) {
   if (insertMode_) {
     screen().scroll(cursorRow_, cursorRow_ + 1, cursorColumn_, edge, 0, -width, blank(), nullptr);
   }
-  TerminalLine& line = screen().edit(cursorRow_);
+  // What it cuts of a wide character is blanked to the default look below.
+  TerminalLine& line =
+      pen_.isDefault() && !protectedPen_ ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
   const int from = cursorColumn_;
   const int to = from + width;
   TerminalCell cell = penCell();

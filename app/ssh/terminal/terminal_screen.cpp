@@ -29,7 +29,7 @@ void repairBorder(TerminalLine& line, int column) {
 
 TerminalScreen::TerminalScreen(int columns, int rows)
     : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1) {
-  for (TerminalLine& line : lines_) line.plainText = true;
+  for (TerminalLine& line : lines_) line.plainText = line.plainLook = true;
 }
 
 bool TerminalScreen::isRowEmpty(int index) const {
@@ -198,7 +198,7 @@ void TerminalScreen::moveCells(int destinationRow, int sourceRow, int destinatio
 
 void TerminalScreen::resize(int columns, int rows) {
   std::vector<TerminalLine> lines(static_cast<size_t>(rows));
-  for (TerminalLine& line : lines) line.plainText = true;  // rows below the old ones start empty
+  for (TerminalLine& line : lines) line.plainText = line.plainLook = true;  // rows below the old ones start empty
   for (int r = 0; r < std::min(rows, rows_); ++r) {
     TerminalLine& line = lines[size_t(r)];
     line = std::move(lines_[slot(r)]);
@@ -207,6 +207,7 @@ void TerminalScreen::resize(int columns, int rows) {
       eraseMarks(line, columns, std::max(columns_, line.width() + 1));
       repairBorder(line, columns);
       line.wrapped = false;
+      line.plainLook = false;
     }
   }
   lines_ = std::move(lines);

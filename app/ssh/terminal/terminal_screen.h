@@ -30,6 +30,14 @@ class TerminalScreen {
   TerminalLine& edit(int index) {
     TerminalLine& line = editPlain(index);
     line.plainText = false;
+    line.plainLook = false;
+    return line;
+  }
+  // The row to change with cells of the default look only, wide characters written whole and
+  // the halves they cut blanked: what keeps its look known as plain.
+  TerminalLine& editPlainLook(int index) {
+    TerminalLine& line = editPlain(index);
+    line.plainText = false;
     return line;
   }
   // The row to change with plain blanks and plain narrow characters below the surrogates
@@ -97,6 +105,7 @@ class TerminalScreen {
     line.marks.clear();
     line.wrapped = false;
     line.plainText = true;
+    line.plainLook = true;
   }
   void moveRows(int startRow, int endRow, int downward);
   void moveCells(int destinationRow, int sourceRow, int destinationColumn, int sourceColumn, int count);

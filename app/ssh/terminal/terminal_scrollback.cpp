@@ -338,6 +338,36 @@ void TerminalScrollback::push(const TerminalLine& line) {
     lines_.push_back(record, size_t(limit_));
     return;
   }
+  if (line.plainLook && line.marks.empty()) {
+    // Wide characters too, all in the default look (CJK and emoji output): packed in place,
+    // in room for the most units, the rest given back.
+    const TerminalCell* const cells = line.cells.data();
+    int end = line.width();
+    while (end > 0 && cells[end - 1].codepoint == 0) --end;
+    if (end == 0 && !line.wrapped) {
+      lines_.push_back(nullptr, size_t(limit_));
+      return;
+    }
+    std::byte* record = reserve(sizeof(Header) + size_t(end) * 2 * sizeof(char16_t));
+    auto* const first = reinterpret_cast<char16_t*>(record + sizeof(Header));
+    char16_t* out = first;
+    for (int c = 0; c < end; ++c) {
+      const char32_t codepoint = cells[c].codepoint;
+      if (codepoint < 0x10000) {
+        *out++ = char16_t(codepoint);  // a blank, a narrow character or a wide one's left half
+      } else if (codepoint == TerminalCell::kWideTail) {
+        *out++ = kTail;
+      } else {
+        *out++ = char16_t(0xD800 + ((codepoint - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((codepoint - 0x10000) & 0x3FF));
+      }
+    }
+    const Header header{quint16(end), quint16(out - first), 0, quint16(line.wrapped)};
+    std::memcpy(record, &header, sizeof header);
+    blocks_.back().used -= size_t(end) * 2 * sizeof(char16_t) - header.units * sizeof(char16_t);
+    lines_.push_back(record, size_t(limit_));
+    return;
+  }
   if (!packer_->pack(line)) {
     lines_.push_back(nullptr, size_t(limit_));
     return;

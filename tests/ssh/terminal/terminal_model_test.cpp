@@ -329,7 +329,8 @@ TEST(TerminalModel, ScrolledOffLinesKeepTextColoursAndWrapState) {
 }
 
 // A row keeps in the scrollback every cell it showed, whatever changed it after plain text
-// (rows of plain text alone are packed without looking at each cell).
+// (rows of plain text, and rows of the default look alone, are packed without looking at each
+// cell's look).
 TEST(TerminalModel, ScrolledOffRowsKeepEveryCellTheyShowed) {
   struct Case {
     const char* name;
@@ -351,6 +352,15 @@ TEST(TerminalModel, ScrolledOffRowsKeepEveryCellTheyShowed) {
       {"a repeated coloured character", "plain \x1b[32mx\x1b[3b"},
       {"line drawing", "plain \x1b(0qqq\x1b(B text"},
       {"screen alignment pattern", "\x1b#8"},
+      {"wide characters and emoji", "\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 ok \xef\xbc\x81"},
+      {"a wide character at the edge wraps", "0123456789abcdefghi\xe4\xb8\xad"},
+      {"plain text over a wide character's half", "\xe4\xb8\xad\xe6\x96\x87\x1b[1;2Hx\x1b[1;4Hy"},
+      {"a wide character over another's half", "\xe4\xb8\xad\xe6\x96\x87\x1b[1;2H\xf0\x9f\x98\x80"},
+      {"a colour after wide characters", "\xe4\xb8\xad\xe6\x96\x87\r\x1b[31mx"},
+      {"a wide character in colour after a plain one", "\xe4\xb8\xad\x1b[31m\xe6\x96\x87"},
+      {"an accented character in colour over plain text", "plain text\r\x1b[31m\xc3\xa9"},
+      {"a combining mark on a wide character", "\xe4\xb8\xad\xcc\x81 x"},
+      {"a repeated wide character", "\xe4\xb8\xad\x1b[3b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
