@@ -1,15 +1,28 @@
 #include "support/manual_clock.h"
 
+#include <utility>
+
 namespace quorindal::test {
 
+// As the system clock's timer does, a call that fired or was cancelled lets go of what it
+// captured: a holder of the handle (a race keeping its timer) would otherwise keep the call, and
+// the call its holder, for good.
 struct ManualClock::Entry : ScheduledCall {
   std::function<void()> call;
   bool active = true;
-  void cancel() override { active = false; }
+  void cancel() override {
+    active = false;
+    call = nullptr;
+  }
   bool isActive() const override { return active; }
 };
 
 ManualClock::ManualClock(QDateTime start) : now_(start.toUTC()) {}
+
+// Calls that never fired go with the clock, though a holder may keep their handles.
+ManualClock::~ManualClock() {
+  for (auto& [due, entry] : queue_) entry->cancel();
+}
 
 ScheduledCallHandle ManualClock::schedule(std::chrono::milliseconds delay, std::function<void()> call) {
   auto entry = std::make_shared<Entry>();
@@ -26,7 +39,9 @@ void ManualClock::advance(std::chrono::milliseconds by) {
     elapsed_ = node.key().first;
     if (node.mapped()->active) {
       node.mapped()->active = false;
-      node.mapped()->call();
+      // Taken out first: the call may cancel its own handle while it runs.
+      const std::function<void()> call = std::exchange(node.mapped()->call, nullptr);
+      call();
     }
   }
   now_ = now_.addMSecs((target - elapsed_).count());

@@ -11,6 +11,9 @@ namespace quorindal::test {
 class ManualClock : public Clock {
  public:
   explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+  ~ManualClock() override;
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
 
   QDateTime now() const override { return now_; }
   ScheduledCallHandle schedule(std::chrono::milliseconds delay, std::function<void()> call) override;
