@@ -1,4 +1,5 @@
 #include "core/redact.h"
+#include "support/sanitizer_slowdown.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -151,7 +152,7 @@ TEST_P(RedactHostileInputTest, OneMegabyteIsFastAndStillMasked) {
   QElapsedTimer timer;
   timer.start();
   const QString result = redactSecrets(text);
-  EXPECT_LT(timer.elapsed(), 3000);
+  EXPECT_LT(timer.elapsed(), 3000 * test::kSanitizerSlowdown);
   EXPECT_TRUE(result.endsWith(" me@host DB_PASSWORD=[secret] end")) << result.right(60).toStdString();
   EXPECT_FALSE(result.contains("hunter2"));
 }
@@ -172,7 +173,7 @@ TEST(RedactSecretsTest, UnclosedPrivateKeyBlockSwallowsAMegabyteQuickly) {
   QElapsedTimer timer;
   timer.start();
   EXPECT_EQ(redactSecrets(text), "[secret]");
-  EXPECT_LT(timer.elapsed(), 3000);
+  EXPECT_LT(timer.elapsed(), 3000 * test::kSanitizerSlowdown);
 }
 
 TEST(RedactAndTruncateTest, CutsAfterMasking) {
