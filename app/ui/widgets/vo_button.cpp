@@ -56,7 +56,10 @@ QString VoButton::shownLabel() const { return busy_ ? label_ + QStringLiteral("â
 void VoButton::apply() {
   if (isActionEnabled()) {
     setOnTap([this] {
-      if (onPressed_) onPressed_();
+      // Through a copy: the handler may set a new one (and so end this one) while it runs.
+      if (!onPressed_) return;
+      const std::function<void()> pressed = onPressed_;
+      pressed();
     });
   } else {
     setOnTap({});

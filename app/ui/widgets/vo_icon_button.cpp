@@ -23,7 +23,10 @@ void VoIconButton::setOnPressed(std::function<void()> onPressed) {
   onPressed_ = std::move(onPressed);
   if (onPressed_) {
     setOnTap([this] {
-      if (onPressed_) onPressed_();
+      // Through a copy: the handler may set a new one (and so end this one) while it runs.
+      if (!onPressed_) return;
+      const std::function<void()> pressed = onPressed_;
+      pressed();
     });
   } else {
     setOnTap({});

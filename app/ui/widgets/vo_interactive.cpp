@@ -178,9 +178,14 @@ void VoInteractive::mouseReleaseEvent(QMouseEvent* event) {
     VoInteractionState next = state_;
     next.pressed = false;
     setState(next);
-    if (wasPressed && inside && !longPressFired_ && onTap_) onTap_();
+    // Called through a copy: a handler may replace itself (a button that relabels on press).
+    if (wasPressed && inside && !longPressFired_ && onTap_) {
+      const std::function<void()> tap = onTap_;
+      tap();
+    }
   } else if (event->button() == Qt::RightButton && inside && onSecondaryTap_) {
-    onSecondaryTap_(event->globalPosition().toPoint());
+    const std::function<void(QPoint)> secondaryTap = onSecondaryTap_;
+    secondaryTap(event->globalPosition().toPoint());
   }
   event->accept();
 }
