@@ -5,6 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorindal {
 namespace {
 
@@ -42,6 +46,31 @@ const char16_t* unitsOf(const std::byte* record) {
 }
 size_t sizeOf(const Header& header) {
   return sizeof(Header) + header.runs * sizeof(Run) + header.units * sizeof(char16_t);
+}
+
+// The code units of cells that hold narrow characters below the surrogates (and blanks): the
+// low half of each code point. The bulk of what a flood of output keeps, so eight cells at a
+// time where vector registers serve, the last eight overlapping those before.
+void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
+#if defined(__SSE2__)
+  if (count >= 8) {
+    // Interleaving the first words of two cells, then of two such pairs, then of two such
+    // quadruples gathers the first words of eight cells.
+    const auto firstWords = [cells](int first) {
+      const auto* const in = reinterpret_cast<const __m128i*>(cells + first);
+      return _mm_unpacklo_epi16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+    };
+    const auto eight = [&](int first) {
+      const __m128i low = _mm_unpacklo_epi32(firstWords(first), firstWords(first + 2));
+      const __m128i high = _mm_unpacklo_epi32(firstWords(first + 4), firstWords(first + 6));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + first), _mm_unpacklo_epi64(low, high));
+    };
+    for (int c = 0; c + 8 < count; c += 8) eight(c);
+    eight(count - 8);
+    return;
+  }
+#endif
+  for (int c = 0; c < count; ++c) out[c] = char16_t(cells[c].codepoint);
 }
 
 }  // namespace
@@ -194,11 +223,13 @@ void TerminalScrollback::Records::grow(size_t limit) {
   std::vector<const std::byte*> slots(capacity);
   for (size_t i = 0; i < size_; ++i) slots[i] = (*this)[i];
   slots_ = std::move(slots);
+  capacity_ = capacity;
   first_ = 0;
 }
 
 void TerminalScrollback::Records::clear() {
   slots_ = {};
+  capacity_ = 0;
   first_ = 0;
   size_ = 0;
 }
@@ -284,17 +315,7 @@ bool TerminalScrollback::wrapped(int index) const {
   return record && headerOf(record).wrapped != 0;
 }
 
-// Where a record of `size` bytes goes: at the end of the newest block, or in a new one.
-std::byte* TerminalScrollback::reserve(size_t size) {
-  if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < size) addBlock(size);
-  Block& block = blocks_.back();
-  std::byte* at = block.bytes.get() + block.used;
-  block.used += size;
-  ++block.lines;
-  return at;
-}
-
-void TerminalScrollback::addBlock(size_t size) {
+TerminalScrollback::Block* TerminalScrollback::addBlock(size_t size) {
   Block block;
   if (spare_.bytes && spare_.capacity >= size) {
     block = std::move(spare_);
@@ -305,106 +326,93 @@ void TerminalScrollback::addBlock(size_t size) {
   }
   block.used = 0;
   block.lines = 0;
-  blocks_.push_back(std::move(block));
+  // A deque keeps its elements in place as it grows at either end.
+  newest_ = &blocks_.emplace_back(std::move(block));
+  return newest_;
+}
+
+// Room for one more line: the oldest goes when the scrollback is full. False with a limit of
+// 0, where the line goes at once.
+bool TerminalScrollback::makeRoom() {
+  if (lines_.size() < size_t(limit_)) return true;
+  if (limit_ == 0) {
+    ++dropped_;
+    return false;
+  }
+  dropOldest();
+  return true;
 }
 
 void TerminalScrollback::push(const TerminalLine& line) {
-  if (limit_ == 0) {
-    ++dropped_;
-    return;
-  }
-  if (lines_.size() >= size_t(limit_)) dropOldest();
-  if (line.plainText && line.marks.empty()) {
-    // A row of plain text, what a flood of output scrolls off: packed in place.
+  if (makeRoom()) lines_.push_back(place(line), size_t(limit_));
+}
+
+// The line's record in the newest block; none for an empty line.
+const std::byte* TerminalScrollback::place(const TerminalLine& line) {
+  if ((line.plainText || line.plainLook) && line.marks.empty()) {
+    // A row of the default look, what a flood of output scrolls off: packed in place, without
+    // the packer's pass over each cell's look.
     const TerminalCell* const cells = line.cells.data();
     int end = line.width();
     while (end > 0 && cells[end - 1].codepoint == 0) --end;
-    if (end == 0 && !line.wrapped) {
-      lines_.push_back(nullptr, size_t(limit_));
-      return;
-    }
-    const Header header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
-    std::byte* record = reserve(sizeOf(header));
-    std::memcpy(record, &header, sizeof header);
-    auto* const units = reinterpret_cast<char16_t*>(record + sizeof header);
-    int c = 0;
-    for (; c + 4 <= end; c += 4) {
-      units[c] = char16_t(cells[c].codepoint);
-      units[c + 1] = char16_t(cells[c + 1].codepoint);
-      units[c + 2] = char16_t(cells[c + 2].codepoint);
-      units[c + 3] = char16_t(cells[c + 3].codepoint);
-    }
-    for (; c < end; ++c) units[c] = char16_t(cells[c].codepoint);
-    lines_.push_back(record, size_t(limit_));
-    return;
+    if (end == 0 && !line.wrapped) return nullptr;
+    return line.plainText ? placeNarrow(cells, end, line.wrapped) : placeWide(cells, end, line.wrapped);
   }
-  if (line.plainLook && line.marks.empty()) {
-    // Wide characters too, all in the default look (CJK and emoji output): packed in place,
-    // in room for the most units, the rest given back.
-    const TerminalCell* const cells = line.cells.data();
-    int end = line.width();
-    while (end > 0 && cells[end - 1].codepoint == 0) --end;
-    if (end == 0 && !line.wrapped) {
-      lines_.push_back(nullptr, size_t(limit_));
-      return;
-    }
-    std::byte* record = reserve(sizeof(Header) + size_t(end) * 2 * sizeof(char16_t));
-    auto* const first = reinterpret_cast<char16_t*>(record + sizeof(Header));
-    char16_t* out = first;
-    for (int c = 0; c < end; ++c) {
-      const char32_t codepoint = cells[c].codepoint;
-      if (codepoint < 0x10000) {
-        *out++ = char16_t(codepoint);  // a blank, a narrow character or a wide one's left half
-      } else if (codepoint == TerminalCell::kWideTail) {
-        *out++ = kTail;
-      } else {
-        *out++ = char16_t(0xD800 + ((codepoint - 0x10000) >> 10));
-        *out++ = char16_t(0xDC00 + ((codepoint - 0x10000) & 0x3FF));
-      }
-    }
-    const Header header{quint16(end), quint16(out - first), 0, quint16(line.wrapped)};
-    std::memcpy(record, &header, sizeof header);
-    blocks_.back().used -= size_t(end) * 2 * sizeof(char16_t) - header.units * sizeof(char16_t);
-    lines_.push_back(record, size_t(limit_));
-    return;
-  }
-  if (!packer_->pack(line)) {
-    lines_.push_back(nullptr, size_t(limit_));
-    return;
-  }
+  if (!packer_->pack(line)) return nullptr;
   std::byte* record = reserve(packer_->size());
   packer_->write(record);
-  lines_.push_back(record, size_t(limit_));
+  return record;
+}
+
+// Narrow characters below the surrogates only: a unit per cell.
+std::byte* TerminalScrollback::placeNarrow(const TerminalCell* cells, int count, bool wrapped) {
+  const Header header{quint16(count), quint16(count), 0, quint16(wrapped)};
+  std::byte* record = reserve(sizeOf(header));
+  std::memcpy(record, &header, sizeof header);
+  writeNarrowUnits(cells, count, reinterpret_cast<char16_t*>(record + sizeof header));
+  return record;
+}
+
+// Wide characters too (CJK and emoji output): written in room for the most units, the rest
+// given back.
+std::byte* TerminalScrollback::placeWide(const TerminalCell* cells, int count, bool wrapped) {
+  std::byte* record = reserve(sizeof(Header) + size_t(count) * 2 * sizeof(char16_t));
+  auto* const first = reinterpret_cast<char16_t*>(record + sizeof(Header));
+  char16_t* out = first;
+  for (int c = 0; c < count; ++c) {
+    const char32_t codepoint = cells[c].codepoint;
+    if (codepoint < 0x10000) {
+      *out++ = char16_t(codepoint);  // a blank, a narrow character or a wide one's left half
+    } else if (codepoint == TerminalCell::kWideTail) {
+      *out++ = kTail;
+    } else {
+      *out++ = char16_t(0xD800 + ((codepoint - 0x10000) >> 10));
+      *out++ = char16_t(0xDC00 + ((codepoint - 0x10000) & 0x3FF));
+    }
+  }
+  const Header header{quint16(count), quint16(out - first), 0, quint16(wrapped)};
+  std::memcpy(record, &header, sizeof header);
+  newest_->used -= size_t(count) * 2 * sizeof(char16_t) - header.units * sizeof(char16_t);
+  return record;
 }
 
 void TerminalScrollback::pushText(const char16_t* text, int length) {
-  if (limit_ == 0) {
-    ++dropped_;
-    return;
+  if (!makeRoom()) return;
+  std::byte* record = nullptr;
+  if (length > 0) {
+    const Header header{quint16(length), quint16(length), 0, 0};
+    record = reserve(sizeOf(header));
+    std::memcpy(record, &header, sizeof header);
+    std::memcpy(record + sizeof header, text, size_t(length) * sizeof(char16_t));
   }
-  if (lines_.size() >= size_t(limit_)) dropOldest();
-  if (length == 0) {
-    lines_.push_back(nullptr, size_t(limit_));
-    return;
-  }
-  const Header header{quint16(length), quint16(length), 0, 0};
-  std::byte* record = reserve(sizeOf(header));
-  std::memcpy(record, &header, sizeof header);
-  std::memcpy(record + sizeof header, text, size_t(length) * sizeof(char16_t));
   lines_.push_back(record, size_t(limit_));
-}
-
-void TerminalScrollback::dropOldest() {
-  const std::byte* record = lines_.front();
-  lines_.pop_front();
-  ++dropped_;
-  if (record && --blocks_.front().lines == 0) releaseOldestBlock();
 }
 
 // Every line of the oldest block went: it is kept for reuse.
 void TerminalScrollback::releaseOldestBlock() {
   Block& oldest = blocks_.front();
   if (!spare_.bytes || oldest.capacity > spare_.capacity) spare_ = std::move(oldest);
+  if (newest_ == &oldest) newest_ = nullptr;
   blocks_.pop_front();
 }
 
@@ -414,6 +422,7 @@ void TerminalScrollback::setLimit(int limit) {
   if (lines_.empty()) {
     lines_.clear();
     blocks_.clear();
+    newest_ = nullptr;
     spare_ = {};
   }
 }
@@ -423,9 +432,11 @@ TerminalLine TerminalScrollback::takeNewest() {
   TerminalLine line = expand(record);
   lines_.pop_back();
   if (record) {
-    Block& newest = blocks_.back();
-    newest.used = size_t(record - newest.bytes.get());
-    if (--newest.lines == 0) blocks_.pop_back();
+    newest_->used = size_t(record - newest_->bytes.get());
+    if (--newest_->lines == 0) {
+      blocks_.pop_back();
+      newest_ = blocks_.empty() ? nullptr : &blocks_.back();
+    }
   }
   return line;
 }

@@ -65,13 +65,13 @@ class TerminalScrollback {
    public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t capacity() const { return slots_.size(); }
+    size_t capacity() const { return capacity_; }
     const std::byte* operator[](size_t index) const { return slots_[wrap(first_ + index)]; }
     const std::byte* front() const { return slots_[first_]; }
     const std::byte* back() const { return slots_[wrap(first_ + size_ - 1)]; }
     // A full ring grows first: twice as large, but not past `limit` while it is below it.
     void push_back(const std::byte* record, size_t limit) {
-      if (size_ == slots_.size()) grow(limit);
+      if (size_ == capacity_) grow(limit);
       slots_[wrap(first_ + size_)] = record;
       ++size_;
     }
@@ -83,20 +83,41 @@ class TerminalScrollback {
     void clear();
 
    private:
-    size_t wrap(size_t at) const { return at >= slots_.size() ? at - slots_.size() : at; }
+    size_t wrap(size_t at) const { return at >= capacity_ ? at - capacity_ : at; }
     void grow(size_t limit);
 
     std::vector<const std::byte*> slots_;
+    size_t capacity_ = 0;  // slots_.size(), kept at hand
     size_t first_ = 0;
     size_t size_ = 0;
   };
 
-  std::byte* reserve(size_t size);
-  void addBlock(size_t size);
-  void dropOldest();
+  // Lines come and go at the rate of output: these steps are small and defined here, so they
+  // are made part of the steps that call them.
+  void dropOldest() {
+    const std::byte* record = lines_.front();
+    lines_.pop_front();
+    ++dropped_;
+    if (record && --blocks_.front().lines == 0) releaseOldestBlock();
+  }
+  // Where a record of `size` bytes goes: at the end of the newest block, or in a new one.
+  std::byte* reserve(size_t size) {
+    Block* block = newest_;
+    if (!block || block->capacity - block->used < size) block = addBlock(size);
+    std::byte* at = block->bytes.get() + block->used;
+    block->used += size;
+    ++block->lines;
+    return at;
+  }
+  bool makeRoom();
+  const std::byte* place(const TerminalLine& line);
+  std::byte* placeNarrow(const TerminalCell* cells, int count, bool wrapped);
+  std::byte* placeWide(const TerminalCell* cells, int count, bool wrapped);
+  Block* addBlock(size_t size);
   void releaseOldestBlock();
 
   std::deque<Block> blocks_;  // oldest first
+  Block* newest_ = nullptr;   // blocks_.back(), where records go
   Records lines_;
   Block spare_;                     // a block emptied by dropped lines, ready again
   std::unique_ptr<Packer> packer_;  // its buffers are kept from line to line

@@ -94,5 +94,42 @@ TEST(TerminalScrollback, ShortLinesTakeRoomForTheirTextOnly) {
   EXPECT_EQ(scrollback.size(), 9997);
 }
 
+// Rows the screen knows to be plain text or of the default look are packed without the
+// packer, in pieces of several cells: every length keeps each character in its place.
+TEST(TerminalScrollback, RowsOfTheDefaultLookKeepEveryCellAtEveryLength) {
+  TerminalScrollback scrollback(1000);
+  std::vector<TerminalLine> expected;
+  for (int length = 0; length <= 40; ++length) {
+    for (const bool wide : {false, true}) {
+      TerminalLine row;
+      for (int c = 0; c < length; ++c) {
+        if (wide && c % 5 == 3 && c + 1 < length) {
+          row.cells.push_back(cell(c % 2 ? U'中' : U'😀', {}, 2));
+          row.cells.push_back(cell(TerminalCell::kWideTail));
+          ++c;
+        } else {
+          row.cells.push_back(cell(c % 7 == 6 ? 0 : char32_t(u'!' + (c * 13 + length) % 90)));
+        }
+      }
+      row.wrapped = length % 3 == 1;
+      row.plainLook = true;
+      row.plainText = !wide;
+      TerminalLine kept = row;
+      while (!kept.cells.empty() && kept.cells.back().codepoint == 0) kept.cells.pop_back();
+      kept.plainLook = kept.plainText = false;
+      expected.push_back(kept);
+      row.cells.resize(size_t(length + 3));  // trailing blanks are trimmed
+      scrollback.push(row);
+    }
+  }
+  ASSERT_EQ(scrollback.size(), int(expected.size()));
+  for (int i = 0; i < scrollback.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TerminalLine back = scrollback.line(i);
+    EXPECT_EQ(back.cells, expected[size_t(i)].cells);
+    EXPECT_EQ(back.wrapped, expected[size_t(i)].wrapped);
+  }
+}
+
 }  // namespace
 }  // namespace quorindal
