@@ -111,6 +111,10 @@ struct TerminalScrollback::Packer {
         header = Header{quint16(end), quint16(*plain), 0, quint16(line.wrapped)};
         return true;
       }
+      if (packNarrowStyled(cells.data(), end, first)) {
+        header = Header{quint16(end), quint16(end), quint16(runs.size()), quint16(line.wrapped)};
+        return true;
+      }
     }
     const auto put = [&out](char32_t c) {
       if (c >= 0x10000) {
@@ -173,6 +177,38 @@ struct TerminalScrollback::Packer {
       }
       if (odd != 0) return false;
     }
+    return true;
+  }
+  // Writes the code units and the runs of cells that are all narrow and below the surrogates,
+  // in any look (coloured output, a full-screen program's rows); false when a cell is of
+  // another kind. One pass: a cell whose look is the run's (compared as two words) costs a
+  // store, and the code points are checked all together at the end.
+  bool packNarrowStyled(const TerminalCell* cells, int count, char16_t* out) {
+    runs.clear();
+    quint64 lookHead = 0;  // the current run's look: the style's first four bytes ...
+    quint64 lookTail = 0;  // ... and the rest with the width and the protection (never 0)
+    quint64 above = 0;     // bits from 16 on: a code point from the surrogates on
+    for (int c = 0; c < count; ++c) {
+      quint64 head;
+      quint64 tail;
+      std::memcpy(&head, &cells[c], sizeof head);
+      std::memcpy(&tail, reinterpret_cast<const char*>(&cells[c]) + sizeof head, sizeof tail);
+      above |= (head & 0xFFFFFFFF) + (0x10000 - 0xD800);
+      out[c] = char16_t(head);
+      if (head >> 32 != lookHead || tail != lookTail) {
+        if (!startRun(cells[c], c)) return false;
+        lookHead = head >> 32;
+        lookTail = tail;
+      }
+    }
+    if (above >> 16 != 0) return false;
+    if (runs.size() == 1 && runs.front().style.isDefault() && !runs.front().protectedCell) runs.clear();
+    return true;
+  }
+  // A run from a narrow cell on; false for a cell of another width.
+  bool startRun(const TerminalCell& cell, int column) {
+    if (cell.width != 1) return false;
+    runs.push_back(Run{quint16(column), cell.style, cell.protectedCell});
     return true;
   }
   // Writes the code units of cells that all have the default look, narrow and wide characters

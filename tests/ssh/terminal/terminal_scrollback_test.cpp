@@ -51,6 +51,13 @@ TEST(TerminalScrollback, KeptLinesComeBackAsTheyWere) {
       {"an empty wrapped line", lineOf({}, true), lineOf({}, true)},
       {"protected cells", lineOf({guarded}), lineOf({guarded})},
       {"a torn wide character is blanked", lineOf({cell(U'中', {}, 2), cell(U'x')}), lineOf({cell(0), cell(U'x')})},
+      {"a look that comes back starts a run again",
+       lineOf({cell(U'a', red), cell(U'b', red), cell(U'c'), cell(U'd', red), guarded, cell(U'e', red)}),
+       lineOf({cell(U'a', red), cell(U'b', red), cell(U'c'), cell(U'd', red), guarded, cell(U'e', red)})},
+      {"coloured characters past the surrogates", lineOf({cell(U'x', red), cell(0xE000, red), cell(U'\uFFFD')}),
+       lineOf({cell(U'x', red), cell(0xE000, red), cell(U'\uFFFD')})},
+      {"a wide character after coloured ones", lineOf({cell(U'a', red), cell(U'中', red, 2), tail}),
+       lineOf({cell(U'a', red), cell(U'中', red, 2), tail})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
