@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorindal {
 namespace {
@@ -22,6 +23,20 @@ void repairBorder(TerminalLine& line, int column) {
       before = TerminalCell{};
       TerminalScreen::eraseMarks(line, column - 1, column);
     }
+  }
+}
+
+// Columns [from, to) of the row become `blank`, the cells it lacks added as they are written.
+// A cell is written as two words: g++ copies a TerminalCell field by field, and erasing to a
+// colour (a program's status line, its background) writes whole rows of them.
+void fillWithBlank(TerminalLine& line, int from, int to, const TerminalCell& blank) {
+  TerminalScreen::materialize(line, from);
+  if (line.width() < to) line.cells.grow(size_t(to - line.width()));
+  quint64 words[2];
+  std::memcpy(words, &blank, sizeof words);
+  TerminalCell* const end = line.cells.data() + to;
+  for (TerminalCell* cell = line.cells.data() + from; cell != end; ++cell) {
+    std::memcpy(static_cast<void*>(cell), words, sizeof words);
   }
 }
 
@@ -62,7 +77,8 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
   if (startColumn >= endColumn) return;
   const bool plain = !selective && blank.isPlainBlank();
   for (int r = startRow; r < endRow; ++r) {
-    TerminalLine& line = edit(r);
+    // Plain blanks keep a row of plain text (or of the default look) what it was.
+    TerminalLine& line = plain ? editPlain(r) : edit(r);
     if (endColumn == columns_) line.wrapped = false;
     if (plain && startColumn == 0 && endColumn == columns_) {
       clearRow(line);
@@ -77,21 +93,21 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
       }
       continue;
     }
-    materialize(line, endColumn);
     clearCutWideHalves(line, startColumn, endColumn, blank);
-    if (!selective) eraseMarks(line, startColumn, endColumn);
+    if (!selective) {
+      eraseMarks(line, startColumn, endColumn);
+      fillWithBlank(line, startColumn, endColumn, blank);
+      continue;
+    }
+    materialize(line, endColumn);
     for (int c = startColumn; c < endColumn; ++c) {
       TerminalCell& cell = line.cells[size_t(c)];
-      if (selective) {
-        if (cell.protectedCell) continue;
-        eraseMarks(line, c, c + 1);
-      }
+      if (cell.protectedCell) continue;
+      eraseMarks(line, c, c + 1);
       cell = blank;
     }
-    if (selective) {
-      repairBorder(line, startColumn);
-      repairBorder(line, endColumn);
-    }
+    repairBorder(line, startColumn);
+    repairBorder(line, endColumn);
   }
 }
 
