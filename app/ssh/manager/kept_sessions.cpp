@@ -174,6 +174,7 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
                                                                 CredentialsReader credentials,
                                                                 SshClientConnector& connector, const HostKeyStore& pins,
                                                                 std::chrono::milliseconds connectTimeout) {
+  const LifetimeGuard guard = life_.guard();
   std::unique_ptr<SshTransport> transport;
   std::optional<QString> connectFailure;
   try {
@@ -184,6 +185,14 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
     connectFailure = sshConnectFailureName(failure.kind());
   } catch (const std::exception& error) {
     connectFailure = errorTypeName(error);
+  }
+  // The manager went while connecting: the session is left running, its record in place.
+  if (guard.gone()) {
+    if (transport) {
+      QCoro::Task<void> closing = closeOneShot(std::move(transport));
+      co_await std::move(closing);
+    }
+    co_return KeptTerminateOutcome::unreachable;
   }
   if (connectFailure) {
     logOneShot(log_, target, QStringLiteral("failed"), "terminate_kept: " + *connectFailure);
@@ -198,11 +207,13 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
   try {
     QCoro::Task<KeptTerminateOutcome> killing = killRemote(std::move(exec), record);
     outcome = co_await std::move(killing);
-    if (outcome != KeptTerminateOutcome::attachedElsewhere) {
+    if (!guard.gone() && outcome != KeptTerminateOutcome::attachedElsewhere) {
       QCoro::Task<void> forgetting = forget(record->hostId(), record->sessionId());
       co_await std::move(forgetting);
     }
-    logOneShot(log_, target, QStringLiteral("disconnected"), "terminate_kept: " + nameOf(outcome));
+    if (!guard.gone()) {
+      logOneShot(log_, target, QStringLiteral("disconnected"), "terminate_kept: " + nameOf(outcome));
+    }
   } catch (const std::exception&) {
     outcome = KeptTerminateOutcome::unreachable;
   }
@@ -214,8 +225,10 @@ QCoro::Task<KeptTerminateOutcome> KeptSessions::terminateOnHost(LiveSessionItemP
 QCoro::Task<void> KeptSessions::forget(QString hostId, QString sessionId) {
   ++forgetCount_;
   if (!unlocked()) co_return;
+  const LifetimeGuard guard = life_.guard();
   const QList<LiveSessionItemPtr> records = store_.all();
   for (const LiveSessionItemPtr& record : records) {
+    if (guard.gone()) co_return;
     if (record->hostId() != hostId || record->sessionId() != sessionId) continue;
     try {
       QCoro::Task<void> removing = store_.remove(record->id());

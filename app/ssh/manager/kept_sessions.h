@@ -85,7 +85,7 @@ class KeptSessions {
   ConnectionLog& log_;
   Clock& clock_;
   quint64 forgetCount_ = 0;
-  Lifetime life_;  // a discovery still listing when the manager goes touches nothing after
+  Lifetime life_;  // a listing, connection or deletion still running when the manager goes touches nothing after
 };
 
 }  // namespace quorindal

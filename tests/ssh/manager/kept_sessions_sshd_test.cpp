@@ -146,5 +146,30 @@ TEST_F(KeptSessionsSshdTest, AHostWithoutAPinnedKeyIsUnreachableAndLogged) {
   EXPECT_EQ(log->recent().first().endpoint, target().endpoint.toString());
 }
 
+TEST_F(KeptSessionsSshdTest, AnOwnerGoneWhileConnectingIsNeverTouchedAndTheSessionStays) {
+  struct Case {
+    const char* name;
+    bool pinned;  // the connection succeeds and would go on to end the session, or fails and would log
+  };
+  const QList<Case> cases = {{"refused", false}, {"connected", true}};
+  tmuxOn("quorindal", kAlpha);
+  for (const Case& c : cases) {
+    if (c.pinned) pinServerKey();
+    const LiveSessionItemPtr record = keptRecord(kAlpha, SessionPersistence::tmux);
+    auto owner = std::make_unique<KeptSessions>(*vault, store, *log, clock);
+    QCoro::Task<KeptTerminateOutcome> terminating =
+        owner->terminateOnHost(record, target(), password(), connector, pins, 5s);
+    owner.reset();  // the manager goes (engine reset, shutdown) while the connection is made
+
+    EXPECT_EQ(runTask(std::move(terminating), 30s), KeptTerminateOutcome::unreachable) << c.name;
+    settle();
+    EXPECT_TRUE(tmuxHas("quorindal", kAlpha)) << c.name;
+    EXPECT_EQ(records(), 1) << c.name;
+    EXPECT_TRUE(logged("disconnected").isEmpty()) << c.name;
+    EXPECT_TRUE(logged("failed").isEmpty()) << c.name;
+    for (const auto& item : vault->allOf<LiveSessionItem>()) runTask(vault->remove(item->id()));
+  }
+}
+
 }  // namespace
 }  // namespace quorindal::test

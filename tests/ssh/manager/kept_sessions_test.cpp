@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
+#include <QTimer>
+
 namespace quorindal::test {
 namespace {
 
@@ -170,6 +173,43 @@ TEST_F(KeptSessionsTest, NothingIsTouchedWithoutADeviceIdOrWithALockedVault) {
   unlockVault();
   settle();
   EXPECT_EQ(left(), QStringList{"ownclosedaaa"});
+}
+
+// The vault's store, whose deletions wait a moment first, as a slow disk's would.
+class KeptSlowDeletingStore : public LiveSessionStore {
+ public:
+  explicit KeptSlowDeletingStore(LiveSessionStore& inner) : inner_(inner) {}
+  QString deviceId() const override { return inner_.deviceId(); }
+  QString name() const override { return inner_.name(); }
+  QList<LiveSessionItemPtr> all() const override { return inner_.all(); }
+  bool available() const override { return inner_.available(); }
+  QCoro::Task<void> upsert(LiveSessionItemPtr item) override { return inner_.upsert(std::move(item)); }
+  QCoro::Task<void> remove(QString id) override {
+    QTimer moment;
+    moment.setSingleShot(true);
+    moment.start(10ms);
+    co_await qCoro(moment).waitForTimeout();
+    QCoro::Task<void> removing = inner_.remove(std::move(id));
+    co_await std::move(removing);
+  }
+  QString newId() const override { return inner_.newId(); }
+  bool canRecordKept() const override { return inner_.canRecordKept(); }
+
+ private:
+  LiveSessionStore& inner_;
+};
+
+TEST_F(KeptSessionsTest, AForgetWhoseOwnerWentStopsAtItsNextRecord) {
+  record("endedaaaaaaa", "device-other", 5, /*kept=*/true);
+  record("endedaaaaaaa", "device-other", 5, /*kept=*/true);
+  KeptSlowDeletingStore slow{store};
+  auto owner = std::make_unique<KeptSessions>(*vault, slow, *log, clock);
+  QCoro::Task<void> forgetting = owner->forget("host-1", "endedaaaaaaa");
+  owner.reset();  // the manager goes while the first record is being deleted
+
+  runTask(std::move(forgetting));
+  settle();
+  EXPECT_EQ(left(), QStringList{"endedaaaaaaa"});
 }
 
 }  // namespace
