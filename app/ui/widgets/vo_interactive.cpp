@@ -28,7 +28,8 @@ VoInteractive::VoInteractive(QWidget* parent) : QWidget(parent) {
     VoInteractionState next = state_;
     next.pressed = false;
     setState(next);
-    onLongPress_(pressGlobal_);
+    const std::function<void(QPoint)> longPress = onLongPress_;  // a copy: it may replace itself
+    longPress(pressGlobal_);
   });
   voWatch(this);
   updateFocusAndCursor();
@@ -83,7 +84,9 @@ void VoInteractive::setSelected(bool on) {
 }
 
 void VoInteractive::activate() {
-  if (onTap_) onTap_();
+  if (!onTap_) return;
+  const std::function<void()> tap = onTap_;  // a copy: it may replace itself
+  tap();
 }
 
 void VoInteractive::updateFocusAndCursor() {
@@ -222,7 +225,7 @@ void VoInteractive::keyReleaseEvent(QKeyEvent* event) {
   next.pressed = false;
   setState(next);
   event->accept();
-  onTap_();
+  activate();
 }
 
 void VoInteractive::focusInEvent(QFocusEvent* event) {

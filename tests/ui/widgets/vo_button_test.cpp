@@ -38,6 +38,68 @@ TEST(VoInteractive, EnterAndSpaceActivateOnReleaseOnly) {
   EXPECT_EQ(taps, 0);
 }
 
+// A handler that sets a new one while it runs (About's "Check for updates" relabelling itself)
+// runs to its end in a closure that still exists, however the control was activated.
+TEST(VoInteractive, AHandlerThatReplacesItselfRunsToItsEnd) {
+  using Make = std::function<std::unique_ptr<VoInteractive>()>;
+  using Set = std::function<void(VoInteractive&, std::function<void()>)>;  // a handler that replaces itself
+  struct Case {
+    const char* name;
+    Make make;
+    Set set;
+    std::function<void(VoInteractive&)> activate;
+  };
+  const Make plain = [] { return std::make_unique<VoInteractive>(); };
+  const Make button = [] { return std::make_unique<VoButton>("Check for updates", [] {}); };
+  const Make icon = [] { return std::make_unique<VoIconButton>(); };
+  const auto click = [](VoInteractive& control) { QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(5, 5)); };
+  const auto key = [](VoInteractive& control) { stroke(&control, Qt::Key_Return); };
+  const Set onTap = [](VoInteractive& control, std::function<void()> handler) {
+    control.setOnTap([&control, handler] {
+      control.setOnTap([] {});
+      handler();
+    });
+  };
+  const Set onPressed = [](VoInteractive& control, std::function<void()> handler) {
+    auto& pressable = static_cast<VoButton&>(control);
+    pressable.setOnPressed([&pressable, handler] {
+      pressable.setOnPressed([] {});
+      handler();
+    });
+  };
+  const Set onIconPressed = [](VoInteractive& control, std::function<void()> handler) {
+    auto& pressable = static_cast<VoIconButton&>(control);
+    pressable.setOnPressed([&pressable, handler] {
+      pressable.setOnPressed([] {});
+      handler();
+    });
+  };
+  const QList<Case> cases = {
+      {"tap, clicked", plain, onTap, click},
+      {"tap, by key", plain, onTap, key},
+      {"tap, activated", plain, onTap, [](VoInteractive& control) { control.activate(); }},
+      {"button, clicked", button, onPressed, click},
+      {"button, by key", button, onPressed, key},
+      {"icon button, clicked", icon, onIconPressed, click},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<VoInteractive> control = c.make();
+    control->resize(40, 20);
+    // The handler's closure holds the only reference: a closure destroyed while it runs says so.
+    bool closureGone = false;
+    bool ranInAGoneClosure = true;
+    auto probe = std::shared_ptr<int>(new int(0), [&closureGone](int* p) {
+      closureGone = true;
+      delete p;
+    });
+    c.set(*control, [&ranInAGoneClosure, &closureGone, probe] { ranInAGoneClosure = closureGone; });
+    probe.reset();
+    c.activate(*control);
+    EXPECT_FALSE(ranInAGoneClosure) << c.name;
+    EXPECT_TRUE(closureGone) << c.name << ": the replaced handler is let go after its run";
+  }
+}
+
 TEST(VoInteractive, SecondaryTapOnlyIsEnabledButIgnoresActivationKeys) {
   VoInteractive control;
   std::optional<QPoint> secondary;
