@@ -102,17 +102,14 @@ struct TerminalScrollback::Packer {
     char16_t* const first = units.data();
     char16_t* out = first;
     if (marks.empty()) {
-      // Everything in the default look, the usual line: no runs.
-      if (packNarrow(cells.data(), end, first)) {
-        header = Header{quint16(end), quint16(end), 0, quint16(line.wrapped)};
+      // Narrow characters in any look, the usual line, then wide ones in the default look.
+      if (packNarrowStyled(cells.data(), end, first)) {
+        header = Header{quint16(end), quint16(end), quint16(runs.size()), quint16(line.wrapped)};
         return true;
       }
       if (const std::optional<int> plain = packPlain(cells.data(), end, first)) {
+        runs.clear();
         header = Header{quint16(end), quint16(*plain), 0, quint16(line.wrapped)};
-        return true;
-      }
-      if (packNarrowStyled(cells.data(), end, first)) {
-        header = Header{quint16(end), quint16(end), quint16(runs.size()), quint16(line.wrapped)};
         return true;
       }
     }
@@ -124,6 +121,7 @@ struct TerminalScrollback::Packer {
         *out++ = char16_t(c);
       }
     };
+    runs.clear();  // what a fast path above began
     auto mark = marks.begin();
     bool styled = false;
     const TerminalCell* previous = nullptr;
@@ -158,25 +156,6 @@ struct TerminalScrollback::Packer {
     }
     if (!styled) runs.clear();
     header = Header{quint16(end), quint16(out - first), quint16(runs.size()), quint16(line.wrapped)};
-    return true;
-  }
-  // Writes the code units of cells that are all narrow, below the surrogates and in the
-  // default look, the most usual line, without a branch per cell; false when one is not.
-  static bool packNarrow(const TerminalCell* cells, int count, char16_t* out) {
-    constexpr quint64 kNarrowPlainTail = quint64(1) << 48;  // the style's last bytes, width 1, not protected
-    // Eight cells at a time, so a line of another kind is given up early.
-    for (int from = 0; from < count; from += 8) {
-      quint64 odd = 0;
-      for (int c = from; c < std::min(from + 8, count); ++c) {
-        quint64 head;
-        quint64 tail;
-        std::memcpy(&head, &cells[c], sizeof head);
-        std::memcpy(&tail, reinterpret_cast<const char*>(&cells[c]) + sizeof head, sizeof tail);
-        odd |= (head >> 32) | (tail ^ kNarrowPlainTail) | ((head & 0xFFFFFFFF) + (0x10000 - 0xD800)) >> 16;
-        out[c] = char16_t(head);
-      }
-      if (odd != 0) return false;
-    }
     return true;
   }
   // Writes the code units and the runs of cells that are all narrow and below the surrogates,
@@ -246,9 +225,9 @@ struct TerminalScrollback::Packer {
   size_t size() const { return sizeOf(header); }
   void write(std::byte* out) const {
     std::memcpy(out, &header, sizeof header);
-    if (!runs.empty()) std::memcpy(out + sizeof(Header), runs.data(), runs.size() * sizeof(Run));
+    if (header.runs > 0) std::memcpy(out + sizeof(Header), runs.data(), header.runs * sizeof(Run));
     if (header.units > 0) {
-      std::memcpy(out + sizeof(Header) + runs.size() * sizeof(Run), units.data(), header.units * sizeof(char16_t));
+      std::memcpy(out + sizeof(Header) + header.runs * sizeof(Run), units.data(), header.units * sizeof(char16_t));
     }
   }
 };

@@ -58,6 +58,9 @@ TEST(TerminalScrollback, KeptLinesComeBackAsTheyWere) {
        lineOf({cell(U'x', red), cell(0xE000, red), cell(U'\uFFFD')})},
       {"a wide character after coloured ones", lineOf({cell(U'a', red), cell(U'中', red, 2), tail}),
        lineOf({cell(U'a', red), cell(U'中', red, 2), tail})},
+      {"a torn wide character after coloured ones",
+       lineOf({cell(U'a', red), cell(U'b'), cell(U'c', rgb), cell(U'd', red), cell(U'中', red, 2), cell(U'x')}),
+       lineOf({cell(U'a', red), cell(U'b'), cell(U'c', rgb), cell(U'd', red), cell(0, red), cell(U'x')})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
