@@ -85,6 +85,11 @@ void TerminalModel::escapeSequence(const TerminalSequence& sequence) {
 }
 
 void TerminalModel::controlSequence(const TerminalSequence& s) {
+  // Colours and attributes make most sequences of coloured output: taken before the rest.
+  if (s.final == U'm' && s.leader == 0 && s.intermediateCount == 0) {
+    selectGraphicRendition(s);
+    return;
+  }
   if (s.leader != 0) {
     privateControlSequence(s);
     return;
@@ -213,9 +218,6 @@ void TerminalModel::controlSequence(const TerminalSequence& s) {
     case U'h':
     case U'l':
       setModes(s, s.final == U'h');
-      break;
-    case U'm':
-      selectGraphicRendition(s);
       break;
     case U'n':
       if (first == 5) reply(QStringLiteral("\x1b[0n"));
@@ -348,7 +350,12 @@ void TerminalModel::eraseInLine(int mode, bool selective) {
   TerminalScreen& current = screen();
   switch (mode) {
     case 0:
-      current.erase(cursorRow_, cursorRow_ + 1, cursorColumn_, columns_, selective, blank());
+      // To the end in the default look, what programs redrawing a screen send after each row.
+      if (!selective && pen_.isDefault()) {
+        current.eraseRowEnd(cursorRow_, cursorColumn_);
+      } else {
+        current.erase(cursorRow_, cursorRow_ + 1, cursorColumn_, columns_, selective, blank());
+      }
       break;
     case 1:
       current.erase(cursorRow_, cursorRow_ + 1, 0, cursorColumn_ + 1, selective, blank());

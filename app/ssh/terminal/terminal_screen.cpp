@@ -86,11 +86,7 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
     }
     if (plain && endColumn >= line.width()) {
       // The stored cells end inside the erased columns: they are cut there.
-      if (startColumn < line.width()) {
-        clearCutWideHalves(line, startColumn, line.width(), TerminalCell{});
-        eraseMarks(line, startColumn, columns_);
-        line.cells.resize(size_t(startColumn));
-      }
+      if (startColumn < line.width()) cutRow(line, startColumn);
       continue;
     }
     clearCutWideHalves(line, startColumn, endColumn, blank);
@@ -109,6 +105,12 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
     repairBorder(line, startColumn);
     repairBorder(line, endColumn);
   }
+}
+
+void TerminalScreen::cutRow(TerminalLine& line, int column) {
+  clearCutWideHalves(line, column, line.width(), TerminalCell{});
+  if (!line.marks.empty()) eraseMarks(line, column, std::max(line.width(), column + 1));
+  line.cells.resize(size_t(column));
 }
 
 void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endColumn, int downward, int rightward,

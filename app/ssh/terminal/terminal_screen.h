@@ -65,6 +65,12 @@ class TerminalScreen {
   // Columns [startColumn, endColumn) of rows [startRow, endRow) become `blank`; a selective
   // erase spares protected cells. A wide character cut in half goes whole.
   void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective, const TerminalCell& blank);
+  // Columns from `column` on of the row become plain blanks: what `erase` does for them.
+  void eraseRowEnd(int row, int column) {
+    TerminalLine& line = editPlain(row);
+    line.wrapped = false;
+    if (column < line.width()) cutRow(line, column);
+  }
   // Scrolls the rectangle `downward` rows up (negative: down) and `rightward` columns left
   // (negative: right); rows leaving the top of a full-width rectangle that starts at row 0
   // go to `scrolledOff` when it is given. What the move leaves behind becomes `blank`.
@@ -107,6 +113,8 @@ class TerminalScreen {
     line.plainText = true;
     line.plainLook = true;
   }
+  // The row's stored cells end at `column` (before its end): plain blanks from there on.
+  static void cutRow(TerminalLine& line, int column);
   void moveRows(int startRow, int endRow, int downward);
   void moveCells(int destinationRow, int sourceRow, int destinationColumn, int sourceColumn, int count);
 

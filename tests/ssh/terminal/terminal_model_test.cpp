@@ -348,6 +348,8 @@ TEST(TerminalModel, ScrolledOffRowsKeepEveryCellTheyShowed) {
       {"characters erased inside plain text", "plain text\r\x1b[2C\x1b[3X"},
       {"plain text erased to the end", "plain text\x1b[4D\x1b[K"},
       {"plain text erased from the start", "plain text\x1b[4D\x1b[1K"},
+      {"a combining mark erased to the end", "plain e\xcc\x81 ok\x1b[1;7H\x1b[K"},
+      {"a combining mark kept before the end erased", "plain e\xcc\x81 ok\x1b[1;8H\x1b[K"},
       {"wide characters erased to the end through a half", "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\x1b[1;4H\x1b[K"},
       {"wide characters erased inside through halves", "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\x1b[1;2H\x1b[2X"},
       {"blanks inserted with a background", "plain text\r\x1b[43m\x1b[2@"},
