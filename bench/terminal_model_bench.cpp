@@ -1,14 +1,13 @@
 // The terminal model's own cost on realistic output, beside a bare libvterm parse of the same
 // bytes in the same run: plain text (this repository's sources, as `cat` prints them), `seq`,
 // an SGR-heavy stream (16, 256 and true colours), CJK and emoji, and full-screen programs'
-// redraws (vim, less, top and tmux, recorded). Each at 80×24 and 200×50, from bytes (decoded
-// as the batcher decodes them, in its 256 Ki pieces) to the model's screens and its
+// redraws (vim, less, top and tmux, recorded). Each at 80×24 and 200×50, from bytes (in the
+// batcher's 256 Ki pieces, decoded by the model as it parses) to the model's screens and its
 // 10,000-line scrollback. Also the memory a full scrollback of short lines takes.
 #include "ssh/terminal/terminal_model.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -84,17 +83,15 @@ const QByteArray& stream(int which) {
 
 const char* const kNames[] = {"plain", "seq", "sgr", "cjk_emoji", "redraws"};
 
-// Bytes to screens: decoded as the batcher does, written in its 256 Ki pieces.
+// Bytes to screens, written in the batcher's 256 Ki pieces.
 void BM_Model(benchmark::State& state) {
   const QByteArray& bytes = stream(int(state.range(0)));
   state.SetLabel(kNames[state.range(0)]);
   constexpr qsizetype kPiece = 256 * 1024;
   for (auto _ : state) {
     TerminalModel model(terminalWordSeparators(), int(state.range(1)), int(state.range(2)));
-    QStringDecoder decoder(QStringDecoder::Utf8);
     for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
-      const QString text = decoder.decode(QByteArrayView(bytes).sliced(at, std::min(kPiece, bytes.size() - at)));
-      model.write(text);
+      model.write(QByteArrayView(bytes).sliced(at, std::min(kPiece, bytes.size() - at)));
     }
     benchmark::DoNotOptimize(model.lineCount());
   }

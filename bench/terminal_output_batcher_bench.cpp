@@ -1,5 +1,6 @@
-// Decoding and batching of shell output: what the batcher itself costs per MiB, with the
-// timer never firing so every write comes from the size limit.
+// Batching of shell output (counting its code units, holding back cut characters): what the
+// batcher itself costs per MiB, with the timer never firing so every write comes from the size
+// limit.
 #include "ssh/terminal/terminal_output_batcher.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ void BM_BatchShellOutput(benchmark::State& state) {
   IdleClock clock;
   qint64 written = 0;
   for (auto _ : state) {
-    TerminalOutputBatcher batcher([&](const QString& text) { written += text.size(); }, clock);
+    TerminalOutputBatcher batcher([&](const QByteArray& bytes) { written += bytes.size(); }, clock);
     for (qsizetype at = 0; at < stream.size(); at += chunk)
       batcher.add(QByteArrayView(stream).sliced(at, std::min(chunk, stream.size() - at)));
     batcher.flush();

@@ -1,14 +1,15 @@
-// libFuzzer target: anything a host prints, fed to TerminalModel::write. The first bytes
-// choose the size and how the input is cut into writes; then the model is read back the ways
-// a view reads it. An input that takes longer than 100 ms of CPU per KiB is a failure too.
+// libFuzzer target: anything a host prints, fed to TerminalModel::write as the bytes it is
+// (so its UTF-8 decoding sees every malformed form and characters cut between writes). The
+// first bytes choose the size and how the input is cut into writes; then the model is read
+// back the ways a view reads it. An input that takes longer than 100 ms of CPU per KiB is a failure too.
 #include "ssh/terminal/terminal_model.h"
-
-#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -31,15 +32,21 @@ void run(const uint8_t* data, size_t size) {
   model.setScrollbackLimit(200);
   QString replies;
   model.setOutputHandler([&](const QString& text) { replies += text; });
-  QStringDecoder decoder(QStringDecoder::Utf8);
   quint64 epoch = 0;
   for (size_t at = 0; at < size; at += cut) {
     const size_t length = std::min(cut, size - at);
-    model.write(decoder.decode(QByteArrayView(reinterpret_cast<const char*>(data + at), qsizetype(length))));
+    model.write(QByteArrayView(reinterpret_cast<const char*>(data + at), qsizetype(length)));
     // Now and then the view changes size or takes a picture.
     const uint8_t choice = data[at];
     if (choice == 0xFE) model.resize(1 + data[(at + 1) % size] % 120, 1 + data[(at + 2) % size] % 40);
     if (choice == 0xFD) epoch = model.snapshot(epoch).epoch;
+    // And now and then text of the engine's own comes between, as UTF-16 (any unit, lone
+    // surrogates too).
+    if (choice == 0xFC && length >= 2) {
+      std::u16string units(length / 2, u'\0');
+      std::memcpy(units.data(), data + at, units.size() * sizeof(char16_t));
+      model.write(QStringView(units));
+    }
   }
   (void)model.snapshot(0);
   const qint64 first = model.firstLine();

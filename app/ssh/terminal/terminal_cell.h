@@ -120,8 +120,8 @@ class TerminalCellBits {
   void store(TerminalCell* out, char32_t codepoint, quint8 width = 1) const {
     put(out, head_ | codepoint, (tail_ & ~(quint64(0xFF) << 48)) | quint64(width) << 48);
   }
-  // `count` cells of this look holding the characters of `text`, each narrow and none a surrogate.
-  void store(TerminalCell* out, const char16_t* text, qsizetype count) const {
+  // `count` cells of this look holding the printable ASCII characters of `text`.
+  void store(TerminalCell* out, const char* text, qsizetype count) const {
     qsizetype i = 0;
 #if defined(__SSE2__)
     // Four cells at a time, put together in vector registers: half the instructions per cell.
@@ -130,7 +130,9 @@ class TerminalCellBits {
     const __m128i zero = _mm_setzero_si128();
     auto* const cells = reinterpret_cast<__m128i*>(out);
     for (; i + 4 <= count; i += 4) {
-      const __m128i units = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i)), zero);
+      int four;
+      std::memcpy(&four, text + i, sizeof four);
+      const __m128i units = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
       const __m128i first = _mm_or_si128(_mm_unpacklo_epi32(units, zero), head);
       const __m128i second = _mm_or_si128(_mm_unpackhi_epi32(units, zero), head);
       _mm_storeu_si128(cells + i, _mm_unpacklo_epi64(first, tail));
@@ -139,7 +141,7 @@ class TerminalCellBits {
       _mm_storeu_si128(cells + i + 3, _mm_unpackhi_epi64(second, tail));
     }
 #endif
-    for (; i < count; ++i) put(out + i, head_ | text[i], tail_);
+    for (; i < count; ++i) put(out + i, head_ | quint8(text[i]), tail_);
   }
 
  private:

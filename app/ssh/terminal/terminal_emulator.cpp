@@ -4,10 +4,8 @@
 #include "ssh/terminal/terminal_output_batcher.h"
 #include "ssh/terminal/terminal_word_separators.h"
 
-#include <QChar>
 #include <QMetaObject>
 #include <QScopeGuard>
-#include <QStringView>
 
 #include <algorithm>
 #include <thread>
@@ -20,7 +18,8 @@ using terminal_input::modifiersOf;
 // into the model a slice at a time.
 class TerminalEmulator::Worker final : public QObject {
  public:
-  explicit Worker(TerminalEmulator& owner) : owner_(owner), batcher_([this](const QString& text) { write(text); }) {}
+  explicit Worker(TerminalEmulator& owner)
+      : owner_(owner), batcher_([this](const QByteArray& bytes) { write(bytes); }) {}
 
   void process() {
     std::vector<Item> items;
@@ -84,20 +83,19 @@ class TerminalEmulator::Worker final : public QObject {
   }
 
  private:
-  void write(const QString& text) {
+  void write(const QByteArray& bytes) {
     // Each write takes everything the batcher held, and releases it slice by slice, so that a
     // paused reader goes on while the rest is parsed.
     const qsizetype taken = std::exchange(batched_, 0);
     qsizetype released = 0;
     const auto settled = qScopeGuard([this, taken, &released] { owner_.release(taken - released); });
-    const QStringView all(text);
+    const QByteArrayView all(bytes);
     for (qsizetype at = 0; at < all.size() && !owner_.stopping_;) {
-      qsizetype length = std::min(kSlice, all.size() - at);
-      // A surrogate pair stays in one slice.
-      if (at + length < all.size() && QChar::isHighSurrogate(all[at + length - 1].unicode())) --length;
+      // A character cut between two slices is completed by the parser.
+      const qsizetype length = std::min(kSlice, all.size() - at);
       {
         std::lock_guard lock(owner_.modelMutex_);
-        owner_.model_->write(all.mid(at, length));
+        owner_.model_->write(all.sliced(at, length));
         const TerminalInputModes modes = owner_.model_->inputModes();
         std::lock_guard modesLock(owner_.modesMutex_);
         owner_.modes_ = modes;

@@ -22,9 +22,9 @@ namespace quorindal {
 
 class TerminalModel;
 
-// One terminal's emulation on a thread of its own: the host's output is decoded, batched
-// (TerminalOutputBatcher: every 8 ms, or at once past its limit) and parsed into the model
-// there, so a flood of output never holds up the UI loop. The UI side takes what it shows
+// One terminal's emulation on a thread of its own: the host's output is batched
+// (TerminalOutputBatcher: every 8 ms, or at once past its limit), decoded and parsed into the
+// model there, so a flood of output never holds up the UI loop. The UI side takes what it shows
 // through `snapshot` (once per frame, after `changed`) or `read`, both under the model's
 // lock, which the parser lets go between slices of a batch. Keystrokes, pastes, pointer
 // reports and size changes go straight to the handlers on the calling thread, translated
@@ -40,7 +40,7 @@ class TerminalEmulator : public QObject {
   // `readyForMore`: a flood then waits in the pseudo-terminal, not in memory, and what the
   // user types is echoed behind at most this much.
   static constexpr qsizetype kBacklogLimit = 512 * 1024;
-  // Code units the parser writes under one hold of the model's lock.
+  // Bytes the parser writes under one hold of the model's lock.
   static constexpr qsizetype kSlice = 16 * 1024;
   // Output not yet in the model (bytes and code units) up to which `flush` and `dispose` wait
   // for it: about a millisecond of parsing.

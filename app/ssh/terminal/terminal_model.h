@@ -59,7 +59,11 @@ class TerminalModel : public QObject {
   TerminalModel(const TerminalModel&) = delete;
   TerminalModel& operator=(const TerminalModel&) = delete;
 
-  // Host output with its escape sequences (what the output batcher gathers).
+  // Host output: UTF-8 with its escape sequences (what the output batcher gathers). A
+  // character cut between two writes is completed by the second.
+  void write(QByteArrayView bytes);
+  void write(const QByteArray& bytes) { write(QByteArrayView(bytes)); }
+  // Text given as such (the engine's own), written as its UTF-8 would be.
   void write(QStringView text);
   void write(const QString& text) { write(QStringView(text)); }
 
@@ -162,12 +166,12 @@ class TerminalModel : public QObject {
   };
 
   // Printing.
-  void printAscii(const char16_t* text, qsizetype length);
+  void printAscii(const char* text, qsizetype length);
   // Lines of plain text after a line feed, when the cursor is at the start of the bottom row.
-  const char16_t* printLines(const char16_t* p, const char16_t* end) {
+  const char* printLines(const char* p, const char* end) {
     return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);
   }
-  const char16_t* printWholeLines(const char16_t* p, const char16_t* end);
+  const char* printWholeLines(const char* p, const char* end);
   void print(const char32_t* codepoints, qsizetype count);
   void printCell(char32_t codepoint, int width);
   void combine(char32_t mark);

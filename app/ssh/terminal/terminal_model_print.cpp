@@ -22,6 +22,12 @@ constexpr char32_t kLineDrawing[] = {
 
 // Host output goes through the parser to the operations here (printing and the C0 and C1
 // controls, the bulk of it, called directly) and to those of terminal_model_controls.cpp.
+void TerminalModel::write(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return;
+  parser_.feed(bytes);
+  afterInput();
+}
+
 void TerminalModel::write(QStringView text) {
   if (text.isEmpty()) return;
   parser_.feed(text);
@@ -88,7 +94,7 @@ char32_t TerminalModel::translate(char32_t codepoint) const {
   return codepoint;
 }
 
-void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
+void TerminalModel::printAscii(const char* text, qsizetype length) {
   if (charsets_[size_t(shift_)] != Charset::ascii || singleShift_ >= 0 || insertMode_) {
     for (qsizetype i = 0; i < length; ++i) {
       const char32_t c = text[i];
@@ -100,8 +106,8 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
   const TerminalCellBits pen(pen_, protectedPen_);
   // Plain text keeps a row of plain text known as such.
   const bool plainPen = pen_.isDefault() && !protectedPen_;
-  const char16_t* p = text;
-  const char16_t* const end = text + length;
+  const char* p = text;
+  const char* const end = text + length;
   while (p < end) {
     if (pendingWrap_) {
       if (autowrap_) {
@@ -145,7 +151,7 @@ void TerminalModel::printAscii(const char16_t* text, qsizetype length) {
 // straight to the scrollback and only the last screenful is written into cells; fewer lines
 // are written and scrolled in turn without the parser. What is kept, shown and stamped is
 // what the lines one by one would leave.
-const char16_t* TerminalModel::printWholeLines(const char16_t* p, const char16_t* const end) {
+const char* TerminalModel::printWholeLines(const char* p, const char* const end) {
   if (pendingWrap_ || top_ != 0 || bottom_ != rows_ || sideMargins_ || insertMode_ || protectedPen_ ||
       !pen_.isDefault() || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) {
     return p;
@@ -154,19 +160,19 @@ const char16_t* TerminalModel::printWholeLines(const char16_t* p, const char16_t
   if (cursorRow.width() != 0 || cursorRow.wrapped || !cursorRow.plainText || !cursorRow.marks.empty()) return p;
   // Whole lines that fit the width (a longer one would wrap), each ended by CR LF.
   qsizetype lines = 0;
-  const char16_t* taken = p;
+  const char* taken = p;
   for (;;) {
-    const char16_t* const run = TerminalParserBase::asciiRunEnd(taken, end);
-    if (run - taken > columns_ || end - run < 2 || run[0] != u'\r' || run[1] != u'\n') break;
+    const char* const run = TerminalParserBase::asciiRunEnd(taken, end);
+    if (run - taken > columns_ || end - run < 2 || run[0] != '\r' || run[1] != '\n') break;
     taken = run + 2;
     ++lines;
   }
   if (lines == 0) return p;
   const TerminalCellBits pen(pen_, false);
-  const char16_t* line = p;
+  const char* line = p;
   if (lines < rows_) {
     for (qsizetype i = 0; i < lines; ++i) {
-      const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+      const char* const run = TerminalParserBase::asciiRunEnd(line, end);
       if (run != line) {
         TerminalLine& row = primary_.editPlain(cursorRow_);
         row.cells.reserve(size_t(columns_));
@@ -182,14 +188,14 @@ const char16_t* TerminalModel::printWholeLines(const char16_t* p, const char16_t
   // The rows above the cursor leave first, then the lines that scroll off in turn.
   for (int r = 0; r < rows_ - 1; ++r) scrollback_.push(primary_.row(r));
   for (qsizetype i = rows_ - 1; i < lines; ++i) {
-    const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+    const char* const run = TerminalParserBase::asciiRunEnd(line, end);
     scrollback_.pushText(line, int(run - line));
     if (run != line) lastPrinted_ = run[-1];
     line = run + 2;
   }
   // The last lines stay on the screen above the cursor's row, which stays empty.
   for (int r = 0; r < rows_ - 1; ++r) {
-    const char16_t* const run = TerminalParserBase::asciiRunEnd(line, end);
+    const char* const run = TerminalParserBase::asciiRunEnd(line, end);
     TerminalLine& row = primary_.clearedRow(r);
     if (run != line) {
       row.cells.reserve(size_t(columns_));

@@ -1,5 +1,7 @@
 #include "ssh/terminal/terminal_output_batcher.h"
 
+#include "ssh/terminal/terminal_utf8.h"
+
 #include <utility>
 
 namespace quorindal {
@@ -9,9 +11,16 @@ TerminalOutputBatcher::TerminalOutputBatcher(Write write, Clock& clock) : write_
 TerminalOutputBatcher::~TerminalOutputBatcher() { cancelTimer(); }
 
 void TerminalOutputBatcher::add(QByteArrayView bytes) {
-  if (disposed_) return;
-  pending_ += decoder_.decode(bytes);
-  if (pending_.size() >= limit) {
+  if (disposed_ || bytes.isEmpty()) return;
+  const qsizetype start = pending_.size();
+  pending_ += std::exchange(unfinished_, QByteArray());
+  pending_ += bytes;
+  if (const qsizetype cut = terminal_utf8::unfinishedLength(QByteArrayView(pending_).sliced(start))) {
+    unfinished_ = pending_.last(cut);
+    pending_.chop(cut);
+  }
+  pendingUnits_ += terminal_utf8::utf16Length(QByteArrayView(pending_).sliced(start));
+  if (pendingUnits_ >= limit) {
     flush();
   } else {
     arm();
@@ -19,8 +28,8 @@ void TerminalOutputBatcher::add(QByteArrayView bytes) {
 }
 
 void TerminalOutputBatcher::addText(const QString& text) {
-  if (disposed_) return;
-  pending_ += text;
+  if (disposed_ || text.isEmpty()) return;
+  pending_ += terminal_utf8::fromText(text);
   arm();
 }
 
@@ -28,8 +37,9 @@ void TerminalOutputBatcher::flush() {
   cancelTimer();
   if (pending_.isEmpty()) return;
   // Taken before the write, so output the model's write provokes lands in a new batch.
-  const QString text = std::exchange(pending_, QString());
-  write_(text);
+  const QByteArray bytes = std::exchange(pending_, QByteArray());
+  pendingUnits_ = 0;
+  write_(bytes);
 }
 
 void TerminalOutputBatcher::dispose() {

@@ -2,26 +2,29 @@
 
 #include "core/clock.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 
 #include <chrono>
 #include <functional>
 
 namespace quorindal {
 
-// Sits between a shell's byte stream and its terminal model: decodes the chunks and hands
+// Sits between a shell's byte stream and its terminal model: gathers the chunks and hands
 // the model one write per 8 ms at most, or at once when a burst has piled up, so a shell
-// printing megabytes does not make the view redraw for every small chunk. The engine's own
-// notices go through it too, so they keep their place among the output. UI loop only.
+// printing megabytes does not make the view redraw for every small chunk. The bytes stay
+// UTF-8 (the model decodes them as it parses); each write ends with a whole character. The
+// engine's own notices go through it too, so they keep their place among the output. One
+// thread only.
 class TerminalOutputBatcher {
  public:
-  // Receives each gathered text in one call; normally the terminal model's write.
-  using Write = std::function<void(const QString& text)>;
+  // Receives each gathered output in one call, as UTF-8; normally the terminal model's write.
+  using Write = std::function<void(const QByteArray& bytes)>;
 
   static constexpr std::chrono::milliseconds interval{8};
-  static constexpr qsizetype limit = 262144;  // pending UTF-16 code units that force a write
+  // Pending text that forces a write, in UTF-16 code units (terminal_utf8::utf16Length).
+  static constexpr qsizetype limit = 262144;
 
   explicit TerminalOutputBatcher(Write write, Clock& clock = Clock::system());
   ~TerminalOutputBatcher();
@@ -44,9 +47,11 @@ class TerminalOutputBatcher {
 
   Write write_;
   Clock& clock_;
-  QString pending_;
-  // A leading byte-order mark is shell output like any other, not a marker to strip.
-  QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+  QByteArray pending_;
+  qsizetype pendingUnits_ = 0;
+  // The first bytes of a character the last chunk cut: they wait for the rest, outside what
+  // a write takes, so that engine text never lands inside a character.
+  QByteArray unfinished_;
   ScheduledCallHandle timer_;
   bool disposed_ = false;
 };

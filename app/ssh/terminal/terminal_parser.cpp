@@ -128,6 +128,7 @@ void TerminalParserBase::reset() {
   clear();
   string_.clear();
   stringDropped_ = false;
+  partialLength_ = 0;
   highSurrogate_ = 0;
 }
 

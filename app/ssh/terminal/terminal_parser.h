@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ssh/terminal/terminal_utf8.h"
+
+#include <QByteArrayView>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -50,7 +53,7 @@ class TerminalParserHandler {
  public:
   virtual ~TerminalParserHandler() = default;
   // A run of printable ASCII characters (0x20-0x7E), the bulk of most output.
-  virtual void printAscii(const char16_t* text, qsizetype length) = 0;
+  virtual void printAscii(const char* text, qsizetype length) = 0;
   // Other characters to show, in order.
   virtual void print(const char32_t* codepoints, qsizetype count) = 0;
   // A C0 or C1 control character.
@@ -58,7 +61,7 @@ class TerminalParserHandler {
   // Right after a line feed, the text from `p` on: the handler may take whole lines of
   // printable ASCII, each ended by CR LF, as if they came one by one (what a flood of output
   // is). Returns where it stopped: `p` when it took none.
-  virtual const char16_t* printLines(const char16_t* p, const char16_t* /*end*/) { return p; }
+  virtual const char* printLines(const char* p, const char* /*end*/) { return p; }
   virtual void escapeSequence(const TerminalSequence& sequence) = 0;
   virtual void controlSequence(const TerminalSequence& sequence) = 0;
   // The text of an operating system command (title, working directory …).
@@ -72,16 +75,16 @@ class TerminalParserBase {
   static constexpr qsizetype kMaxStringLength = 4096;
 
   // The end of the run of printable ASCII (0x20-0x7E) that starts at `p`.
-  static const char16_t* asciiRunEnd(const char16_t* p, const char16_t* end) {
+  static const char* asciiRunEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i belowSpace = _mm_set1_epi16(0x1F);
-    const __m128i delete_ = _mm_set1_epi16(0x7F);
-    for (; end - p >= 8; p += 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      // Signed compares: units from 0x8000 on are negative and fail the first one.
-      const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, belowSpace), _mm_cmplt_epi16(units, delete_));
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i delete_ = _mm_set1_epi8(0x7F);
+    for (; end - p >= 16; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      // Signed compares: bytes from 0x80 on are negative and fail the first one.
+      const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, belowSpace), _mm_cmplt_epi8(bytes, delete_));
       const auto mask = unsigned(_mm_movemask_epi8(printable));
-      if (mask != 0xFFFF) return p + std::countr_one(mask) / 2;
+      if (mask != 0xFFFF) return p + std::countr_one(mask);
     }
 #endif
     while (p < end && *p >= 0x20 && *p < 0x7F) ++p;
@@ -137,76 +140,122 @@ class TerminalParserBase {
   bool intermediateDropped_ = false;  // too many intermediates: the sequence is not ours
   std::u16string string_;
   bool stringDropped_ = false;
-  char16_t highSurrogate_ = 0;
+  // The first bytes of a character the last input cut, completed by the next.
+  std::array<char, 3> partial_{};
+  int partialLength_ = 0;
+  char16_t highSurrogate_ = 0;  // of text, the first half of a pair the last text cut
 };
 
-// The VT500-series parser (the DEC state diagram as a table), fed UTF-16 text and telling
-// `Handler` what it finds (see TerminalParserHandler). C1 controls are understood as their
-// code points. Strings are bounded: a longer OSC or DCS string is dropped whole. Nothing it is
-// given can make it loop, allocate without bound or fail.
+// The VT500-series parser (the DEC state diagram as a table), fed the host's UTF-8 bytes and
+// telling `Handler` what it finds (see TerminalParserHandler). The bytes are decoded here,
+// straight into code points (terminal_utf8.h: a malformed byte shows as U+FFFD); C1 controls
+// are understood as their code points. Strings are bounded: a longer OSC or DCS string is
+// dropped whole. Nothing it is given can make it loop, allocate without bound or fail.
 template <class Handler>
 class TerminalParser : public TerminalParserBase {
  public:
   explicit TerminalParser(Handler& handler) : handler_(handler) {}
 
-  // A surrogate pair split between two calls is joined.
+  // A character cut between two calls is completed by the second.
+  void feed(QByteArrayView bytes);
+  // Text as its UTF-8 would be; a lone surrogate is U+FFFD, a pair cut between calls is joined.
   void feed(QStringView text);
 
  private:
-  const char16_t* feedGround(const char16_t* p, const char16_t* end);
-  const char16_t* feedParameters(const char16_t* p, const char16_t* end);
+  void feedBytes(const char* p, const char* end);
+  const char* feedGround(const char* p, const char* end);
+  const char* feedParameters(const char* p, const char* end);
+  const char* printCharacters(const char* p, const char* end, qsizetype most);
+  const char* feedCharacter(const char* p, const char* end);
+  const char* completePartial(const char* p, const char* end);
   void step(char32_t c);
   void enter(State next);
+
+  static constexpr qsizetype kRunLength = 256;
 
   Handler& handler_;
 };
 
 // Text and the controls between it, the bulk of most output, without the table: runs of
-// printable ASCII go out whole, C0 controls at once, and ESC [ goes straight to the CSI
-// parameters. Returns where it stopped: the end, or a unit for the general path.
+// printable ASCII go out whole, other text decoded in runs, C0 controls at once, and ESC [
+// goes straight to the CSI parameters. Returns where it stopped: the end, or a byte for the
+// general path.
 template <class Handler>
-const char16_t* TerminalParser<Handler>::feedGround(const char16_t* p, const char16_t* const end) {
+const char* TerminalParser<Handler>::feedGround(const char* p, const char* const end) {
   for (;;) {
-    const char16_t* const run = asciiRunEnd(p, end);
+    const char* const run = asciiRunEnd(p, end);
     if (run != p) {
       handler_.printAscii(p, run - p);
       p = run;
       if (p == end) return p;
     }
-    char16_t c = *p;
+    auto c = static_cast<unsigned char>(*p);
     // In the ground state every C0 control but ESC is executed and changes no state. They
     // often come in pairs (CR LF): the next is taken at once, without looking for text.
     while (c < 0x20 && c != 0x1B) {
       ++p;
       handler_.execute(c);
       if (p == end) return p;
-      if (c == u'\n') {
+      if (c == '\n') {
         p = handler_.printLines(p, end);
         if (p == end) return p;
       }
-      c = *p;
+      c = static_cast<unsigned char>(*p);
+    }
+    if (c >= 0x80) {
+      const char* const text = printCharacters(p, end, kRunLength);
+      if (text == p) return p;  // a C1 control, or a character the end cuts
+      p = text;
+      if (p == end) return p;
+      continue;
     }
     if (c >= 0x20) {
       if (c < 0x7F) continue;
       return p;
     }
-    if (p + 1 == end || p[1] != u'[') return p;
+    if (p + 1 == end || p[1] != '[') return p;
     clear();
     state_ = State::csiEntry;
     return p + 2;
   }
 }
 
+// Text that is not all ASCII (CJK, emoji, accents), decoded straight into code points and
+// printed in runs of at most `most` up to the next control. Returns where it stopped: at a
+// control, a C1 control, a character the end cuts, or the end.
+template <class Handler>
+const char* TerminalParser<Handler>::printCharacters(const char* p, const char* const end, qsizetype most) {
+  char32_t run[kRunLength];
+  qsizetype count = 0;
+  while (p < end && count < most) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) break;
+      run[count++] = byte;
+      ++p;
+      continue;
+    }
+    const terminal_utf8::Decoded decoded = terminal_utf8::decode(p, end);
+    if (decoded.length == 0 || decoded.codepoint < 0xA0) break;
+    p += decoded.length;
+    // Noncharacters: the screen keeps these values for itself.
+    const bool noncharacter = decoded.codepoint == 0xFFFE || decoded.codepoint == 0xFFFF;
+    run[count++] = noncharacter ? terminal_utf8::kReplacement : decoded.codepoint;
+  }
+  if (count > 0) handler_.print(run, count);
+  return p;
+}
+
 // CSI parameters, the bulk of colourful output, without the table. Returns where it stopped.
 template <class Handler>
-const char16_t* TerminalParser<Handler>::feedParameters(const char16_t* p, const char16_t* const end) {
+const char* TerminalParser<Handler>::feedParameters(const char* p, const char* const end) {
   int count = sequence_.size;
   bool dropped = parameterDropped_;
   int* const values = sequence_.values.data();
   bool* const sub = sequence_.subParameter.data();
-  const char16_t* const start = p;
+  const char* const start = p;
   while (p < end) {
-    unsigned digit = unsigned(*p) - u'0';
+    unsigned digit = unsigned(*p) - '0';
     if (digit <= 9) {
       if (count == 0) {
         values[0] = -1;
@@ -218,12 +267,12 @@ const char16_t* TerminalParser<Handler>::feedParameters(const char16_t* p, const
       do {
         value = std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
         ++p;
-      } while (p < end && (digit = unsigned(*p) - u'0') <= 9);
+      } while (p < end && (digit = unsigned(*p) - '0') <= 9);
       if (!dropped) values[count - 1] = value;
       continue;
     }
-    const char16_t c = *p;
-    if (c != u';' && c != u':') break;
+    const char c = *p;
+    if (c != ';' && c != ':') break;
     if (count == 0) {
       values[0] = -1;
       sub[0] = false;
@@ -233,7 +282,7 @@ const char16_t* TerminalParser<Handler>::feedParameters(const char16_t* p, const
       dropped = true;
     } else {
       values[count] = -1;
-      sub[count] = c == u':';
+      sub[count] = c == ':';
       ++count;
     }
     ++p;
@@ -243,7 +292,7 @@ const char16_t* TerminalParser<Handler>::feedParameters(const char16_t* p, const
   if (p != start) state_ = State::csiParameter;
   // A final character right after the parameters ends the sequence.
   if (p < end && *p >= 0x40 && *p <= 0x7E) {
-    sequence_.final = *p++;
+    sequence_.final = char32_t(*p++);
     state_ = State::ground;
     if (!intermediateDropped_) handler_.controlSequence(sequence_);
   }
@@ -251,60 +300,76 @@ const char16_t* TerminalParser<Handler>::feedParameters(const char16_t* p, const
 }
 
 template <class Handler>
-void TerminalParser<Handler>::feed(QStringView text) {
-  const char16_t* p = text.utf16();
-  const char16_t* const end = p + text.size();
+void TerminalParser<Handler>::feed(QByteArrayView bytes) {
+  if (highSurrogate_) {
+    highSurrogate_ = 0;
+    step(terminal_utf8::kReplacement);  // text ended on a lone high surrogate
+  }
+  feedBytes(bytes.data(), bytes.data() + bytes.size());
+}
+
+template <class Handler>
+void TerminalParser<Handler>::feedBytes(const char* p, const char* const end) {
+  if (partialLength_ > 0) p = completePartial(p, end);
   while (p < end) {
-    if (!highSurrogate_) {
-      if (state_ == State::ground) {
-        p = feedGround(p, end);
-        if (p == end) break;
-      }
-      if (state_ == State::csiEntry || state_ == State::csiParameter) {
-        p = feedParameters(p, end);
-        if (p == end) break;
-        if (state_ == State::ground) continue;
-      }
+    if (state_ == State::ground) {
+      p = feedGround(p, end);
+      if (p == end) break;
     }
-    char32_t c = *p++;
-    if (highSurrogate_) {
-      const char32_t high = std::exchange(highSurrogate_, 0);
-      if (c >= 0xDC00 && c < 0xE000) {
-        c = 0x10000 + ((high - 0xD800) << 10) + (c - 0xDC00);
-      } else {
-        step(0xFFFD);  // a lone high surrogate; this unit is looked at on its own
-      }
+    if (state_ == State::csiEntry || state_ == State::csiParameter) {
+      p = feedParameters(p, end);
+      if (p == end) break;
+      if (state_ == State::ground) continue;
     }
-    if (c >= 0xD800 && c < 0xE000) {
-      if (c < 0xDC00) {
-        highSurrogate_ = char16_t(c);
-        continue;
-      }
-      c = 0xFFFD;  // a lone low surrogate
-    } else if (c == 0xFFFE || c == 0xFFFF) {
-      c = 0xFFFD;  // noncharacters: the screen keeps these values for itself
-    }
-    if (state_ == State::ground && c >= 0xA0) {
-      // Other characters to show are gathered too, up to the next control or sequence.
-      char32_t run[256];
-      qsizetype count = 0;
-      run[count++] = c;
-      while (p < end && count < qsizetype(std::size(run))) {
-        char32_t next = *p;
-        if (next < 0x20 || next == 0x7F || (next >= 0x80 && next < 0xA0) || next == 0xFFFE || next == 0xFFFF) break;
-        if (next >= 0xD800 && next < 0xE000) {
-          // Only a whole surrogate pair joins the run.
-          if (next >= 0xDC00 || p + 1 == end || p[1] < 0xDC00 || p[1] >= 0xE000) break;
-          next = 0x10000 + ((next - 0xD800) << 10) + (p[1] - 0xDC00);
-          ++p;
-        }
-        ++p;
-        run[count++] = next;
-      }
-      handler_.print(run, count);
-      continue;
-    }
-    step(c);
+    p = feedCharacter(p, end);
+  }
+}
+
+// One character through the table. Returns where the next begins; the end when the end cuts
+// this one, whose bytes are kept for the next input.
+template <class Handler>
+const char* TerminalParser<Handler>::feedCharacter(const char* p, const char* const end) {
+  const terminal_utf8::Decoded decoded = terminal_utf8::decode(p, end);
+  if (decoded.length == 0) {
+    partialLength_ = int(end - p);
+    std::copy(p, end, partial_.begin());
+    return end;
+  }
+  const bool noncharacter = decoded.codepoint == 0xFFFE || decoded.codepoint == 0xFFFF;
+  step(noncharacter ? terminal_utf8::kReplacement : decoded.codepoint);
+  return p + decoded.length;
+}
+
+// The bytes kept from the last input, with what this one brings, read as if they had come
+// together. Returns where the rest of the input begins.
+template <class Handler>
+const char* TerminalParser<Handler>::completePartial(const char* p, const char* const end) {
+  while (partialLength_ > 0 && p < end) {
+    // A character is at most four bytes: the kept ones and the first new ones tell it.
+    std::array<char, 4> joined{};
+    const auto kept = qsizetype(partialLength_);
+    const qsizetype added = std::min<qsizetype>(qsizetype(joined.size()) - kept, end - p);
+    std::copy(partial_.begin(), partial_.begin() + kept, joined.begin());
+    std::copy(p, p + added, joined.begin() + kept);
+    partialLength_ = 0;
+    const char* const next = feedCharacter(joined.data(), joined.data() + kept + added);
+    const qsizetype taken = next - joined.data();
+    if (taken >= kept) return p + std::min(taken - kept, added);
+    // A malformed start took a kept byte alone: the other kept bytes are read again.
+    partialLength_ = int(kept - taken);
+    std::copy(joined.begin() + taken, joined.begin() + kept, partial_.begin());
+  }
+  return p;
+}
+
+template <class Handler>
+void TerminalParser<Handler>::feed(QStringView text) {
+  constexpr qsizetype kPiece = 1024;
+  char bytes[kPiece * 3 + 4];
+  for (qsizetype at = 0; at < text.size(); at += kPiece) {
+    char* const end =
+        terminal_utf8::encodeText(text.sliced(at, std::min(kPiece, text.size() - at)), bytes, &highSurrogate_);
+    feedBytes(bytes, end);
   }
 }
 

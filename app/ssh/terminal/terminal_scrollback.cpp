@@ -73,6 +73,21 @@ void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
   for (int c = 0; c < count; ++c) out[c] = char16_t(cells[c].codepoint);
 }
 
+// Printable ASCII as the record's UTF-16 units, sixteen bytes at a time (a flood of short
+// lines goes through here once per line).
+void widenAsciiText(const char* text, int length, char16_t* out) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(text[i]));
+}
+
 }  // namespace
 
 // Packs a line into its buffers in one pass; the record is then copied into place. The
@@ -411,14 +426,14 @@ std::byte* TerminalScrollback::placeWide(const TerminalCell* cells, int count, b
   return record;
 }
 
-void TerminalScrollback::pushText(const char16_t* text, int length) {
+void TerminalScrollback::pushText(const char* text, int length) {
   if (!makeRoom()) return;
   std::byte* record = nullptr;
   if (length > 0) {
     const Header header{quint16(length), quint16(length), 0, 0};
     record = reserve(sizeOf(header));
     std::memcpy(record, &header, sizeof header);
-    std::memcpy(record + sizeof header, text, size_t(length) * sizeof(char16_t));
+    widenAsciiText(text, length, reinterpret_cast<char16_t*>(record + sizeof header));
   }
   lines_.push_back(record, size_t(limit_));
 }

@@ -34,7 +34,7 @@ class TerminalScrollback {
   void push(const TerminalLine& line);
   // Keeps the line a row holding `text` (printable ASCII in the default look, not wrapped)
   // would be: what push does for such a row, without the row.
-  void pushText(const char16_t* text, int length);
+  void pushText(const char* text, int length);
   // The newest line, taken back (when the screen grows).
   TerminalLine takeNewest();
   TerminalLine line(int index) const { return expand(lines_[size_t(index)]); }

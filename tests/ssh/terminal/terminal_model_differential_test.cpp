@@ -8,7 +8,6 @@
 #include "ssh/terminal/terminal_reference_screen.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 #include <variant>
@@ -47,14 +46,12 @@ void expectSame(const ReferenceScreen& reference, const TerminalModel& model) {
   EXPECT_EQ(model.cursorPosition(), reference.cursor());
 }
 
-// Feeds both sides; the model gets the bytes through a decoder, in pieces as the batcher
-// would hand them over.
+// Feeds both sides the same bytes, in the same pieces.
 void run(const Case& c, ReferenceScreen& reference, TerminalModel& model) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
   for (const Step& step : c.steps) {
     if (const auto* bytes = std::get_if<QByteArray>(&step)) {
       reference.write(*bytes);
-      model.write(decoder.decode(*bytes));
+      model.write(*bytes);
     } else {
       const Resize& size = std::get<Resize>(step);
       reference.resize(size.columns, size.rows);
@@ -155,9 +152,8 @@ TEST(TerminalModelDifferential, InputSplitInsideAMultiByteCharacterEndsTheSame) 
   for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
     SCOPED_TRACE(cut);
     TerminalModel model(terminalWordSeparators(), 20, 4);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    model.write(decoder.decode(stream.first(cut)));
-    model.write(decoder.decode(stream.sliced(cut)));
+    model.write(stream.first(cut));
+    model.write(stream.sliced(cut));
     expectSame(reference, model);
   }
 }

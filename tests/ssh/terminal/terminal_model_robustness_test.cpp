@@ -1,6 +1,7 @@
 // Nothing a host prints may crash or freeze the terminal: the sequences that crashed or hung
 // the emulator before, and a bounded random stream checked against the model's invariants.
 #include "ssh/terminal/terminal_model.h"
+#include "ssh/terminal/terminal_utf8.h"
 
 #include <gtest/gtest.h>
 #include <QRandomGenerator>
@@ -226,7 +227,8 @@ void expectSameBuffer(const TerminalModel& ours, const TerminalModel& theirs) {
 }
 
 // Runs of text take quicker paths than characters one by one: the same random stream written
-// whole and written one code unit per call leaves the same cells, marks, wrap states and cursor.
+// whole, one code unit per call, and as UTF-8 one byte per call leaves the same cells, marks,
+// wrap states and cursor.
 TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
   const QStringList& pieces = streamPieces();
   QRandomGenerator random(41);
@@ -242,9 +244,13 @@ TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
     }
     TerminalModel whole(terminalWordSeparators(), columns, rows);
     TerminalModel byUnit(terminalWordSeparators(), columns, rows);
+    TerminalModel byByte(terminalWordSeparators(), columns, rows);
     whole.write(stream);
     for (qsizetype at = 0; at < stream.size(); ++at) byUnit.write(QStringView(stream).sliced(at, 1));
+    const QByteArray bytes = terminal_utf8::fromText(stream);  // a lone surrogate as U+FFFD
+    for (qsizetype at = 0; at < bytes.size(); ++at) byByte.write(QByteArrayView(bytes).sliced(at, 1));
     expectSameBuffer(whole, byUnit);
+    expectSameBuffer(whole, byByte);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "support/manual_clock.h"
 
-#include <QStringList>
+#include <QByteArrayList>
 
 #include <chrono>
 #include <memory>
@@ -20,42 +20,36 @@ using test::ManualClock;
 // A batcher on a manual clock that records every write the terminal model would get.
 struct Batch {
   ManualClock clock;
-  QStringList writes;
-  TerminalOutputBatcher batcher{[this](const QString& text) { writes.append(text); }, clock};
+  QByteArrayList writes;
+  TerminalOutputBatcher batcher{[this](const QByteArray& bytes) { writes.append(bytes); }, clock};
 };
 
-TEST(TerminalOutputBatcher, CompletesCharactersSplitAcrossChunks) {
+// Each write ends with a whole character: the first bytes of a character a chunk cuts wait for
+// the rest. Bytes that can begin no character go on at once, as they are (the model shows them
+// as U+FFFD).
+TEST(TerminalOutputBatcher, WritesEndWithAWholeCharacter) {
   struct Case {
     const char* name;
-    QList<QByteArray> chunks;
-    QString text;
+    QByteArrayList chunks;  // each followed by a flush
+    QByteArrayList writes;
   };
   const Case cases[] = {
-      {"two-byte split", {"caf\xC3", "\xA9!"}, QString::fromUtf8("café!")},
-      {"four-byte split in three", {"<\xF0\x9F", "\x98", "\x80>"}, QString::fromUtf8("<😀>")},
-      {"three-byte split, lead byte alone", {"\xE2", "\x9C\x93"}, QString::fromUtf8("✓")},
-      {"leading byte-order mark kept", {"\xEF\xBB\xBFx"}, QString(QChar(0xFEFF)) + "x"},
+      {"two-byte split", {"caf\xC3", "\xA9!"}, {"caf", "\xC3\xA9!"}},
+      {"four-byte split in three", {"<\xF0\x9F", "\x98", "\x80>"}, {"<", "\xF0\x9F\x98\x80>"}},
+      {"three-byte split, lead byte alone", {"\xE2", "\x9C\x93"}, {"\xE2\x9C\x93"}},
+      {"leading byte-order mark kept", {"\xEF\xBB\xBFx"}, {"\xEF\xBB\xBFx"}},
+      {"malformed bytes go on", {"a\xFF", "\xC3(", "\xBF\xF5", "\xE4\xB8"}, {"a\xFF", "\xC3(", "\xBF\xF5"}},
+      {"a broken character is not held", {"\xE4\xB8x\xF0\x9F\x98", "!"}, {"\xE4\xB8x", "\xF0\x9F\x98!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Batch b;
-    for (const QByteArray& chunk : c.chunks) b.batcher.add(chunk);
-    b.clock.advance(8ms);
-    EXPECT_EQ(b.writes, QStringList{c.text});
+    for (const QByteArray& chunk : c.chunks) {
+      b.batcher.add(chunk);
+      b.batcher.flush();
+    }
+    EXPECT_EQ(b.writes, c.writes);
   }
-}
-
-TEST(TerminalOutputBatcher, MalformedBytesBecomeReplacementCharactersAndTheStreamGoesOn) {
-  Batch b;
-  b.batcher.add(
-      "a\xFF"
-      "b");
-  b.batcher.add("\xC3(c");  // a lead byte followed by no continuation
-  b.batcher.add("d");
-  b.clock.advance(8ms);
-  ASSERT_EQ(b.writes.size(), 1);
-  EXPECT_EQ(b.writes[0], QString::fromUtf8("a\xEF\xBF\xBD"
-                                           "b\xEF\xBF\xBD(cd"));
 }
 
 TEST(TerminalOutputBatcher, WritesAtMostOncePerIntervalUnlessTheLimitIsReached) {
@@ -63,6 +57,7 @@ TEST(TerminalOutputBatcher, WritesAtMostOncePerIntervalUnlessTheLimitIsReached) 
     const char* name;
     QByteArray chunk;
     bool writtenAtOnce;
+    qsizetype piece = 0;  // added in pieces of this many bytes; 0: whole
   };
   const Case cases[] = {
       {"100 bytes wait for the timer", QByteArray(100, 'x'), false},
@@ -71,33 +66,40 @@ TEST(TerminalOutputBatcher, WritesAtMostOncePerIntervalUnlessTheLimitIsReached) 
       {"300,000 bytes are written at once", QByteArray(300000, 'x'), true},
       // The limit counts decoded code units, not bytes: 262,144 bytes of "é" are half as many.
       {"two-byte characters count once each", QByteArray("\xC3\xA9").repeated(TerminalOutputBatcher::limit / 2), false},
+      // Characters past U+FFFF take two: half the limit of emoji is written at once.
+      {"four-byte characters count twice", QByteArray("\xF0\x9F\x98\x80").repeated(TerminalOutputBatcher::limit / 2),
+       true},
+      {"characters cut between pieces count once",
+       QByteArray("x\xE4\xB8\xAD").repeated(TerminalOutputBatcher::limit / 2), true, 1001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Batch b;
-    b.batcher.add(c.chunk);
+    const qsizetype piece = c.piece > 0 ? c.piece : c.chunk.size();
+    for (qsizetype at = 0; at < c.chunk.size(); at += piece)
+      b.batcher.add(QByteArrayView(c.chunk).sliced(at).first(std::min(piece, c.chunk.size() - at)));
     EXPECT_EQ(b.writes.size(), c.writtenAtOnce ? 1 : 0);
     b.clock.advance(7ms);
     EXPECT_EQ(b.writes.size(), c.writtenAtOnce ? 1 : 0);
     b.clock.advance(1ms);
     ASSERT_EQ(b.writes.size(), 1);
-    EXPECT_EQ(b.writes[0], QString::fromUtf8(c.chunk));
+    EXPECT_EQ(b.writes[0], c.chunk);
     EXPECT_EQ(b.clock.pendingCalls(), 0);
   }
 }
 
 TEST(TerminalOutputBatcher, SteadyStreamIsWrittenInBatchesEveryInterval) {
   Batch b;
-  QString sent;
+  QByteArray sent;
   for (int ms = 0; ms < 40; ++ms) {
     const QByteArray chunk = QByteArray::number(ms) + ' ';
-    sent += QString::fromLatin1(chunk);
+    sent += chunk;
     b.batcher.add(chunk);
     b.clock.advance(1ms);
   }
   b.clock.advance(8ms);
   EXPECT_EQ(b.writes.size(), 5);
-  EXPECT_EQ(b.writes.join(QString()), sent);
+  EXPECT_EQ(b.writes.join(), sent);
 }
 
 TEST(TerminalOutputBatcher, EngineTextKeepsItsPlaceAmongOutputAndNeverForcesAWrite) {
@@ -105,9 +107,10 @@ TEST(TerminalOutputBatcher, EngineTextKeepsItsPlaceAmongOutputAndNeverForcesAWri
   b.batcher.add("out\xC3");
   b.batcher.addText("[note]");  // the half character stays in the decoder until completed
   b.batcher.add("\xA9");
+  b.batcher.addText(QString(QChar(0xD800)) + QChar(0xE9));  // a lone surrogate is U+FFFD
   EXPECT_TRUE(b.writes.isEmpty());
   b.clock.advance(8ms);
-  EXPECT_EQ(b.writes, QStringList{"out[note]" + QString::fromUtf8("é")});
+  EXPECT_EQ(b.writes, QByteArrayList{"out[note]\xC3\xA9\xEF\xBF\xBD\xC3\xA9"});
 
   b.batcher.addText(QString(300000, QLatin1Char('s')));
   EXPECT_EQ(b.writes.size(), 1);
@@ -122,9 +125,9 @@ TEST(TerminalOutputBatcher, FlushWritesPendingTextOnceAndDisarmsTheTimer) {
 
   b.batcher.add("abc");
   b.batcher.flush();
-  EXPECT_EQ(b.writes, QStringList{"abc"});
+  EXPECT_EQ(b.writes, QByteArrayList{"abc"});
   b.clock.advance(50ms);
-  EXPECT_EQ(b.writes, QStringList{"abc"});
+  EXPECT_EQ(b.writes, QByteArrayList{"abc"});
 
   // A new input after a flush arms a fresh interval.
   b.clock.advance(3ms);
@@ -132,7 +135,7 @@ TEST(TerminalOutputBatcher, FlushWritesPendingTextOnceAndDisarmsTheTimer) {
   b.clock.advance(7ms);
   EXPECT_EQ(b.writes.size(), 1);
   b.clock.advance(1ms);
-  EXPECT_EQ(b.writes, (QStringList{"abc", "d"}));
+  EXPECT_EQ(b.writes, (QByteArrayList{"abc", "d"}));
 }
 
 TEST(TerminalOutputBatcher, DisposeWritesWhatIsPendingThenIgnoresEverything) {
@@ -140,21 +143,21 @@ TEST(TerminalOutputBatcher, DisposeWritesWhatIsPendingThenIgnoresEverything) {
   b.batcher.add("last words");
   b.batcher.add("\xE2\x9C");  // incomplete character: dropped
   b.batcher.dispose();
-  EXPECT_EQ(b.writes, QStringList{"last words"});
+  EXPECT_EQ(b.writes, QByteArrayList{"last words"});
   EXPECT_TRUE(b.batcher.isDisposed());
 
   b.batcher.add("\x93 more");
   b.batcher.addText("note");
   b.batcher.flush();
   b.clock.advance(100ms);
-  EXPECT_EQ(b.writes, QStringList{"last words"});
+  EXPECT_EQ(b.writes, QByteArrayList{"last words"});
   EXPECT_EQ(b.clock.pendingCalls(), 0);
 }
 
 TEST(TerminalOutputBatcher, DestroyedBatcherLeavesNoTimerBehind) {
   ManualClock clock;
   int writes = 0;
-  auto batcher = std::make_unique<TerminalOutputBatcher>([&](const QString&) { ++writes; }, clock);
+  auto batcher = std::make_unique<TerminalOutputBatcher>([&](const QByteArray&) { ++writes; }, clock);
   batcher->add("pending");
   EXPECT_EQ(clock.pendingCalls(), 1);
   batcher.reset();
@@ -165,20 +168,20 @@ TEST(TerminalOutputBatcher, DestroyedBatcherLeavesNoTimerBehind) {
 
 TEST(TerminalOutputBatcher, WriteThatFeedsTheBatcherAgainStartsANewBatch) {
   ManualClock clock;
-  QStringList writes;
+  QByteArrayList writes;
   TerminalOutputBatcher* self = nullptr;
   TerminalOutputBatcher batcher(
-      [&](const QString& text) {
-        writes.append(text);
+      [&](const QByteArray& bytes) {
+        writes.append(bytes);
         if (writes.size() == 1) self->addText("echo");
       },
       clock);
   self = &batcher;
   batcher.add("first");
   clock.advance(8ms);
-  EXPECT_EQ(writes, QStringList{"first"});
+  EXPECT_EQ(writes, QByteArrayList{"first"});
   clock.advance(8ms);
-  EXPECT_EQ(writes, (QStringList{"first", "echo"}));
+  EXPECT_EQ(writes, (QByteArrayList{"first", "echo"}));
 }
 
 TEST(TerminalWordSeparators, SplitAtShellPunctuationButKeepPathsAndHostsWhole) {

@@ -1,7 +1,9 @@
 #include "ssh/terminal/terminal_parser.h"
 
-#include <gtest/gtest.h>
+#include <QRandomGenerator>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace quorindal {
 namespace {
@@ -11,7 +13,7 @@ class Recorder : public TerminalParserHandler {
  public:
   QStringList events;
 
-  void printAscii(const char16_t* text, qsizetype length) override { printed(QString::fromUtf16(text, length)); }
+  void printAscii(const char* text, qsizetype length) override { printed(QString::fromLatin1(text, length)); }
   void print(const char32_t* codepoints, qsizetype count) override { printed(QString::fromUcs4(codepoints, count)); }
   // Runs may arrive in pieces: printed text is joined with what was printed just before.
   void printed(const QString& piece) {
@@ -50,6 +52,26 @@ QStringList parse(const QString& input) {
   Recorder recorder;
   TerminalParser parser(recorder);
   parser.feed(input);
+  return recorder.events;
+}
+
+QStringList parseBytes(QByteArrayView input) {
+  Recorder recorder;
+  TerminalParser parser(recorder);
+  parser.feed(input);
+  return recorder.events;
+}
+
+// The events of `input` fed in pieces cut at `cuts`.
+QStringList parseInPieces(QByteArrayView input, const QList<qsizetype>& cuts) {
+  Recorder recorder;
+  TerminalParser parser(recorder);
+  qsizetype at = 0;
+  for (const qsizetype cut : cuts) {
+    parser.feed(input.sliced(at, cut - at));
+    at = cut;
+  }
+  parser.feed(input.sliced(at));
   return recorder.events;
 }
 
@@ -106,18 +128,92 @@ TEST(TerminalParser, DropsAStringLongerThanItsBoundAndCarriesOn) {
             (QStringList{"esc \\", "print y"}));
 }
 
-// Output may be cut anywhere, even between the two halves of a surrogate pair.
+// Output may be cut anywhere: bytes inside a character, malformed or not, and text between
+// the two halves of a surrogate pair.
 TEST(TerminalParser, InputCutAnywhereGivesTheSameEvents) {
-  const QString input =
-      QString::fromUtf8("ab\x1b[1;31mcé\xf0\x9f\x98\x80\x1b]0;ti\xe4\xb8\xadle\a\x1b[?25l\x1bP$qm\x1b\\z");
-  const QStringList whole = parse(input);
+  const QByteArray input =
+      "ab\x1b[1;31mc\xc3\xa9\xf0\x9f\x98\x80\x1b]0;ti\xe4\xb8\xadle\a\x1b[?25l\x1bP$qm\x1b\\z"
+      "\xe4\xb8x\xf0\x9f\x98\xed\xa0\x80\xc2\x9b"
+      "2J\xe0\x80\xf4\x90\x80\x80\xe6";
+  const QStringList whole = parseBytes(input);
   for (qsizetype cut = 0; cut <= input.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(parseInPieces(input, {cut}), whole);
+  }
+  // Every byte on its own.
+  QList<qsizetype> everyByte;
+  for (qsizetype at = 1; at < input.size(); ++at) everyByte.append(at);
+  EXPECT_EQ(parseInPieces(input, everyByte), whole);
+
+  const QString text = QString::fromUtf8(input.first(60));
+  const QStringList wholeText = parse(text);
+  for (qsizetype cut = 0; cut <= text.size(); ++cut) {
     SCOPED_TRACE(cut);
     Recorder recorder;
     TerminalParser parser(recorder);
-    parser.feed(QStringView(input).first(cut));
-    parser.feed(QStringView(input).sliced(cut));
-    EXPECT_EQ(recorder.events, whole);
+    parser.feed(QStringView(text).first(cut));
+    parser.feed(QStringView(text).sliced(cut));
+    EXPECT_EQ(recorder.events, wholeText);
+  }
+}
+
+// A byte that begins no well-formed character shows as one U+FFFD, and the bytes after it are
+// read again: one U+FFFD per byte of a broken character, and nothing lost after it.
+TEST(TerminalParser, MalformedUtf8BecomesOneReplacementPerByte) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    QStringList events;
+  };
+  const QString r(QChar(0xFFFD));
+  const Case cases[] = {
+      {"stray continuation bytes",
+       "a\x80\xbf"
+       "b",
+       {"print a" + r + r + "b"}},
+      {"overlong forms", "\xc0\xaf\xe0\x80\xaf", {"print " + r.repeated(5)}},
+      {"a surrogate",
+       "\xed\xa0\x80"
+       "z",
+       {"print " + r.repeated(3) + "z"}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80\xf5\xff", {"print " + r.repeated(6)}},
+      {"a lead byte whose continuation is missing", "\xe4\xb8x\xc3(", {"print " + r + r + "x" + r + "("}},
+      {"noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", {"print " + r + r}},
+      {"a broken character before a control",
+       "\xe4\xb8\r\xf0\x1b[1m",
+       {"print " + r + r, "exec d", "print " + r, "csi 1m"}},
+      {"inside a title", "\x1b]0;t\xc3\xa9\xff!\a", {"osc 0;t\u00e9" + r + "!"}},
+      {"a C1 control as UTF-8",
+       "\xc2\x9b"
+       "5C\xc2\x85",
+       {"csi 5C", "exec 85"}},
+      {"a cut character at the very end waits", "ok\xf0\x9f\x98", {"print ok"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parseBytes(c.input), c.events);
+  }
+}
+
+// Random mixes of well-formed and broken characters, fed in random pieces, read as Qt's own
+// decoder reads the whole of them.
+TEST(TerminalParser, DecodesRandomBytesAsQtDecodesThemWhole) {
+  // Lead bytes of every length, continuation bytes, bytes that never begin a character.
+  const uchar palette[] = {'a',  ' ',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xB8, 0xBE, 0xBF, 0xC0, 0xC1,
+                           0xC3, 0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xF8, 0xFF};
+  QRandomGenerator random(8);
+  for (int round = 0; round < 400; ++round) {
+    QByteArray input;
+    for (int i = 0; i < 40; ++i) input += char(palette[random.bounded(quint32(std::size(palette)))]);
+    input += 'z';  // Qt's decoder ends a cut character at the end of its input, the parser waits
+    QString expected = QString::fromUtf8(input);
+    expected.replace(QChar(0xFFFE), QChar(0xFFFD)).replace(QChar(0xFFFF), QChar(0xFFFD));
+    QList<qsizetype> cuts;
+    for (qsizetype at = 1; at < input.size(); ++at) {
+      if (random.bounded(3) == 0) cuts.append(at);
+    }
+    SCOPED_TRACE(input.toHex(' ').toStdString());
+    EXPECT_EQ(parseInPieces(input, cuts), QStringList{"print " + expected});
   }
 }
 
