@@ -2,8 +2,10 @@
 // controls, and the moves of the cursor that printing and the basic controls make.
 #include "ssh/terminal/terminal_char_width.h"
 #include "ssh/terminal/terminal_model.h"
+#include "ssh/terminal/terminal_utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace quorindal {
@@ -17,6 +19,35 @@ constexpr char32_t kLineDrawing[] = {
     0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
     0x2524, 0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
 };
+
+// A character of printText's fast path: decoded and measured; width 0 or less for what that
+// path leaves to the general one.
+struct FastCharacter {
+  char32_t codepoint;
+  int length;
+  int width;
+};
+
+// The character at `p`, with four bytes at hand. Three-byte characters (most of CJK) are
+// checked and decoded from one load of four bytes, their width read from the table at once
+// (they are all below U+10000); the rest goes through the general decoding. A malformed byte,
+// a noncharacter or a control is left to the general path, which knows what to make of it.
+inline FastCharacter readFastCharacter(const char* p) {
+  quint32 word;
+  std::memcpy(&word, p, sizeof word);
+  const quint32 lead = word & 0xFF;
+  if (lead < 0x80) return {lead, 1, lead >= 0x20 && lead != 0x7F ? 1 : -1};
+  // Little-endian: the lead byte lowest. 1110xxxx 10xxxxxx 10xxxxxx.
+  if ((word & 0xC0C0F0) == 0x8080E0) {
+    const char32_t codepoint = (word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word & 0x3F0000) >> 16;
+    const bool wellFormed = codepoint >= 0x800 && (codepoint < 0xD800 || codepoint >= 0xE000);
+    if (!wellFormed || codepoint >= 0xFFFE) return {codepoint, 3, -1};
+    return {codepoint, 3, terminalTabledCharWidth(codepoint)};
+  }
+  const terminal_utf8::Decoded decoded = terminal_utf8::decodeMultiByte(reinterpret_cast<const unsigned char*>(p));
+  if (decoded.codepoint < 0xA0 || decoded.codepoint == terminal_utf8::kReplacement) return {0, 1, -1};
+  return {decoded.codepoint, decoded.length, terminalCharWidth(decoded.codepoint)};
+}
 
 }  // namespace
 
@@ -207,6 +238,46 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
   primary_.clearedRow(rows_ - 1);
   touch();
   return taken;
+}
+
+// Non-ASCII output (CJK, emoji, accented text) appended to the cursor's row without reaching
+// its edge: each character decoded from the bytes, measured and stored in one loop with the
+// model's state in registers, instead of decoded into a run first and read again by print.
+// It stops at what needs more (a control, a combining mark, the edge, a character cut by the
+// end, a malformed byte, a C1 control) and leaves that to the parser's general path.
+const char* TerminalModel::printText(const char* p, const char* const end) {
+  if (pendingWrap_ || insertMode_ || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) return p;
+  const int edge = rightEdge();
+  const int start = cursorColumn_;
+  if (start != std::as_const(screen()).row(cursorRow_).width()) return p;
+  TerminalLine* line = nullptr;  // written once a first character fits
+  TerminalCell* out = nullptr;
+  const TerminalCellBits pen(pen_, protectedPen_);
+  int column = start;
+  char32_t last = 0;
+  // The last bytes go the general way: the reading takes four at once.
+  while (end - p >= 4) {
+    const FastCharacter next = readFastCharacter(p);
+    if (next.width <= 0 || column + next.width >= edge) break;
+    if (!line) {
+      line = pen_.isDefault() && !protectedPen_ ? &screen().editPlainLook(cursorRow_) : &screen().edit(cursorRow_);
+      line->cells.reserve(size_t(columns_));
+      // Within the reserved room: the row's size is set once the run is written.
+      out = line->cells.data() + start;
+    }
+    pen.store(out, next.codepoint, quint8(next.width));
+    if (next.width == 2) pen.store(out + 1, TerminalCell::kWideTail);
+    out += next.width;
+    column += next.width;
+    last = next.codepoint;
+    p += next.length;
+  }
+  if (!line) return p;
+  line->cells.grow(size_t(column - start));
+  cursorColumn_ = column;
+  lastPrinted_ = last;
+  touch();
+  return p;
 }
 
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {

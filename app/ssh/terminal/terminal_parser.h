@@ -56,6 +56,10 @@ class TerminalParserHandler {
   virtual void printAscii(const char* text, qsizetype length) = 0;
   // Other characters to show, in order.
   virtual void print(const char32_t* codepoints, qsizetype count) = 0;
+  // UTF-8 text from `p` on, its first byte from 0x80 on: the handler may take at once the
+  // characters it can place without more ado, decoding them itself, as if they came through
+  // `print` (what non-ASCII output mostly is). Returns where it stopped: `p` when it took none.
+  virtual const char* printText(const char* p, const char* /*end*/) { return p; }
   // A C0 or C1 control character.
   virtual void execute(char32_t control) = 0;
   // Right after a line feed, the text from `p` on: the handler may take whole lines of
@@ -203,7 +207,11 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
       c = static_cast<unsigned char>(*p);
     }
     if (c >= 0x80) {
-      const char* const text = printCharacters(p, end, kRunLength);
+      // What the handler does not place at once goes the general way: a run when it placed
+      // nothing, else the one character it stopped at (a wrap, a combining mark) before it
+      // takes over again.
+      const char* const placed = handler_.printText(p, end);
+      const char* const text = printCharacters(placed, end, placed == p ? kRunLength : 1);
       if (text == p) return p;  // a C1 control, or a character the end cuts
       p = text;
       if (p == end) return p;

@@ -254,6 +254,38 @@ TEST(TerminalModelRobustness, AStreamWrittenWholeOrUnitByUnitEndsTheSame) {
   }
 }
 
+// Non-ASCII text written whole takes a path that decodes and places it in one loop; byte by
+// byte it goes the general way. Both leave the same buffer whatever the text holds.
+TEST(TerminalModelRobustness, TextDecodedWholeOrByteByByteEndsTheSame) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"wide characters up to and over the edge", "ab\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad"},
+      {"emoji and a modifier", "\xf0\x9f\x98\x80x\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbdy\xf0\x9f\x9a\x80"},
+      {"combining marks",
+       "e\xcc\x81\xe4\xb8\xad\xcc\x81"
+       "a\xcc\x88\xcc\x81z"},
+      {"noncharacters and malformed bytes", "\xef\xbf\xbe\xe4\xb8\xef\xbf\xbfq\xed\xa0\x80\xc3(\xf4\x90\x80\x80"},
+      {"a C1 control inside text",
+       "\xe4\xb8\xad\xc2\x9b"
+       "2C\xe6\x96\x87\xc2\x85\xe4\xb8\xad"},
+      {"line drawing and insert mode", "\x1b(0qx\xe4\xb8\xad\x1b(B\x1b[1;2H\x1b[4h\xe6\x96\x87\xc3\xa9\x1b[4l"},
+      {"over a written row", "0123456789\x1b[1;3H\xe4\xb8\xad\xe6\x96\x87"},
+      {"a coloured pen", "\x1b[31;44m\xe4\xb8\xad\xc3\xa9\xe6\x96\x87\x1b[m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel whole(terminalWordSeparators(), 7, 3);
+    TerminalModel byByte(terminalWordSeparators(), 7, 3);
+    const QByteArray text = c.bytes.repeated(3) + "\r\n" + c.bytes;
+    whole.write(text);
+    for (qsizetype at = 0; at < text.size(); ++at) byByte.write(QByteArrayView(text).sliced(at, 1));
+    expectSameBuffer(whole, byByte);
+  }
+}
+
 // A flood of lines is taken a screenful and more at once: what it keeps, shows and marks as
 // changed is what the lines written one by one leave, with lines of every length (empty,
 // exactly the width, wrapping), a pen or an escape between them, on a screen full or not.
