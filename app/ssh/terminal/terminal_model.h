@@ -183,7 +183,15 @@ class TerminalModel : public QObject {
   // Controls (terminal_model_controls.cpp).
   void execute(char32_t control);
   void escapeSequence(const TerminalSequence& sequence);
-  void controlSequence(const TerminalSequence& sequence);
+  // SGR goes straight to its operation: colourful output is mostly SGR sequences.
+  void controlSequence(const TerminalSequence& sequence) {
+    if (sequence.final == U'm' && sequence.leader == 0 && sequence.intermediateCount == 0) {
+      selectGraphicRendition(sequence);
+    } else {
+      otherControlSequence(sequence);
+    }
+  }
+  void otherControlSequence(const TerminalSequence& sequence);
   void privateControlSequence(const TerminalSequence& sequence);
   void setModes(const TerminalSequence& sequence, bool set);
   void setPrivateMode(int mode, bool set);

@@ -84,12 +84,7 @@ void TerminalModel::escapeSequence(const TerminalSequence& sequence) {
   }
 }
 
-void TerminalModel::controlSequence(const TerminalSequence& s) {
-  // Colours and attributes make most sequences of coloured output: taken before the rest.
-  if (s.final == U'm' && s.leader == 0 && s.intermediateCount == 0) {
-    selectGraphicRendition(s);
-    return;
-  }
+void TerminalModel::otherControlSequence(const TerminalSequence& s) {
   if (s.leader != 0) {
     privateControlSequence(s);
     return;
@@ -260,8 +255,7 @@ void TerminalModel::privateControlSequence(const TerminalSequence& s) {
     case U'h':
     case U'l':
       for (int i = 0; i < s.size; ++i) {
-        if (!s.subParameter[size_t(i)] && s.values[size_t(i)] >= 0)
-          setPrivateMode(s.values[size_t(i)], s.final == U'h');
+        if (!s.isSubParameter(i) && s.values[size_t(i)] >= 0) setPrivateMode(s.values[size_t(i)], s.final == U'h');
       }
       break;
     case U'J':

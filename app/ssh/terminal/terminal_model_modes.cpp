@@ -10,36 +10,135 @@
 namespace quorindal {
 namespace {
 
-// An extended colour (38, 48, 58) starting at parameter `at`: the colour, and how many
-// parameters it took. Sub-parameters (38:2::r:g:b, 38:5:n) and the semicolon form
-// (38;2;r;g;b, 38;5;n) are both understood; a malformed one takes what it found.
+// An extended colour (38, 48, 58) starting at parameter `at`: the colour (none for a malformed
+// one), and how many parameters it took. Sub-parameters (38:2::r:g:b, 38:5:n) and the
+// semicolon form (38;2;r;g;b, 38;5;n) are both understood; a malformed one takes what it found.
 struct ExtendedColor {
-  std::optional<TerminalColor> color;
+  TerminalColor color;
+  bool valid = false;
   int used = 1;
 };
 
+// A colour component or index: omitted is 0, more than 255 is 255. One test for the usual
+// value in range.
+int colorByte(int value) {
+  if (unsigned(value) <= 255) return value;
+  return value < 0 ? 0 : 255;
+}
+
 ExtendedColor extendedColor(const TerminalSequence& s, int at, int subs) {
-  const auto value = [&](int index) { return std::clamp(s.parameter(index, 0), 0, 255); };
+  const int kind = s.parameter(at + 1, -1);
   if (subs > 0) {
-    const int kind = s.parameter(at + 1, -1);
-    if (kind == 5 && subs >= 2) return {TerminalColor::indexedColor(value(at + 2)), 1 + subs};
+    const auto value = [&](int index) { return colorByte(s.parameter(index, 0)); };
+    if (kind == 5 && subs >= 2) return {TerminalColor::indexedColor(value(at + 2)), true, 1 + subs};
     // 38:2:r:g:b, or 38:2:colourspace:r:g:b.
     if (kind == 2 && subs >= 4) {
       const int red = at + subs - 2;
-      return {TerminalColor::rgbColor(value(red), value(red + 1), value(red + 2)), 1 + subs};
+      return {TerminalColor::rgbColor(value(red), value(red + 1), value(red + 2)), true, 1 + subs};
     }
-    return {std::nullopt, 1 + subs};
+    return {{}, false, 1 + subs};
   }
-  const int kind = s.parameter(at + 1, -1);
-  if (kind == 5) {
-    if (at + 2 >= s.size) return {std::nullopt, s.size - at};
-    return {TerminalColor::indexedColor(value(at + 2)), 3};
-  }
+  // Every parameter read below is present (the size was checked): read straight.
+  const int* const v = s.values.data() + at;
   if (kind == 2) {
-    if (at + 4 >= s.size) return {std::nullopt, s.size - at};
-    return {TerminalColor::rgbColor(value(at + 2), value(at + 3), value(at + 4)), 5};
+    if (at + 4 >= s.size) return {{}, false, s.size - at};
+    return {TerminalColor::rgbColor(colorByte(v[2]), colorByte(v[3]), colorByte(v[4])), true, 5};
   }
-  return {std::nullopt, at + 1 < s.size ? 2 : 1};
+  if (kind == 5) {
+    if (at + 2 >= s.size) return {{}, false, s.size - at};
+    return {TerminalColor::indexedColor(colorByte(v[2])), true, 3};
+  }
+  return {{}, false, at + 1 < s.size ? 2 : 1};
+}
+
+// One SGR parameter, with its sub-parameters, onto `pen`. Returns how many parameters it took.
+int applyRendition(TerminalStyle& pen, const TerminalSequence& s, int i) {
+  const int subs = s.subParameters == 0 ? 0 : s.subParametersAfter(i);
+  const int value = std::max(s.values[size_t(i)], 0);  // omitted: 0
+  switch (value) {
+    case 0:
+      pen = {};
+      break;
+    case 1:
+      pen.bold = true;
+      break;
+    case 2:
+      pen.faint = true;
+      break;
+    case 3:
+      pen.italic = true;
+      break;
+    case 4:
+      // 4:0 none, 4:1 single, 4:2 double, 4:3 curly; dotted and dashed show as single.
+      pen.underline = quint8(subs == 0 ? 1 : std::clamp(s.parameter(i + 1, 1), 0, 5));
+      if (pen.underline > 3) pen.underline = 1;
+      break;
+    case 5:
+    case 6:
+      pen.blink = true;
+      break;
+    case 7:
+      pen.reverse = true;
+      break;
+    case 8:
+      pen.conceal = true;
+      break;
+    case 9:
+      pen.strike = true;
+      break;
+    case 21:
+      pen.underline = 2;
+      break;
+    case 22:
+      pen.bold = false;
+      pen.faint = false;
+      break;
+    case 23:
+      pen.italic = false;
+      break;
+    case 24:
+      pen.underline = 0;
+      break;
+    case 25:
+      pen.blink = false;
+      break;
+    case 27:
+      pen.reverse = false;
+      break;
+    case 28:
+      pen.conceal = false;
+      break;
+    case 29:
+      pen.strike = false;
+      break;
+    case 38:
+    case 48:
+    case 58: {
+      const ExtendedColor extended = extendedColor(s, i, subs);
+      if (extended.valid && value == 38) pen.foreground = extended.color;
+      if (extended.valid && value == 48) pen.background = extended.color;
+      return std::max(extended.used, 1);  // the underline colour (58) is read past, not shown
+    }
+    case 39:
+      pen.foreground = {};
+      break;
+    case 49:
+      pen.background = {};
+      break;
+    case 53:
+      pen.overline = true;
+      break;
+    case 55:
+      pen.overline = false;
+      break;
+    default:
+      if (value >= 30 && value <= 37) pen.foreground = TerminalColor::indexedColor(value - 30);
+      if (value >= 40 && value <= 47) pen.background = TerminalColor::indexedColor(value - 40);
+      if (value >= 90 && value <= 97) pen.foreground = TerminalColor::indexedColor(value - 90 + 8);
+      if (value >= 100 && value <= 107) pen.background = TerminalColor::indexedColor(value - 100 + 8);
+      break;
+  }
+  return 1 + subs;
 }
 
 QString describeColor(const TerminalColor& color, int base) {
@@ -56,7 +155,7 @@ QString describeColor(const TerminalColor& color, int base) {
 
 void TerminalModel::setModes(const TerminalSequence& s, bool set) {
   for (int i = 0; i < s.size; ++i) {
-    if (s.subParameter[size_t(i)]) continue;
+    if (s.isSubParameter(i)) continue;
     switch (s.values[size_t(i)]) {
       case 4:
         insertMode_ = set;
@@ -243,97 +342,7 @@ void TerminalModel::selectGraphicRendition(const TerminalSequence& s) {
     pen_ = {};
     return;
   }
-  for (int i = 0; i < s.size;) {
-    int subs = 0;
-    while (i + 1 + subs < s.size && s.subParameter[size_t(i) + 1 + size_t(subs)]) ++subs;
-    const int value = s.parameter(i, 0);
-    int used = 1 + subs;
-    switch (value) {
-      case 0:
-        pen_ = {};
-        break;
-      case 1:
-        pen_.bold = true;
-        break;
-      case 2:
-        pen_.faint = true;
-        break;
-      case 3:
-        pen_.italic = true;
-        break;
-      case 4:
-        // 4:0 none, 4:1 single, 4:2 double, 4:3 curly; dotted and dashed show as single.
-        pen_.underline = quint8(subs == 0 ? 1 : std::clamp(s.parameter(i + 1, 1), 0, 5));
-        if (pen_.underline > 3) pen_.underline = 1;
-        break;
-      case 5:
-      case 6:
-        pen_.blink = true;
-        break;
-      case 7:
-        pen_.reverse = true;
-        break;
-      case 8:
-        pen_.conceal = true;
-        break;
-      case 9:
-        pen_.strike = true;
-        break;
-      case 21:
-        pen_.underline = 2;
-        break;
-      case 22:
-        pen_.bold = false;
-        pen_.faint = false;
-        break;
-      case 23:
-        pen_.italic = false;
-        break;
-      case 24:
-        pen_.underline = 0;
-        break;
-      case 25:
-        pen_.blink = false;
-        break;
-      case 27:
-        pen_.reverse = false;
-        break;
-      case 28:
-        pen_.conceal = false;
-        break;
-      case 29:
-        pen_.strike = false;
-        break;
-      case 38:
-      case 48:
-      case 58: {
-        const ExtendedColor extended = extendedColor(s, i, subs);
-        used = extended.used;
-        if (extended.color && value == 38) pen_.foreground = *extended.color;
-        if (extended.color && value == 48) pen_.background = *extended.color;
-        break;  // the underline colour (58) is read past, not shown
-      }
-      case 39:
-        pen_.foreground = {};
-        break;
-      case 49:
-        pen_.background = {};
-        break;
-      case 53:
-        pen_.overline = true;
-        break;
-      case 55:
-        pen_.overline = false;
-        break;
-      default:
-        if (value >= 30 && value <= 37) pen_.foreground = TerminalColor::indexedColor(value - 30);
-        if (value >= 40 && value <= 47) pen_.background = TerminalColor::indexedColor(value - 40);
-        if (value >= 90 && value <= 97) pen_.foreground = TerminalColor::indexedColor(value - 90 + 8);
-        if (value >= 100 && value <= 107) pen_.background = TerminalColor::indexedColor(value - 100 + 8);
-        break;
-    }
-    i += std::max(used, 1);
-  }
+  for (int i = 0; i < s.size;) i += applyRendition(pen_, s, i);
 }
 
 void TerminalModel::operatingSystemCommand(std::u16string_view text) {

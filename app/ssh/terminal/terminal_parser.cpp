@@ -154,13 +154,44 @@ void TerminalParserBase::enterState(State next) {
   }
 }
 
-void TerminalParserBase::clear() {
-  sequence_.final = 0;
-  sequence_.leader = 0;
-  sequence_.intermediateCount = 0;
-  sequence_.size = 0;
-  parameterDropped_ = false;
-  intermediateDropped_ = false;
+const char* TerminalParserBase::collectParametersOneByOne(const char* p, const char* const end) {
+  int count = sequence_.size;
+  int* const values = sequence_.values.data();
+  bool dropped = parameterDropped_;
+  while (p < end) {
+    unsigned digit = unsigned(*p) - '0';
+    if (digit <= 9) {
+      if (count == 0) {
+        values[0] = -1;
+        count = 1;
+      }
+      // A whole number at once; a dropped parameter's digits go nowhere.
+      int value = std::max(values[count - 1], 0);
+      do {
+        value = std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
+        ++p;
+      } while (p < end && (digit = unsigned(*p) - '0') <= 9);
+      if (!dropped) values[count - 1] = value;
+      continue;
+    }
+    const char c = *p;
+    if (c != ';' && c != ':') break;
+    if (count == 0) {
+      values[0] = -1;
+      count = 1;
+    }
+    if (count == TerminalSequence::kMaxParameters) {
+      dropped = true;
+    } else {
+      values[count] = -1;
+      if (c == ':') sequence_.subParameters |= 1u << count;
+      ++count;
+    }
+    ++p;
+  }
+  sequence_.size = count;
+  parameterDropped_ = dropped;
+  return p;
 }
 
 void TerminalParserBase::collect(char32_t c) {
@@ -192,7 +223,7 @@ void TerminalParserBase::startParameter(bool sub) {
     return;
   }
   sequence_.values[size_t(sequence_.size)] = -1;
-  sequence_.subParameter[size_t(sequence_.size)] = sub;
+  if (sub) sequence_.subParameters |= 1u << sequence_.size;
   ++sequence_.size;
 }
 

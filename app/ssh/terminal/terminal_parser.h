@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ssh/terminal/terminal_parameter_window.h"
 #include "ssh/terminal/terminal_utf8.h"
 
 #include <QByteArrayView>
@@ -32,10 +33,14 @@ struct TerminalSequence {
   char leader = 0;  // the private marker of a CSI or DCS: '<', '=', '>' or '?'
   std::array<char, kMaxIntermediates> intermediates{};
   int intermediateCount = 0;
-  // Parameters in order, sub-parameters (after ':') included and flagged; -1 when omitted.
+  // Parameters in order, sub-parameters (after ':') included; -1 when omitted.
   int size = 0;
   std::array<int, kMaxParameters> values{};
-  std::array<bool, kMaxParameters> subParameter{};
+  // Bit i set: parameter i is a sub-parameter of the one before. A mask, so that a sequence
+  // without any (nearly all) is told at once and the sub-parameters after one are counted
+  // without a loop.
+  quint32 subParameters = 0;
+  static_assert(kMaxParameters <= 32, "one bit per parameter");
 
   // The parameter at `index`, or `fallback` when it is absent or omitted.
   int parameter(int index, int fallback) const {
@@ -44,6 +49,11 @@ struct TerminalSequence {
   // A count: absent, omitted and 0 all mean 1.
   int count(int index) const { return std::max(parameter(index, 1), 1); }
   char intermediate() const { return intermediateCount > 0 ? intermediates[0] : 0; }
+  bool isSubParameter(int index) const { return (subParameters >> index & 1) != 0; }
+  // How many sub-parameters follow the parameter at `index`.
+  int subParametersAfter(int index) const {
+    return std::min(std::countr_one(quint64(subParameters) >> (index + 1)), size - index - 1);
+  }
 };
 
 // What the parser finds in the stream: the handler a TerminalParser is made for has these
@@ -130,7 +140,32 @@ class TerminalParserBase {
   static quint8 transition(State state, char32_t c);
 
  protected:
-  void clear();
+  // Ready for a new sequence (inline: once per sequence).
+  void clear() {
+    sequence_.final = 0;
+    sequence_.leader = 0;
+    sequence_.intermediateCount = 0;
+    sequence_.size = 0;
+    sequence_.subParameters = 0;
+    parameterDropped_ = false;
+    intermediateDropped_ = false;
+  }
+  const char* collectParameters(const char* p, const char* end);
+  const char* collectParametersOneByOne(const char* p, const char* end);
+  // The value of a number of `length` digits at `p`, clamped.
+  static int longParameter(const char* p, int length) {
+    int value = 0;
+    for (int i = 0; i < length; ++i) value = std::min(value * 10 + int(p[i] - '0'), TerminalSequence::kMaxValue);
+    return value;
+  }
+  // The parameters after the colons among `separators` (bits of a window, the parameter before
+  // the first at `index`) are sub-parameters.
+  void markSubParameters(unsigned separators, unsigned colons, int index) {
+    for (; separators != 0; separators &= separators - 1) {
+      ++index;
+      if ((colons >> std::countr_zero(separators) & 1) != 0) sequence_.subParameters |= 1u << index;
+    }
+  }
   void collect(char32_t c);
   void parameter(char32_t c);
   void startParameter(bool sub);
@@ -149,6 +184,54 @@ class TerminalParserBase {
   int partialLength_ = 0;
   char16_t highSurrogate_ = 0;  // of text, the first half of a pair the last text cut
 };
+
+// The parameters of a CSI sequence from `p` on, up to the first byte that is neither a digit
+// nor a separator. Returns where it stopped.
+//
+// Colourful output is mostly parameters, so they are read 16 bytes at a time where they can
+// be: a window tells its digits and separators at once (TerminalParameterWindow), then each
+// number is read in one step. The rest (a parameter the end of the input cuts, more than a
+// window's worth of parameters past the 16th, what an earlier input left unfinished) goes
+// byte by byte.
+inline const char* TerminalParserBase::collectParameters(const char* p, const char* const end) {
+#if defined(__SSE2__)
+  int* const values = sequence_.values.data();
+  const int count = sequence_.size;
+  if (parameterDropped_ || (count > 0 && values[count - 1] >= 0)) return collectParametersOneByOne(p, end);
+  int index = count == 0 ? 0 : count - 1;  // of the parameter being read
+  // Room for a window and for the four bytes a number is read from at its last byte; and for
+  // as many parameters as a window starts.
+  while (end - p >= 20 && index <= TerminalSequence::kMaxParameters - 17) {
+    const TerminalParameterWindow window(p);
+    const int length = std::countr_one(window.digits | window.separators);
+    if (length == 0) break;
+    const unsigned separators = window.separators & ((1u << length) - 1);
+    if ((window.colons & separators) != 0) markSubParameters(separators, window.colons, index);
+    // Each parameter ends at a separator, the last one where the parameters end.
+    const auto valueBefore = [&](int start, int at) {
+      if (at - start > 4) return longParameter(p + start, at - start);
+      const int value = TerminalParameterWindow::shortNumber(p + start, at - start);
+      return at == start ? -1 : value;
+    };
+    int start = 0;
+    for (unsigned rest = separators; rest != 0; rest &= rest - 1) {
+      const int at = std::countr_zero(rest);
+      values[index++] = valueBefore(start, at);
+      start = at + 1;
+    }
+    sequence_.size = index + 1;
+    if (length < 16) {
+      values[index] = valueBefore(start, length);
+      return p + length;
+    }
+    // The window ends inside a parameter: the next one starts with it.
+    values[index] = -1;
+    if (start == 0) break;  // sixteen digits and more
+    p += start;
+  }
+#endif
+  return collectParametersOneByOne(p, end);
+}
 
 // The VT500-series parser (the DEC state diagram as a table), fed the host's UTF-8 bytes and
 // telling `Handler` what it finds (see TerminalParserHandler). The bytes are decoded here,
@@ -183,7 +266,7 @@ class TerminalParser : public TerminalParserBase {
 // Text and the controls between it, the bulk of most output, without the table: runs of
 // printable ASCII go out whole, other text decoded in runs, C0 controls at once, and ESC [
 // goes straight to the CSI parameters. Returns where it stopped: the end, or a byte for the
-// general path.
+// general path (in whatever state a sequence left).
 template <class Handler>
 const char* TerminalParser<Handler>::feedGround(const char* p, const char* const end) {
   for (;;) {
@@ -222,9 +305,11 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
       return p;
     }
     if (p + 1 == end || p[1] != '[') return p;
+    // A CSI sequence between text, what colourful output is made of, is read here at once.
     clear();
     state_ = State::csiEntry;
-    return p + 2;
+    p = feedParameters(p + 2, end);
+    if (p == end || state_ != State::ground) return p;
   }
 }
 
@@ -257,46 +342,8 @@ const char* TerminalParser<Handler>::printCharacters(const char* p, const char* 
 // CSI parameters, the bulk of colourful output, without the table. Returns where it stopped.
 template <class Handler>
 const char* TerminalParser<Handler>::feedParameters(const char* p, const char* const end) {
-  int count = sequence_.size;
-  bool dropped = parameterDropped_;
-  int* const values = sequence_.values.data();
-  bool* const sub = sequence_.subParameter.data();
   const char* const start = p;
-  while (p < end) {
-    unsigned digit = unsigned(*p) - '0';
-    if (digit <= 9) {
-      if (count == 0) {
-        values[0] = -1;
-        sub[0] = false;
-        count = 1;
-      }
-      // A whole number at once; a dropped parameter's digits go nowhere.
-      int value = std::max(values[count - 1], 0);
-      do {
-        value = std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
-        ++p;
-      } while (p < end && (digit = unsigned(*p) - '0') <= 9);
-      if (!dropped) values[count - 1] = value;
-      continue;
-    }
-    const char c = *p;
-    if (c != ';' && c != ':') break;
-    if (count == 0) {
-      values[0] = -1;
-      sub[0] = false;
-      count = 1;
-    }
-    if (count == TerminalSequence::kMaxParameters) {
-      dropped = true;
-    } else {
-      values[count] = -1;
-      sub[count] = c == ':';
-      ++count;
-    }
-    ++p;
-  }
-  sequence_.size = count;
-  parameterDropped_ = dropped;
+  p = collectParameters(p, end);
   if (p != start) state_ = State::csiParameter;
   // A final character right after the parameters ends the sequence.
   if (p < end && *p >= 0x40 && *p <= 0x7E) {

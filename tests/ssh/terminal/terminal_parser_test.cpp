@@ -39,7 +39,7 @@ class Recorder : public TerminalParserHandler {
     QString text;
     if (s.leader) text += QLatin1Char(s.leader);
     for (int i = 0; i < s.size; ++i) {
-      if (i > 0) text += s.subParameter[size_t(i)] ? u':' : u';';
+      if (i > 0) text += s.isSubParameter(i) ? u':' : u';';
       text += s.values[size_t(i)] < 0 ? QStringLiteral("_") : QString::number(s.values[size_t(i)]);
     }
     for (int i = 0; i < s.intermediateCount; ++i) text += QLatin1Char(s.intermediates[size_t(i)]);
@@ -91,6 +91,10 @@ TEST(TerminalParser, TellsTextControlsAndSequencesApart) {
       {"private marker and intermediate", "\x1b[?1049h\x1b[?1$p\x1b[2 q", {"csi ?1049h", "csi ?1$p", "csi 2 q"}},
       {"sub-parameters kept", "\x1b[38:2::1:2:3m\x1b[4:3m", {"csi 38:2:_:1:2:3m", "csi 4:3m"}},
       {"values clamped", "\x1b[99999999999999999999C", {"csi 65535C"}},
+      {"numbers of every length, omitted ones between",
+       "\x1b[1;22;333;4444;55555;65536;0;;007m\x1b[;m",
+       {"csi 1;22;333;4444;55555;65535;0;_;7m", "csi _;_m"}},
+      {"sub-parameters among parameters", "\x1b[1;38:2:10:20:30;48:5:7;4:3m", {"csi 1;38:2:10:20:30;48:5:7;4:3m"}},
       {"extra parameters dropped", many, {QStringLiteral("csi ") + kept.join(u';') + u'm'}},
       {"too many intermediates: not dispatched", "\x1b[1 !\"#pX", {"print X"}},
       {"escape sequences",
@@ -214,6 +218,31 @@ TEST(TerminalParser, DecodesRandomBytesAsQtDecodesThemWhole) {
     }
     SCOPED_TRACE(input.toHex(' ').toStdString());
     EXPECT_EQ(parseInPieces(input, cuts), QStringList{"print " + expected});
+  }
+}
+
+// Parameters are read 16 bytes at a time where the input allows and byte by byte where it
+// does not (a byte per call): random parameter lists, with numbers of every length, omitted
+// ones, sub-parameters and more than are kept, give the same sequences both ways.
+TEST(TerminalParser, ParametersReadWholeOrByteByByteAreTheSame) {
+  QRandomGenerator random(17);
+  for (int round = 0; round < 300; ++round) {
+    QByteArray input;
+    for (int sequence = 0; sequence < 4; ++sequence) {
+      input += "\x1b[";
+      const int parameters = int(random.bounded(40));
+      for (int i = 0; i < parameters; ++i) {
+        if (i > 0) input += random.bounded(5) == 0 ? ':' : ';';
+        const int digits = int(random.bounded(8));  // 0: omitted; 6 and 7: clamped
+        for (int d = 0; d < digits; ++d) input += char('0' + random.bounded(10));
+      }
+      input += "mHJ"[random.bounded(3)];
+      input += "text";
+    }
+    SCOPED_TRACE(input.toStdString());
+    QList<qsizetype> everyByte;
+    for (qsizetype at = 1; at < input.size(); ++at) everyByte.append(at);
+    ASSERT_EQ(parseInPieces(input, everyByte), parseBytes(input));
   }
 }
 
