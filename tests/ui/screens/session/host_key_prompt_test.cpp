@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -58,10 +60,12 @@ class HostKeyDialogTest : public ::testing::Test {
 
   // Opens the prompt; `answer` is set when the dialog answers.
   HostKeyPromptView* open(HostKeyPrompt prompt) {
-    asking_ = [](QWidget* over, HostKeyPrompt p, std::optional<bool>* out) -> QCoro::Task<void> {
+    // The answer's box goes with the coroutine: a dialog still open when the test ends answers
+    // after the fixture went, as its window closes.
+    asking_ = [](QWidget* over, HostKeyPrompt p, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
       QCoro::Task<bool> task = showHostKeyPrompt(over, std::move(p));
       *out = co_await std::move(task);
-    }(&window, std::move(prompt), &answer);
+    }(&window, std::move(prompt), answerBox_);
     QCoreApplication::processEvents();
     return window.findChild<HostKeyPromptView*>();
   }
@@ -76,7 +80,8 @@ class HostKeyDialogTest : public ::testing::Test {
   }
 
   TestWindow window{{900, 700}};
-  std::optional<bool> answer;
+  std::shared_ptr<std::optional<bool>> answerBox_ = std::make_shared<std::optional<bool>>();
+  std::optional<bool>& answer = *answerBox_;
   std::optional<QCoro::Task<void>> asking_;
 };
 
