@@ -141,7 +141,7 @@ TEST_F(KeyBarCustomizeSheetTest, TheCarriedRowFollowsTheFingerAndTheOthersGlideO
     QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
     if (!reduced) {
       EXPECT_NE(edgeOf(esc), line) << "the lift fades in";
-      QTest::qWait(260);
+      waitUntil([&] { return edgeOf(esc) == line; });  // a slow (sanitized) build takes longer than its 260 ms
     }
     EXPECT_EQ(edgeOf(esc), line);
     // Past the middle of the tab row: esc is carried there, tab makes room above it.
@@ -152,14 +152,14 @@ TEST_F(KeyBarCustomizeSheetTest, TheCarriedRowFollowsTheFingerAndTheOthersGlideO
     EXPECT_EQ(esc->y(), carriedAt) << "under the finger";
     if (!reduced) {
       EXPECT_EQ(tab->y(), escSlot + rowHeight) << "tab starts from its place";
-      QTest::qWait(260);
+      waitUntil([&] { return tab->y() == escSlot; });
     }
     EXPECT_EQ(tab->y(), escSlot);
 
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
     if (!reduced) {
       EXPECT_EQ(in<QWidget>(sheet, "keybar-fav-esc")->y(), carriedAt) << "settles from where it was let go";
-      QTest::qWait(260);
+      waitUntil([&] { return in<QWidget>(sheet, "keybar-fav-esc")->y() == escSlot + rowHeight; });
     }
     QCoreApplication::processEvents();
     ASSERT_TRUE(stored().has_value());
