@@ -31,7 +31,9 @@ MethodAnswer MethodChannelSide::deliver(const MethodCall& call) {
 }
 
 QCoro::Task<QVariant> MethodChannelSide::invokeMethod(QString method, QVariant arguments) {
+  const LifetimeGuard guard = life_.guard();
   co_await NextTurn{};
+  if (guard.gone()) throw MethodChannelException(QStringLiteral("missing_plugin"), QStringLiteral("channel gone"));
   const MethodAnswer answer = deliver(MethodCall{method, arguments});
   if (!answer.implemented) throw MethodChannelException(QStringLiteral("not_implemented"), method);
   co_return answer.value;

@@ -7,6 +7,7 @@
 // booleans, as a UI engine's standard method codec carries them.
 
 #include "core/coded_exception.h"
+#include "core/lifetime.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -50,8 +51,8 @@ class MethodChannelSide : public QObject {
   bool hasHandler() const { return bool(handler_); }
 
   // Calls `method` on the other side from the event queue. Answers its value; throws
-  // MethodChannelException when that side has no handler at that moment or does not know the
-  // method.
+  // MethodChannelException when that side has no handler at that moment (or the channel went
+  // meanwhile) or does not know the method.
   QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments = {});
   // The same without waiting for the answer; every failure is dropped.
   void send(const QString& method, const QVariant& arguments = {});
@@ -62,6 +63,7 @@ class MethodChannelSide : public QObject {
 
   MethodChannelSide* other_ = nullptr;
   Handler handler_;
+  Lifetime life_;  // a call still waiting for its turn when the channel goes reaches nothing
 };
 
 class MethodChannel {
