@@ -218,12 +218,7 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
   }
   // The rows above the cursor leave first, then the lines that scroll off in turn.
   for (int r = 0; r < rows_ - 1; ++r) scrollback_.push(primary_.row(r));
-  for (qsizetype i = rows_ - 1; i < lines; ++i) {
-    const char* const run = TerminalParserBase::asciiRunEnd(line, end);
-    scrollback_.pushText(line, int(run - line));
-    if (run != line) lastPrinted_ = run[-1];
-    line = run + 2;
-  }
+  line = scrollback_.pushTextLines(line, end, lines - (rows_ - 1), lastPrinted_);
   // The last lines stay on the screen above the cursor's row, which stays empty.
   for (int r = 0; r < rows_ - 1; ++r) {
     const char* const run = TerminalParserBase::asciiRunEnd(line, end);

@@ -1,6 +1,7 @@
 #include "ssh/terminal/terminal_scrollback.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -73,20 +74,24 @@ void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
   for (int c = 0; c < count; ++c) out[c] = char16_t(cells[c].codepoint);
 }
 
-// Printable ASCII as the record's UTF-16 units, sixteen bytes at a time (a flood of short
-// lines goes through here once per line).
-void widenAsciiText(const char* text, int length, char16_t* out) {
-  int i = 0;
+// Where the line that starts at `p` ends: its CR, which comes before `end`.
+const char* carriageReturnAt(const char* p, const char* end) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= length; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn)))) {
+      return p + std::countr_zero(mask);
+    }
   }
 #endif
-  for (; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(text[i]));
+  while (*p != '\r') ++p;
+  return p;
 }
+
+// Room a record of text may be written past its end with (the widening stores whole pieces
+// of sixteen units); the next record overwrites it.
+constexpr size_t kTextOverrun = 32;
 
 }  // namespace
 
@@ -426,16 +431,51 @@ std::byte* TerminalScrollback::placeWide(const TerminalCell* cells, int count, b
   return record;
 }
 
-void TerminalScrollback::pushText(const char* text, int length) {
-  if (!makeRoom()) return;
-  std::byte* record = nullptr;
-  if (length > 0) {
-    const Header header{quint16(length), quint16(length), 0, 0};
-    record = reserve(sizeOf(header));
-    std::memcpy(record, &header, sizeof header);
-    widenAsciiText(text, length, reinterpret_cast<char16_t*>(record + sizeof header));
+// A line of printable ASCII as its record: sixteen characters at a time while the text goes
+// on for as many bytes (past the line: the units written past it are overwritten).
+Q_ALWAYS_INLINE std::byte* TerminalScrollback::placeText(const char* text, int length, const char* end) {
+  const Header header{quint16(length), quint16(length), 0, 0};
+  const size_t size = sizeOf(header);
+  Block* block = newest_;
+  if (!block || block->capacity - block->used < size + kTextOverrun) block = addBlock(size + kTextOverrun);
+  std::byte* const record = block->bytes.get() + block->used;
+  block->used += size;
+  ++block->lines;
+  std::memcpy(record, &header, sizeof header);
+  auto* const out = reinterpret_cast<char16_t*>(record + sizeof header);
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i < length && end - (text + i) >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
   }
-  lines_.push_back(record, size_t(limit_));
+#endif
+  for (; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(text[i]));
+  return record;
+}
+
+// A flood of short lines goes through here: each line's steps are made here, in one loop.
+const char* TerminalScrollback::pushTextLines(const char* p, const char* const end, qsizetype count, char32_t& last) {
+  const char* lastEnd = nullptr;
+  for (; count > 0; --count) {
+    const char* const lineEnd = carriageReturnAt(p, end);
+    const int length = int(lineEnd - p);
+    if (lines_.full() && lines_.size() == size_t(limit_)) {
+      // The usual case once the scrollback is full: the oldest line goes, its slot taken.
+      const std::byte* const oldest = lines_.front();
+      ++dropped_;
+      if (oldest && --blocks_.front().lines == 0) releaseOldestBlock();
+      lines_.replaceOldest(length > 0 ? placeText(p, length, end) : nullptr);
+    } else if (makeRoom()) {
+      lines_.push_back(length > 0 ? placeText(p, length, end) : nullptr, size_t(limit_));
+    }
+    if (length > 0) lastEnd = lineEnd;
+    p = lineEnd + 2;
+  }
+  if (lastEnd) last = char32_t(static_cast<unsigned char>(lastEnd[-1]));
+  return p;
 }
 
 // Every line of the oldest block went: it is kept for reuse.

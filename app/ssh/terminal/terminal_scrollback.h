@@ -32,9 +32,11 @@ class TerminalScrollback {
   qint64 dropped() const { return dropped_; }
 
   void push(const TerminalLine& line);
-  // Keeps the line a row holding `text` (printable ASCII in the default look, not wrapped)
-  // would be: what push does for such a row, without the row.
-  void pushText(const char* text, int length);
+  // Keeps `count` lines of printable ASCII in the default look from `text` on, each ended by
+  // CR LF before `end`: the lines rows holding them (not wrapped) would be, without the rows.
+  // Returns where the lines end; `last` becomes the last character of the last line that is
+  // not empty (unchanged when all are).
+  const char* pushTextLines(const char* text, const char* end, qsizetype count, char32_t& last);
   // The newest line, taken back (when the screen grows).
   TerminalLine takeNewest();
   TerminalLine line(int index) const { return expand(lines_[size_t(index)]); }
@@ -79,6 +81,13 @@ class TerminalScrollback {
       first_ = wrap(first_ + 1);
       --size_;
     }
+    // A ring with every slot taken: the oldest record gives its slot to `record`, which
+    // becomes the newest (what pop_front and push_back together do).
+    bool full() const { return size_ == capacity_ && size_ > 0; }
+    void replaceOldest(const std::byte* record) {
+      slots_[first_] = record;
+      first_ = wrap(first_ + 1);
+    }
     void pop_back() { --size_; }
     void clear();
 
@@ -113,6 +122,7 @@ class TerminalScrollback {
   const std::byte* place(const TerminalLine& line);
   std::byte* placeNarrow(const TerminalCell* cells, int count, bool wrapped);
   std::byte* placeWide(const TerminalCell* cells, int count, bool wrapped);
+  std::byte* placeText(const char* text, int length, const char* end);
   Block* addBlock(size_t size);
   void releaseOldestBlock();
 

@@ -141,5 +141,64 @@ TEST(TerminalScrollback, RowsOfTheDefaultLookKeepEveryCellAtEveryLength) {
   }
 }
 
+// Lines of text kept straight from the output are what rows holding them would leave: every
+// length (pieces of sixteen and what is left), empty lines, a full scrollback, one whose limit
+// went down below what its ring holds, and none at all.
+TEST(TerminalScrollback, LinesOfTextAreKeptAsRowsHoldingThem) {
+  QByteArray text;
+  std::vector<TerminalLine> rows;
+  for (int length = 0; length <= 40; ++length) {
+    TerminalLine row;
+    for (int c = 0; c < length; ++c) {
+      const char character = char(0x20 + (c * 7 + length) % 0x5F);
+      text += character;
+      row.cells.push_back(cell(char32_t(character)));
+    }
+    text += "\r\n";
+    rows.push_back(row);
+  }
+  struct Case {
+    const char* name;
+    int limit;
+    int loweredTo;  // the limit after a first round, -1: unchanged
+  };
+  const Case cases[] = {
+      {"room for all", 1000, -1}, {"full", 7, -1}, {"limit lowered", 100, 9}, {"no scrollback", 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalScrollback fromText(c.limit);
+    TerminalScrollback fromRows(c.limit);
+    for (int round = 0; round < 3; ++round) {
+      // Exactly the lines: nothing after the last CR LF to read.
+      const QByteArray lines = text;
+      char32_t last = U'?';
+      const char* end =
+          fromText.pushTextLines(lines.constData(), lines.constData() + lines.size(), qsizetype(rows.size()), last);
+      EXPECT_EQ(end, lines.constData() + lines.size());
+      EXPECT_EQ(last, char32_t(text.at(text.size() - 3)));
+      for (const TerminalLine& row : rows) fromRows.push(row);
+      if (round == 0 && c.loweredTo >= 0) {
+        fromText.setLimit(c.loweredTo);
+        fromRows.setLimit(c.loweredTo);
+      }
+    }
+    ASSERT_EQ(fromText.size(), fromRows.size());
+    EXPECT_EQ(fromText.dropped(), fromRows.dropped());
+    for (int i = 0; i < fromText.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fromText.line(i).cells, fromRows.line(i).cells);
+      EXPECT_FALSE(fromText.wrapped(i));
+    }
+  }
+  // Only empty lines leave the last character as it was.
+  TerminalScrollback scrollback(10);
+  const QByteArray empty = "\r\n\r\n";
+  char32_t last = U'x';
+  scrollback.pushTextLines(empty.constData(), empty.constData() + empty.size(), 2, last);
+  EXPECT_EQ(last, U'x');
+  EXPECT_EQ(scrollback.size(), 2);
+  EXPECT_EQ(scrollback.text(1), "");
+}
+
 }  // namespace
 }  // namespace quorindal
