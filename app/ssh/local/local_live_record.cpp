@@ -7,9 +7,10 @@
 namespace quorindal {
 namespace {
 
-// One after the other, each failure ignored.
-QCoro::Task<void> removeAll(LiveSessionStore* store, QStringList ids) {
+// One after the other, each failure ignored; none once the store went.
+QCoro::Task<void> removeAll(QPointer<LiveSessionStore> store, QStringList ids) {
   for (const QString& id : ids) {
+    if (!store) co_return;
     auto removing = ignoringFailure(store->remove(id));
     co_await std::move(removing);
   }
@@ -26,7 +27,7 @@ LiveSessionItemPtr recordWithId(const LiveSessionStore& store, const QString& id
 
 LocalLiveRecord::LocalLiveRecord(LiveSessionStore* store, Clock& clock, Terminal terminal)
     : store_(store), clock_(clock), terminal_(std::move(terminal)) {
-  if (store_) QObject::connect(store_, &LiveSessionStore::changed, &listener_, [this] { onStoreChanged(); });
+  if (store) QObject::connect(store, &LiveSessionStore::changed, &listener_, [this] { onStoreChanged(); });
 }
 
 LocalLiveRecord::~LocalLiveRecord() { stopHeartbeat(); }
@@ -168,7 +169,7 @@ void LocalLiveRecord::onStoreChanged() {
 
 void LocalLiveRecord::dispose() {
   stopHeartbeat();
-  if (store_) QObject::disconnect(store_, nullptr, &listener_, nullptr);
+  if (store_) QObject::disconnect(store_.data(), nullptr, &listener_, nullptr);
 }
 
 void LocalLiveRecord::stopHeartbeat() {

@@ -6,6 +6,7 @@
 #include "ssh/session/live_session_store.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -19,7 +20,8 @@ namespace quorindal {
 // turned into a kept record when the terminal is closed and kept, deleted when it ends. It
 // also tells which of the user's other devices have the same session open (`alsoOpenOn`).
 //
-// Writes are never awaited and their failures are ignored.
+// Writes are never awaited and their failures are ignored. The store may go first (its session
+// manager went while the terminal was still ending): from then on nothing is written or read.
 class LocalLiveRecord {
  public:
   static constexpr std::chrono::milliseconds kHeartbeatInterval{60000};
@@ -75,7 +77,7 @@ class LocalLiveRecord {
   std::optional<QString> takeRecord();
   void write(LiveSessionItemPtr item);
 
-  LiveSessionStore* store_;
+  QPointer<LiveSessionStore> store_;
   Clock& clock_;
   Terminal terminal_;
   std::optional<QString> recordId_;

@@ -15,12 +15,18 @@ SessionEnvironment SessionManagerImpl::environment() {
   env.network = &network_;
   env.log = &log_;
   env.hostKeys = &hostKeys_;
+  // A session may outlive the manager (still closing when the engine resets or shuts down): once
+  // the manager went, every call back answers as if nothing of it were there.
+  const LifetimeGuard guard = life_.guard();
   // Read at the time of asking, so a decider installed later serves sessions already open.
-  env.hostKeyDecider = [this] { return hostKeyDecider_; };
+  env.hostKeyDecider = [this, guard] { return guard.gone() ? refusingHostKeyDecider() : hostKeyDecider_; };
   env.vaultStatus = &vault_.status();
-  env.snippetById = [this](const QString& id) { return vault_.byId<SnippetItem>(id); };
-  env.forwardsForHost = [this](const QString& hostId) {
+  env.snippetById = [this, guard](const QString& id) -> SnippetItemPtr {
+    return guard.gone() ? nullptr : vault_.byId<SnippetItem>(id);
+  };
+  env.forwardsForHost = [this, guard](const QString& hostId) {
     QList<PortForwardItemPtr> forwards;
+    if (guard.gone()) return forwards;
     for (const PortForwardItemPtr& forward : vault_.allOf<PortForwardItem>()) {
       if (forward->hostId() == hostId) forwards.append(forward);
     }
@@ -28,15 +34,22 @@ SessionEnvironment SessionManagerImpl::environment() {
   };
   env.random = random_;
   env.connectTimeout = connectTimeout_;
-  env.accessPathsForHost = [this](const QString& hostId) { return accessPathsForHost(hostId); };
+  env.accessPathsForHost = [this, guard](const QString& hostId) -> std::optional<QList<HostPath>> {
+    if (guard.gone()) return std::nullopt;
+    return accessPathsForHost(hostId);
+  };
   env.suspendThreshold = suspendThreshold_;
   env.liveSessions = &liveSessions_;
-  env.touchHost = [this](const QString& hostId, std::optional<HostPath> path, bool reconnection) {
-    touchHost(hostId, std::move(path), reconnection);
+  env.touchHost = [this, guard](const QString& hostId, std::optional<HostPath> path, bool reconnection) {
+    if (!guard.gone()) touchHost(hostId, std::move(path), reconnection);
   };
-  env.onAttached = [this](ResilientSession& session, bool reconnection) { return attached(session, reconnection); };
-  env.revokeLinks = [this](ResilientSession& session) { return links_ ? links_->revokeAll(session) : nothingToDo(); };
-  env.closeKeepsSession = [this] { return closeKeepsSession(); };
+  env.onAttached = [this, guard](ResilientSession& session, bool reconnection) {
+    return guard.gone() ? nothingToDo() : attached(session, reconnection);
+  };
+  env.revokeLinks = [this, guard](ResilientSession& session) {
+    return !guard.gone() && links_ ? links_->revokeAll(session) : nothingToDo();
+  };
+  env.closeKeepsSession = [this, guard] { return guard.gone() || closeKeepsSession(); };
   env.clock = &clock_;
   return env;
 }

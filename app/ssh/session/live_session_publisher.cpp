@@ -28,26 +28,26 @@ std::optional<SessionPersistence> recordedPersistence(ActivePersistence persiste
 LiveSessionPublisher::LiveSessionPublisher(LiveSessionStore& store, Clock& clock, Session session,
                                            std::optional<QString> liveItemId,
                                            std::chrono::milliseconds heartbeatInterval)
-    : store_(store),
+    : store_(&store),
       clock_(clock),
       session_(std::move(session)),
       heartbeatInterval_(heartbeatInterval),
       recordId_(std::move(liveItemId)) {
-  QObject::connect(&store_, &LiveSessionStore::changed, &listener_, [this] { onStoreChanged(); });
+  QObject::connect(&store, &LiveSessionStore::changed, &listener_, [this] { onStoreChanged(); });
   refreshAlsoOpenOn();
 }
 
 LiveSessionPublisher::~LiveSessionPublisher() { stopHeartbeat(); }
 
 void LiveSessionPublisher::publish() {
-  if (!session_.hostId || session_.isClosed() || !store_.available()) return;
+  if (!store_ || !session_.hostId || session_.isClosed() || !store_->available()) return;
   const std::optional<SessionPersistence> persistence =
       recordedPersistence(session_.persistence(), session_.deviceHost);
   if (!persistence) return;
 
   const Timestamp now = Timestamp::fromDateTime(clock_.now());
   if (!startedAt_) startedAt_ = now;
-  if (!recordId_) recordId_ = store_.newId();
+  if (!recordId_) recordId_ = store_->newId();
   published_ = true;
 
   std::optional<QString> address;
@@ -58,8 +58,8 @@ void LiveSessionPublisher::publish() {
                                                 LiveSessionItem::Fields{.hostId = *session_.hostId,
                                                                         .sessionId = session_.sessionId,
                                                                         .persistence = *persistence,
-                                                                        .deviceId = store_.deviceId(),
-                                                                        .deviceName = store_.name(),
+                                                                        .deviceId = store_->deviceId(),
+                                                                        .deviceName = store_->name(),
                                                                         .title = session_.title(),
                                                                         .startedAt = *startedAt_,
                                                                         .lastSeenAt = now,
@@ -88,12 +88,13 @@ void LiveSessionPublisher::keep() {
   stopHeartbeat();
   stopListening();
   const std::optional<QString> taken = takeRecord();
+  if (!store_) return;
   const ActivePersistence persistence = session_.persistence();
   const bool multiplexed = persistence == ActivePersistence::tmux || persistence == ActivePersistence::screen;
-  if (session_.hostId && store_.canRecordKept() && alsoOpenOn_.value().isEmpty() && multiplexed) {
+  if (session_.hostId && store_->canRecordKept() && alsoOpenOn_.value().isEmpty() && multiplexed) {
     LiveSessionItemPtr existing;
     if (taken) {
-      for (const LiveSessionItemPtr& item : store_.all()) {
+      for (const LiveSessionItemPtr& item : store_->all()) {
         if (item->id() == *taken) {
           existing = item;
           break;
@@ -103,13 +104,13 @@ void LiveSessionPublisher::keep() {
     const Timestamp now = Timestamp::fromDateTime(clock_.now());
     const std::optional<QString> customName = session_.customName();
     write(std::make_shared<const LiveSessionItem>(
-        taken.value_or(store_.newId()), now,
+        taken.value_or(store_->newId()), now,
         LiveSessionItem::Fields{.hostId = *session_.hostId,
                                 .sessionId = session_.sessionId,
                                 .persistence = persistence == ActivePersistence::screen ? SessionPersistence::screen
                                                                                         : SessionPersistence::tmux,
-                                .deviceId = store_.keptDeviceId(),
-                                .deviceName = store_.name(),
+                                .deviceId = store_->keptDeviceId(),
+                                .deviceName = store_->name(),
                                 .title = customName.value_or(session_.label),
                                 .startedAt = existing ? existing->startedAt() : startedAt_.value_or(now),
                                 .lastSeenAt = existing ? existing->lastSeenAt() : now,
@@ -125,18 +126,19 @@ void LiveSessionPublisher::keep() {
 void LiveSessionPublisher::remove() {
   stopHeartbeat();
   stopListening();
-  if (const std::optional<QString> taken = takeRecord()) erase(*taken);
+  const std::optional<QString> taken = takeRecord();
+  if (taken && store_) erase(*taken);
 }
 
 void LiveSessionPublisher::refreshAlsoOpenOn() {
-  if (!store_.available() || session_.isClosed()) {
+  if (!store_ || !store_->available() || session_.isClosed()) {
     if (!alsoOpenOn_.value().isEmpty()) alsoOpenOn_.set({});
     return;
   }
   const Timestamp openSince = Timestamp::fromDateTime(clock_.now()).addSecs(-kOpenElsewhereSeconds);
-  const QString ownDevice = store_.deviceId();
+  const QString ownDevice = store_->deviceId();
   QStringList names;
-  for (const LiveSessionItemPtr& item : store_.all()) {
+  for (const LiveSessionItemPtr& item : store_->all()) {
     if (item->sessionId() != session_.sessionId || item->deviceId() == ownDevice) continue;
     if (item->detachedAt() || item->lastSeenAt() >= openSince) names.append(item->deviceName());
   }
@@ -148,7 +150,7 @@ void LiveSessionPublisher::refreshAlsoOpenOn() {
 void LiveSessionPublisher::onStoreChanged() {
   if (!listening_ || session_.isClosed()) return;
   refreshAlsoOpenOn();
-  if (!store_.available()) {
+  if (!store_->available()) {
     published_ = false;
   } else if (session_.isConnected() && !published_) {
     publish();
@@ -157,7 +159,7 @@ void LiveSessionPublisher::onStoreChanged() {
 
 void LiveSessionPublisher::stopListening() {
   listening_ = false;
-  QObject::disconnect(&store_, nullptr, &listener_, nullptr);
+  if (store_) QObject::disconnect(store_.data(), nullptr, &listener_, nullptr);
 }
 
 void LiveSessionPublisher::stopHeartbeat() {
@@ -170,8 +172,8 @@ std::optional<QString> LiveSessionPublisher::takeRecord() {
   return std::exchange(recordId_, std::nullopt);
 }
 
-void LiveSessionPublisher::write(LiveSessionItemPtr item) { ignoringFailure(store_.upsert(std::move(item))); }
+void LiveSessionPublisher::write(LiveSessionItemPtr item) { ignoringFailure(store_->upsert(std::move(item))); }
 
-void LiveSessionPublisher::erase(const QString& id) { ignoringFailure(store_.remove(id)); }
+void LiveSessionPublisher::erase(const QString& id) { ignoringFailure(store_->remove(id)); }
 
 }  // namespace quorindal

@@ -7,6 +7,7 @@
 #include "vault/host_path.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <chrono>
@@ -21,6 +22,8 @@ namespace quorindal {
 // of the user's other devices show the same session (`alsoOpenOn`).
 //
 // Writes are never awaited and their failures are ignored: a record never changes a session.
+// The store may go first (its session manager went while the session was still closing): from
+// then on the publisher writes and reads nothing.
 class LiveSessionPublisher {
  public:
   static constexpr std::chrono::milliseconds kHeartbeatInterval{60000};
@@ -80,7 +83,7 @@ class LiveSessionPublisher {
   void write(LiveSessionItemPtr item);
   void erase(const QString& id);
 
-  LiveSessionStore& store_;
+  QPointer<LiveSessionStore> store_;
   Clock& clock_;
   Session session_;
   std::chrono::milliseconds heartbeatInterval_;

@@ -1,9 +1,13 @@
 #include "ssh/local/local_live_record.h"
 #include "ssh/manager/session_vault_fixture.h"
+#include "ssh/session/slow_deleting_live_session_store.h"
 #include "ssh/session/vault_live_session_store.h"
 #include "vault/vault_ids.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace quorindal::test {
 namespace {
@@ -277,6 +281,59 @@ TEST_F(LocalLiveRecordTest, FollowsTheAccountAndTheSharing) {
   EXPECT_FALSE(live->heartbeatRunning());
   signedIn.set(true);
   EXPECT_FALSE(live->published());  // no longer listening
+}
+
+TEST_F(LocalLiveRecordTest, AStoreThatWentIsNeitherReadNorWritten) {
+  // The session manager, and its store with it, went while the terminal was still ending.
+  struct Case {
+    const char* name;
+    std::function<void(LocalLiveRecord&)> act;
+  };
+  const QList<Case> cases = {
+      {"keep", [](LocalLiveRecord& live) { live.keep(); }},
+      {"remove", [](LocalLiveRecord& live) { live.remove(); }},
+      {"publish", [](LocalLiveRecord& live) { live.publish(); }},
+      {"also open on", [](LocalLiveRecord& live) { live.refreshAlsoOpenOn(); }},
+      {"sharing withdrawn",
+       [this](LocalLiveRecord& live) {
+         state.hostId.reset();
+         live.onShareChanged();
+       }},
+      {"heartbeat", [this](LocalLiveRecord&) { clock.advance(LocalLiveRecord::kHeartbeatInterval); }},
+      {"dispose", [](LocalLiveRecord& live) { live.dispose(); }},
+  };
+  for (const Case& c : cases) {
+    state.hostId = kLocalHost;
+    auto going = std::make_unique<VaultLiveSessionStore>(
+        signedIn, [this] { return deviceId; }, "Laptop", *vault);
+    const auto live = record(going.get());
+    live->publish();
+    live->startHeartbeat();
+    const LiveSessionItemPtr published = onlyRecord();
+    ASSERT_TRUE(published) << c.name;
+    going.reset();
+    clock.advance(1s);
+
+    c.act(*live);
+    const LiveSessionItemPtr left = onlyRecord();
+    ASSERT_TRUE(left) << c.name;
+    EXPECT_EQ(left->lastSeenAt(), published->lastSeenAt()) << c.name;
+    EXPECT_EQ(left->detachedAt(), std::nullopt) << c.name;
+    clearRecords();
+  }
+}
+
+TEST_F(LocalLiveRecordTest, RemovingStopsAtTheNextRecordOnceTheStoreWent) {
+  recordOf("device-other", "Desk", 30);
+  auto going = std::make_unique<SlowDeletingLiveSessionStore>(liveSessions);
+  const auto live = record(going.get());
+  live->publish();
+  ASSERT_EQ(records().size(), 2);
+  state.closed = true;
+  live->remove();  // the first deletion waits for the disk
+  going.reset();
+  EXPECT_TRUE(waitUntil([&] { return records().size() == 1; }, 10s));   // the first deletion lands
+  EXPECT_FALSE(waitUntil([&] { return records().isEmpty(); }, 200ms));  // and no other follows
 }
 
 }  // namespace

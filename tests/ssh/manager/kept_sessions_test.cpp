@@ -2,13 +2,11 @@
 // device's own records, over a real vault.
 #include "ssh/manager/kept_sessions.h"
 #include "ssh/manager/session_vault_fixture.h"
+#include "ssh/session/slow_deleting_live_session_store.h"
 #include "ssh/session/vault_live_session_store.h"
 #include "vault/vault_ids.h"
 
 #include <gtest/gtest.h>
-
-#include <QCoroTimer>
-#include <QTimer>
 
 namespace quorindal::test {
 namespace {
@@ -175,34 +173,10 @@ TEST_F(KeptSessionsTest, NothingIsTouchedWithoutADeviceIdOrWithALockedVault) {
   EXPECT_EQ(left(), QStringList{"ownclosedaaa"});
 }
 
-// The vault's store, whose deletions wait a moment first, as a slow disk's would.
-class KeptSlowDeletingStore : public LiveSessionStore {
- public:
-  explicit KeptSlowDeletingStore(LiveSessionStore& inner) : inner_(inner) {}
-  QString deviceId() const override { return inner_.deviceId(); }
-  QString name() const override { return inner_.name(); }
-  QList<LiveSessionItemPtr> all() const override { return inner_.all(); }
-  bool available() const override { return inner_.available(); }
-  QCoro::Task<void> upsert(LiveSessionItemPtr item) override { return inner_.upsert(std::move(item)); }
-  QCoro::Task<void> remove(QString id) override {
-    QTimer moment;
-    moment.setSingleShot(true);
-    moment.start(10ms);
-    co_await qCoro(moment).waitForTimeout();
-    QCoro::Task<void> removing = inner_.remove(std::move(id));
-    co_await std::move(removing);
-  }
-  QString newId() const override { return inner_.newId(); }
-  bool canRecordKept() const override { return inner_.canRecordKept(); }
-
- private:
-  LiveSessionStore& inner_;
-};
-
 TEST_F(KeptSessionsTest, AForgetWhoseOwnerWentStopsAtItsNextRecord) {
   record("endedaaaaaaa", "device-other", 5, /*kept=*/true);
   record("endedaaaaaaa", "device-other", 5, /*kept=*/true);
-  KeptSlowDeletingStore slow{store};
+  SlowDeletingLiveSessionStore slow{store};
   auto owner = std::make_unique<KeptSessions>(*vault, slow, *log, clock);
   QCoro::Task<void> forgetting = owner->forget("host-1", "endedaaaaaaa");
   owner.reset();  // the manager goes while the first record is being deleted

@@ -259,6 +259,36 @@ TEST_F(SessionManagerSshdTest, EndingARecordOfAnOpenTabTerminatesTheTab) {
   EXPECT_TRUE(logged("failed").isEmpty());
 }
 
+TEST_F(SessionManagerSshdTest, ASessionStillClosingWhenTheManagerGoesLeavesItsRecordAsItWas) {
+  struct Case {
+    const char* name;
+    bool terminate;
+    int tmuxStatus;  // of `tmux has-session` on the host afterwards: 0 runs, 1 gone
+  };
+  const QList<Case> cases = {{"closed", false, 0}, {"terminated", true, 1}};
+  pinServerKey();
+  signedIn.set(true);
+  deviceId = "device-this";
+  const QString web = passwordHost();
+  for (const Case& c : cases) {
+    if (!manager) rebuildOnServer();
+    const TerminalSessionPtr session = runTask(manager->openHost(web));
+    ASSERT_TRUE(reaches(session, LinkState::connected)) << c.name;
+    ASSERT_TRUE(eventually([&] { return records().size() == 1; })) << c.name;  // published
+    const LiveSessionItemPtr published = records().first();
+    QCoro::Task<void> closing = c.terminate ? session->terminate() : session->close();
+    manager.reset();  // the engine resets or shuts down while the session closes, with its store
+
+    runTask(std::move(closing), 30s);
+    EXPECT_EQ(session->state(), LinkState::closed) << c.name;
+    EXPECT_EQ(hostStatus(RP::tmuxHasSession(session->id())), c.tmuxStatus) << c.name;
+    settle();
+    ASSERT_EQ(records().size(), 1) << c.name;
+    EXPECT_EQ(records().first()->detachedAt(), std::nullopt) << c.name;
+    runTask(vault->remove(published->id()));
+  }
+}
+
 TEST_F(SessionManagerSshdTest, CommandsAndTunnelsReachOnlyHostsWithAPinnedKey) {
   const QString web = passwordHost();
   try {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace quorindal::test {
 namespace {
 
@@ -367,6 +370,43 @@ TEST_F(LiveSessionPublisherTest, ATakenOverKeptRecordIsReplacedNotDuplicated) {
   live->remove();
   settle();
   EXPECT_TRUE(records().isEmpty());
+}
+
+TEST_F(LiveSessionPublisherTest, AStoreThatWentIsNeitherReadNorWritten) {
+  // The session manager, and its store with it, went while the session was still closing.
+  struct Case {
+    const char* name;
+    std::function<void(LiveSessionPublisher&)> act;
+  };
+  const QList<Case> cases = {
+      {"keep", [](LiveSessionPublisher& live) { live.keep(); }},
+      {"remove", [](LiveSessionPublisher& live) { live.remove(); }},
+      {"publish", [](LiveSessionPublisher& live) { live.publish(); }},
+      {"republish", [](LiveSessionPublisher& live) { live.republish(); }},
+      {"also open on", [](LiveSessionPublisher& live) { live.refreshAlsoOpenOn(); }},
+      {"heartbeat", [this](LiveSessionPublisher&) { clock.advance(LiveSessionPublisher::kHeartbeatInterval); }},
+  };
+  for (const Case& c : cases) {
+    auto going = std::make_unique<VaultLiveSessionStore>(
+        signedIn, [this] { return deviceId; }, "MacBook", *vault);
+    LiveSessionPublisher live(*going, clock, session());
+    live.publish();
+    live.startHeartbeat();
+    settle();
+    const LiveSessionItemPtr published = onlyRecord();
+    ASSERT_TRUE(published) << c.name;
+    going.reset();
+    clock.advance(1s);
+
+    c.act(live);
+    settle();
+    const LiveSessionItemPtr left = onlyRecord();
+    ASSERT_TRUE(left) << c.name;
+    EXPECT_EQ(left->lastSeenAt(), published->lastSeenAt()) << c.name;
+    EXPECT_EQ(left->detachedAt(), std::nullopt) << c.name;
+    EXPECT_TRUE(live.alsoOpenOn().value().isEmpty()) << c.name;
+    runTask(vault->remove(left->id()));
+  }
 }
 
 }  // namespace
