@@ -30,8 +30,10 @@ QCoro::Task<std::shared_ptr<LocalTunnel>> SessionManagerImpl::openTunnel(QString
 
 // Whether a client is attached to a local session no terminal of this device shows. The
 // publisher's other-clients test counts the asking terminal as one of the clients, so here
-// a single client is enough: the listing's count says so.
+// a single client is enough: the listing's count says so. A manager gone meanwhile counts it
+// in use, so that nothing is ended.
 QCoro::Task<bool> SessionManagerImpl::localSessionInUse(QString sessionId) {
+  const LifetimeGuard guard = life_.guard();
   try {
     QCoro::Task<QList<RemoteSessionInfo>> listing = localShare_->listLocalSessions();
     const QList<RemoteSessionInfo> sessions = co_await std::move(listing);
@@ -41,6 +43,7 @@ QCoro::Task<bool> SessionManagerImpl::localSessionInUse(QString sessionId) {
   } catch (const std::exception&) {
     // The other-clients test below still answers.
   }
+  if (guard.gone()) co_return true;
   QCoro::Task<bool> asking = localShare_->hasOtherLocalClients(sessionId);
   co_return co_await std::move(asking);
 }
@@ -64,9 +67,13 @@ QCoro::Task<KeptTerminateOutcome> SessionManagerImpl::terminateKeptSession(QStri
       if (session->sessionId() == sessionId && session->state() != LinkState::closed) open = session;
     }
   }
+  // The manager may go (engine reset, shutdown) at each wait: what was done stands, its record
+  // stays for the next discovery.
+  const LifetimeGuard guard = life_.guard();
   if (open) {
     QCoro::Task<void> terminating = open->terminate();
     co_await std::move(terminating);
+    if (guard.gone()) co_return KeptTerminateOutcome::killed;
     QCoro::Task<void> forgetting = kept_.forget(hostId, sessionId);
     co_await std::move(forgetting);
     co_return KeptTerminateOutcome::killed;
@@ -74,9 +81,12 @@ QCoro::Task<KeptTerminateOutcome> SessionManagerImpl::terminateKeptSession(QStri
 
   if (local) {
     QCoro::Task<bool> used = localSessionInUse(sessionId);
-    if (co_await std::move(used)) co_return KeptTerminateOutcome::attachedElsewhere;
+    const bool inUse = co_await std::move(used);
+    if (guard.gone()) co_return KeptTerminateOutcome::unreachable;
+    if (inUse) co_return KeptTerminateOutcome::attachedElsewhere;
     QCoro::Task<bool> killing = localShare_->killLocalSession(sessionId);
     const bool killed = co_await std::move(killing);
+    if (guard.gone()) co_return killed ? KeptTerminateOutcome::killed : KeptTerminateOutcome::gone;
     QCoro::Task<void> forgetting = kept_.forget(hostId, sessionId);
     co_await std::move(forgetting);
     co_return killed ? KeptTerminateOutcome::killed : KeptTerminateOutcome::gone;

@@ -121,5 +121,49 @@ TEST_F(SessionManagerLocalTest, KeptLocalSessionsAreFoundReopenedAndEnded) {
   EXPECT_EQ(recordOf(id), nullptr);
 }
 
+TEST_F(SessionManagerLocalTest, EndingAKeptLocalSessionWhileTheManagerGoesTouchesNothingOfIt) {
+  struct Case {
+    const char* name;
+    bool shown;  // a terminal of this device shows the session
+    KeptTerminateOutcome outcome;
+    int clients;  // of the session afterwards: -1 when it no longer runs
+  };
+  // Shown: the terminal ends. Not shown: the manager went before anything was ended.
+  const QList<Case> cases = {{"shown", true, KeptTerminateOutcome::killed, -1},
+                             {"kept", false, KeptTerminateOutcome::unreachable, 0}};
+  runTask(publisher.refresh());
+  for (const Case& c : cases) {
+    if (!manager) rebuild([this](SessionManagerImpl::Services& services) { services.localShare = &publisher; });
+    const QString id = c.shown ? QStringLiteral("goingshownaa") : QStringLiteral("goingkeptaaa");
+    leaveLocalSession(id);
+    const QString record = VaultIds::random();
+    put(std::make_shared<const LiveSessionItem>(
+        record, Timestamp::fromDateTime(clock.now()),
+        LiveSessionItem::Fields{.hostId = kLocalHost,
+                                .sessionId = id,
+                                .deviceId = "local",
+                                .startedAt = Timestamp::fromDateTime(clock.now()),
+                                .lastSeenAt = Timestamp::fromDateTime(clock.now()),
+                                .detachedAt = Timestamp::fromDateTime(clock.now())}));
+    std::shared_ptr<LocalTerminalSession> terminal;
+    if (c.shown) {
+      terminal = std::dynamic_pointer_cast<LocalTerminalSession>(runTask(manager->openLiveSession(record), 20s));
+      ASSERT_TRUE(terminal) << c.name;
+      ASSERT_TRUE(waitUntil([&] { return clientsOf(id) == 1; }, 10s)) << c.name;
+    }
+    QCoro::Task<KeptTerminateOutcome> ending = manager->terminateKeptSession(record);
+    manager.reset();  // the engine resets or shuts down while the session ends
+
+    EXPECT_EQ(runTask(std::move(ending), 20s), c.outcome) << c.name;
+    if (terminal) {
+      EXPECT_EQ(terminal->state(), LinkState::closed) << c.name;
+    }
+    EXPECT_TRUE(waitUntil([&] { return clientsOf(id) == c.clients; }, 10s)) << c.name;
+    settle();
+    EXPECT_TRUE(recordOf(id)) << c.name;
+    runTask(vault->remove(record));
+  }
+}
+
 }  // namespace
 }  // namespace quorindal::test

@@ -242,20 +242,28 @@ TEST_F(SessionManagerSshdTest, ClosingKeepsTheTmuxSessionATakeOverReattachesAndT
 TEST_F(SessionManagerSshdTest, EndingARecordOfAnOpenTabTerminatesTheTab) {
   pinServerKey();
   const QString web = passwordHost();
-  const TerminalSessionPtr session = runTask(manager->openHost(web));
-  ASSERT_TRUE(reaches(session, LinkState::connected));
-  const QString record = VaultIds::random();
-  put(std::make_shared<const LiveSessionItem>(record, now(),
-                                              LiveSessionItem::Fields{.hostId = web,
-                                                                      .sessionId = session->id(),
-                                                                      .deviceId = "device-other",
-                                                                      .startedAt = now(),
-                                                                      .lastSeenAt = now()}));
-  EXPECT_EQ(runTask(manager->terminateKeptSession(record), 30s), KeptTerminateOutcome::killed);
-  EXPECT_EQ(session->state(), LinkState::closed);
-  EXPECT_EQ(hostStatus(RP::tmuxHasSession(session->id())), 1);
-  settle();
-  EXPECT_TRUE(records().isEmpty());
+  // Gone: the engine resets or shuts down while the tab ends. The tab still ends; the record
+  // stays for the next manager's discovery to find gone.
+  for (const bool managerGoes : {false, true}) {
+    if (!manager) rebuildOnServer();
+    const TerminalSessionPtr session = runTask(manager->openHost(web));
+    ASSERT_TRUE(reaches(session, LinkState::connected)) << managerGoes;
+    const QString record = VaultIds::random();
+    put(std::make_shared<const LiveSessionItem>(record, now(),
+                                                LiveSessionItem::Fields{.hostId = web,
+                                                                        .sessionId = session->id(),
+                                                                        .deviceId = "device-other",
+                                                                        .startedAt = now(),
+                                                                        .lastSeenAt = now()}));
+    QCoro::Task<KeptTerminateOutcome> ending = manager->terminateKeptSession(record);
+    if (managerGoes) manager.reset();
+
+    EXPECT_EQ(runTask(std::move(ending), 30s), KeptTerminateOutcome::killed) << managerGoes;
+    EXPECT_EQ(session->state(), LinkState::closed) << managerGoes;
+    EXPECT_EQ(hostStatus(RP::tmuxHasSession(session->id())), 1) << managerGoes;
+    settle();
+    EXPECT_EQ(records().size(), managerGoes ? 1 : 0) << managerGoes;
+  }
   EXPECT_TRUE(logged("failed").isEmpty());
 }
 
