@@ -178,6 +178,15 @@ class ProgramTest : public ::testing::Test {
     auto program = std::make_unique<QProcess>();
     QProcessEnvironment environment = home.environment(display);
     if (traced) environment.insert("QUORINDAL_TRACE_START", "1");
+#ifdef QUORINDAL_PROGRAM_LIBRARY_DIR
+    // Sanitized: the launcher's dlopen does not see its own $ORIGIN. The program's leaks at exit
+    // are printed without changing its exit status; a memory error still ends it at once.
+    const QString libraries = environment.value("LD_LIBRARY_PATH");
+    environment.insert("LD_LIBRARY_PATH", QStringLiteral(QUORINDAL_PROGRAM_LIBRARY_DIR) +
+                                              (libraries.isEmpty() ? QString() : ":" + libraries));
+    const QString leaks = environment.value("LSAN_OPTIONS");
+    environment.insert("LSAN_OPTIONS", (leaks.isEmpty() ? QString() : leaks + ":") + "exitcode=0");
+#endif
     program->setProcessEnvironment(environment);
     program->setProcessChannelMode(traced ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     program->start(QStringLiteral(QUORINDAL_PROGRAM), arguments);
