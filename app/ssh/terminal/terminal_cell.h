@@ -120,6 +120,11 @@ class TerminalCellBits {
   void store(TerminalCell* out, char32_t codepoint, quint8 width = 1) const {
     put(out, head_ | codepoint, (tail_ & ~(quint64(0xFF) << 48)) | quint64(width) << 48);
   }
+  // A wide character of this look, both its halves.
+  void storeWide(TerminalCell* out, char32_t codepoint) const {
+    put(out, head_ | codepoint, tail_ + (quint64(1) << 48));  // the width 1 becomes 2
+    put(out + 1, head_ | TerminalCell::kWideTail, tail_);
+  }
   // `count` cells of this look holding the printable ASCII characters of `text`.
   void store(TerminalCell* out, const char* text, qsizetype count) const {
     qsizetype i = 0;

@@ -174,6 +174,7 @@ class TerminalModel : public QObject {
   const char* printWholeLines(const char* p, const char* end);
   // UTF-8 text appended to the cursor's row while it fits; see TerminalParserHandler.
   const char* printText(const char* p, const char* end);
+  const char* appendText(const char* p, const char* end);
   void print(const char32_t* codepoints, qsizetype count);
   void printCell(char32_t codepoint, int width);
   void combine(char32_t mark);

@@ -235,42 +235,89 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
   return taken;
 }
 
-// Non-ASCII output (CJK, emoji, accented text) appended to the cursor's row without reaching
-// its edge: each character decoded from the bytes, measured and stored in one loop with the
-// model's state in registers, instead of decoded into a run first and read again by print.
-// It stops at what needs more (a control, a combining mark, the edge, a character cut by the
-// end, a malformed byte, a C1 control) and leaves that to the parser's general path.
+// Non-ASCII output (CJK, emoji, accented text), each character decoded from the bytes,
+// measured and stored in one loop with the model's state in registers, instead of decoded into
+// a run first and read again by print. Appending to the cursor's row goes at once; a character
+// at the edge (and the wrap before the next one) goes through printCell, which is all the
+// general path would do with it. It stops at what needs more (a control, a combining mark, a
+// character cut by the end, a malformed byte, a C1 control) and leaves that to the parser.
 const char* TerminalModel::printText(const char* p, const char* const end) {
-  if (pendingWrap_ || insertMode_ || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) return p;
-  const int edge = rightEdge();
-  const int start = cursorColumn_;
-  if (start != std::as_const(screen()).row(cursorRow_).width()) return p;
-  TerminalLine* line = nullptr;  // written once a first character fits
-  TerminalCell* out = nullptr;
-  const TerminalCellBits pen(pen_, protectedPen_);
-  int column = start;
-  char32_t last = 0;
+  if (insertMode_ || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) return p;
   // The last bytes go the general way: the reading takes four at once.
   while (end - p >= 4) {
+    p = appendText(p, end);
+    if (end - p < 4) break;
     const FastCharacter next = readFastCharacter(p);
-    if (next.width <= 0 || column + next.width >= edge) break;
-    if (!line) {
-      line = pen_.isDefault() && !protectedPen_ ? &screen().editPlainLook(cursorRow_) : &screen().edit(cursorRow_);
-      line->cells.reserve(size_t(columns_));
-      // Within the reserved room: the row's size is set once the run is written.
-      out = line->cells.data() + start;
-    }
-    pen.store(out, next.codepoint, quint8(next.width));
-    if (next.width == 2) pen.store(out + 1, TerminalCell::kWideTail);
-    out += next.width;
-    column += next.width;
-    last = next.codepoint;
+    if (next.width <= 0) break;
+    lastPrinted_ = next.codepoint;
+    printCell(next.codepoint, next.width);
     p += next.length;
   }
-  if (!line) return p;
-  line->cells.grow(size_t(column - start));
-  cursorColumn_ = column;
-  lastPrinted_ = last;
+  return p;
+}
+
+// The characters of printText that fit in the cursor's row, appended to it. Returns where it
+// stopped: at a character that does not fit or is not for the fast path.
+const char* TerminalModel::appendText(const char* p, const char* const end) {
+  if (pendingWrap_) return p;
+  const int start = cursorColumn_;
+  if (start != std::as_const(screen()).row(cursorRow_).width()) return p;
+  const int edge = rightEdge();
+  // The row is written once a first character fits.
+  const FastCharacter first = readFastCharacter(p);
+  if (first.width <= 0 || start + first.width >= edge) return p;
+  TerminalLine& line =
+      pen_.isDefault() && !protectedPen_ ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
+  line.cells.reserve(size_t(columns_));
+  // Within the reserved room: the row's size is set once the run is written. A character
+  // fits while a cell is left before the edge.
+  TerminalCell* const row = line.cells.data();
+  TerminalCell* out = row + start;
+  TerminalCell* const room = row + edge - 1;
+  const TerminalCellBits pen(pen_, protectedPen_);
+  const std::uint8_t* const widths = terminal_width::kFirstPlanes.data();
+  const char* const stop = end - 4;
+  while (p <= stop) {
+    quint32 word;
+    std::memcpy(&word, p, sizeof word);
+    // Little-endian: the lead byte lowest. 1110xxxx 10xxxxxx 10xxxxxx, most of CJK.
+    if ((word & 0xC0C0F0) == 0x8080E0) {
+      const char32_t codepoint = (word & 0x0F) << 12 | (word & 0x3F00) >> 2 | (word & 0x3F0000) >> 16;
+      // U+0800 to U+D7FF at once; past the surrogates, up to the noncharacters.
+      if (codepoint - 0x800 >= 0xD800 - 0x800 && (codepoint < 0xE000 || codepoint >= 0xFFFE)) break;
+      const int width = (widths[codepoint >> 2] >> ((codepoint & 3) * 2)) & 3;
+      if (width == 2) {
+        if (room - out < 2) break;
+        pen.storeWide(out, codepoint);
+        out += 2;
+      } else {
+        if (width == 0 || out == room) break;
+        pen.store(out++, codepoint);
+      }
+      p += 3;
+    } else if ((word & 0x80) == 0) {
+      const char32_t codepoint = word & 0xFF;
+      if (codepoint - 0x20 >= 0x7F - 0x20 || out == room) break;  // a control, or the edge
+      pen.store(out++, codepoint);
+      ++p;
+    } else {
+      const FastCharacter other = readFastCharacter(p);
+      if (other.width <= 0 || room - out < other.width) break;
+      if (other.width == 2) {
+        pen.storeWide(out, other.codepoint);
+      } else {
+        pen.store(out, other.codepoint);
+      }
+      out += other.width;
+      p += other.length;
+    }
+  }
+  const auto count = int(out - (row + start));
+  if (count == 0) return p;
+  line.cells.grow(size_t(count));
+  cursorColumn_ = start + count;
+  const TerminalCell* const last = out[-1].isWideTail() ? out - 2 : out - 1;
+  lastPrinted_ = last->codepoint;
   touch();
   return p;
 }

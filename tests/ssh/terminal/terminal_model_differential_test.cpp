@@ -61,6 +61,14 @@ void run(const Case& c, ReferenceScreen& reference, TerminalModel& model) {
 }
 
 const QByteArray kLines = "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\neight";
+// CJK, Hangul, emoji and ASCII in a colour, lines longer than the width, the last unfinished.
+const QByteArray kMixedText =
+    QString::fromUtf8(
+        "\x1b[32m日本語のログ: 処理が完了しました ✓ 中文输出示例，包含标点。 한국어 문장입니다 "
+        "😀🚀✅🔥 emoji ok 👍\r\n")
+        .toUtf8()
+        .repeated(3) +
+    QString::fromUtf8("中文x输出示例，包含标点。").toUtf8();
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
@@ -93,6 +101,8 @@ const std::vector<Case>& cases() {
        3,
        {"\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad"
         "\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe2\x9c\x85\xe2\x9c\x85\xf0\x9f\x98\x80\xf0\x9f\x98\x80"}},
+      {"mixed text wrapping over rows, wide characters at the edge", 11, 4, {kMixedText}},
+      {"mixed text wrapping over rows, an even width", 10, 4, {kMixedText}},
       {"wide characters moved by insertions", 20, 6, {"ab\xe4\xb8\xad\xe6\x96\x87xy\x1b[1;1H\x1b[2@\x1b[1;1H\x1b[2P"}},
       {"combining marks", 20, 6, {"e\xcc\x81 a\xcc\x88\xcc\x81\r\n\x1b[1;1H\x1b[@ \xe4\xb8\xad\xcc\x81"}},
       {"wrap at the end of a line", 20, 6, {"0123456789012345678901234567890"}},

@@ -274,6 +274,9 @@ TEST(TerminalModelRobustness, TextDecodedWholeOrByteByByteEndsTheSame) {
       {"line drawing and insert mode", "\x1b(0qx\xe4\xb8\xad\x1b(B\x1b[1;2H\x1b[4h\xe6\x96\x87\xc3\xa9\x1b[4l"},
       {"over a written row", "0123456789\x1b[1;3H\xe4\xb8\xad\xe6\x96\x87"},
       {"a coloured pen", "\x1b[31;44m\xe4\xb8\xad\xc3\xa9\xe6\x96\x87\x1b[m"},
+      {"autowrap off", "\x1b[?7l\xe4\xb8\xad\xe6\x96\x87x\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80y\x1b[?7h"},
+      {"a wrap onto a written row", "\x1b[2;1H0123456\x1b[1;2H\xe4\xb8\xad\xe6\x96\x87x\xe4\xb8\xad\xe6\x96\x87yz"},
+      {"side margins", "\x1b[?69h\x1b[2;6s\x1b[1;3H\xe4\xb8\xad\xe6\x96\x87x\xe4\xb8\xad\xc3\xa9\x1b[?69l"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
