@@ -189,29 +189,36 @@ class TerminalParserBase {
 // nor a separator. Returns where it stopped.
 //
 // Colourful output is mostly parameters, so they are read 16 bytes at a time where they can
-// be: a window tells its digits and separators at once (TerminalParameterWindow), then each
-// number is read in one step. The rest (a parameter the end of the input cuts, more than a
-// window's worth of parameters past the 16th, what an earlier input left unfinished) goes
-// byte by byte.
+// be: a window tells its digits and separators at once and the values of all its numbers
+// (TerminalParameterWindow), a lone parameter is read in one step. The rest (a parameter the
+// end of the input cuts, more than a window's worth of parameters past the 16th, what an
+// earlier input left unfinished) goes byte by byte.
 inline const char* TerminalParserBase::collectParameters(const char* p, const char* const end) {
 #if defined(__SSE2__)
   int* const values = sequence_.values.data();
   const int count = sequence_.size;
   if (parameterDropped_ || (count > 0 && values[count - 1] >= 0)) return collectParametersOneByOne(p, end);
   int index = count == 0 ? 0 : count - 1;  // of the parameter being read
-  // Room for a window and for the four bytes a number is read from at its last byte; and for
-  // as many parameters as a window starts.
-  while (end - p >= 20 && index <= TerminalSequence::kMaxParameters - 17) {
+  // Room for a window, and for as many parameters as a window starts.
+  while (end - p >= 16 && index <= TerminalSequence::kMaxParameters - 17) {
     const TerminalParameterWindow window(p);
     const int length = std::countr_one(window.digits | window.separators);
     if (length == 0) break;
     const unsigned separators = window.separators & ((1u << length) - 1);
+    if (separators == 0 && length < 16) {
+      // One parameter (what most sequences have): its number at once.
+      values[index] = length > 4 ? longParameter(p, length) : TerminalParameterWindow::shortNumber(p, length);
+      sequence_.size = index + 1;
+      return p + length;
+    }
     if ((window.colons & separators) != 0) markSubParameters(separators, window.colons, index);
+    quint16 numbers[16];
+    window.numbers(numbers);
     // Each parameter ends at a separator, the last one where the parameters end.
     const auto valueBefore = [&](int start, int at) {
-      if (at - start > 4) return longParameter(p + start, at - start);
-      const int value = TerminalParameterWindow::shortNumber(p + start, at - start);
-      return at == start ? -1 : value;
+      const auto digitCount = unsigned(at - start);
+      if (digitCount - 1 < 4) return int(numbers[at - 1]);
+      return digitCount == 0 ? -1 : longParameter(p + start, int(digitCount));
     };
     int start = 0;
     for (unsigned rest = separators; rest != 0; rest &= rest - 1) {
