@@ -254,6 +254,10 @@ class TerminalModel : public QObject {
   void afterInput();
   void sendInput(const QString& text);
   void touch() { dirty_ = true; }
+  void penChanged() {
+    penBits_ = TerminalCellBits(pen_, protectedPen_);
+    plainPen_ = pen_.isDefault() && !protectedPen_;
+  }
 
   QSet<char16_t> separators_;
   TerminalParser<TerminalModel> parser_{*this};
@@ -270,6 +274,10 @@ class TerminalModel : public QObject {
   bool pendingWrap_ = false;  // the last column was written: the next character wraps first
   TerminalStyle pen_;
   bool protectedPen_ = false;
+  // The pen as printed cells' bits, and whether it is the default look, unprotected: kept
+  // with the pen (penChanged), as colourful output prints short runs between its changes.
+  TerminalCellBits penBits_{TerminalStyle{}, false};
+  bool plainPen_ = true;
   SavedCursor savedPrimary_;
   SavedCursor savedAlternate_;
   char32_t lastPrinted_ = 0;  // for REP; 0 before any character

@@ -109,7 +109,10 @@ void TerminalModel::otherControlSequence(const TerminalSequence& s) {
     return;
   }
   if (intermediate == '"') {
-    if (s.final == U'q') protectedPen_ = s.parameter(0, 0) == 1;  // DECSCA
+    if (s.final == U'q') {  // DECSCA
+      protectedPen_ = s.parameter(0, 0) == 1;
+      penChanged();
+    }
     return;
   }
   if (intermediate == '!') {
@@ -410,6 +413,7 @@ void TerminalModel::restoreCursor() {
   const SavedCursor& saved = altScreen_ ? savedAlternate_ : savedPrimary_;
   pen_ = saved.pen;
   protectedPen_ = saved.protectedPen;
+  penChanged();
   originMode_ = saved.originMode;
   autowrap_ = saved.autowrap;
   charsets_ = saved.charsets;
@@ -430,6 +434,7 @@ void TerminalModel::switchScreen(bool alternate) {
 void TerminalModel::reset(bool hard) {
   pen_ = {};
   protectedPen_ = false;
+  penChanged();
   autowrap_ = true;
   originMode_ = false;
   insertMode_ = false;

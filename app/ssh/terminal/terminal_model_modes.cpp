@@ -340,9 +340,20 @@ void TerminalModel::requestMode(const TerminalSequence& s) {
 void TerminalModel::selectGraphicRendition(const TerminalSequence& s) {
   if (s.size == 0) {
     pen_ = {};
-    return;
+  } else {
+    for (int i = 0; i < s.size;) {
+      // A true colour in the semicolon form, what colourful output sets most, at once.
+      const int* const v = s.values.data() + i;
+      if ((v[0] == 38 || v[0] == 48) && i + 4 < s.size && v[1] == 2 && s.subParameters == 0) {
+        (v[0] == 38 ? pen_.foreground : pen_.background) =
+            TerminalColor::rgbColor(colorByte(v[2]), colorByte(v[3]), colorByte(v[4]));
+        i += 5;
+        continue;
+      }
+      i += applyRendition(pen_, s, i);
+    }
   }
-  for (int i = 0; i < s.size;) i += applyRendition(pen_, s, i);
+  penChanged();
 }
 
 void TerminalModel::operatingSystemCommand(std::u16string_view text) {

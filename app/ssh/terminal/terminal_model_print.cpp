@@ -134,9 +134,9 @@ void TerminalModel::printAscii(const char* text, qsizetype length) {
     return;
   }
   TerminalScreen& current = screen();
-  const TerminalCellBits pen(pen_, protectedPen_);
+  const TerminalCellBits pen = penBits_;
   // Plain text keeps a row of plain text known as such.
-  const bool plainPen = pen_.isDefault() && !protectedPen_;
+  const bool plainPen = plainPen_;
   const char* p = text;
   const char* const end = text + length;
   while (p < end) {
@@ -266,8 +266,7 @@ const char* TerminalModel::appendText(const char* p, const char* const end) {
   // The row is written once a first character fits.
   const FastCharacter first = readFastCharacter(p);
   if (first.width <= 0 || start + first.width >= edge) return p;
-  TerminalLine& line =
-      pen_.isDefault() && !protectedPen_ ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
+  TerminalLine& line = plainPen_ ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
   line.cells.reserve(size_t(columns_));
   // Within the reserved room: the row's size is set once the run is written. A character
   // fits while a cell is left before the edge.
@@ -323,8 +322,8 @@ const char* TerminalModel::appendText(const char* p, const char* const end) {
 }
 
 void TerminalModel::print(const char32_t* codepoints, qsizetype count) {
-  const TerminalCellBits pen(pen_, protectedPen_);
-  const bool plainPen = pen_.isDefault() && !protectedPen_;
+  const TerminalCellBits pen = penBits_;
+  const bool plainPen = plainPen_;
   qsizetype i = 0;
   while (i < count) {
     // Appending to the row without reaching its edge, the usual case, is done in one loop

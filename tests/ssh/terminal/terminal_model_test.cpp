@@ -77,6 +77,65 @@ TEST(TerminalModel, ShowsTextWithItsColoursAndAttributes) {
   }
 }
 
+// The pen is kept ready for printing as it changes: whatever changes it, the text printed next
+// (ASCII, a wide character, and a last character that takes the general way) takes it.
+TEST(TerminalModel, EveryChangeOfThePenReachesTheTextPrintedNext) {
+  TerminalStyle red;
+  red.foreground = TerminalColor::indexedColor(1);
+  TerminalStyle green;
+  green.foreground = TerminalColor::indexedColor(2);
+  TerminalStyle trueColours;
+  trueColours.foreground = TerminalColor::rgbColor(1, 2, 3);
+  trueColours.background = TerminalColor::rgbColor(4, 5, 6);
+  trueColours.bold = true;
+  trueColours.underline = 1;
+  struct Case {
+    const char* name;
+    const char* input;
+    TerminalStyle style;
+    bool protectedCell;
+  };
+  const Case cases[] = {
+      {"SGR", "\x1b[31m", red, false},
+      {"SGR reset", "\x1b[31m\x1b[m", {}, false},
+      {"true colours among other attributes", "\x1b[1;38;2;1;2;3;48;2;4;5;6;4m", trueColours, false},
+      {"a true colour cut short", "\x1b[31m\x1b[38;2;1;2m", red, false},
+      {"DECSCA on", "\x1b[1\"q", {}, true},
+      {"DECSCA off", "\x1b[1\"q\x1b[0\"q", {}, false},
+      {"DECRC brings a saved colour back",
+       "\x1b[32m\x1b"
+       "7\x1b[m\x1b"
+       "8",
+       green, false},
+      {"DECRC brings the default back",
+       "\x1b[1\"q\x1b"
+       "7\x1b[31m\x1b[0\"q\x1b"
+       "8",
+       {},
+       true},
+      {"RIS",
+       "\x1b[31;1\"q\x1b"
+       "c",
+       {},
+       false},
+      {"DECSTR", "\x1b[31m\x1b[!p", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t(20, 4);
+    t.model.write(QByteArray("ab\r\n") + c.input + "X\xe4\xb8\xad\xc3\xa9");
+    const int row = t.model.cursorPosition().y();  // a reset takes the cursor home
+    const TerminalLine line = t.model.line(row);
+    ASSERT_GE(line.width(), 4);
+    for (const int column : {0, 1, 3}) {
+      SCOPED_TRACE(column);
+      EXPECT_TRUE(line.cells[size_t(column)].style == c.style);
+      EXPECT_EQ(line.cells[size_t(column)].protectedCell, c.protectedCell);
+    }
+    EXPECT_EQ(t.model.lineText(row), QString::fromUtf8("X\xe4\xb8\xad\xc3\xa9"));
+  }
+}
+
 TEST(TerminalModel, KeepsScrolledLinesWithTheirColoursUpToItsLimit) {
   Terminal t(20, 5);
   t.model.write(QStringLiteral("\x1b[33mgold\x1b[0m  \r\n"));
