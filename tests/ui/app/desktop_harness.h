@@ -18,6 +18,8 @@
 #include "ui/app/providers.h"
 
 #include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace quorindal::test {
 
@@ -71,25 +73,35 @@ class RecordingDesktop : public DesktopIntegration {
   QStringList calls;
 };
 
-// Never completes: a peer that does not answer.
-struct NeverAnswers {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<>) const noexcept {}
-  void await_resume() const noexcept {}
-};
-
+// A peer that does not answer the offline announcement. It answers when it goes, as a connection
+// that ends does, so that no wait for it stays suspended after the test.
 class FakeLocalShare : public LocalShareActions {
  public:
+  FakeLocalShare() = default;
+  FakeLocalShare(const FakeLocalShare&) = delete;
+  FakeLocalShare& operator=(const FakeLocalShare&) = delete;
+  ~FakeLocalShare() override {
+    for (const std::coroutine_handle<> waiting : std::exchange(unanswered_, {})) waiting.resume();
+  }
+
   QCoro::Task<void> goOffline() override {
     ++offlineCalls;
-    if (hang) co_await NeverAnswers{};
-    co_return;
+    if (hang) co_await Unanswered{unanswered_};
   }
   void resumePresence() override { ++presenceBeats; }
 
   bool hang = false;
   int offlineCalls = 0;
   int presenceBeats = 0;
+
+ private:
+  struct Unanswered {
+    std::vector<std::coroutine_handle<>>& waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const { waiting.push_back(handle); }
+    void await_resume() const noexcept {}
+  };
+  std::vector<std::coroutine_handle<>> unanswered_;
 };
 
 class DesktopHarness {
