@@ -32,8 +32,12 @@ class AppLockTest : public ::testing::Test {
     if (withAuthentication) auth.setKind(QuickUnlockKind::touchId);
     auth.holdPrompts(true);
   }
+  // A prompt still open is answered, and its answer arrives, before the window and the fake go.
   ~AppLockTest() override {
-    if (window) auth.releasePrompts(false);
+    if (window && auth.openPrompts() > 0) {
+      auth.releasePrompts(false);
+      EXPECT_TRUE(waitUntil([&] { return auth.openPrompts() == 0; }));
+    }
     window.reset();
   }
 
@@ -133,12 +137,16 @@ TEST_F(AppLockTest, AtEveryReturnOrNever) {
   showGate();
   ASSERT_TRUE(waitUntil([&] { return auth.openPrompts() == 1; }));
   auth.releasePrompts(true);
+  ASSERT_TRUE(waitUntil([&] { return !gate->coverShown(); }));
   runTask(device().setAppLockMinutes(0));
   Q_EMIT windows().paused();
   Q_EMIT windows().resumed();
   EXPECT_TRUE(waitUntil([&] { return gate->coverShown(); })) << "any return, however short";
   ASSERT_TRUE(waitUntil([&] { return auth.openPrompts() == 1; }));
+  EXPECT_EQ(auth.promptCount(), 2);
   auth.releasePrompts(false);
+  ASSERT_TRUE(waitUntil([&] { return auth.openPrompts() == 0 && !lock().state().value().prompting; }));
+  EXPECT_TRUE(gate->coverShown()) << "refused";
   runTask(device().setAppLockMinutes(-1));
   EXPECT_TRUE(waitUntil([&] { return !gate->coverShown(); })) << "never: lifted once the settings say so";
 }
