@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <memory>
 
 namespace quorindal {
 
@@ -47,6 +48,10 @@ void VoToasts::show(QWidget* context, const QString& message) {
   slots().entry = view;
   Clock& clock = slots().clock ? *slots().clock : Clock::system();
   slots().timer = clock.schedule(kDuration, [] { dismiss(); });
+  // A toast whose window closed first takes its timer with it.
+  QObject::connect(view, &QObject::destroyed, [timer = std::weak_ptr<ScheduledCall>(slots().timer)] {
+    if (const ScheduledCallHandle pending = timer.lock()) pending->cancel();
+  });
 }
 
 void VoToasts::dismiss() {

@@ -4,7 +4,12 @@
 #include "support/manual_clock.h"
 #include "widget_test_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quorindal;
 using namespace quorindal::test;
@@ -51,6 +56,24 @@ TEST_F(VoToastsTest, DismissIsHarmlessAndNoContextShowsNothing) {
   VoToasts::dismiss();
   EXPECT_EQ(VoToasts::current(), nullptr);
   EXPECT_EQ(clock.pendingCalls(), 0) << "dismiss cancels the timer";
+}
+
+TEST_F(VoToastsTest, AToastWhoseWindowClosesFirstTakesItsTimerWithItAndNoOther) {
+  auto closing = std::make_unique<TestWindow>();
+  VoToasts::show(closing.get(), "Copied");
+  closing.reset();
+  EXPECT_EQ(VoToasts::current(), nullptr);
+  EXPECT_EQ(clock.pendingCalls(), 0) << "no timer outlives the toast";
+
+  // The toast replaced by another goes later (deleteLater): the new one keeps its four seconds.
+  VoToasts::show(&window, "Saved");
+  VoToasts::show(&window, "Moved");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(clock.pendingCalls(), 1);
+  clock.advance(3999ms);
+  EXPECT_EQ(shown(), "Moved");
+  clock.advance(1ms);
+  EXPECT_EQ(VoToasts::current(), nullptr);
 }
 
 TEST_F(VoToastsTest, LongMessageWrapsInside520PixelsAtTheBottom) {
