@@ -97,7 +97,9 @@ void MemorySftpBrowser::addSymlink(const QString& path) {
 
 QCoro::Task<void> MemorySftpBrowser::tick() {
   SleepAwaiter waiting = sleepFor(clock_, kDelay);
+  ++pending_;
   co_await waiting;
+  --pending_;
   if (closed_) throw SftpFailure(SftpFailureKind::other, QStringLiteral("SFTP closed"));
 }
 

@@ -65,6 +65,9 @@ class MemorySftpBrowser final : public SftpBrowser {
   QCoro::Task<void> close() override;
   bool isClosed() const override { return closed_; }
 
+  // Calls still waiting for their answer (tests let them end before the tree goes).
+  int pendingAnswers() const { return pending_; }
+
  private:
   struct Node {
     std::optional<QByteArray> data;
@@ -92,6 +95,7 @@ class MemorySftpBrowser final : public SftpBrowser {
   Clock& clock_;
   std::map<QString, Node> tree_;
   bool closed_ = false;
+  int pending_ = 0;
 };
 
 }  // namespace quorindal

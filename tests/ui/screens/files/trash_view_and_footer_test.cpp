@@ -36,6 +36,11 @@ class TrashViewTest : public ::testing::Test {
     EXPECT_NE(view, nullptr);
     EXPECT_TRUE(waitUntil([&] { return view->items().has_value(); }));
   }
+  // What the last click started (a reload, the trash count) ends before the tree goes.
+  ~TrashViewTest() override {
+    harness.window.reset();
+    EXPECT_TRUE(waitUntil([&] { return tree->pendingAnswers() == 0; }));
+  }
   void click(const QString& name) {
     QWidget* widget = harness.find(name);
     ASSERT_NE(widget, nullptr) << name.toStdString();

@@ -379,6 +379,10 @@ TEST_F(PhonePagerTest, FilesOpenInASheetThatClosesThePanel) {
   ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<FilesPane*>(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(VoModalRoute::openRoutes(window.get()).size(), 1);
+  // The pane opened again lists its folder and counts its trash before the test ends.
+  auto* reopened = window->route()->findChild<FilesPane*>();
+  EXPECT_TRUE(waitUntil(
+      [&] { return reopened->controller() && reopened->controller()->entries() && tree->pendingAnswers() == 0; }));
 }
 
 class PhoneSessionListTest : public PhonePagerTest {};
