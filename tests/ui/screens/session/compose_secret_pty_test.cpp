@@ -30,7 +30,7 @@ TEST(ComposeSecretPtyTest, ALocalTerminalWithItsEchoOffTakesASecret) {
   session->sendText(QStringLiteral("1234\n"));
   EXPECT_TRUE(waitUntil([&] { return session->echoesInput() == true; }));
   EXPECT_FALSE(composeInputIsSecret(*session));
-  session->close();
+  runTask(session->close());
 }
 
 }  // namespace
