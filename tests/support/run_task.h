@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/sanitizer_slowdown.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
@@ -48,9 +50,11 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state
 }  // namespace detail
 
 // Runs a task to completion on a local Qt event loop. Rethrows what the task threw;
-// throws TaskTimedOut when it has not finished within `limit`.
+// throws TaskTimedOut when it has not finished within `limit`. The default guards against a
+// hang, so the sanitizer build gets its slowdown: a vault's key derivation under load would
+// otherwise be given up, and its late end reach a fixture already gone.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10 * kSanitizerSlowdown)) {
   auto state = std::make_shared<detail::TaskState<T>>();
   auto driver = std::make_shared<QCoro::Task<void>>(detail::drive<T>(std::move(task), state));
   if (!state->done) {
