@@ -257,8 +257,10 @@ NoticeRow::NoticeRow(std::function<void()> onTap, std::function<void()> onAction
   column->addWidget(extra_);
   extra_->hide();
   // The title and body are said at each paint; the expanded part's buttons are made in a language.
+  // A row taken out of the panel (its notice went) is outside any scope and says nothing more: its
+  // texts would be read from a scope it no longer has, and the failure would stop the panel midway.
   followLanguage(this, [this](const AppLocalizations&) {
-    if (notice_.id.isEmpty()) return;
+    if (notice_.id.isEmpty() || !LocalizationScope::nearest(this)) return;
     setSemanticLabel(title());
     if (expanded_) rebuildExpanded();
     header_->updateGeometry();

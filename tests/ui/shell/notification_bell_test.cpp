@@ -1,6 +1,8 @@
 #include "ui/shell/notification_bell.h"
 
 #include "shell_window.h"
+#include "ui/app/notifications.h"
+#include "ui/app/providers.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"
 
@@ -102,6 +104,11 @@ TEST_F(NotificationBellTest, ThePanelListsByDayExpandsOneRowAndMarksItRead) {
   QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
   EXPECT_TRUE(waitUntil([&] { return notes->list().isEmpty(); }));
   EXPECT_FALSE(panel->clearButton()->isActionEnabled());
+  // Every row goes with its notice, and the empty list is what the next start reads.
+  for (const char* id : {"old", "first", "second"}) EXPECT_EQ(panel->rowOf(id), nullptr) << id;
+  Notifications reread(*state.container->read(localPrefsProvider), state.vaults.clock);
+  ASSERT_TRUE(waitUntil([&] { return reread.loaded(); }));
+  EXPECT_TRUE(reread.list().isEmpty());
 }
 
 TEST_F(NotificationBellTest, ActionsRunAndOnlyHttpsDownloadsOpen) {
