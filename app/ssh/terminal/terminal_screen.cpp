@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 namespace quorindal {
 namespace {
@@ -43,8 +44,9 @@ void fillWithBlank(TerminalLine& line, int from, int to, const TerminalCell& bla
 }  // namespace
 
 TerminalScreen::TerminalScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1) {
+    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1), order_(size_t(rows)) {
   for (TerminalLine& line : lines_) line.plainText = line.plainLook = true;
+  std::iota(order_.begin(), order_.end(), quint16(0));
 }
 
 bool TerminalScreen::isRowEmpty(int index) const {
@@ -180,19 +182,17 @@ void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endCo
 }
 
 void TerminalScreen::moveRows(int startRow, int endRow, int downward) {
-  // Only the rows that stay matter: the vacated ones are erased afterwards.
-  if (downward > 0) {
-    for (int r = startRow; r < endRow - downward; ++r) {
-      std::swap(lines_[slot(r)], lines_[slot(r + downward)]);
-      edit(r);
-    }
-  } else {
-    const int upward = -downward;
-    for (int r = endRow - 1; r >= startRow + upward; --r) {
-      std::swap(lines_[slot(r)], lines_[slot(r - upward)]);
-      edit(r);
-    }
+  // The rows stay where they are stored, what they hold and what is known of it; their places
+  // turn, the vacated ones (erased afterwards) coming round to the other end. On a ring
+  // turned by scrolls of the whole screen the places are put in order first.
+  if (top_ != 0) {
+    std::rotate(order_.begin(), order_.begin() + top_, order_.end());
+    top_ = 0;
   }
+  const auto first = order_.begin() + startRow;
+  const auto last = order_.begin() + endRow;
+  std::rotate(first, downward > 0 ? first + downward : last + downward, last);
+  for (auto place = first; place != last; ++place) stamps_[*place] = epoch_;
 }
 
 // Row `destinationRow` takes `count` cells (and their marks) of row `sourceRow`.
@@ -230,6 +230,8 @@ void TerminalScreen::resize(int columns, int rows) {
   }
   lines_ = std::move(lines);
   stamps_.assign(size_t(rows), epoch_);
+  order_.resize(size_t(rows));
+  std::iota(order_.begin(), order_.end(), quint16(0));
   columns_ = columns;
   rows_ = rows;
   top_ = 0;

@@ -10,7 +10,8 @@ namespace quorindal {
 
 // The cells of one terminal screen (the primary or the alternate one). Rows live in a ring,
 // so scrolling the whole screen moves no cell: the row that leaves is handed over and comes
-// back blank at the bottom. A row holds only the cells up to its last written one; the rest
+// back blank at the bottom. The ring holds the rows' places in their storage, so scrolling a
+// region moves places, not rows. A row holds only the cells up to its last written one; the rest
 // are plain blanks, so erasing a row to the default look is clearing a vector.
 //
 // Every change stamps the row with the current epoch, so a reader can ask which rows changed
@@ -79,10 +80,11 @@ class TerminalScreen {
   // Scrolls the whole screen up by one row: the top row goes to `keep` (when given) and
   // comes back empty at the bottom. What `scroll` does for it, without its generality.
   void scrollWholeScreenUp(TerminalScrollback* keep) {
-    TerminalLine& leaving = lines_[size_t(top_)];
+    const size_t at = order_[size_t(top_)];
+    TerminalLine& leaving = lines_[at];
     if (keep) keep->push(leaving);
     clearRow(leaving);
-    stamps_[size_t(top_)] = epoch_;
+    stamps_[at] = epoch_;
     top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
   }
   // New size; rows keep their place from the top, new cells are plain blanks and a wide
@@ -102,9 +104,10 @@ class TerminalScreen {
   static void eraseMarks(TerminalLine& line, int from, int to);
 
  private:
+  // Where row `index` is stored.
   size_t slot(int index) const {
     const int at = top_ + index;
-    return size_t(at >= rows_ ? at - rows_ : at);
+    return order_[size_t(at >= rows_ ? at - rows_ : at)];
   }
   static void clearRow(TerminalLine& line) {
     line.cells.clear();
@@ -121,8 +124,9 @@ class TerminalScreen {
   int columns_;
   int rows_;
   std::vector<TerminalLine> lines_;
-  std::vector<quint64> stamps_;
-  int top_ = 0;  // where row 0 is in lines_
+  std::vector<quint64> stamps_;  // by place in lines_
+  std::vector<quint16> order_;   // the ring: where each row is stored in lines_
+  int top_ = 0;                  // where row 0 is in order_
   quint64 epoch_ = 1;
 };
 

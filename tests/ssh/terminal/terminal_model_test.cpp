@@ -444,6 +444,30 @@ TEST(TerminalModel, ScrolledOffRowsKeepEveryCellTheyShowed) {
   }
 }
 
+// Rows a scroll region moves (on a screen that scrolled whole before, and back down by a
+// reverse index) keep their text and wrap state, are shown as changed, and leave the top
+// later as they were.
+TEST(TerminalModel, RowsMovedByAScrollRegionLeaveTheTopAsTheyWere) {
+  Terminal t(6, 4);
+  t.model.write(QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nabcdefgh"));
+  ASSERT_EQ(t.bufferLines(), (QStringList{"one", "two", "three", "four", "five", "abcdef", "gh"}));
+  const TerminalSnapshot before = t.model.snapshot(0);
+  // A region of the top three rows scrolls up by one: its top row leaves for the scrollback.
+  t.model.write(QStringLiteral("\x1b[1;3r\x1b[3;1H\n"));
+  const TerminalSnapshot scrolled = t.model.snapshot(before.epoch);
+  ASSERT_EQ(scrolled.damaged.size(), 3);
+  EXPECT_EQ(scrolled.damaged[0].line, scrolled.screenTop);
+  EXPECT_EQ(scrolled.damaged[1].runs, (QList<TerminalRun>{{0, 6, {}, "abcdef"}}));
+  EXPECT_TRUE(scrolled.damaged[1].wrapped);
+  EXPECT_TRUE(scrolled.damaged[2].runs.isEmpty());
+  // Down again from its top, then the whole screen scrolls off.
+  t.model.write(QStringLiteral("\x1b[1;1H\x1bM\x1b[r\x1b[4;1H\n\n\n\n"));
+  EXPECT_EQ(t.bufferLines(), (QStringList{"one", "two", "three", "four", "", "five", "abcdef", "gh"}));
+  const qint64 first = t.model.firstLine();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(t.model.line(first + i).wrapped, i == 6) << i;
+  EXPECT_EQ(t.model.textBetween({first + 5, 0}, {first + 7, 2}), "five\nabcdefgh");
+}
+
 // Selection, search and jumps hold absolute line numbers: trimming the scrollback does not
 // move them to other text.
 TEST(TerminalModel, SelectionAndSearchUseAbsoluteLinesAfterTrimming) {
