@@ -180,14 +180,63 @@ struct TerminalScrollback::Packer {
   }
   // Writes the code units and the runs of cells that are all narrow and below the surrogates,
   // in any look (coloured output, a full-screen program's rows); false when a cell is of
-  // another kind. One pass: a cell whose look is the run's (compared as two words) costs a
-  // store, and the code points are checked all together at the end.
+  // another kind. A cell whose look is the one before's (compared as words) costs a store,
+  // and the code points are checked all together at the end. Where vector registers serve,
+  // eight cells at a time: their looks compared with the cells before at once, a run started
+  // at each change.
   bool packNarrowStyled(const TerminalCell* cells, int count, char16_t* out) {
     runs.clear();
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i previous = zero;  // the cell before (none before the first: no look is all zero)
+    // The high halves of the code points, and the low halves past U+D7FF: all zero when every
+    // code point is below the surrogates.
+    __m128i highHalves = zero;
+    __m128i pastSurrogates = zero;
+    const __m128i lastBelowSurrogates = _mm_set1_epi16(qint16(0xD7FF));
+    for (; c + 8 <= count; c += 8) {
+      const auto* const in = reinterpret_cast<const __m128i*>(cells + c);
+      __m128i cell[8];
+      __m128i same[8];  // by word: equal to the cell before's
+#pragma GCC unroll 8
+      for (int i = 0; i < 8; ++i) {
+        cell[i] = _mm_loadu_si128(in + i);
+        same[i] = _mm_cmpeq_epi32(cell[i], i == 0 ? previous : cell[i - 1]);
+      }
+      previous = cell[7];
+      // Four bits a cell, the first for its code point.
+      const auto bits = [&same](int first) {
+        return quint32(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(same[first], same[first + 1]),
+                                                         _mm_packs_epi32(same[first + 2], same[first + 3]))));
+      };
+      for (quint32 changed = ~(bits(0) | bits(4) << 16) & 0xEEEEEEEE; changed != 0;) {
+        const int i = std::countr_zero(changed) / 4;
+        if (!startRun(cells[c + i], c + i)) return false;
+        changed &= ~(0xFu << (i * 4));
+      }
+      // Interleaving the first words of two cells, then of two such pairs, then of two such
+      // quadruples gathers the code points' halves of eight cells.
+      const __m128i low =
+          _mm_unpacklo_epi32(_mm_unpacklo_epi16(cell[0], cell[1]), _mm_unpacklo_epi16(cell[2], cell[3]));
+      const __m128i high =
+          _mm_unpacklo_epi32(_mm_unpacklo_epi16(cell[4], cell[5]), _mm_unpacklo_epi16(cell[6], cell[7]));
+      const __m128i lowHalves = _mm_unpacklo_epi64(low, high);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), lowHalves);
+      highHalves = _mm_or_si128(highHalves, _mm_unpackhi_epi64(low, high));
+      pastSurrogates = _mm_or_si128(pastSurrogates, _mm_subs_epu16(lowHalves, lastBelowSurrogates));
+    }
+    const __m128i outside = _mm_or_si128(highHalves, pastSurrogates);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, zero)) != 0xFFFF) return false;
+#endif
     quint64 lookHead = 0;  // the current run's look: the style's first four bytes ...
     quint64 lookTail = 0;  // ... and the rest with the width and the protection (never 0)
-    quint64 above = 0;     // bits from 16 on: a code point from the surrogates on
-    for (int c = 0; c < count; ++c) {
+    if (c > 0) {
+      std::memcpy(&lookHead, reinterpret_cast<const char*>(&cells[c - 1]) + 4, 4);
+      std::memcpy(&lookTail, reinterpret_cast<const char*>(&cells[c - 1]) + 8, sizeof lookTail);
+    }
+    quint64 above = 0;  // bits from 16 on: a code point from the surrogates on
+    for (; c < count; ++c) {
       quint64 head;
       quint64 tail;
       std::memcpy(&head, &cells[c], sizeof head);

@@ -73,6 +73,56 @@ TEST(TerminalScrollback, KeptLinesComeBackAsTheyWere) {
   }
 }
 
+// Coloured rows are packed several cells at a time: a change of look, a protected cell, a
+// character past the surrogates or a wide one at any column comes back in its place.
+TEST(TerminalScrollback, ColouredRowsKeepEveryLookAndCharacterInItsColumn) {
+  TerminalStyle red;
+  red.foreground = TerminalColor::indexedColor(1);
+  TerminalStyle rgb;
+  rgb.background = TerminalColor::rgbColor(9, 8, 7);
+  rgb.italic = true;
+  struct Change {
+    const char* name;
+    void (*apply)(TerminalLine& line, int column, const TerminalStyle& style);
+  };
+  const Change changes[] = {
+      {"another look for two cells",
+       [](TerminalLine& line, int column, const TerminalStyle& style) {
+         for (int c = column; c < std::min(column + 2, line.width()); ++c) line.cells[size_t(c)].style = style;
+       }},
+      {"the default look from here on",
+       [](TerminalLine& line, int column, const TerminalStyle&) {
+         for (int c = column; c < line.width(); ++c) line.cells[size_t(c)].style = {};
+       }},
+      {"a protected cell",
+       [](TerminalLine& line, int column, const TerminalStyle&) { line.cells[size_t(column)].protectedCell = true; }},
+      {"a character past the surrogates",
+       [](TerminalLine& line, int column, const TerminalStyle&) { line.cells[size_t(column)].codepoint = 0xE000; }},
+      {"a character of the astral planes",
+       [](TerminalLine& line, int column, const TerminalStyle&) {
+         line.cells[size_t(column)].codepoint = U'\U0001F600';
+       }},
+      {"a wide character",
+       [](TerminalLine& line, int column, const TerminalStyle&) {
+         if (column + 1 >= line.width()) return;
+         line.cells[size_t(column)].codepoint = U'中';
+         line.cells[size_t(column)].width = 2;
+         line.cells[size_t(column) + 1].codepoint = TerminalCell::kWideTail;
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    for (int column = 0; column < 37; ++column) {
+      SCOPED_TRACE(column);
+      TerminalLine line;
+      for (int c = 0; c < 37; ++c) line.cells.push_back(cell(char32_t(U'a' + c % 26), red));
+      change.apply(line, column, rgb);
+      const TerminalLine back = TerminalScrollback::expand(TerminalScrollback::pack(line).get());
+      EXPECT_EQ(back.cells, line.cells);
+    }
+  }
+}
+
 // 10,000 lines of 40 characters that scrolled off a 200-column screen, then more: the oldest
 // go, the newest come back in order.
 TEST(TerminalScrollback, ShortLinesTakeRoomForTheirTextOnly) {
