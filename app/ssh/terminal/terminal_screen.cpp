@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorindal {
 namespace {
 
@@ -28,17 +32,26 @@ void repairBorder(TerminalLine& line, int column) {
 }
 
 // Columns [from, to) of the row become `blank`, the cells it lacks added as they are written.
-// A cell is written as two words: g++ copies a TerminalCell field by field, and erasing to a
-// colour (a program's status line, its background) writes whole rows of them.
+// A cell is written as one vector (or two words): g++ copies a TerminalCell field by field,
+// and erasing or scrolling with a colour (a program's status line, its background) writes
+// whole rows of them.
 void fillWithBlank(TerminalLine& line, int from, int to, const TerminalCell& blank) {
   TerminalScreen::materialize(line, from);
   if (line.width() < to) line.cells.grow(size_t(to - line.width()));
+  TerminalCell* const end = line.cells.data() + to;
+#if defined(__SSE2__)
+  const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blank));
+#pragma GCC unroll 4
+  for (TerminalCell* cell = line.cells.data() + from; cell != end; ++cell) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), bits);
+  }
+#else
   quint64 words[2];
   std::memcpy(words, &blank, sizeof words);
-  TerminalCell* const end = line.cells.data() + to;
   for (TerminalCell* cell = line.cells.data() + from; cell != end; ++cell) {
     std::memcpy(static_cast<void*>(cell), words, sizeof words);
   }
+#endif
 }
 
 }  // namespace
