@@ -508,18 +508,21 @@ Q_ALWAYS_INLINE std::byte* TerminalScrollback::placeText(const char* text, int l
 // A flood of short lines goes through here: each line's steps are made here, in one loop.
 const char* TerminalScrollback::pushTextLines(const char* p, const char* const end, qsizetype count, char32_t& last) {
   const char* lastEnd = nullptr;
+  // Lines are added until the scrollback is full ...
+  for (; count > 0 && !(lines_.full() && lines_.size() == size_t(limit_)); --count) {
+    const char* const lineEnd = carriageReturnAt(p, end);
+    const int length = int(lineEnd - p);
+    if (makeRoom()) lines_.push_back(length > 0 ? placeText(p, length, end) : nullptr, size_t(limit_));
+    if (length > 0) lastEnd = lineEnd;
+    p = lineEnd + 2;
+  }
+  // ... then each takes the slot of the oldest, which goes: the usual case.
+  dropped_ += count;
   for (; count > 0; --count) {
     const char* const lineEnd = carriageReturnAt(p, end);
     const int length = int(lineEnd - p);
-    if (lines_.full() && lines_.size() == size_t(limit_)) {
-      // The usual case once the scrollback is full: the oldest line goes, its slot taken.
-      const std::byte* const oldest = lines_.front();
-      ++dropped_;
-      if (oldest && --blocks_.front().lines == 0) releaseOldestBlock();
-      lines_.replaceOldest(length > 0 ? placeText(p, length, end) : nullptr);
-    } else if (makeRoom()) {
-      lines_.push_back(length > 0 ? placeText(p, length, end) : nullptr, size_t(limit_));
-    }
+    if (const std::byte* const oldest = lines_.front(); oldest && --blocks_.front().lines == 0) releaseOldestBlock();
+    lines_.replaceOldest(length > 0 ? placeText(p, length, end) : nullptr);
     if (length > 0) lastEnd = lineEnd;
     p = lineEnd + 2;
   }
