@@ -39,6 +39,11 @@ class FilesPaneTest : public ::testing::Test {
     harness.mount();
     EXPECT_TRUE(harness.listed());
   }
+  // What the last step started (a reload, the trash count) ends before the tree goes.
+  ~FilesPaneTest() override {
+    harness.window.reset();
+    EXPECT_TRUE(waitUntil([&] { return tree->pendingAnswers() == 0; }));
+  }
   FilesPaneController& controller() { return driver.controller(); }
   FilesList* list() { return driver.list(); }
   void goTo(const QString& path) { driver.goTo(path); }
