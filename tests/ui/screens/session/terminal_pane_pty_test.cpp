@@ -45,7 +45,7 @@ TEST(TerminalPanePtyTest, KeysAndPastesReachTheShellAsTheProgramAskedForThem) {
                                                 "1b5b313b3344"
                                                 "1b5b3230307e610d621b5b3230317e"))
       << session->terminal().screenText().toStdString();
-  session->close();
+  runTask(session->close());
 }
 
 }  // namespace
