@@ -3,6 +3,7 @@
 #include "core/engine/engine.h"
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"
+#include "support/manual_clock.h"
 #include "support/test_ssh_server.h"
 #include "ui/app/app_boot.h"
 #include "ui/screens/parc/host_editor.h"
@@ -84,6 +85,7 @@ class ParcEngineTest : public ::testing::Test {
   TempSupportDir dir;
   std::shared_ptr<Engine> engine;
   AppBoot boot;
+  ManualClock tapClock;
   std::unique_ptr<ShellWindow> window;
 };
 
@@ -123,6 +125,7 @@ TEST_F(ParcEngineTest, AHostAddedInTheEditorOpensASessionWhenDoubleClicked) {
   VoDenseList<HostRow>* list = section->list();
   ASSERT_TRUE(waitUntil([&] { return list->entries().size() == 2; }));  // the group's header and the host
   const QPoint row = list->entryRect(1).center();
+  list->setClock(&tapClock);  // two clicks make a double click however slow the machine is between them
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
   // The new host key is asked first; trusted, the session connects.

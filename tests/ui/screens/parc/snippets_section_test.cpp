@@ -1,6 +1,7 @@
 // The snippets section in a window: the list and its search, opening and saving through the
 // inspector, Run from a row, and what happens without a usable session.
 #include "ui/screens/parc/snippets_section.h"
+#include "support/manual_clock.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/snippet_editor.h"
@@ -36,11 +37,14 @@ class SnippetsSectionTest : public ::testing::Test {
   // The section alone; in the wide class the inspector's view lands in `inlineView`.
   SnippetsSection* mount(WidthClass widthClass = WidthClass::wide, QSize size = {1000, 700}) {
     window = std::make_unique<ShellWindow>(*state.container, size);
-    return window->put(new SnippetsSection(InspectorHost(widthClass, [this](QWidget* view) {
+    auto* section = window->put(new SnippetsSection(InspectorHost(widthClass, [this](QWidget* view) {
       delete inlineView.data();
       inlineView = view;
       if (view) view->setParent(window.get());
     })));
+    // Two clicks make a double click however slow the machine is between them.
+    section->list()->setClock(&tapClock);
+    return section;
   }
   SnippetItemPtr addSnippet(const QString& label, const QString& script, QStringList tags = {}) {
     auto item = std::make_shared<const SnippetItem>(
@@ -62,6 +66,7 @@ class SnippetsSectionTest : public ::testing::Test {
   SnippetEditor* editor() { return qobject_cast<SnippetEditor*>(inlineView.data()); }
 
   ShellState state;
+  ManualClock tapClock;
   std::unique_ptr<ShellWindow> window;
   QPointer<QWidget> inlineView;
 };
