@@ -45,7 +45,11 @@ SessionManagerImpl::SessionManagerImpl(Services services)
   }
 }
 
-SessionManagerImpl::~SessionManagerImpl() = default;
+SessionManagerImpl::~SessionManagerImpl() {
+  // A tab or its own retry may keep a session after the manager: it must not reach for the
+  // services that go now.
+  for (const SshSessionPtr& session : sshSessions()) session->managerGone();
+}
 
 // --- Opening
 

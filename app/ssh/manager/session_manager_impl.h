@@ -54,8 +54,8 @@ class SessionManagerImpl final : public SessionManager {
     PtySpawner* ptySpawner = nullptr;
     std::optional<std::chrono::milliseconds> suspendThreshold;
     LocalVault* vault = nullptr;
-    LinkManagerFactory linkManager;  // none: sessions have no links
-    Clock* clock = &Clock::system();
+    LinkManagerFactory linkManager;   // none: sessions have no links
+    Clock* clock = &Clock::system();  // also outlives every SSH session the manager created
     QRandomGenerator* random = QRandomGenerator::system();
     // The tuning values of every SSH session; its service members are ignored.
     SessionEnvironment tuning;

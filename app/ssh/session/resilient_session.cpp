@@ -131,6 +131,7 @@ QString ResilientSession::toString() const {
 }
 
 void ResilientSession::log(const QString& event, const QString& detail) const {
+  if (managerGone_) return;  // the log may have gone with it
   env_.log->add({.endpoint = endpoint(), .event = event, .hostId = spec_.hostId, .detail = detail});
 }
 

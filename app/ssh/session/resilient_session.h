@@ -107,6 +107,14 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   // The link manager writes the session's links through this.
   void setLinks(SessionLinks links);
 
+  // The session manager that created the session is going, with the services it handed over
+  // (the engine resets or shuts down) while a tab or a retry still holds the session. The
+  // session stops for good: no retry, attempt or keep-alive goes on, its connection is cut and
+  // it stays `failed` (its live record and tmux session as they were); only a close already
+  // under way finishes, on its own connection and the clock. Nothing then reaches the manager's
+  // services again.
+  void managerGone();
+
   const SessionSpec& spec() const { return spec_; }
   bool isHandoff() const { return handoff_; }
   // The restricted agent forwarded to the host on every connection.
@@ -210,6 +218,7 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   int columns_ = 80;
   int rows_ = 24;
   bool closed_ = false;
+  bool managerGone_ = false;
   bool hasConnected_ = false;
   bool userInitiated_ = true;
   bool waitingForVault_ = false;

@@ -144,8 +144,10 @@ HostKeyVerifier ResilientSession::verifierFor(bool interactive) {
                                     .hostId = spec_.hostId};
   HostKeyCheck* check = hostKeyCheck_.get();
   const LifetimeGuard life = life_.guard();
+  // An attempt overtaken by a newer one, a close or the end of the manager (whose key store
+  // may be gone) trusts nothing.
   return [check, life, target, interactive](QString keyType, QString fingerprint) -> QCoro::Task<bool> {
-    if (life.gone()) return attemptAnswer(false);
+    if (life.stale()) return attemptAnswer(false);
     return check->verify(target, PresentedHostKey{std::move(keyType), std::move(fingerprint)}, interactive);
   };
 }

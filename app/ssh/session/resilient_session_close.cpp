@@ -107,6 +107,25 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   setStatus(LinkStatus{.state = LinkState::closed});
 }
 
+void ResilientSession::managerGone() {
+  managerGone_ = true;
+  if (closed_) return;  // a close under way finishes
+  // 1. Nothing starts again: every step still under way is stale, every wait is cancelled.
+  closed_ = true;
+  nextGeneration();
+  cancelRetry();
+  keepAlive_->stop();
+  if (shellExitTimer_) shellExitTimer_->cancel();
+  stopListening();
+  // 2. The connection goes as at the end of the application.
+  forgetConnection();
+  forwards_->detach();
+  closeBrowser();
+  terminal_->flush();
+  // 3. Closed already, so the live record is not written.
+  setStatus(LinkStatus{.state = LinkState::failed, .attempt = retryCounter_, .reason = link_.reason});
+}
+
 QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, std::shared_ptr<SshShell> shell,
                                                       bool terminate) {
   const LifetimeGuard life = life_.guard();

@@ -27,7 +27,8 @@ namespace quorindal {
 class ResilientSession;
 
 // What the session manager hands every SSH session it creates; the same services for every
-// session of one engine. The services are not owned and must outlive the sessions. The
+// session of one engine. The services are not owned; they serve a session until its manager
+// goes (`ResilientSession::managerGone`), and the clock for as long as the session lives. The
 // tuning values default to the engine's own; tests shorten them.
 struct SessionEnvironment {
   using Ms = std::chrono::milliseconds;

@@ -297,6 +297,63 @@ TEST_F(SessionManagerSshdTest, ASessionStillClosingWhenTheManagerGoesLeavesItsRe
   }
 }
 
+TEST_F(SessionManagerSshdTest, ASessionThatOutlivesItsManagerStopsRetryingAndTouchesNothingOfIt) {
+  enum class Before { neverConnected, lostItsConnection, connected };
+  struct Case {
+    const char* name;
+    Before before;  // where the session stands when the manager goes
+  };
+  const QList<Case> cases = {{"waiting for its first connection", Before::neverConnected},
+                             {"waiting to reconnect", Before::lostItsConnection},
+                             {"connected", Before::connected}};
+  FaultProxy proxy(sshd.host(), sshd.port());
+  pinServerKey(proxy.host(), proxy.port());
+  for (const Case& c : cases) {
+    rebuildOnServer([](SessionManagerImpl::Services& services) {
+      services.tuning.preflightWindow = 200ms;
+      services.tuning.preflightStep = 100ms;
+      services.tuning.singlePathProbeTimeout = 200ms;
+    });
+    proxy.pass();
+    const bool reachable = c.before != Before::neverConnected;
+    const TerminalSessionPtr session = runTask(manager->openHost(
+        host({.username = sshd.user(), .password = sshd.password(), .persistence = SessionPersistence::none},
+             proxy.host(), reachable ? proxy.port() : closedPort())));
+    if (reachable) {
+      ASSERT_TRUE(reaches(session, LinkState::connected)) << c.name;
+    }
+    if (c.before == Before::lostItsConnection) {
+      proxy.reset();
+      proxy.dropConnections();
+    }
+    // Waiting for the retry timer (the preflight's own short waits are over).
+    const auto retryPending = [&] { return session->link().nextRetryAt && !session->link().waiting; };
+    if (c.before != Before::connected) {
+      ASSERT_TRUE(waitUntil(retryPending, 20s)) << c.name;
+    }
+    const QDateTime due =
+        retryPending() ? session->link().nextRetryAt->toDateTime() : QDateTime::currentDateTimeUtc().addSecs(1);
+    const int attempts = logged("attempt_failed").size();
+    const int reached = proxy.acceptedConnections();
+
+    manager.reset();  // the engine resets or shuts down; a tab still holds the session
+    if (c.before == Before::connected) {
+      proxy.reset();
+      proxy.dropConnections();
+    }
+    waitUntil([&] { return QDateTime::currentDateTimeUtc() > due.addMSecs(500); }, 20s);  // past the retry
+    EXPECT_EQ(session->state(), LinkState::failed) << c.name;
+    EXPECT_EQ(logged("attempt_failed").size(), attempts) << c.name;
+    EXPECT_EQ(proxy.acceptedConnections(), reached) << c.name;
+
+    // Nothing the user does brings it back without its manager.
+    runTask(session->reconnectNow());
+    runTask(session->close());
+    EXPECT_FALSE(waitUntil([&] { return session->state() != LinkState::failed; }, 300ms)) << c.name;
+    EXPECT_EQ(proxy.acceptedConnections(), reached) << c.name;
+  }
+}
+
 TEST_F(SessionManagerSshdTest, CommandsAndTunnelsReachOnlyHostsWithAPinnedKey) {
   const QString web = passwordHost();
   try {
