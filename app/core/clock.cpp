@@ -1,6 +1,7 @@
 #include "core/clock.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace quorindal {
@@ -19,10 +20,16 @@ class TimerCall : public ScheduledCall {
   ~TimerCall() override = default;
 
   void cancel() override {
-    if (timer_) {
-      timer_->stop();
-      timer_->deleteLater();
+    if (!timer_) return;
+    // A timer that has not fired goes at once: its thread may end before a deleteLater runs
+    // (a terminal's worker cancels its batch as the thread finishes), and the timer would
+    // stay. One that is firing, or one of another thread, goes once its loop is back.
+    if (timer_->isActive() && timer_->thread() == QThread::currentThread()) {
+      delete timer_;
+      return;
     }
+    timer_->stop();
+    timer_->deleteLater();
   }
   bool isActive() const override { return timer_ && timer_->isActive(); }
 

@@ -2,6 +2,8 @@
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 
+#include <QThread>
+
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,4 +50,31 @@ TEST(RunTask, ReturnsResultRethrowsAndTimesOut) {
   ManualClock stopped;  // never advanced: the sleep cannot end
   EXPECT_THROW(runTask(sleepThenAnswer(stopped), 50ms), quorindal::test::TaskTimedOut);
   stopped.advance(20ms);  // the task given up on ends late, and nothing is left suspended
+}
+
+namespace {
+// Cancels its call when it goes with its thread, as a terminal's output worker does.
+class CancellingCallHolder : public QObject {
+ public:
+  ~CancellingCallHolder() override {
+    if (call) call->cancel();
+  }
+  quorindal::ScheduledCallHandle call;
+};
+}  // namespace
+
+// LeakSanitizer sees the fault: a timer cancelled while its thread finishes stayed allocated.
+TEST(SystemClock, ACallCancelledAsItsThreadEndsLeavesNoTimerBehind) {
+  QThread thread;
+  auto* holder = new CancellingCallHolder;
+  holder->moveToThread(&thread);
+  QObject::connect(&thread, &QThread::finished, holder, &QObject::deleteLater);
+  thread.start();
+  bool fired = false;
+  QMetaObject::invokeMethod(
+      holder, [holder, &fired] { holder->call = quorindal::Clock::system().schedule(1h, [&fired] { fired = true; }); },
+      Qt::BlockingQueuedConnection);
+  thread.quit();
+  ASSERT_TRUE(thread.wait(5000));
+  EXPECT_FALSE(fired);
 }
