@@ -192,7 +192,8 @@ class TerminalParserBase {
 // be: a window tells its digits and separators at once and the values of all its numbers
 // (TerminalParameterWindow), a lone parameter is read in one step. The rest (a parameter the
 // end of the input cuts, more than a window's worth of parameters past the 16th, what an
-// earlier input left unfinished) goes byte by byte.
+// earlier input left unfinished) goes byte by byte. Plain sequences whole in the input do not
+// come here: TerminalParser reads them in one loop of its own.
 inline const char* TerminalParserBase::collectParameters(const char* p, const char* const end) {
 #if defined(__SSE2__)
   int* const values = sequence_.values.data();
@@ -258,6 +259,7 @@ class TerminalParser : public TerminalParserBase {
  private:
   void feedBytes(const char* p, const char* end);
   const char* feedGround(const char* p, const char* end);
+  const char* shortControlSequence(const char* p, const char* end);
   const char* feedParameters(const char* p, const char* end);
   const char* printCharacters(const char* p, const char* end, qsizetype most);
   const char* feedCharacter(const char* p, const char* end);
@@ -313,11 +315,55 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
     }
     if (p + 1 == end || p[1] != '[') return p;
     // A CSI sequence between text, what colourful output is made of, is read here at once.
+    const char* const next = shortControlSequence(p + 2, end);
+    if (next != nullptr) {
+      p = next;
+      if (p == end) return p;
+      continue;
+    }
     clear();
     state_ = State::csiEntry;
     p = feedParameters(p + 2, end);
     if (p == end || state_ != State::ground) return p;
   }
+}
+
+// A CSI sequence from `p` on (the byte after ESC [) that is whole in the input and plain: an
+// optional private marker, then digits and ';' up to the final byte, what nearly all sequences
+// are. Read in one loop and dispatched. Returns where it ended; null for anything else (a
+// sub-parameter, an intermediate, a control inside, too many parameters, the end of the
+// input), which the general path then reads from the start: nothing was kept.
+template <class Handler>
+const char* TerminalParser<Handler>::shortControlSequence(const char* p, const char* const end) {
+  if (p == end) return nullptr;
+  char leader = 0;
+  if (static_cast<unsigned char>(*p) - 0x3Cu <= 3u) leader = *p++;
+  int* const values = sequence_.values.data();
+  int count = 0;
+  int value = -1;
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    const unsigned digit = c - unsigned('0');
+    if (digit <= 9) {
+      value = value < 0 ? int(digit) : std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
+      continue;
+    }
+    if (c == ';') {
+      if (count == TerminalSequence::kMaxParameters - 1) return nullptr;
+      values[count++] = value;
+      value = -1;
+      continue;
+    }
+    if (c - 0x40u > 0x3Eu) return nullptr;
+    if (count > 0 || value >= 0) values[count++] = value;
+    clear();
+    sequence_.leader = leader;
+    sequence_.size = count;
+    sequence_.final = c;
+    handler_.controlSequence(sequence_);
+    return p + 1;
+  }
+  return nullptr;
 }
 
 // Text that is not all ASCII (CJK, emoji, accents), decoded straight into code points and

@@ -96,6 +96,14 @@ TEST(TerminalParser, TellsTextControlsAndSequencesApart) {
        {"csi 1;22;333;4444;55555;65535;0;_;7m", "csi _;_m"}},
       {"sub-parameters among parameters", "\x1b[1;38:2:10:20:30;48:5:7;4:3m", {"csi 1;38:2:10:20:30;48:5:7;4:3m"}},
       {"extra parameters dropped", many, {QStringLiteral("csi ") + kept.join(u';') + u'm'}},
+      {"as many parameters as are kept",
+       QStringLiteral("\x1b[") + kept.join(u';') + u'm',
+       {QStringLiteral("csi ") + kept.join(u';') + u'm'}},
+      {"a second private marker: ignored", "\x1b[?1?hx\x1b[<=5my", {"print xy"}},
+      {"controls and DEL inside short sequences",
+       "\x1b[\x7f"
+       "5C\x1b[?\n25l",
+       {"csi 5C", "exec a", "csi ?25l"}},
       {"too many intermediates: not dispatched", "\x1b[1 !\"#pX", {"print X"}},
       {"escape sequences",
        "\x1b"
@@ -136,7 +144,8 @@ TEST(TerminalParser, DropsAStringLongerThanItsBoundAndCarriesOn) {
 // the two halves of a surrogate pair.
 TEST(TerminalParser, InputCutAnywhereGivesTheSameEvents) {
   const QByteArray input =
-      "ab\x1b[1;31mc\xc3\xa9\xf0\x9f\x98\x80\x1b]0;ti\xe4\xb8\xadle\a\x1b[?25l\x1bP$qm\x1b\\z"
+      "ab\x1b[1;31mc\xc3\xa9\xf0\x9f\x98\x80\x1b]0;ti\xe4\xb8\xadle\a\x1b[?25l\x1bP$qm\x1b\\"
+      "\x1b[;12;mz"
       "\xe4\xb8x\xf0\x9f\x98\xed\xa0\x80\xc2\x9b"
       "2J\xe0\x80\xf4\x90\x80\x80\xe6";
   const QStringList whole = parseBytes(input);
