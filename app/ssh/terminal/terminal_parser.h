@@ -259,6 +259,7 @@ class TerminalParser : public TerminalParserBase {
  private:
   void feedBytes(const char* p, const char* end);
   const char* feedGround(const char* p, const char* end);
+  const char* shortEscapeSequence(const char* p, const char* end);
   const char* shortControlSequence(const char* p, const char* end);
   const char* feedParameters(const char* p, const char* end);
   const char* printCharacters(const char* p, const char* end, qsizetype most);
@@ -313,7 +314,14 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
       if (c < 0x7F) continue;
       return p;
     }
-    if (p + 1 == end || p[1] != '[') return p;
+    if (p + 1 == end) return p;
+    if (p[1] != '[') {
+      const char* const next = shortEscapeSequence(p + 1, end);
+      if (next == nullptr) return p;
+      p = next;
+      if (p == end) return p;
+      continue;
+    }
     // A CSI sequence between text, what colourful output is made of, is read here at once.
     const char* const next = shortControlSequence(p + 2, end);
     if (next != nullptr) {
@@ -326,6 +334,29 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
     p = feedParameters(p + 2, end);
     if (p == end || state_ != State::ground) return p;
   }
+}
+
+// An escape sequence from `p` on (the byte after ESC), when it is a final byte alone or after
+// one intermediate, both at hand (what programs send between their CSI sequences, ESC ( B
+// above all). Returns where it ended; null for anything else, left to the table.
+template <class Handler>
+const char* TerminalParser<Handler>::shortEscapeSequence(const char* p, const char* const end) {
+  auto c = static_cast<unsigned char>(*p);
+  char intermediate = 0;
+  if (c - 0x20u <= 0x0Fu) {
+    if (p + 1 == end) return nullptr;
+    intermediate = char(c);
+    c = static_cast<unsigned char>(*++p);
+  } else if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+    return nullptr;  // the openings of sequences and strings
+  }
+  if (c - 0x30u > 0x4Eu) return nullptr;
+  clear();
+  sequence_.intermediates[0] = intermediate;
+  sequence_.intermediateCount = intermediate != 0 ? 1 : 0;
+  sequence_.final = c;
+  handler_.escapeSequence(sequence_);
+  return p + 1;
 }
 
 // A CSI sequence from `p` on (the byte after ESC [) that is whole in the input and plain: an

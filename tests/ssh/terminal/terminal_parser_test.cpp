@@ -101,9 +101,10 @@ TEST(TerminalParser, TellsTextControlsAndSequencesApart) {
        {QStringLiteral("csi ") + kept.join(u';') + u'm'}},
       {"a second private marker: ignored", "\x1b[?1?hx\x1b[<=5my", {"print xy"}},
       {"controls and DEL inside short sequences",
-       "\x1b[\x7f"
+       "\x1b(\rB\x1b(\x7f"
+       "0\x1b[\x7f"
        "5C\x1b[?\n25l",
-       {"csi 5C", "exec a", "csi ?25l"}},
+       {"exec d", "esc (B", "esc (0", "csi 5C", "exec a", "csi ?25l"}},
       {"too many intermediates: not dispatched", "\x1b[1 !\"#pX", {"print X"}},
       {"escape sequences",
        "\x1b"
@@ -145,7 +146,8 @@ TEST(TerminalParser, DropsAStringLongerThanItsBoundAndCarriesOn) {
 TEST(TerminalParser, InputCutAnywhereGivesTheSameEvents) {
   const QByteArray input =
       "ab\x1b[1;31mc\xc3\xa9\xf0\x9f\x98\x80\x1b]0;ti\xe4\xb8\xadle\a\x1b[?25l\x1bP$qm\x1b\\"
-      "\x1b[;12;mz"
+      "\x1b(B\x1b[;12;m\x1b"
+      "7z"
       "\xe4\xb8x\xf0\x9f\x98\xed\xa0\x80\xc2\x9b"
       "2J\xe0\x80\xf4\x90\x80\x80\xe6";
   const QStringList whole = parseBytes(input);
