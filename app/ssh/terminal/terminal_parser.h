@@ -314,25 +314,25 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
       if (c < 0x7F) continue;
       return p;
     }
-    if (p + 1 == end) return p;
-    if (p[1] != '[') {
-      const char* const next = shortEscapeSequence(p + 1, end);
-      if (next == nullptr) return p;
-      p = next;
+    // Sequences, one after another (what full-screen programs send between their text): the
+    // next is taken at once, without looking for text.
+    do {
+      if (p + 1 == end) return p;
+      if (p[1] != '[') {
+        const char* const next = shortEscapeSequence(p + 1, end);
+        if (next == nullptr) return p;
+        p = next;
+      } else if (const char* const next = shortControlSequence(p + 2, end); next != nullptr) {
+        // A CSI sequence between text, what colourful output is made of, is read here at once.
+        p = next;
+      } else {
+        clear();
+        state_ = State::csiEntry;
+        p = feedParameters(p + 2, end);
+        if (state_ != State::ground) return p;
+      }
       if (p == end) return p;
-      continue;
-    }
-    // A CSI sequence between text, what colourful output is made of, is read here at once.
-    const char* const next = shortControlSequence(p + 2, end);
-    if (next != nullptr) {
-      p = next;
-      if (p == end) return p;
-      continue;
-    }
-    clear();
-    state_ = State::csiEntry;
-    p = feedParameters(p + 2, end);
-    if (p == end || state_ != State::ground) return p;
+    } while (*p == 0x1B);
   }
 }
 
