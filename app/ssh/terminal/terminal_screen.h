@@ -43,7 +43,8 @@ class TerminalScreen {
   }
   // The row to change with plain blanks and plain narrow characters below the surrogates
   // only, or its wrap state: what keeps a row of plain text known as such.
-  TerminalLine& editPlain(int index) {
+  // Printing calls this for every run of text: kept inline.
+  Q_ALWAYS_INLINE TerminalLine& editPlain(int index) {
     const size_t at = slot(index);
     stamps_[at] = epoch_;
     return lines_[at];
