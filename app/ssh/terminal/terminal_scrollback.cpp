@@ -458,22 +458,45 @@ std::byte* TerminalScrollback::placeNarrow(const TerminalCell* cells, int count,
 }
 
 // Wide characters too (CJK and emoji output): written in room for the most units, the rest
-// given back.
+// given back. A blank, a narrow character or a wide one's left half below U+10000 is its low
+// half, and so is a wide character's tail (kWideTail's low half is kTail): where vector
+// registers serve, eight cells at a time unless one holds a character past U+FFFF.
 std::byte* TerminalScrollback::placeWide(const TerminalCell* cells, int count, bool wrapped) {
+  static_assert(char16_t(TerminalCell::kWideTail) == kTail && TerminalCell::kWideTail >> 16 == 0xFFFF);
   std::byte* record = reserve(sizeof(Header) + size_t(count) * 2 * sizeof(char16_t));
   auto* const first = reinterpret_cast<char16_t*>(record + sizeof(Header));
   char16_t* out = first;
-  for (int c = 0; c < count; ++c) {
-    const char32_t codepoint = cells[c].codepoint;
-    if (codepoint < 0x10000) {
-      *out++ = char16_t(codepoint);  // a blank, a narrow character or a wide one's left half
-    } else if (codepoint == TerminalCell::kWideTail) {
-      *out++ = kTail;
+  const auto put = [&out](char32_t codepoint) {
+    if (codepoint < 0x10000 || codepoint == TerminalCell::kWideTail) {
+      *out++ = char16_t(codepoint);
     } else {
       *out++ = char16_t(0xD800 + ((codepoint - 0x10000) >> 10));
       *out++ = char16_t(0xDC00 + ((codepoint - 0x10000) & 0x3FF));
     }
+  };
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_cmpeq_epi8(zero, zero);
+  // The first words of two cells, then of two such pairs, then of two such quadruples.
+  const auto halves = [cells](int at) {
+    const auto* const in = reinterpret_cast<const __m128i*>(cells + at);
+    return _mm_unpacklo_epi16(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+  };
+  for (; c + 8 <= count; c += 8) {
+    const __m128i low = _mm_unpacklo_epi32(halves(c), halves(c + 2));
+    const __m128i high = _mm_unpacklo_epi32(halves(c + 4), halves(c + 6));
+    const __m128i highHalves = _mm_unpackhi_epi64(low, high);
+    const __m128i inPlane = _mm_or_si128(_mm_cmpeq_epi16(highHalves, zero), _mm_cmpeq_epi16(highHalves, ones));
+    if (_mm_movemask_epi8(inPlane) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(low, high));
+      out += 8;
+    } else {
+      for (int i = c; i < c + 8; ++i) put(cells[i].codepoint);
+    }
   }
+#endif
+  for (; c < count; ++c) put(cells[c].codepoint);
   const Header header{quint16(count), quint16(out - first), 0, quint16(wrapped)};
   std::memcpy(record, &header, sizeof header);
   newest_->used -= size_t(count) * 2 * sizeof(char16_t) - header.units * sizeof(char16_t);
