@@ -239,6 +239,13 @@ class TerminalCells {
     return added;
   }
 
+  // What grow does when the caller knows the room is there: no reallocation to keep apart.
+  TerminalCell* growWithin(size_t count) {
+    TerminalCell* added = data_ + size_;
+    size_ += count;
+    return added;
+  }
+
   friend bool operator==(const TerminalCells& a, const TerminalCells& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }

@@ -167,6 +167,7 @@ class TerminalModel : public QObject {
 
   // Printing.
   void printAscii(const char* text, qsizetype length);
+  Q_NEVER_INLINE void printAsciiRun(const char* text, qsizetype length);
   // Lines of plain text after a line feed, when the cursor is at the start of the bottom row.
   const char* printLines(const char* p, const char* end) {
     return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);

@@ -125,7 +125,38 @@ char32_t TerminalModel::translate(char32_t codepoint) const {
   return codepoint;
 }
 
+// Colourful output prints short runs between its SGR sequences, most appended to the cursor's
+// row (or over its cells) short of its edge: those are written here with few registers at
+// hand, the rest by printAsciiRun.
 void TerminalModel::printAscii(const char* text, qsizetype length) {
+  const int from = cursorColumn_;
+  if (!pendingWrap_ && !insertMode_ && singleShift_ < 0 && charsets_[size_t(shift_)] == Charset::ascii &&
+      from + length < rightEdge()) {
+    TerminalScreen& current = screen();
+    TerminalLine& line = plainPen_ ? current.editPlain(cursorRow_) : current.edit(cursorRow_);
+    const int width = line.width();
+    const auto to = int(from + length);
+    TerminalCell* out = nullptr;
+    if (from == width) {
+      if (line.cells.capacity() >= size_t(to)) out = line.cells.growWithin(size_t(length));
+    } else if (to <= width && line.marks.empty()) {
+      // Over cells already written (a full-screen program's redraw), when it cuts no wide
+      // character in half.
+      TerminalCell* const cells = line.cells.data();
+      if (!cells[from].isWideTail() && (to == width || !cells[to].isWideTail())) out = cells + from;
+    }
+    if (out) {
+      penBits_.store(out, text, length);
+      cursorColumn_ = to;
+      lastPrinted_ = text[length - 1];
+      touch();
+      return;
+    }
+  }
+  printAsciiRun(text, length);
+}
+
+void TerminalModel::printAsciiRun(const char* text, qsizetype length) {
   if (charsets_[size_t(shift_)] != Charset::ascii || singleShift_ >= 0 || insertMode_) {
     for (qsizetype i = 0; i < length; ++i) {
       const char32_t c = text[i];

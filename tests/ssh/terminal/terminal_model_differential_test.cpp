@@ -103,6 +103,11 @@ const std::vector<Case>& cases() {
         "\xe6\x96\x87\xe4\xb8\xad\xe6\x96\x87\xe2\x9c\x85\xe2\x9c\x85\xf0\x9f\x98\x80\xf0\x9f\x98\x80"}},
       {"mixed text wrapping over rows, wide characters at the edge", 11, 4, {kMixedText}},
       {"mixed text wrapping over rows, an even width", 10, 4, {kMixedText}},
+      {"text over written cells and whole wide characters",
+       20,
+       6,
+       {"abcdefgh\x1b[1;3H\x1b[32mXY\x1b[0mZ\r\n"
+        "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad\x1b[2;3H\x1b[31mzz\x1b[2;9Hw\x1b[0m\x1b[2;1Hxy"}},
       {"wide characters moved by insertions", 20, 6, {"ab\xe4\xb8\xad\xe6\x96\x87xy\x1b[1;1H\x1b[2@\x1b[1;1H\x1b[2P"}},
       {"combining marks", 20, 6, {"e\xcc\x81 a\xcc\x88\xcc\x81\r\n\x1b[1;1H\x1b[@ \xe4\xb8\xad\xcc\x81"}},
       {"wrap at the end of a line", 20, 6, {"0123456789012345678901234567890"}},

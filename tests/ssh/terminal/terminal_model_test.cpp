@@ -296,6 +296,36 @@ TEST(TerminalModel, WideCharactersTakeTwoCells) {
   EXPECT_EQ((t.model.wordAt({0, 5})), (TerminalRange{0, 0, 9}));
 }
 
+// Text written over one half of a wide character blanks its other half, in the default look
+// and in colour alike, wherever the text starts and ends.
+TEST(TerminalModel, TextOverHalfAWideCharacterBlanksItsOtherHalf) {
+  struct Case {
+    const char* name;
+    const char* input;  // written over "中文中" on the top row
+    const char* text;
+  };
+  const Case cases[] = {
+      {"over a left half", "\x1b[1;1Hx", "x 文中"},
+      {"over a right half", "\x1b[1;2Hx", " x文中"},
+      {"from a right half to a left half", "\x1b[1;2Hxy", " xy 中"},
+      {"in colour, from a right half to a left half", "\x1b[1;2H\x1b[31mxy", " xy 中"},
+      {"over a whole wide character", "\x1b[1;3H\x1b[31mxy", "中xy中"},
+      {"from a left half past the row's end", "\x1b[1;5Hxyz", "中文xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t(20, 3);
+    t.model.write(QString::fromUtf8("中文中") + QString::fromUtf8(c.input));
+    EXPECT_EQ(t.model.lineText(0), QString::fromUtf8(c.text));
+    const TerminalLine row = t.model.line(0);
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+      SCOPED_TRACE(i);
+      const bool head = row.cells[i].width == 2;
+      EXPECT_EQ(head, i + 1 < row.cells.size() && row.cells[i + 1].isWideTail());
+    }
+  }
+}
+
 TEST(TerminalModel, SelectsWordsBetweenSeparators) {
   Terminal t;
   t.model.write(QStringLiteral("ls -la /var/log(x) user@host:22 a=\"b c\""));
