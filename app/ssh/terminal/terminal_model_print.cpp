@@ -331,7 +331,14 @@ const char* TerminalModel::appendText(const char* p, const char* const end) {
       pen.store(out++, codepoint);
       ++p;
     } else {
-      const FastCharacter other = readFastCharacter(p);
+      // 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx: emoji are of the tabled planes, read at once.
+      const char32_t astral =
+          (word & 0x07) << 18 | (word & 0x3F00) << 4 | (word & 0x3F0000) >> 10 | (word >> 24 & 0x3F);
+      const bool tabledAstral =
+          (word & 0xC0C0C0F8) == 0x808080F0 && astral - 0x10000 < terminal_width::kTabled - 0x10000;
+      const FastCharacter other = tabledAstral
+                                      ? FastCharacter{astral, 4, (widths[astral >> 2] >> ((astral & 3) * 2)) & 3}
+                                      : readFastCharacter(p);
       if (other.width <= 0 || room - out < other.width) break;
       if (other.width == 2) {
         pen.storeWide(out, other.codepoint);
