@@ -12,6 +12,7 @@ struct HostKeyCheck::State {
   std::function<HostKeyDecider()> decider;
   std::optional<PresentedHostKey> accepted;
   std::optional<QString> reason;
+  bool ended = false;  // the store and the log may be gone
 };
 
 namespace {
@@ -59,6 +60,7 @@ QCoro::Task<void> writePin(StatePtr state, KnownHostItemPtr item) {
 
 // Holds the state by value: the session may drop its check while the user looks at a prompt.
 QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, PresentedHostKey key, bool interactive) {
+  if (state->ended) co_return false;
   if (state->accepted) {
     if (*state->accepted == key) co_return true;
     if (!interactive) {
@@ -88,6 +90,7 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
         ask(state,
             {.address = target.address, .port = target.port, .keyType = key.keyType, .fingerprint = key.fingerprint});
     const bool yes = co_await std::move(question);
+    if (state->ended) co_return false;
     if (!yes) {
       state->reason = reasons::hostKeyRejected;
       note(*state, target, QStringLiteral("host_key_blocked"), keyText(key) + QStringLiteral(" (rejected)"));
@@ -101,6 +104,7 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
                                                                            .fingerprintSha256 = key.fingerprint,
                                                                            .firstSeenAt = now}));
     co_await std::move(write);
+    if (state->ended) co_return false;
     note(*state, target, QStringLiteral("host_key_added"), keyText(key));
     state->accepted = key;
     co_return true;
@@ -120,6 +124,7 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
                                              .previousFingerprint = was,
                                              .previousFirstSeenAt = pin->firstSeenAt()});
     const bool yes = co_await std::move(question);
+    if (state->ended) co_return false;
     if (yes) {
       // Replaced in place, even when the pin belongs to another path of the host.
       QCoro::Task<void> write = writePin(
@@ -130,6 +135,7 @@ QCoro::Task<bool> verifyKey(StatePtr state, HostKeyCheck::Target target, Present
                                                                              .fingerprintSha256 = key.fingerprint,
                                                                              .firstSeenAt = now}));
       co_await std::move(write);
+      if (state->ended) co_return false;
       note(*state, target, QStringLiteral("host_key_added"), keyText(key) + QStringLiteral(" (replaced ") + was + ')');
       state->accepted = key;
       co_return true;
@@ -151,6 +157,8 @@ HostKeyCheck::~HostKeyCheck() = default;
 QCoro::Task<bool> HostKeyCheck::verify(Target target, PresentedHostKey key, bool interactive) {
   return verifyKey(state_, std::move(target), std::move(key), interactive);
 }
+
+void HostKeyCheck::end() { state_->ended = true; }
 
 void HostKeyCheck::clearReason() { state_->reason.reset(); }
 std::optional<QString> HostKeyCheck::reason() const { return state_->reason; }

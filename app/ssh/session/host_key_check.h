@@ -40,7 +40,8 @@ class HostKeyCheck {
   };
 
   // `decider` gives the decider current at the time of asking, so one installed later serves
-  // sessions already open. The store, the log and the clock must outlive every verification.
+  // sessions already open. The store and the log must serve until `end`; the clock must outlive
+  // every verification.
   HostKeyCheck(HostKeyStore& store, ConnectionLog& log, Clock& clock, std::function<HostKeyDecider()> decider);
   ~HostKeyCheck();
   HostKeyCheck(const HostKeyCheck&) = delete;
@@ -50,6 +51,10 @@ class HostKeyCheck {
   // "host_key_rejected", "host_key_changed" or "vault_locked". A failing pin write is thrown.
   // Safe to leave in flight when the check is destroyed.
   QCoro::Task<bool> verify(Target target, PresentedHostKey key, bool interactive);
+
+  // The store and the log are going (the session's manager went): from now on every
+  // verification, one waiting for the user's answer included, trusts nothing and touches neither.
+  void end();
 
   // Cleared at the start of every connection attempt.
   void clearReason();

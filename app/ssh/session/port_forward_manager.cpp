@@ -93,6 +93,11 @@ QCoro::Task<void> PortForwardManager::detach() {
   }
 }
 
+void PortForwardManager::end() {
+  life_.end();
+  detach();
+}
+
 std::optional<int> PortForwardManager::boundPort(const QString& forwardId) const {
   const auto found = open_.constFind(forwardId);
   if (found == open_.constEnd()) return std::nullopt;

@@ -30,6 +30,9 @@ class PortForwardManager {
   QCoro::Task<void> attach(SshTransport* connection, QList<PortForwardItemPtr> forwards);
   // Forgets the connection and closes every open forward.
   QCoro::Task<void> detach();
+  // The log is going (the session's manager went): detaches, and from now on nothing opens and
+  // nothing is logged, by a forward still opening or closing included.
+  void end();
 
   // The port a forward listens on (on this computer, or on the host for a remote one).
   std::optional<int> boundPort(const QString& forwardId) const;
@@ -46,7 +49,7 @@ class PortForwardManager {
   ConnectionLog& log_;
   QHash<QString, std::shared_ptr<ForwardHandle>> open_;
   QPointer<SshTransport> current_;
-  Lifetime life_;  // renewed by each attach and detach
+  Lifetime life_;  // renewed by each attach and detach; ended by end
 };
 
 }  // namespace quorindal

@@ -109,6 +109,9 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
 
 void ResilientSession::managerGone() {
   managerGone_ = true;
+  // A host-key answer or a forward still under way must not reach the key store or the log.
+  hostKeyCheck_->end();
+  forwards_->end();
   if (closed_) return;  // a close under way finishes
   // 1. Nothing starts again: every step still under way is stale, every wait is cancelled.
   closed_ = true;
@@ -119,7 +122,6 @@ void ResilientSession::managerGone() {
   stopListening();
   // 2. The connection goes as at the end of the application.
   forgetConnection();
-  forwards_->detach();
   closeBrowser();
   terminal_->flush();
   // 3. Closed already, so the live record is not written.

@@ -14,9 +14,15 @@
 #include "ui/util/endpoint_format.h"
 #include "vault/identity_item.h"
 #include "vault/known_host_item.h"
+#include "vault/port_forward_item.h"
 #include "vault/vault_ids.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QTcpServer>
 
 namespace quorindal::test {
 namespace {
@@ -35,6 +41,8 @@ bool managedSessionShows(TerminalSession& session, const QString& text) {
 }
 
 QCoro::Task<bool> answer(bool yes) { co_return yes; }
+// The user's answer to a prompt, once the test gives it.
+QCoro::Task<bool> answerOnceGiven(QFuture<bool> given) { co_return co_await given; }
 
 class SessionManagerSshdTest : public SessionManagerTest {
  protected:
@@ -45,6 +53,14 @@ class SessionManagerSshdTest : public SessionManagerTest {
       services.connectTimeout = 10s;
       if (adjust) adjust(services);
     });
+  }
+
+  // A manager with a connection log of its own, to be let go right after it as the engine's is.
+  std::unique_ptr<ConnectionLogImpl> rebuildWithOwnLog() {
+    auto own = std::make_unique<ConnectionLogImpl>(dir.filePath("engine_connection_log.json"), clock);
+    runTask(own->init());
+    rebuildOnServer([&](SessionManagerImpl::Services& services) { services.log = own.get(); });
+    return own;
   }
 
   Timestamp now() const { return Timestamp::fromDateTime(clock.now()); }
@@ -351,6 +367,80 @@ TEST_F(SessionManagerSshdTest, ASessionThatOutlivesItsManagerStopsRetryingAndTou
     runTask(session->close());
     EXPECT_FALSE(waitUntil([&] { return session->state() != LinkState::failed; }, 300ms)) << c.name;
     EXPECT_EQ(proxy.acceptedConnections(), reached) << c.name;
+  }
+}
+
+TEST_F(SessionManagerSshdTest, AHostKeyAnsweredAfterTheManagerWentIsNeitherPinnedNorLogged) {
+  // The user answers a prompt that was still shown when the engine reset or shut down, with the
+  // manager's key store and the engine's log.
+  for (const bool trusted : {true, false}) {
+    std::unique_ptr<ConnectionLogImpl> engineLog = rebuildWithOwnLog();
+    QPromise<bool> given;
+    given.start();
+    manager->setHostKeyDecider([this, future = given.future()](HostKeyPrompt prompt) {
+      prompts << prompt;
+      return answerOnceGiven(future);
+    });
+    prompts.clear();
+    const TerminalSessionPtr session = runTask(manager->openHost(passwordHost(SessionPersistence::none)));
+    ASSERT_TRUE(waitUntil([&] { return !prompts.isEmpty(); }, 20s)) << trusted;
+
+    manager.reset();
+    engineLog.reset();
+    given.addResult(trusted);
+    given.finish();
+    EXPECT_FALSE(waitUntil([&] { return !vault->allOf<KnownHostItem>().isEmpty(); }, 500ms)) << trusted;
+    settle();
+    EXPECT_TRUE(vault->allOf<KnownHostItem>().isEmpty()) << trusted;
+    EXPECT_EQ(session->state(), LinkState::failed) << trusted;
+  }
+}
+
+TEST_F(SessionManagerSshdTest, AForwardStillOpeningWhenTheManagerGoesLogsNothing) {
+  pinServerKey();
+  QTcpServer taken;  // the forward's port: opening the forward fails
+  ASSERT_TRUE(taken.listen(QHostAddress::Any));
+  const QString web = passwordHost(SessionPersistence::none);
+  // A name, so the forward is still looking its bind address up when the session is connected.
+  put(std::make_shared<const PortForwardItem>(VaultIds::random(), now(),
+                                              PortForwardItem::Fields{.label = "db",
+                                                                      .hostId = web,
+                                                                      .kind = PortForwardKind::local,
+                                                                      .bindAddress = "localhost",
+                                                                      .bindPort = taken.serverPort(),
+                                                                      .destinationAddress = "127.0.0.1",
+                                                                      .destinationPort = 5432}));
+  for (const bool managerGoes : {false, true}) {
+    std::unique_ptr<ConnectionLogImpl> engineLog = rebuildWithOwnLog();
+    const auto failures = [&] {
+      int count = 0;
+      for (const LogEntry& entry : engineLog->recent()) count += entry.event == "forward_failed" ? 1 : 0;
+      return count;
+    };
+    const TerminalSessionPtr session = runTask(manager->openHost(web));
+    // The engine resets or shuts down, with its log, right after the session connected.
+    QObject watching;
+    if (managerGoes) {
+      QObject::connect(
+          session.get(), &TerminalSession::linkChanged, &watching,
+          [&] {
+            if (manager && session->state() == LinkState::connected) {
+              manager.reset();
+              engineLog.reset();
+            }
+          },
+          Qt::QueuedConnection);
+    }
+    if (!managerGoes) {
+      ASSERT_TRUE(reaches(session, LinkState::connected));
+      EXPECT_TRUE(waitUntil([&] { return failures() == 1; }, 10s));  // the forward does fail
+      runTask(manager->closeAll(), 30s);
+      manager.reset();
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !manager; }, 20s));
+    EXPECT_EQ(session->state(), LinkState::failed);
+    waitUntil([] { return false; }, 1s);  // the lookup and the forward's failure
   }
 }
 
