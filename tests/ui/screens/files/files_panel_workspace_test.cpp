@@ -20,8 +20,13 @@ struct SessionWithFiles {
     state.open("s1");
     state.nav().openSession("s1");
   }
+  // A listing the last step started ends before the tree goes.
+  ~SessionWithFiles() {
+    EXPECT_TRUE(waitUntil([&] { return tree->pendingAnswers() == 0; }));
+  }
 
-  std::shared_ptr<EngineSftpBrowser> service = serviceOver(memoryTree());
+  std::shared_ptr<MemorySftpBrowser> tree = memoryTree();
+  std::shared_ptr<EngineSftpBrowser> service = serviceOver(tree);
   ShellState state;
   ShellWindow window;
   SessionWorkspace* workspace = nullptr;
