@@ -269,7 +269,10 @@ TEST_F(EngineBootstrapTest, ResettingTheDeviceClosesTheSessionsAndAWipeClearsThe
   ASSERT_TRUE(runTask(engine->connectionLog().flush()));
 
   for (const bool wipe : {false, true}) {
-    runTask(engine->sessions().openLocalTerminal());
+    const TerminalSessionPtr local = runTask(engine->sessions().openLocalTerminal());
+    // Its shell has started: the reset ends it, rather than a start still under way that ends
+    // it only after the test.
+    ASSERT_TRUE(test::waitUntil([&] { return local->state() == LinkState::connected; }));
     ASSERT_EQ(engine->sessions().sessions().value().size(), 1);
     EXPECT_TRUE(runReset(engine->resetDevice(wipe)).isEmpty());
     EXPECT_TRUE(engine->sessions().sessions().value().isEmpty()) << "wipe " << wipe;
