@@ -2,6 +2,7 @@
 
 #include "core/signal_or_gone.h"
 #include "ssh/files/local_file_io.h"
+#include "ssh/files/sftp_ops.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -52,8 +53,8 @@ void FilePickerLocalFiles::place(const QString& file, const QString& destination
   if (::rename(from.constData(), to.constData()) == 0) return;
   if (errno != EXDEV) throw localFailure(errno, QStringLiteral("Cannot save the file"), destination);
   // Another file system: a copy beside the destination, renamed over it once whole.
-  const QString beside = destination + QStringLiteral(".quorindal-tmp");
-  ::unlink(QFile::encodeName(beside).constData());
+  // A fresh name: a fixed one is a name others who may write the folder can take first.
+  const QString beside = SftpOps::temporaryNameBeside(destination);
   if (!QFile::copy(file, beside)) {
     throw SftpFailure(SftpFailureKind::other, QStringLiteral("Cannot save the file: ") + destination, destination);
   }

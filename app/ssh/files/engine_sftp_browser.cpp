@@ -1,6 +1,7 @@
 #include "ssh/files/engine_sftp_browser.h"
 
 #include "ssh/files/failure_text.h"
+#include "ssh/files/listing_order.h"
 #include "ssh/files/server_trash.h"
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_ops.h"
@@ -17,13 +18,7 @@
 namespace quorindal {
 namespace {
 
-constexpr int kOwnerOnly = 0600;
 const QString kCancelled = QStringLiteral("cancelled");
-
-bool sortsBefore(const FileItem& a, const FileItem& b) {
-  if (a.isDir != b.isDir) return a.isDir;
-  return a.name.toLower() < b.name.toLower();
-}
 
 QString defaultDownloadFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads");
@@ -88,11 +83,12 @@ QCoro::Task<QList<FileItem>> EngineSftpBrowser::list(QString path) {
   QCoro::Task<QList<SftpEntry>> listing = files->list(path);
   const QList<SftpEntry> entries = co_await std::move(listing);
   QList<FileItem> items;
+  items.reserve(entries.size());
   for (const SftpEntry& entry : entries) {
     if (entry.name != QLatin1String(".") && entry.name != QLatin1String("..")) items.append(FileItem::of(entry));
   }
-  std::sort(items.begin(), items.end(), sortsBefore);
-  co_return items;
+  QCoro::Task<QList<FileItem>> sorting = sortedInListingOrder(std::move(items));
+  co_return co_await std::move(sorting);
 }
 
 QCoro::Task<std::optional<FileItem>> EngineSftpBrowser::stat(QString path) {
@@ -186,31 +182,18 @@ QCoro::Task<SftpPlacement> EngineSftpBrowser::duplicate(QString path) {
   co_return SftpPlacement{copy, true};
 }
 
-QCoro::Task<void> EngineSftpBrowser::changeTree(SftpBrowser& files, QString path, bool recursive,
-                                                std::function<QCoro::Task<void>(SftpBrowser&, QString)> change) {
-  QCoro::Task<void> changing = change(files, path);
-  co_await std::move(changing);
-  if (!recursive) co_return;
-  QCoro::Task<std::optional<SftpEntry>> status = files.stat(path, false);
-  const std::optional<SftpEntry> entry = co_await std::move(status);
-  if (!entry || !entry->isDir || entry->isLink) co_return;
-  QCoro::Task<QList<SftpEntry>> listing = files.list(path);
-  const QList<SftpEntry> children = co_await std::move(listing);
-  for (const SftpEntry& child : children) {
-    // A change through a link would reach its target, which may lie anywhere.
-    if (child.isLink || child.name == QLatin1String(".") || child.name == QLatin1String("..")) continue;
-    QCoro::Task<void> walking = changeTree(files, SftpPaths::join(path, child.name), true, change);
-    co_await std::move(walking);
-  }
-}
-
 QCoro::Task<void> EngineSftpBrowser::chmod(QString path, int mode, bool recursive) {
   const auto self = shared_from_this();
   QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
   const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  QCoro::Task<void> changing =
-      changeTree(*files, path, recursive, [mode](SftpBrowser& b, QString p) { return b.chmod(std::move(p), mode); });
+  QCoro::Task<void> changing = files->chmod(path, mode);
   co_await std::move(changing);
+  if (!recursive) co_return;
+  QCoro::Task<bool> changingAtOnce = files->chmodBelow(path, mode);
+  if (co_await std::move(changingAtOnce)) co_return;
+  QCoro::Task<void> walking = SftpOps::changeEverythingBelow(
+      *files, path, [mode](SftpBrowser& b, QString p) { return b.chmod(std::move(p), mode); });
+  co_await std::move(walking);
 }
 
 QCoro::Task<void> EngineSftpBrowser::chown(QString path, std::optional<qint64> uid, std::optional<qint64> gid,
@@ -218,7 +201,7 @@ QCoro::Task<void> EngineSftpBrowser::chown(QString path, std::optional<qint64> u
   const auto self = shared_from_this();
   QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
   const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  QCoro::Task<void> changing = changeTree(
+  QCoro::Task<void> changing = SftpOps::changeTree(
       *files, path, recursive, [uid, gid](SftpBrowser& b, QString p) { return b.chown(std::move(p), uid, gid); });
   co_await std::move(changing);
 }
@@ -337,32 +320,14 @@ QCoro::Task<void> EngineSftpBrowser::placeUpload(std::shared_ptr<SftpBrowser> fi
     throw SftpFailure(SftpFailureKind::other, QStringLiteral("Is a directory: ") + target, target);
   }
   // Written beside the file and put in its place at the end, so a transfer cut short leaves
-  // the old file whole.
-  const QString temporary = RemoteDocuments::temporaryPathOf(place);
-  QCoro::Task<void> clearing = SftpOps::removeQuietly(*files, temporary);
-  co_await std::move(clearing);
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<void> writing = write(*files, temporary, existing ? std::optional<int>(kOwnerOnly) : std::nullopt);
-    co_await std::move(writing);
-    if (existing && existing->mode && *existing->mode != kOwnerOnly) {
-      try {
-        QCoro::Task<void> chmodding = files->chmod(temporary, *existing->mode);
-        co_await std::move(chmodding);
-      } catch (const SftpFailure&) {
-        // It stays owner-only: too private rather than too open.
-      }
-    }
-    QCoro::Task<void> placing = SftpOps::replaceFile(*files, temporary, place);
-    co_await std::move(placing);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    QCoro::Task<void> cleaning = SftpOps::removeQuietly(*files, temporary);
-    co_await std::move(cleaning);
-    std::rethrow_exception(failure);
-  }
+  // the old file whole; the new file has the old one's mode from its first byte on.
+  const NewFileAttrs attrs{.mode = existing && !existing->isLink ? existing->mode : std::nullopt};
+  const bool placeIsLink = place == target && existing && existing->isLink;
+  QCoro::Task<bool> placing =
+      SftpOps::placeNewVersion(*files, place, placeIsLink, [write, attrs](SftpBrowser& b, QString temporary) {
+        return write(b, std::move(temporary), attrs);
+      });
+  co_await std::move(placing);
 }
 
 QCoro::Task<void> EngineSftpBrowser::uploadFile(QString folder, LocalPickedFile file) {
@@ -376,8 +341,8 @@ QCoro::Task<void> EngineSftpBrowser::uploadFile(QString folder, LocalPickedFile 
     const TransferControl control = controlFor(id);
     QCoro::Task<void> placing =
         placeUpload(files, SftpPaths::join(folder, file.name),
-                    [source = file.path, control](SftpBrowser& b, QString temporary, std::optional<int> createMode) {
-                      return b.uploadFromFile(source, std::move(temporary), control, createMode);
+                    [source = file.path, control](SftpBrowser& b, QString temporary, NewFileAttrs attrs) {
+                      return b.uploadNewFromFile(source, std::move(temporary), control, attrs);
                     });
     co_await std::move(placing);
     reportProgress(id, size, size);
@@ -400,8 +365,8 @@ QCoro::Task<void> EngineSftpBrowser::uploadBytes(QString folder, QString name, Q
     SftpProgress onProgress = controlFor(id).onProgress;
     QCoro::Task<void> placing =
         placeUpload(files, SftpPaths::join(folder, name),
-                    [bytes, onProgress](SftpBrowser& b, QString temporary, std::optional<int> createMode) {
-                      return b.upload(std::move(temporary), bytes, onProgress, createMode);
+                    [bytes, onProgress](SftpBrowser& b, QString temporary, NewFileAttrs attrs) {
+                      return b.uploadNew(std::move(temporary), bytes, attrs, onProgress);
                     });
     co_await std::move(placing);
     if (cancelled_.contains(id)) throw TransferCancelled();
@@ -469,58 +434,59 @@ QCoro::Task<SaveOutcome> EngineSftpBrowser::saveDocumentAs(RemoteDocument docume
   co_return co_await std::move(saving);
 }
 
-QCoro::Task<QList<TrashItem>> EngineSftpBrowser::listTrash() {
+struct EngineSftpBrowser::TrashAccess {
+  TrashAccess(std::shared_ptr<SftpBrowser> browser, const QString& home, Clock& clock, const QString& restoredLabel)
+      : files(std::move(browser)), trash(*files, home, clock, restoredLabel) {}
+  std::shared_ptr<SftpBrowser> files;
+  ServerTrash trash;
+};
+
+QCoro::Task<std::unique_ptr<EngineSftpBrowser::TrashAccess>> EngineSftpBrowser::openTrash() {
   const auto self = shared_from_this();
   QCoro::Task<QString> resolving = resolveInitialPath();
   const QString home = co_await std::move(resolving);
   QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
-  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  ServerTrash trash(*files, home, clock_, restoredLabel_);
-  QCoro::Task<QList<TrashItem>> listing = trash.list();
+  std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
+  co_return std::make_unique<TrashAccess>(std::move(files), home, clock_, restoredLabel_);
+}
+
+QCoro::Task<QList<TrashItem>> EngineSftpBrowser::listTrash() {
+  const auto self = shared_from_this();
+  QCoro::Task<std::unique_ptr<TrashAccess>> opening = openTrash();
+  const std::unique_ptr<TrashAccess> access = co_await std::move(opening);
+  QCoro::Task<QList<TrashItem>> listing = access->trash.list();
   co_return co_await std::move(listing);
 }
 
 QCoro::Task<TrashItem> EngineSftpBrowser::trash(QString path) {
   const auto self = shared_from_this();
-  QCoro::Task<QString> resolving = resolveInitialPath();
-  const QString home = co_await std::move(resolving);
-  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
-  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  ServerTrash trash(*files, home, clock_, restoredLabel_);
-  QCoro::Task<TrashItem> trashing = trash.trash(std::move(path));
+  QCoro::Task<std::unique_ptr<TrashAccess>> opening = openTrash();
+  const std::unique_ptr<TrashAccess> access = co_await std::move(opening);
+  QCoro::Task<TrashItem> trashing = access->trash.trash(std::move(path));
   co_return co_await std::move(trashing);
 }
 
 QCoro::Task<QString> EngineSftpBrowser::restore(QString id) {
   const auto self = shared_from_this();
-  QCoro::Task<QString> resolving = resolveInitialPath();
-  const QString home = co_await std::move(resolving);
-  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
-  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  ServerTrash trash(*files, home, clock_, restoredLabel_);
-  QCoro::Task<QString> restoring = trash.restore(std::move(id));
+  QCoro::Task<std::unique_ptr<TrashAccess>> opening = openTrash();
+  const std::unique_ptr<TrashAccess> access = co_await std::move(opening);
+  QCoro::Task<QString> restoring = access->trash.restore(std::move(id));
   co_return co_await std::move(restoring);
 }
 
 QCoro::Task<void> EngineSftpBrowser::deleteFromTrash(QString id) {
   const auto self = shared_from_this();
-  QCoro::Task<QString> resolving = resolveInitialPath();
-  const QString home = co_await std::move(resolving);
-  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
-  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  ServerTrash trash(*files, home, clock_, restoredLabel_);
-  QCoro::Task<void> deleting = trash.deletePermanently(std::move(id));
+  QCoro::Task<std::unique_ptr<TrashAccess>> opening = openTrash();
+  const std::unique_ptr<TrashAccess> access = co_await std::move(opening);
+  QCoro::Task<void> deleting = access->trash.deletePermanently(std::move(id));
   co_await std::move(deleting);
 }
 
 QCoro::Task<int> EngineSftpBrowser::emptyTrash() {
   const auto self = shared_from_this();
-  QCoro::Task<QString> resolving = resolveInitialPath();
-  const QString home = co_await std::move(resolving);
-  QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
-  const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
-  ServerTrash trash(*files, home, clock_, restoredLabel_);
-  QCoro::Task<int> emptying = trash.empty();
+  QCoro::Task<std::unique_ptr<TrashAccess>> opening = openTrash();
+  const std::unique_ptr<TrashAccess> access = co_await std::move(opening);
+  QCoro::Task<int> emptying = access->trash.empty();
   co_return co_await std::move(emptying);
 }
 

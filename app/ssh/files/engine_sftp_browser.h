@@ -71,11 +71,12 @@ class EngineSftpBrowser final : public FilesService, public std::enable_shared_f
   QCoro::Task<std::shared_ptr<SftpBrowser>> browser();
   // Writes a new file through `write` beside `target` and puts it in the target's place,
   // keeping the mode of the file it replaces; nothing of it is left on failure.
-  using Writer = std::function<QCoro::Task<void>(SftpBrowser&, QString temporary, std::optional<int> createMode)>;
+  using Writer = std::function<QCoro::Task<bool>(SftpBrowser&, QString temporary, NewFileAttrs attrs)>;
   QCoro::Task<void> placeUpload(std::shared_ptr<SftpBrowser> browser, QString target, Writer write);
-  QCoro::Task<void> changeTree(SftpBrowser& browser, QString path, bool recursive,
-                               std::function<QCoro::Task<void>(SftpBrowser&, QString)> change);
   RemoteDocuments documentsOver(SftpBrowser& browser);
+  // The trash in the home of the current browser, with the browser it works on.
+  struct TrashAccess;
+  QCoro::Task<std::unique_ptr<TrashAccess>> openTrash();
   // The user's ids, read with the home folder.
   QCoro::Task<std::optional<UserIds>> identity();
 

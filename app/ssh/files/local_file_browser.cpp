@@ -1,6 +1,7 @@
 #include "ssh/files/local_file_browser.h"
 
 #include "ssh/files/local_file_io.h"
+#include "ssh/files/local_tree_walk.h"
 #include "ssh/files/progress_throttle.h"
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_paths.h"
@@ -97,7 +98,8 @@ struct Descriptor {
 
 // Copies `from` into `to` chunk by chunk; progress goes through `report` (already thinned
 // out), the last report always.
-void copyChunks(const QString& from, const QString& to, std::optional<int> createMode,
+// `openTarget` gives the target's descriptor, or -1 to copy nothing (false).
+bool copyChunks(const QString& from, const QString& to, const std::function<int()>& openTarget,
                 const std::shared_ptr<std::atomic<bool>>& cancelled,
                 const std::function<void(qint64, std::optional<qint64>)>& report) {
   Descriptor source{::open(encoded(from).constData(), O_RDONLY | O_CLOEXEC)};
@@ -105,9 +107,8 @@ void copyChunks(const QString& from, const QString& to, std::optional<int> creat
   struct stat info {};
   std::optional<qint64> total;
   if (::fstat(source.fd, &info) == 0 && S_ISREG(info.st_mode)) total = qint64(info.st_size);
-  Descriptor target{::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                           mode_t(createMode.value_or(0666) & 07777))};
-  if (target.fd < 0) throw localFailure(errno, QStringLiteral("Cannot open file"), to);
+  Descriptor target{openTarget()};
+  if (target.fd < 0) return false;
   QByteArray buffer(kChunk, Qt::Uninitialized);
   ProgressThrottle throttle;
   qint64 done = 0;
@@ -128,6 +129,16 @@ void copyChunks(const QString& from, const QString& to, std::optional<int> creat
   }
   if (::fsync(target.fd) != 0) throw localFailure(errno, QStringLiteral("Cannot write file"), to);
   report(done, total ? std::max(*total, done) : done);
+  return true;
+}
+
+std::function<int()> truncating(const QString& to, std::optional<int> createMode) {
+  return [to, createMode] {
+    const int fd = ::open(encoded(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          mode_t(createMode.value_or(0666) & 07777));
+    if (fd < 0) throw localFailure(errno, QStringLiteral("Cannot open file"), to);
+    return fd;
+  };
 }
 
 }  // namespace
@@ -179,6 +190,22 @@ QCoro::Task<void> LocalFileBrowser::upload(QString path, QByteArray bytes, SftpP
   if (onProgress) onProgress(bytes.size(), bytes.size());
 }
 
+QCoro::Task<bool> LocalFileBrowser::uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
+                                              SftpProgress onProgress) {
+  QFuture<bool> writing =
+      worker_.run<bool>([path, bytes, attrs] { return writeNewLocalFile(path, bytes, attrs); });
+  const bool written = co_await writing;
+  if (written && onProgress) onProgress(bytes.size(), bytes.size());
+  co_return written;
+}
+
+QCoro::Task<bool> LocalFileBrowser::uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                                      NewFileAttrs attrs) {
+  QCoro::Task<bool> copying =
+      copyStreaming(localFile, path, std::move(control), [path, attrs] { return openNewLocalFile(path, attrs); });
+  co_return co_await std::move(copying);
+}
+
 QCoro::Task<void> LocalFileBrowser::createNew(QString path, std::optional<int> mode) {
   QFuture<void> making = worker_.run<void>([path, mode] {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -192,25 +219,25 @@ QCoro::Task<void> LocalFileBrowser::createNew(QString path, std::optional<int> m
   co_await making;
 }
 
-QCoro::Task<void> LocalFileBrowser::copyStreaming(QString from, QString to, TransferControl control,
-                                                  std::optional<int> createMode) {
+QCoro::Task<bool> LocalFileBrowser::copyStreaming(QString from, QString to, TransferControl control,
+                                                  std::function<int()> openTarget) {
   auto report = [poster = poster_, onProgress = control.onProgress](qint64 done, std::optional<qint64> total) {
     if (onProgress) poster->post([onProgress, done, total] { onProgress(done, total); });
   };
-  QFuture<void> copying = worker_.run<void>([from, to, createMode, cancelled = control.cancelled, report] {
-    copyChunks(from, to, createMode, cancelled, report);
+  QFuture<bool> copying = worker_.run<bool>([from, to, openTarget, cancelled = control.cancelled, report] {
+    return copyChunks(from, to, openTarget, cancelled, report);
   });
-  co_await copying;
+  co_return co_await copying;
 }
 
 QCoro::Task<void> LocalFileBrowser::downloadToFile(QString path, QString localFile, TransferControl control) {
-  QCoro::Task<void> copying = copyStreaming(path, localFile, std::move(control), 0600);
+  QCoro::Task<bool> copying = copyStreaming(path, localFile, std::move(control), truncating(localFile, 0600));
   co_await std::move(copying);
 }
 
 QCoro::Task<void> LocalFileBrowser::uploadFromFile(QString localFile, QString path, TransferControl control,
                                                    std::optional<int> createMode) {
-  QCoro::Task<void> copying = copyStreaming(localFile, path, std::move(control), createMode);
+  QCoro::Task<bool> copying = copyStreaming(localFile, path, std::move(control), truncating(path, createMode));
   co_await std::move(copying);
 }
 
@@ -225,6 +252,18 @@ QCoro::Task<void> LocalFileBrowser::mkdir(QString path, std::optional<int> mode)
     }
   });
   co_await making;
+}
+
+QCoro::Task<bool> LocalFileBrowser::removeTree(QString path) {
+  QFuture<void> removing = worker_.run<void>([path] { LocalTreeWalk::remove(path); });
+  co_await removing;
+  co_return true;
+}
+
+QCoro::Task<bool> LocalFileBrowser::chmodBelow(QString path, int mode) {
+  QFuture<void> changing = worker_.run<void>([path, mode] { LocalTreeWalk::chmodBelow(path, mode); });
+  co_await changing;
+  co_return true;
 }
 
 QCoro::Task<void> LocalFileBrowser::remove(QString path) {

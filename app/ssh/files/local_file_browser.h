@@ -26,8 +26,13 @@ class LocalFileBrowser final : public SftpBrowser {
   QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
   QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                    std::optional<int> createMode) override;
+  QCoro::Task<bool> uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs, SftpProgress onProgress) override;
+  QCoro::Task<bool> uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                      NewFileAttrs attrs) override;
   QCoro::Task<void> createNew(QString path, std::optional<int> mode) override;
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
+  QCoro::Task<bool> removeTree(QString path) override;
+  QCoro::Task<bool> chmodBelow(QString path, int mode) override;
   QCoro::Task<void> remove(QString path) override;
   QCoro::Task<void> rename(QString from, QString to) override;
   bool renameReplaces() const override { return true; }  // rename(2)
@@ -47,7 +52,8 @@ class LocalFileBrowser final : public SftpBrowser {
 
  private:
   // A copy between two local files, chunk by chunk, on the worker thread.
-  QCoro::Task<void> copyStreaming(QString from, QString to, TransferControl control, std::optional<int> createMode);
+  // `openTarget` runs there too; false when it gave no descriptor.
+  QCoro::Task<bool> copyStreaming(QString from, QString to, TransferControl control, std::function<int()> openTarget);
 
   QObject uiContext_;
   std::shared_ptr<UiPoster> poster_;

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,14 +51,48 @@ void writeLocalFile(const QString& path, const QByteArray& bytes, std::optional<
   ClosingDescriptor file{::open(localFilePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                                 mode_t(createMode.value_or(0666) & 07777))};
   if (file.fd < 0) throw localFailure(errno, QStringLiteral("Cannot open file"), path);
+  writeAll(file.fd, bytes, path);
+}
+
+int openNewLocalFile(const QString& path, const NewFileAttrs& attrs) {
+  // Owner-only until the owner is right, when anything is to be set.
+  const bool setting = attrs.mode || attrs.uid || attrs.gid;
+  const int fd = ::open(localFilePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode_t(setting ? 0600 : 0666));
+  if (fd < 0 && errno == EEXIST) {
+    throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+  }
+  if (fd < 0) throw localFailure(errno, QStringLiteral("Cannot create"), path);
+  if ((attrs.uid || attrs.gid) &&
+      ::fchown(fd, attrs.uid ? uid_t(*attrs.uid) : uid_t(-1), attrs.gid ? gid_t(*attrs.gid) : gid_t(-1)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  // A mode refused leaves the file owner-only (too private rather than too open) unless it
+  // was required.
+  if (attrs.mode && *attrs.mode != 0600 && ::fchmod(fd, mode_t(*attrs.mode & 07777)) != 0 && attrs.modeRequired) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool writeNewLocalFile(const QString& path, const QByteArray& bytes, const NewFileAttrs& attrs) {
+  ClosingDescriptor file{openNewLocalFile(path, attrs)};
+  if (file.fd < 0) return false;
+  writeAll(file.fd, bytes, path);
+  return true;
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = ::write(file.fd, bytes.constData() + done, size_t(bytes.size() - done));
+    const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) throw localFailure(errno, QStringLiteral("Cannot write file"), path);
     done += written;
   }
-  if (::fsync(file.fd) != 0) throw localFailure(errno, QStringLiteral("Cannot write file"), path);
+  if (::fsync(fd) != 0) throw localFailure(errno, QStringLiteral("Cannot write file"), path);
 }
 
 QByteArray readLocalFile(const QString& path, std::optional<qint64> limit) {

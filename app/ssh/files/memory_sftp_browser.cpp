@@ -250,6 +250,35 @@ QCoro::Task<void> MemorySftpBrowser::uploadFromFile(QString localFile, QString p
   if (control.onProgress) control.onProgress(bytes.size(), bytes.size());
 }
 
+QCoro::Task<bool> MemorySftpBrowser::uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
+                                               SftpProgress onProgress) {
+  QCoro::Task<void> waiting = tick();
+  co_await std::move(waiting);
+  putNewFile(path, bytes, attrs);
+  if (onProgress) onProgress(bytes.size(), bytes.size());
+  co_return true;
+}
+
+QCoro::Task<bool> MemorySftpBrowser::uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                                       NewFileAttrs attrs) {
+  QCoro::Task<void> waiting = tick();
+  co_await std::move(waiting);
+  if (control.cancelled && control.cancelled->load()) throw TransferCancelled();
+  const QByteArray bytes = readLocalFile(localFile);
+  putNewFile(path, bytes, attrs);
+  if (control.onProgress) control.onProgress(bytes.size(), bytes.size());
+  co_return true;
+}
+
+void MemorySftpBrowser::putNewFile(const QString& path, const QByteArray& bytes, const NewFileAttrs& attrs) {
+  const QString key = SftpPaths::normalize(path);
+  if (tree_.count(key)) throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+  putFile(key, bytes, attrs.mode);
+  Node& node = tree_.at(key);
+  if (attrs.uid) node.uid = *attrs.uid;
+  if (attrs.gid) node.gid = *attrs.gid;
+}
+
 QCoro::Task<void> MemorySftpBrowser::createNew(QString path, std::optional<int> mode) {
   QCoro::Task<void> waiting = tick();
   co_await std::move(waiting);

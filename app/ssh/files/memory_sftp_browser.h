@@ -52,6 +52,9 @@ class MemorySftpBrowser final : public SftpBrowser {
   QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
   QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                    std::optional<int> createMode) override;
+  QCoro::Task<bool> uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs, SftpProgress onProgress) override;
+  QCoro::Task<bool> uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                      NewFileAttrs attrs) override;
   QCoro::Task<void> createNew(QString path, std::optional<int> mode) override;
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
   QCoro::Task<void> remove(QString path) override;
@@ -89,6 +92,7 @@ class MemorySftpBrowser final : public SftpBrowser {
   const Node& parentDir(const QString& path) const;  // the parent test of creating
   SftpEntry entryOf(const Node& node, const QString& path) const;
   void putFile(const QString& path, const QByteArray& bytes, std::optional<int> createMode);
+  void putNewFile(const QString& path, const QByteArray& bytes, const NewFileAttrs& attrs);
   bool hasChildren(const QString& path) const;
 
   QString home_;

@@ -8,10 +8,14 @@ QString IndentStyle::toString() const {
   return tabs ? QStringLiteral("tabs") : QStringLiteral("spaces") + QString::number(width);
 }
 
-RemoteStamp RemoteStamp::of(const SftpEntry& entry) { return {entry.size, entry.modified}; }
+RemoteStamp RemoteStamp::of(const SftpEntry& entry) {
+  return {entry.size, entry.modified, entry.mode, entry.uid, entry.gid};
+}
 
 bool RemoteStamp::matches(const SftpEntry& entry) const {
-  if (modified && entry.modified && *modified != *entry.modified) return false;
+  auto differs = [](const auto& stamped, const auto& now) { return stamped && now && *stamped != *now; };
+  if (differs(modified, entry.modified) || differs(mode, entry.mode)) return false;
+  if (differs(uid, entry.uid) || differs(gid, entry.gid)) return false;
   if (!size) return true;
   return !entry.size || *entry.size == *size;
 }

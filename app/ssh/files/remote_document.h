@@ -28,6 +28,10 @@ struct IndentStyle {
 struct RemoteStamp {
   std::optional<qint64> size;
   std::optional<QDateTime> modified;
+  // A chmod or chown changes neither size nor time, and still changes the file.
+  std::optional<int> mode;
+  std::optional<qint64> uid;
+  std::optional<qint64> gid;
 
   static RemoteStamp of(const SftpEntry& entry);
   // Whether the entry still looks like the stamped file (an empty stamp matches anything).

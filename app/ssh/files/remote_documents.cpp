@@ -126,68 +126,29 @@ QCoro::Task<RemoteDocument> RemoteDocuments::write(RemoteDocument document, QStr
     QCoro::Task<QString> resolving = browser_.realPath(path);
     target = co_await std::move(resolving);
   }
-  const QString temporary = temporaryPathOf(target);
-  const std::optional<int> mode = document.mode ? document.mode : existing ? existing->mode : std::nullopt;
+  const bool targetIsLink = target == path && own && own->isLink;
 
-  // Nobody else may read the new text before it has the file's own mode; a temporary file
-  // left by an earlier save would keep whatever mode it had.
-  QCoro::Task<void> clearing = SftpOps::removeQuietly(browser_, temporary);
-  co_await std::move(clearing);
-  std::exception_ptr failed;
-  try {
-    const std::optional<int> createMode = mode || existing ? std::optional<int>(kDocumentOwnerOnly) : std::nullopt;
-    QCoro::Task<void> uploading = browser_.upload(temporary, bytes, {}, createMode);
-    co_await std::move(uploading);
-  } catch (...) {
-    failed = std::current_exception();
-  }
-  if (failed) {
-    QCoro::Task<void> cleaning = SftpOps::removeQuietly(browser_, temporary);
-    co_await std::move(cleaning);
-    std::rethrow_exception(failed);
-  }
-
-  // The file keeps its owner and its mode. Where the temporary file cannot be given them, the
-  // new text is written into the file itself, kept in the temporary file until that is done.
-  bool inPlace = false;
+  // The file keeps its owner and its mode as they are now (a mode tightened while the
+  // document was open stays tight), both set on the new file before the text reaches it.
+  NewFileAttrs attrs;
+  attrs.mode = existing && existing->mode ? existing->mode : document.mode;
+  if (!attrs.mode && existing) attrs.mode = kDocumentOwnerOnly;
   if (existing && existing->uid && existing->gid) {
-    QCoro::Task<std::optional<SftpEntry>> tempStatus = browser_.stat(temporary, false);
-    const std::optional<SftpEntry> written = co_await std::move(tempStatus);
-    if (written && (written->uid != existing->uid || written->gid != existing->gid)) {
-      try {
-        QCoro::Task<void> chowning = browser_.chown(temporary, existing->uid, existing->gid);
-        co_await std::move(chowning);
-      } catch (const SftpFailure&) {
-        inPlace = true;
-      }
-    }
+    attrs.uid = existing->uid;
+    attrs.gid = existing->gid;
   }
-  if (!inPlace && mode && *mode != kDocumentOwnerOnly) {
-    try {
-      QCoro::Task<void> chmodding = browser_.chmod(temporary, *mode);
-      co_await std::move(chmodding);
-    } catch (const SftpFailure&) {
-      inPlace = existing.has_value();  // a new file may keep the owner-only mode
-    }
-  }
-
-  if (inPlace) {
+  attrs.modeRequired = existing.has_value();  // a new file may keep the owner-only mode
+  QCoro::Task<bool> placing = SftpOps::placeNewVersion(
+      browser_, target, targetIsLink, [bytes, attrs](SftpBrowser& files, QString temporary) {
+        return files.uploadNew(std::move(temporary), bytes, attrs);
+      });
+  const bool placed = co_await std::move(placing);
+  if (!placed) {
+    // The new file cannot be given the file's owner or mode: the text goes into the file itself.
+    QCoro::Task<void> checking = SftpOps::checkStillNoLink(browser_, target, targetIsLink);
+    co_await std::move(checking);
     QCoro::Task<void> overwriting = browser_.upload(target, bytes);
     co_await std::move(overwriting);
-    QCoro::Task<void> cleaning = SftpOps::removeQuietly(browser_, temporary);
-    co_await std::move(cleaning);
-  } else {
-    try {
-      QCoro::Task<void> placing = SftpOps::replaceFile(browser_, temporary, target);
-      co_await std::move(placing);
-    } catch (...) {
-      failed = std::current_exception();
-    }
-    if (failed) {
-      QCoro::Task<void> cleaning = SftpOps::removeQuietly(browser_, temporary);
-      co_await std::move(cleaning);
-      std::rethrow_exception(failed);
-    }
   }
 
   QCoro::Task<std::optional<SftpEntry>> finalStatus = browser_.stat(path, true);

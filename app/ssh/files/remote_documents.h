@@ -43,9 +43,6 @@ class RemoteDocuments {
   // `conflict` when a file stands at `path`, unless `overwrite`.
   QCoro::Task<SaveOutcome> saveAs(RemoteDocument document, QString path, QString text, bool overwrite = false);
 
-  // Where a document's new text waits before it takes the file's place.
-  static QString temporaryPathOf(const QString& path) { return path + QStringLiteral(".quorindal-tmp"); }
-
  private:
   QCoro::Task<bool> mayWrite(SftpEntry entry);
   QCoro::Task<RemoteDocument> write(RemoteDocument document, QString path, QString text,

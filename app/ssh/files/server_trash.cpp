@@ -38,7 +38,7 @@ QString ServerTrash::pathOf(const QString& id) const { return SftpPaths::join(tr
 
 void ServerTrash::checkId(const QString& id) const {
   // Ids name entries of the trash folder itself, never a path beside or above it.
-  if (id.isEmpty() || id.contains('/') || id == QLatin1String(".") || id == QLatin1String("..")) {
+  if (!SftpPaths::isEntryName(id)) {
     throw SftpFailure(SftpFailureKind::notFound, QStringLiteral("Not in the trash: ") + id, pathOf(id));
   }
 }

@@ -25,6 +25,17 @@ struct TransferControl {
   std::shared_ptr<std::atomic<bool>> cancelled;
 };
 
+// How a file written anew is made: its mode (the side's default for new files without it) and,
+// when given, its owner, both set on the open file before its first byte.
+struct NewFileAttrs {
+  std::optional<int> mode;
+  std::optional<qint64> uid;
+  std::optional<qint64> gid;
+  // Without it a mode refused leaves the file owner-only (too private rather than too open);
+  // with it the refusal counts as the owner's does.
+  bool modeRequired = false;
+};
+
 // The one file-operation interface of the engine, over SFTP, the local disk or memory. Paths
 // are POSIX texts, taken as given (callers pass normalised absolute paths). Failures the
 // implementation recognises are SftpFailure; others pass through unchanged.
@@ -53,6 +64,15 @@ class SftpBrowser {
   virtual QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                            std::optional<int> createMode = std::nullopt) = 0;
 
+  // A new file at a name where nothing may stand (a file or a link there is `exists`, never
+  // followed nor truncated), given `attrs` on the open file, then every byte. Returns false,
+  // with nothing written, when the side refuses the owner asked for (or a required mode): the
+  // empty file stays for the caller to remove.
+  virtual QCoro::Task<bool> uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
+                                      SftpProgress onProgress = {}) = 0;
+  virtual QCoro::Task<bool> uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                              NewFileAttrs attrs) = 0;
+
   // A new empty file, made only when nothing is at `path`, in one step on the other side where
   // it has one (so a file made there meanwhile is never truncated); `exists` otherwise.
   virtual QCoro::Task<void> createNew(QString path, std::optional<int> mode = std::nullopt) = 0;
@@ -73,6 +93,12 @@ class SftpBrowser {
   virtual QCoro::Task<void> symlink(QString target, QString linkPath) = 0;
   // The absolute path with every link, "." and ".." resolved; the path must exist.
   virtual QCoro::Task<QString> realPath(QString path) = 0;
+
+  // Deletes `path` with everything below it, or gives `mode` to everything below it but links,
+  // in one step where the side walks its folders by their open descriptors (so a folder
+  // swapped for a link meanwhile is never followed). False where it cannot: the caller walks.
+  virtual QCoro::Task<bool> removeTree(QString) { co_return false; }
+  virtual QCoro::Task<bool> chmodBelow(QString, int) { co_return false; }
 
   // Releases what the browser holds (for SFTP, its channel). isClosed() is true from the
   // first call on; later calls do nothing.

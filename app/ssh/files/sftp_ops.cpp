@@ -3,12 +3,16 @@
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_paths.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 namespace quorindal {
 namespace {
 
 bool isDotName(const QString& name) { return name == QLatin1String(".") || name == QLatin1String(".."); }
+
+// Names tried for a new version before giving up: another taker of every one is no accident.
+constexpr int kTemporaryNameTries = 8;
 
 }  // namespace
 
@@ -32,7 +36,8 @@ QCoro::Task<SftpMoveResult> SftpOps::move(SftpBrowser& browser, QString from, QS
     if (failure.kind() == SftpFailureKind::notFound) throw;
   } catch (...) {
   }
-  QCoro::Task<void> copying = copyEntry(browser, from, to, true);
+  Walk walk;
+  QCoro::Task<void> copying = copyEntry(browser, from, to, true, &walk, 0);
   co_await std::move(copying);
   QCoro::Task<void> deleting = deleteRecursive(browser, from);
   co_await std::move(deleting);
@@ -40,11 +45,13 @@ QCoro::Task<SftpMoveResult> SftpOps::move(SftpBrowser& browser, QString from, QS
 }
 
 QCoro::Task<void> SftpOps::copy(SftpBrowser& browser, QString from, QString to) {
-  QCoro::Task<void> copying = copyEntry(browser, from, to, false);
+  Walk walk;
+  QCoro::Task<void> copying = copyEntry(browser, from, to, false, &walk, 0);
   co_await std::move(copying);
 }
 
-QCoro::Task<void> SftpOps::copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink) {
+QCoro::Task<void> SftpOps::copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink, Walk* walk,
+                                     int depth) {
   QCoro::Task<std::optional<SftpEntry>> ownStatus = browser.stat(from, false);
   const std::optional<SftpEntry> own = co_await std::move(ownStatus);
   if (!own) throw SftpFailure(SftpFailureKind::notFound, QStringLiteral("No such file: ") + from, from);
@@ -85,12 +92,12 @@ QCoro::Task<void> SftpOps::copyEntry(SftpBrowser& browser, QString from, QString
     QCoro::Task<void> making = browser.mkdir(to);
     co_await std::move(making);
   }
-  QCoro::Task<QList<SftpEntry>> listing = browser.list(from);
+  QCoro::Task<QList<SftpEntry>> listing = listForWalk(browser, from, walk, depth);
   const QList<SftpEntry> entries = co_await std::move(listing);
   for (const SftpEntry& entry : entries) {
     if (isDotName(entry.name)) continue;
-    QCoro::Task<void> child =
-        copyEntry(browser, SftpPaths::join(from, entry.name), SftpPaths::join(to, entry.name), true);
+    QCoro::Task<void> child = copyEntry(browser, SftpPaths::join(from, entry.name), SftpPaths::join(to, entry.name),
+                                        true, walk, depth + 1);
     co_await std::move(child);
   }
   if (setBits) {
@@ -123,21 +130,79 @@ QCoro::Task<void> SftpOps::tryChmod(SftpBrowser& browser, QString path, std::opt
   }
 }
 
+QCoro::Task<QList<SftpEntry>> SftpOps::listForWalk(SftpBrowser& browser, QString path, Walk* walk, int depth) {
+  if (depth >= kMaxWalkDepth) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Folders nested too deep at ") + path, path);
+  }
+  QCoro::Task<QList<SftpEntry>> listing = browser.list(path);
+  QList<SftpEntry> entries = co_await std::move(listing);
+  walk->visited += entries.size();
+  if (walk->visited > kMaxWalkEntries) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Too many entries, stopped at ") + path, path);
+  }
+  // A folder swapped for a link while it was listed would turn the walk onto the link's target.
+  QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
+  const std::optional<SftpEntry> now = co_await std::move(status);
+  if (!now || now->isLink || !now->isDir) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Changed while it was walked: ") + path, path);
+  }
+  co_return entries;
+}
+
 QCoro::Task<void> SftpOps::deleteRecursive(SftpBrowser& browser, QString path) {
+  QCoro::Task<bool> removingAtOnce = browser.removeTree(path);
+  if (co_await std::move(removingAtOnce)) co_return;
+  Walk walk;
+  QCoro::Task<void> deleting = deleteTree(browser, path, &walk, 0);
+  co_await std::move(deleting);
+}
+
+QCoro::Task<void> SftpOps::deleteTree(SftpBrowser& browser, QString path, Walk* walk, int depth) {
   QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
   const std::optional<SftpEntry> entry = co_await std::move(status);
   if (!entry) co_return;
   if (entry->isDir && !entry->isLink) {
-    QCoro::Task<QList<SftpEntry>> listing = browser.list(path);
+    QCoro::Task<QList<SftpEntry>> listing = listForWalk(browser, path, walk, depth);
     const QList<SftpEntry> children = co_await std::move(listing);
     for (const SftpEntry& child : children) {
       if (isDotName(child.name)) continue;
-      QCoro::Task<void> deleting = deleteRecursive(browser, SftpPaths::join(path, child.name));
+      QCoro::Task<void> deleting = deleteTree(browser, SftpPaths::join(path, child.name), walk, depth + 1);
       co_await std::move(deleting);
     }
   }
   QCoro::Task<void> removing = browser.remove(path);
   co_await std::move(removing);
+}
+
+QCoro::Task<void> SftpOps::changeTree(SftpBrowser& browser, QString path, bool recursive, Change change) {
+  QCoro::Task<void> changing = change(browser, path);
+  co_await std::move(changing);
+  if (!recursive) co_return;
+  QCoro::Task<void> walking = changeEverythingBelow(browser, path, change);
+  co_await std::move(walking);
+}
+
+QCoro::Task<void> SftpOps::changeEverythingBelow(SftpBrowser& browser, QString path, Change change) {
+  Walk walk;
+  QCoro::Task<void> walking = changeBelow(browser, path, change, &walk, 0);
+  co_await std::move(walking);
+}
+
+QCoro::Task<void> SftpOps::changeBelow(SftpBrowser& browser, QString path, const Change& change, Walk* walk,
+                                       int depth) {
+  QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
+  const std::optional<SftpEntry> entry = co_await std::move(status);
+  if (!entry || !entry->isDir || entry->isLink) co_return;
+  QCoro::Task<QList<SftpEntry>> listing = listForWalk(browser, path, walk, depth);
+  const QList<SftpEntry> children = co_await std::move(listing);
+  for (const SftpEntry& child : children) {
+    if (child.isLink || isDotName(child.name)) continue;
+    const QString childPath = SftpPaths::join(path, child.name);
+    QCoro::Task<void> changing = change(browser, childPath);
+    co_await std::move(changing);
+    QCoro::Task<void> walking = changeBelow(browser, childPath, change, walk, depth + 1);
+    co_await std::move(walking);
+  }
 }
 
 QCoro::Task<void> SftpOps::mkdirs(SftpBrowser& browser, QString path) {
@@ -152,6 +217,69 @@ QCoro::Task<void> SftpOps::mkdirs(SftpBrowser& browser, QString path) {
       throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Not a directory: ") + folder, folder);
     }
   }
+}
+
+QString SftpOps::temporaryNameBeside(const QString& path) {
+  const quint64 random = QRandomGenerator::system()->generate64();
+  return path + QStringLiteral(".quorindal-tmp-") + QString::number(random, 36);
+}
+
+QCoro::Task<void> SftpOps::checkStillNoLink(SftpBrowser& browser, QString path, bool wasLink) {
+  if (wasLink) co_return;
+  QCoro::Task<std::optional<SftpEntry>> status = browser.stat(path, false);
+  const std::optional<SftpEntry> now = co_await std::move(status);
+  if (now && now->isLink) {
+    throw SftpFailure(SftpFailureKind::other, QStringLiteral("Became a link while it was written: ") + path, path);
+  }
+}
+
+QCoro::Task<bool> SftpOps::placeNewVersion(SftpBrowser& browser, QString target, bool targetIsLink,
+                                           NewFileWriter write) {
+  QString temporary;
+  bool written = false;
+  bool ours = true;  // a name someone else took is not ours to remove
+  std::exception_ptr failure;
+  for (int attempt = 1;; ++attempt) {
+    temporary = temporaryNameBeside(target);
+    try {
+      QCoro::Task<bool> writing = write(browser, temporary);
+      written = co_await std::move(writing);
+      break;
+    } catch (const SftpFailure& refused) {
+      if (refused.kind() != SftpFailureKind::exists) {
+        failure = std::current_exception();
+        break;
+      }
+      if (attempt == kTemporaryNameTries) {
+        ours = false;
+        failure = std::current_exception();
+        break;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+      break;
+    }
+  }
+  if (!failure && written) {
+    try {
+      QCoro::Task<void> checking = checkStillNoLink(browser, target, targetIsLink);
+      co_await std::move(checking);
+      // Someone who may write the folder may also have put a link in our file's place.
+      QCoro::Task<void> checkingOurs = checkStillNoLink(browser, temporary, false);
+      co_await std::move(checkingOurs);
+      QCoro::Task<void> placing = replaceFile(browser, temporary, target);
+      co_await std::move(placing);
+      co_return true;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (ours) {
+    QCoro::Task<void> cleaning = removeQuietly(browser, temporary);
+    co_await std::move(cleaning);
+  }
+  if (failure) std::rethrow_exception(failure);
+  co_return false;
 }
 
 QCoro::Task<void> SftpOps::removeQuietly(SftpBrowser& browser, QString path) {

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+
 namespace quorindal {
 
 struct SftpMoveResult {
@@ -28,6 +30,19 @@ class SftpOps {
   static QCoro::Task<void> copy(SftpBrowser& browser, QString from, QString to);
   // Nothing there is fine; a link to a folder goes as a link.
   static QCoro::Task<void> deleteRecursive(SftpBrowser& browser, QString path);
+  // `change` on `path`, then, with `recursive`, on everything below it but links (a change
+  // through a link would reach its target, which may lie anywhere).
+  using Change = std::function<QCoro::Task<void>(SftpBrowser&, QString)>;
+  static QCoro::Task<void> changeTree(SftpBrowser& browser, QString path, bool recursive, Change change);
+  static QCoro::Task<void> changeEverythingBelow(SftpBrowser& browser, QString path, Change change);
+
+  // Every walk of folders stops, with a failure naming the folder, this deep or after this
+  // many entries: a server that lists a folder inside itself would make it endless.
+  static constexpr int kMaxWalkDepth = 256;
+  static constexpr qint64 kMaxWalkEntries = 2000000;
+  struct Walk {
+    qint64 visited = 0;
+  };
   // Every missing folder down to `path`.
   static QCoro::Task<void> mkdirs(SftpBrowser& browser, QString path);
   // Something is there, a dangling link included.
@@ -46,6 +61,18 @@ class SftpOps {
   // the new one into place and the aside copy deleted, the old one put back when the second
   // rename fails.
   static QCoro::Task<void> replaceFile(SftpBrowser& browser, QString from, QString to);
+  // Writes a new version of the file `target` and puts it in its place: `write` makes a new
+  // file (exclusively, never through a link) at a random name beside the target, and only
+  // once it is whole does it replace the target. A name taken meanwhile is passed over; a
+  // target that became a link meanwhile (and was none) is refused rather than replaced.
+  // False, with nothing changed, when `write` reports the owner refused.
+  using NewFileWriter = std::function<QCoro::Task<bool>(SftpBrowser&, QString temporary)>;
+  static QCoro::Task<bool> placeNewVersion(SftpBrowser& browser, QString target, bool targetIsLink,
+                                           NewFileWriter write);
+  // A fresh name for a new version of `path`, beside it.
+  static QString temporaryNameBeside(const QString& path);
+  // Refuses when `path` is a link now though it was none when the work began.
+  static QCoro::Task<void> checkStillNoLink(SftpBrowser& browser, QString path, bool wasLink);
   // Removes one file, link or empty folder if it can, whatever stands in the way: for
   // clearing leftovers and cleaning up after a failure.
   static QCoro::Task<void> removeQuietly(SftpBrowser& browser, QString path);
@@ -54,7 +81,14 @@ class SftpOps {
   static std::pair<QString, QString> splitExtension(const QString& name);
 
  private:
-  static QCoro::Task<void> copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink);
+  static QCoro::Task<void> copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink, Walk* walk,
+                                     int depth);
+  static QCoro::Task<void> deleteTree(SftpBrowser& browser, QString path, Walk* walk, int depth);
+  static QCoro::Task<void> changeBelow(SftpBrowser& browser, QString path, const Change& change, Walk* walk,
+                                       int depth);
+  // The entries of a folder being walked; refused when the folder became something else (a
+  // link to another folder) while it was listed, or when the walk went too deep or too far.
+  static QCoro::Task<QList<SftpEntry>> listForWalk(SftpBrowser& browser, QString path, Walk* walk, int depth);
   static QCoro::Task<void> copyFile(SftpBrowser& browser, QString from, QString to, std::optional<int> mode);
   static QCoro::Task<void> tryChmod(SftpBrowser& browser, QString path, std::optional<int> mode);
 };

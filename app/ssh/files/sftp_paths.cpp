@@ -32,9 +32,35 @@ QString SftpPaths::baseName(const QString& path) {
   return normal.mid(normal.lastIndexOf('/') + 1);
 }
 
+QString SftpPaths::resolveDots(const QString& path) {
+  const QString normal = normalize(path);
+  const bool absolute = normal.startsWith('/');
+  QStringList kept;
+  for (const QString& segment : normal.split('/', Qt::SkipEmptyParts)) {
+    if (segment == QLatin1String(".")) continue;
+    if (segment == QLatin1String("..")) {
+      if (!kept.isEmpty() && kept.last() != QLatin1String("..")) {
+        kept.removeLast();
+      } else if (!absolute) {
+        kept.append(segment);
+      }
+      continue;
+    }
+    kept.append(segment);
+  }
+  const QString joined = kept.join('/');
+  if (absolute) return '/' + joined;
+  return joined.isEmpty() ? QStringLiteral(".") : joined;
+}
+
+bool SftpPaths::isEntryName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/') &&
+         !name.contains(QChar(0));
+}
+
 bool SftpPaths::isWithin(const QString& path, const QString& root) {
-  const QString p = normalize(path);
-  const QString r = normalize(root);
+  const QString p = resolveDots(path);
+  const QString r = resolveDots(root);
   if (p == r) return true;
   return p.startsWith(r == QLatin1String("/") ? r : r + '/');
 }

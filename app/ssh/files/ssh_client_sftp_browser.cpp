@@ -1,5 +1,6 @@
 #include "ssh/files/ssh_client_sftp_browser.h"
 
+#include "ssh/files/listing_order.h"
 #include "ssh/files/progress_throttle.h"
 #include "ssh/files/sftp/sftp_status.h"
 #include "ssh/files/sftp/sftp_transfer_job.h"
@@ -10,6 +11,7 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,11 +24,6 @@ constexpr quint32 kTypeDirectory = 04;
 constexpr quint32 kTypeLink = 012;
 
 QByteArray pathFields(const QString& path) { return SftpWriter().string(path).fields(); }
-
-bool clientSortsBefore(const SftpEntry& a, const SftpEntry& b) {
-  if (a.isDir != b.isDir) return a.isDir;
-  return a.name.toLower() < b.name.toLower();
-}
 
 // A reply that should have been a status of success.
 void checkStatus(const SftpReply& reply, const QString& path) {
@@ -124,8 +121,13 @@ QCoro::Task<QList<SftpEntry>> SshClientSftpBrowser::list(QString path) {
       }
       if (batch.type != sftp::NAME) throw unexpectedReply(batch);
       for (const SftpName& name : batch.names) {
+        if (name.filename == "." || name.filename == "..") continue;
+        // A name that is a path ("./", "x/..", "") would make every walk meet this folder again.
+        if (!isSoundEntryName(name.filename)) {
+          throw SftpFailure(SftpFailureKind::other,
+                            QStringLiteral("The server listed a name that is no file name in ") + path, path);
+        }
         const QString text = QString::fromUtf8(name.filename);
-        if (text == QLatin1String(".") || text == QLatin1String("..")) continue;
         entries.append(entryOf(text, SftpPaths::join(path, text), name.attrs, false));
       }
       if (entries.size() > kMaxListing) {
@@ -142,8 +144,8 @@ QCoro::Task<QList<SftpEntry>> SshClientSftpBrowser::list(QString path) {
     if (!failure) failure = std::current_exception();
   }
   if (failure) std::rethrow_exception(failure);
-  std::sort(entries.begin(), entries.end(), clientSortsBefore);
-  co_return entries;
+  QCoro::Task<QList<SftpEntry>> sorting = sortedInListingOrder(std::move(entries));
+  co_return co_await std::move(sorting);
 }
 
 QCoro::Task<std::optional<SftpEntry>> SshClientSftpBrowser::stat(QString path, bool followLink) {
@@ -190,10 +192,74 @@ SshClientSftpBrowser::JobCallbacks SshClientSftpBrowser::callbacksFor(SftpProgre
   return prepared;
 }
 
-QCoro::Task<void> SshClientSftpBrowser::runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise) {
+QCoro::Task<void> SshClientSftpBrowser::runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise,
+                                               std::shared_ptr<std::atomic<bool>> cancelled) {
   QFuture<void> finished = promise->future();
   channel_->start(std::move(job));
+  // The session looks at the flag at every turn; a server that sends nothing gives it none.
+  QTimer poll;
+  if (cancelled) {
+    QObject::connect(&poll, &QTimer::timeout, &uiContext_, [channel = channel_, cancelled] {
+      if (cancelled->load()) channel->onSession([](SftpSession* session) {
+        if (session) session->wake();
+      });
+    });
+    poll.start(kCancelPoll);
+  }
   co_await finished;
+}
+
+QCoro::Task<bool> SshClientSftpBrowser::runNewFile(std::shared_ptr<SftpUploadJob> job,
+                                                   std::shared_ptr<QPromise<void>> promise,
+                                                   std::shared_ptr<std::atomic<bool>> cancelled, QString path) {
+  std::exception_ptr refused;
+  try {
+    QCoro::Task<void> running = runJob(job, std::move(promise), std::move(cancelled));
+    co_await std::move(running);
+  } catch (const SftpFailure&) {
+    refused = std::current_exception();
+  }
+  if (refused) {
+    // SFTP reports a taken name as a mere failure: what stands there tells.
+    QCoro::Task<std::optional<SftpEntry>> looking = stat(path, false);
+    const std::optional<SftpEntry> there = co_await std::move(looking);
+    if (there) throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
+    std::rethrow_exception(refused);
+  }
+  co_return !job->attrsRefused();
+}
+
+namespace {
+
+std::optional<std::pair<quint32, quint32>> ownerOf(const NewFileAttrs& attrs, const QString& path) {
+  if (!attrs.uid || !attrs.gid) return std::nullopt;
+  checkId(attrs.uid, path);
+  checkId(attrs.gid, path);
+  return std::make_pair(quint32(*attrs.uid), quint32(*attrs.gid));
+}
+
+}  // namespace
+
+QCoro::Task<bool> SshClientSftpBrowser::uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
+                                                  SftpProgress onProgress) {
+  JobCallbacks prepared = callbacksFor(std::move(onProgress), nullptr);
+  auto job = std::make_shared<SftpUploadJob>(path, std::move(bytes), std::min(channel_->info().maxWrite, kWriteChunk),
+                                             kWritesInFlight, std::nullopt, true, std::move(prepared.callbacks));
+  job->setNewFile(ownerOf(attrs, path), attrs.mode, attrs.modeRequired);
+  QCoro::Task<bool> running = runNewFile(job, prepared.promise, nullptr, path);
+  co_return co_await std::move(running);
+}
+
+QCoro::Task<bool> SshClientSftpBrowser::uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                                          NewFileAttrs attrs) {
+  std::shared_ptr<std::atomic<bool>> cancelled = control.cancelled;
+  JobCallbacks prepared = callbacksFor(std::move(control.onProgress), control.cancelled);
+  const qint64 size = QFileInfo(localFile).size();
+  auto job = std::make_shared<SftpUploadJob>(path, localFile, size, std::min(channel_->info().maxWrite, kWriteChunk),
+                                             kWritesInFlight, std::nullopt, false, std::move(prepared.callbacks));
+  job->setNewFile(ownerOf(attrs, path), attrs.mode, attrs.modeRequired);
+  QCoro::Task<bool> running = runNewFile(job, prepared.promise, cancelled, path);
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<QByteArray> SshClientSftpBrowser::download(QString path, SftpProgress onProgress,
@@ -221,26 +287,16 @@ QCoro::Task<void> SshClientSftpBrowser::createNew(QString path, std::optional<in
   auto job = std::make_shared<SftpUploadJob>(path, QByteArray(), std::min(channel_->info().maxWrite, kWriteChunk),
                                              kWritesInFlight, mode, false, std::move(prepared.callbacks));
   job->setExclusive(true);
-  std::exception_ptr refused;
-  try {
-    QCoro::Task<void> running = runJob(job, prepared.promise);
-    co_await std::move(running);
-  } catch (const SftpFailure&) {
-    refused = std::current_exception();
-  }
-  if (!refused) co_return;
-  // SFTP reports a taken name as a mere failure: what stands there tells.
-  QCoro::Task<std::optional<SftpEntry>> looking = stat(path, false);
-  const std::optional<SftpEntry> there = co_await std::move(looking);
-  if (there) throw SftpFailure(SftpFailureKind::exists, QStringLiteral("Already exists: ") + path, path);
-  std::rethrow_exception(refused);
+  QCoro::Task<bool> running = runNewFile(job, prepared.promise, nullptr, path);
+  co_await std::move(running);
 }
 
 QCoro::Task<void> SshClientSftpBrowser::downloadToFile(QString path, QString localFile, TransferControl control) {
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), std::move(control.cancelled));
+  std::shared_ptr<std::atomic<bool>> cancelled = prepared.callbacks.cancelled;
   auto job = std::make_shared<SftpDownloadJob>(path, localFile, std::min(channel_->info().maxRead, kReadChunk),
                                                kReadsInFlight, std::move(prepared.callbacks));
-  QCoro::Task<void> running = runJob(job, prepared.promise);
+  QCoro::Task<void> running = runJob(job, prepared.promise, cancelled);
   co_await std::move(running);
 }
 
@@ -248,9 +304,10 @@ QCoro::Task<void> SshClientSftpBrowser::uploadFromFile(QString localFile, QStrin
                                                        std::optional<int> createMode) {
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), std::move(control.cancelled));
   const qint64 size = QFileInfo(localFile).size();
+  std::shared_ptr<std::atomic<bool>> cancelled = prepared.callbacks.cancelled;
   auto job = std::make_shared<SftpUploadJob>(path, localFile, size, std::min(channel_->info().maxWrite, kWriteChunk),
                                              kWritesInFlight, createMode, false, std::move(prepared.callbacks));
-  QCoro::Task<void> running = runJob(job, prepared.promise);
+  QCoro::Task<void> running = runJob(job, prepared.promise, cancelled);
   co_await std::move(running);
 }
 

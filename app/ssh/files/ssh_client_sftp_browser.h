@@ -6,8 +6,11 @@
 #include <QObject>
 #include <QPromise>
 
+#include <chrono>
+
 namespace quorindal {
 
+class SftpUploadJob;
 class UiPoster;
 
 // The SftpBrowser of a remote host over one SFTP channel: each operation is one or a few SFTP
@@ -22,6 +25,7 @@ class SshClientSftpBrowser final : public SftpBrowser {
   static constexpr quint64 kWriteChunk = 32 * 1024;
   // SFTP carries 32-bit owner and group ids.
   static constexpr qint64 kMaxId = 4294967295LL;
+  static constexpr std::chrono::milliseconds kCancelPoll{100};
 
   explicit SshClientSftpBrowser(std::shared_ptr<SftpChannel> channel);
   ~SshClientSftpBrowser() override;  // a browser dropped without close() still ends its channel
@@ -35,6 +39,9 @@ class SshClientSftpBrowser final : public SftpBrowser {
   QCoro::Task<void> downloadToFile(QString path, QString localFile, TransferControl control) override;
   QCoro::Task<void> uploadFromFile(QString localFile, QString path, TransferControl control,
                                    std::optional<int> createMode) override;
+  QCoro::Task<bool> uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs, SftpProgress onProgress) override;
+  QCoro::Task<bool> uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                      NewFileAttrs attrs) override;
   QCoro::Task<void> createNew(QString path, std::optional<int> mode) override;
   QCoro::Task<void> mkdir(QString path, std::optional<int> mode) override;
   QCoro::Task<void> remove(QString path) override;
@@ -55,7 +62,12 @@ class SshClientSftpBrowser final : public SftpBrowser {
   // A request whose only answer is a status: fails with the status mapped onto `path`.
   QCoro::Task<void> guarded(quint8 type, QByteArray fields, QString path);
   QCoro::Task<QString> firstName(quint8 type, QString path);
-  QCoro::Task<void> runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise);
+  // Runs the job to its end; a job that can be cancelled is woken up to see it, even when the
+  // server sends nothing.
+  QCoro::Task<void> runJob(std::shared_ptr<SftpJob> job, std::shared_ptr<QPromise<void>> promise,
+                           std::shared_ptr<std::atomic<bool>> cancelled = nullptr);
+  QCoro::Task<bool> runNewFile(std::shared_ptr<SftpUploadJob> job, std::shared_ptr<QPromise<void>> promise,
+                               std::shared_ptr<std::atomic<bool>> cancelled, QString path);
   // Callbacks of a transfer: progress thinned out and posted to this thread.
   struct JobCallbacks;
   JobCallbacks callbacksFor(SftpProgress onProgress, std::shared_ptr<std::atomic<bool>> cancelled);

@@ -1,6 +1,7 @@
 #include "ssh/files/trash_item.h"
 
 #include "core/timestamp.h"
+#include "ssh/files/sftp_paths.h"
 
 #include <QRegularExpression>
 
@@ -58,11 +59,18 @@ std::optional<TrashItem> TrashItem::fromJson(const Json& row) {
   if (idValue == row.end() || !idValue->is_string() || idValue->get<std::string>().empty()) return std::nullopt;
   TrashItem item;
   item.id = QString::fromStdString(idValue->get<std::string>());
+  // The id names an entry of the trash folder and the name one of the folder it goes back to:
+  // a row that says otherwise would lead outside them.
+  if (!SftpPaths::isEntryName(item.id)) return std::nullopt;
   const auto name = row.find("name");
   item.name =
       name != row.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : nameOfId(item.id);
+  if (!SftpPaths::isEntryName(item.name)) item.name = nameOfId(item.id);
   const auto original = row.find("original_path");
-  if (original != row.end() && original->is_string()) item.originalPath = QString::fromStdString(*original);
+  if (original != row.end() && original->is_string()) {
+    const QString path = QString::fromStdString(*original);
+    if (path.startsWith('/') && !path.contains(QChar(0))) item.originalPath = path;
+  }
   std::optional<QDateTime> trashedAt;
   if (const auto at = row.find("trashed_at"); at != row.end()) {
     const std::string text = at->is_string() ? at->get<std::string>() : at->dump();

@@ -37,6 +37,13 @@ class FilesServiceOnSides : public testing::TestWithParam<NamedSide> {
   }
   QString at(const QString& relative) const { return side_->path(relative); }
   QByteArray read(const QString& relative) { return side_->run(side_->browser().download(at(relative))); }
+  // The names in a folder of the side, sorted.
+  QStringList namesIn(const QString& relative) {
+    QStringList names;
+    for (const SftpEntry& entry : side_->run(side_->browser().list(at(relative)))) names.append(entry.name);
+    names.sort();
+    return names;
+  }
   std::optional<SftpEntry> lstat(const QString& relative) {
     return side_->run(side_->browser().stat(at(relative), false));
   }
@@ -138,7 +145,7 @@ TEST_P(FilesServiceOnSides, UploadsReplaceWholeAndKeepTheMode) {
   side_->run(service_->uploadBytes(at("dest"), "empty", QByteArray()));
   EXPECT_EQ(read("dest/config"), "new");
   EXPECT_EQ(lstat("dest/config")->mode, 0640);
-  EXPECT_FALSE(lstat("dest/config.quorindal-tmp"));
+  EXPECT_EQ(namesIn("dest"), QStringList({"config", "empty"}));
   ASSERT_EQ(service_->transfers().value().size(), 2);
   EXPECT_EQ(row(0), (SftpTransfer{"t0", "config", SftpTransferDirection::upload, 3, 3, std::nullopt}));
   EXPECT_EQ(row(1), (SftpTransfer{"t1", "empty", SftpTransferDirection::upload, 1, 0, std::nullopt}));
@@ -150,7 +157,7 @@ TEST_P(FilesServiceOnSides, UploadsReplaceWholeAndKeepTheMode) {
   side_->run(service_->uploadFile(at("dest"), {"config", localFile("config2", "newer")}));
   EXPECT_EQ(row(2).error, "connection lost");
   EXPECT_EQ(read("dest/config"), "new");
-  EXPECT_FALSE(lstat("dest/config.quorindal-tmp"));
+  EXPECT_EQ(namesIn("dest"), QStringList({"config", "empty"}));
 }
 
 TEST_P(FilesServiceOnSides, DownloadsGoWhereTheUserSaysOrEndCancelled) {
@@ -172,12 +179,12 @@ TEST_P(FilesServiceOnSides, DownloadsGoWhereTheUserSaysOrEndCancelled) {
 TEST_P(FilesServiceOnSides, ACancelledTransferStopsAndStaysCancelled) {
   side_->make({"dest/", "dest/target"}, "old");
   scripted_->before = [this](const QString& call) {
-    if (call.startsWith("uploadFromFile ")) service_->cancelTransfer("t0");
+    if (call.startsWith("uploadNewFromFile ")) service_->cancelTransfer("t0");
   };
   side_->run(service_->uploadFile(at("dest"), {"target", localFile("big", QByteArray(2 << 20, 'b'))}));
   EXPECT_EQ(row(0).error, "cancelled");
   EXPECT_EQ(read("dest/target"), "old");
-  EXPECT_FALSE(lstat("dest/target.quorindal-tmp"));
+  EXPECT_EQ(namesIn("dest"), QStringList({"target"}));
 }
 
 TEST_P(FilesServiceOnSides, PicksAndUploadsOneAfterAnotherThenTrashesAndRestores) {

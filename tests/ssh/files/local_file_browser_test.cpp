@@ -1,5 +1,7 @@
 #include "ssh/files/local_file_browser.h"
 #include "ssh/files/local_file_io.h"
+#include "ssh/files/local_tree_walk.h"
+#include "ssh/files/sftp_ops.h"
 #include "ssh/files/sftp_failure.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
@@ -17,6 +19,51 @@
 
 namespace quorindal::test {
 namespace {
+
+// A folder swapped for a link to another folder once the walk opened it: the walk goes on in
+// the folder it opened (or stops at the swap) and never reaches the other folder.
+TEST(LocalFileBrowser, RecursiveWorkOnAFolderSwappedForALinkNeverReachesItsTarget) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<void>(LocalFileBrowser&, QString)> walk;
+  };
+  const Case cases[] = {
+      {"delete", [](LocalFileBrowser& b, QString p) { return SftpOps::deleteRecursive(b, std::move(p)); }},
+      {"chmod", [](LocalFileBrowser& b, QString p) {
+         return [](LocalFileBrowser& on, QString at) -> QCoro::Task<void> {
+           QCoro::Task<bool> changing = on.chmodBelow(at, 0777);
+           co_await std::move(changing);
+         }(b, std::move(p));
+       }},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("victim") && QDir(root).mkpath("doomed/sub"));
+    for (const QString file : {"victim/keep", "doomed/sub/a", "doomed/b"}) {
+      QFile made(root + '/' + file);
+      ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+      made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    LocalTreeWalk::testHook() = [&](const QString& folder) {
+      if (folder != root + "/doomed/sub") return;
+      LocalTreeWalk::testHook() = nullptr;
+      ASSERT_EQ(::rename(QFile::encodeName(folder).constData(), QFile::encodeName(root + "/moved").constData()), 0);
+      ASSERT_EQ(::symlink(QFile::encodeName(root + "/victim").constData(), QFile::encodeName(folder).constData()), 0);
+    };
+    LocalFileBrowser browser;
+    try {
+      runTask(c.walk(browser, root + "/doomed"));
+    } catch (const SftpFailure& failure) {
+      EXPECT_EQ(failure.message(), "Changed while it was walked: " + root + "/doomed/sub") << c.name;
+    }
+    LocalTreeWalk::testHook() = nullptr;
+    EXPECT_TRUE(QFile::exists(root + "/victim/keep")) << c.name;
+    struct stat kept {};
+    ASSERT_EQ(::stat(QFile::encodeName(root + "/victim/keep").constData(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 07777, 0600u) << c.name;
+  }
+}
 
 TEST(LocalFileBrowser, ChmodRunsTheProgramWithPlainArgumentsEvenForDashedNames) {
   EXPECT_EQ(LocalFileBrowser::chmodArguments(04755, "p"), QStringList({"--", "4755", "p"}));

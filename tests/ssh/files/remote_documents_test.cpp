@@ -5,6 +5,8 @@
 #include "ssh/files/scripted_browser.h"
 #include "ssh/files/sftp_failure.h"
 
+#include <QRegularExpression>
+
 namespace quorindal::test {
 namespace {
 
@@ -25,6 +27,13 @@ class DocumentsOnSides : public testing::TestWithParam<NamedSide> {
   }
   QByteArray read(const QString& relative) { return side_->run(side_->browser().download(at(relative))); }
   std::optional<SftpEntry> stat(const QString& relative) { return side_->run(side_->browser().stat(at(relative))); }
+  // What the work folder holds, sorted: no temporary file may stay behind.
+  QStringList names() {
+    QStringList found;
+    for (const SftpEntry& entry : side_->run(side_->browser().list(side_->root()))) found.append(entry.name);
+    found.sort();
+    return found;
+  }
 
   std::unique_ptr<BrowserSide> side_;
   std::unique_ptr<ScriptedBrowser> scripted_;
@@ -131,22 +140,15 @@ TEST_P(DocumentsOnSides, AnOwnerOnlyFileNeverShowsItsTextToOthers) {
   side_->run(side_->browser().chmod(at("secret.conf"), 0600));
   const RemoteDocument document = side_->run(documents().open(at("secret.conf")));
   std::optional<int> temporaryMode;
-  const QString temporary = RemoteDocuments::temporaryPathOf(at("secret.conf"));
   scripted_->before = [&](const QString& call) {
-    if (call.startsWith("rename " + temporary)) temporaryMode = side_->run(side_->browser().stat(temporary))->mode;
+    static const QRegularExpression renaming("^rename (\\S+) " + QRegularExpression::escape(at("secret.conf")) + "$");
+    const QRegularExpressionMatch match = renaming.match(call);
+    if (match.hasMatch()) temporaryMode = side_->run(side_->browser().stat(match.captured(1)))->mode;
   };
   ASSERT_EQ(side_->run(documents().save(document, "token=2")).status, SaveStatus::saved);
   EXPECT_EQ(temporaryMode, 0600);
   EXPECT_EQ(stat("secret.conf")->mode, 0600);
-  EXPECT_FALSE(stat("secret.conf.quorindal-tmp"));
-
-  // A leftover temporary file that others could read is not reused.
-  put("secret.conf.quorindal-tmp", "old");
-  side_->run(side_->browser().chmod(at("secret.conf.quorindal-tmp"), 0644));
-  const RemoteDocument again = side_->run(documents().open(at("secret.conf")));
-  ASSERT_EQ(side_->run(documents().save(again, "token=3")).status, SaveStatus::saved);
-  EXPECT_EQ(temporaryMode, 0600);
-  EXPECT_EQ(read("secret.conf"), "token=3");
+  EXPECT_EQ(names(), QStringList{"secret.conf"});
 }
 
 TEST_P(DocumentsOnSides, KeepsTheModeOfTheFileItReplaces) {
@@ -166,7 +168,7 @@ TEST_P(DocumentsOnSides, AFailedSaveLeavesTheFileAndNoTemporaryFile) {
   };
   EXPECT_THROW(side_->run(documents().save(document, "new")), SftpFailure);
   EXPECT_EQ(read("keep.txt"), "old");
-  EXPECT_FALSE(stat("keep.txt.quorindal-tmp"));
+  EXPECT_EQ(names(), QStringList{"keep.txt"});
 }
 
 TEST_P(DocumentsOnSides, WithoutReplacingRenamesTheOldFileIsPutBackWhenPlacingFails) {
@@ -179,8 +181,7 @@ TEST_P(DocumentsOnSides, WithoutReplacingRenamesTheOldFileIsPutBackWhenPlacingFa
   };
   EXPECT_THROW(side_->run(documents().save(document, "new")), SftpFailure);
   EXPECT_EQ(read("doc.txt"), "old");
-  EXPECT_FALSE(stat("doc.txt.quorindal-tmp"));
-  EXPECT_FALSE(stat("doc.txt.quorindal-old"));
+  EXPECT_EQ(names(), QStringList{"doc.txt"});
 
   scripted_->before = nullptr;
   ASSERT_EQ(side_->run(documents().save(document, "new")).status, SaveStatus::saved);
@@ -194,6 +195,81 @@ TEST_P(DocumentsOnSides, ThroughALinkTheFileBehindItIsWritten) {
   ASSERT_EQ(side_->run(documents().save(document, "through")).status, SaveStatus::saved);
   EXPECT_TRUE(side_->run(side_->browser().stat(at("link.txt"), false))->isLink);
   EXPECT_EQ(read("real.txt"), "through");
+}
+
+// Another user of a shared folder plants a link, to a file only the user may write, at the
+// name the new text is about to be written to: nothing is written through it, the file keeps
+// its mode, and the document stays a file.
+TEST_P(DocumentsOnSides, ALinkPlantedWhereTheNewTextGoesIsNeverFollowed) {
+  put("id_key", "private");
+  side_->run(side_->browser().chmod(at("id_key"), 0600));
+  put("shared.txt", "v1");
+  side_->run(side_->browser().chmod(at("shared.txt"), 0664));
+  const RemoteDocument document = side_->run(documents().open(at("shared.txt")));
+  int planted = 0;
+  scripted_->before = [&](const QString& call) {
+    static const QRegularExpression writing("^upload\\w* (\\S+)$");
+    const QRegularExpressionMatch match = writing.match(call);
+    if (planted > 0 || !match.hasMatch() || match.captured(1) == at("shared.txt")) return;
+    side_->run(side_->browser().symlink(at("id_key"), match.captured(1)));
+    ++planted;
+  };
+  ASSERT_EQ(side_->run(documents().save(document, "v2")).status, SaveStatus::saved);
+  EXPECT_GE(planted, 1);
+  EXPECT_EQ(read("id_key"), "private");
+  EXPECT_EQ(side_->run(side_->browser().stat(at("id_key"), false))->mode, 0600);
+  EXPECT_FALSE(side_->run(side_->browser().stat(at("shared.txt"), false))->isLink);
+  EXPECT_EQ(read("shared.txt"), "v2");
+  EXPECT_EQ(stat("shared.txt")->mode, 0664);
+}
+
+// The document swapped for a link while its new text is written: the save stops, and nothing
+// is written through the link.
+TEST_P(DocumentsOnSides, ADocumentThatBecameALinkDuringTheSaveIsNotReplaced) {
+  put("id_key", "private");
+  // Into a new file renamed into place, and (where the owner cannot be given) into the file itself.
+  for (const bool inPlace : {false, true}) {
+    if (inPlace && !side_->reportsOwners()) continue;  // no owner is asked for there
+    put("shared.txt", "v1");
+    const RemoteDocument document = side_->run(documents().open(at("shared.txt")));
+    scripted_->refuseNewOwner = inPlace;
+    scripted_->before = [&](const QString& call) {
+      if (!call.startsWith("uploadNew ")) return;
+      scripted_->before = nullptr;
+      side_->run(side_->browser().remove(at("shared.txt")));
+      side_->run(side_->browser().symlink(at("id_key"), at("shared.txt")));
+    };
+    try {
+      side_->run(documents().save(document, "v2", true));
+      ADD_FAILURE() << "saved over a link; in place: " << inPlace;
+    } catch (const SftpFailure& failure) {
+      EXPECT_EQ(failure.message(), "Became a link while it was written: " + at("shared.txt"));
+    }
+    EXPECT_EQ(read("id_key"), "private");
+    EXPECT_TRUE(side_->run(side_->browser().stat(at("shared.txt"), false))->isLink);
+    EXPECT_EQ(names(), QStringList({"id_key", "shared.txt"}));
+    side_->run(side_->browser().remove(at("shared.txt")));
+  }
+}
+
+// A chmod or chown while the document is open changes neither size nor time, and still
+// counts: the save stops at a conflict, and a forced save keeps the mode the file has now.
+TEST_P(DocumentsOnSides, AModeChangedWhileOpenIsAConflictAndTheSaveKeepsIt) {
+  put("app.env", "KEY=1");
+  side_->run(side_->browser().chmod(at("app.env"), 0644));
+  const RemoteDocument document = side_->run(documents().open(at("app.env")));
+  side_->run(side_->browser().chmod(at("app.env"), 0600));
+  const SaveOutcome conflict = side_->run(documents().save(document, "KEY=2"));
+  EXPECT_EQ(conflict.status, SaveStatus::conflict);
+  EXPECT_EQ(read("app.env"), "KEY=1");
+  ASSERT_EQ(side_->run(documents().save(document, "KEY=2", true)).status, SaveStatus::saved);
+  EXPECT_EQ(stat("app.env")->mode, 0600);
+  EXPECT_EQ(read("app.env"), "KEY=2");
+  if (side_->canChown() && side_->clock()) {
+    const RemoteDocument reopened = side_->run(documents().open(at("app.env")));
+    side_->run(side_->browser().chown(at("app.env"), 2000, std::nullopt));
+    EXPECT_EQ(side_->run(documents().save(reopened, "KEY=3")).status, SaveStatus::conflict);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, DocumentsOnSides, testing::ValuesIn(allSides()), sideName);
@@ -212,16 +288,14 @@ TEST(RemoteDocumentsOwners, TheFileKeepsItsOwnerOrIsWrittenInPlace) {
   EXPECT_EQ(entry->uid, 2000);
   EXPECT_EQ(entry->gid, 3000);
 
-  scripted.before = [](const QString& call) {
-    if (call.startsWith("chown ")) throw SftpFailure(SftpFailureKind::permissionDenied, "refused", "x");
-  };
+  scripted.refuseNewOwner = true;
   const RemoteDocument again = side->run(documents.open(side->path("theirs.txt")));
   scripted.calls.clear();
   ASSERT_EQ(side->run(documents.save(again, "in place")).status, SaveStatus::saved);
   EXPECT_EQ(side->run(side->browser().download(side->path("theirs.txt"))), "in place");
   entry = side->run(side->browser().stat(side->path("theirs.txt")));
   EXPECT_EQ(entry->uid, 2000);
-  EXPECT_FALSE(side->run(side->browser().stat(side->path("theirs.txt.quorindal-tmp"))));
+  EXPECT_EQ(side->run(side->browser().list(side->root())).size(), 1);
   EXPECT_TRUE(scripted.callsStartingWith("rename").isEmpty());
 }
 

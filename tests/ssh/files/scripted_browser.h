@@ -19,6 +19,8 @@ class ScriptedBrowser final : public SftpBrowser {
   // Runs before each call with its record; may throw to make the call fail.
   std::function<void(const QString& call)> before;
   std::optional<bool> renameReplacesOverride;
+  // New files are refused the owner asked for (as a server refuses a chown to someone else).
+  bool refuseNewOwner = false;
 
   QStringList callsStartingWith(const QString& prefix) const {
     return calls.filter(QRegularExpression('^' + QRegularExpression::escape(prefix)));
@@ -53,6 +55,17 @@ class ScriptedBrowser final : public SftpBrowser {
                                    std::optional<int> createMode) override {
     note("uploadFromFile " + path);
     return inner_.uploadFromFile(localFile, path, control, createMode);
+  }
+  QCoro::Task<bool> uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs, SftpProgress onProgress) override {
+    note("uploadNew " + path);
+    if (refuseNewOwner && (attrs.uid || attrs.gid)) return refusedOwner(path);
+    return inner_.uploadNew(path, bytes, attrs, onProgress);
+  }
+  QCoro::Task<bool> uploadNewFromFile(QString localFile, QString path, TransferControl control,
+                                      NewFileAttrs attrs) override {
+    note("uploadNewFromFile " + path);
+    if (refuseNewOwner && (attrs.uid || attrs.gid)) return refusedOwner(path);
+    return inner_.uploadNewFromFile(localFile, path, control, attrs);
   }
   QCoro::Task<void> createNew(QString path, std::optional<int> mode) override {
     note("createNew " + path);
@@ -95,6 +108,12 @@ class ScriptedBrowser final : public SftpBrowser {
   bool isClosed() const override { return inner_.isClosed(); }
 
  private:
+  // Made, empty and owner-only, and reported refused, as a side that cannot give the owner does.
+  QCoro::Task<bool> refusedOwner(QString path) {
+    QCoro::Task<bool> making = inner_.uploadNew(path, {}, {.mode = 0600}, {});
+    co_await std::move(making);
+    co_return false;
+  }
   void note(const QString& call) {
     calls.append(call);
     if (before) before(call);

@@ -185,6 +185,32 @@ TEST(TrashIndex, ReadsWhatItCanOfEachRow) {
   EXPECT_EQ(TrashItem::timeOfId("20251399T000000000-x"), std::nullopt);
 }
 
+// An index row may only name an entry of the trash folder and a name of one folder: a row
+// that leads elsewhere is dropped, or falls back on what its id says.
+TEST(TrashIndex, RowsThatLeadOutOfTheirFoldersAreDroppedOrCorrected) {
+  struct Case {
+    const char* row;
+    std::optional<QString> name;  // none: the row is dropped
+    std::optional<QString> originalPath;
+  };
+  const Case cases[] = {
+      {R"({"id": "../../victim"})", std::nullopt, std::nullopt},
+      {R"({"id": "a/b"})", std::nullopt, std::nullopt},
+      {R"({"id": ".."})", std::nullopt, std::nullopt},
+      {R"({"id": "."})", std::nullopt, std::nullopt},
+      {R"({"id": "20250101T000000000-k", "name": "../../.ssh/authorized_keys"})", "k", std::nullopt},
+      {R"({"id": "20250101T000000000-k", "name": "", "original_path": "relative/k"})", "k", std::nullopt},
+      {R"({"id": "20250101T000000000-k", "name": "k", "original_path": "/srv/k"})", "k", "/srv/k"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TrashItem> item = TrashItem::fromJson(Json::parse(c.row));
+    ASSERT_EQ(item.has_value(), c.name.has_value()) << c.row;
+    if (!item) continue;
+    EXPECT_EQ(item->name, *c.name) << c.row;
+    EXPECT_EQ(item->originalPath, c.originalPath) << c.row;
+  }
+}
+
 TEST(TrashIndex, RandomAndHostileIndexesNeverFailAListing) {
   const std::unique_ptr<BrowserSide> side = memorySide();
   ServerTrash trash(side->browser(), "/home/demo", *side->clock());

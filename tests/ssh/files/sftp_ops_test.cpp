@@ -2,6 +2,7 @@
 #include "ssh/files/sftp_ops.h"
 #include <gtest/gtest.h>
 #include "ssh/files/browser_sides_list.h"
+#include "ssh/files/scripted_browser.h"
 #include "ssh/files/sftp_failure.h"
 
 namespace quorindal::test {
@@ -142,7 +143,55 @@ TEST_P(SftpOpsOnSides, ReplacesAFileWhole) {
   EXPECT_EQ(read("absent"), "fresh");
 }
 
+// A folder being walked is swapped, once listed, for a link to another folder: the walk stops
+// at it and the other folder keeps its files and modes.
+TEST_P(SftpOpsOnSides, AFolderSwappedForALinkWhileWalkedStopsTheWalk) {
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<void>(SftpBrowser&, QString)> walk;
+  };
+  const Case cases[] = {
+      {"delete", [](SftpBrowser& b, QString p) { return SftpOps::deleteRecursive(b, std::move(p)); }},
+      {"chmod", [](SftpBrowser& b, QString p) {
+         return SftpOps::changeTree(b, std::move(p), true, [](SftpBrowser& on, QString q) { return on.chmod(q, 0777); });
+       }},
+  };
+  for (const Case& c : cases) {
+    side_->make({"victim/", "victim/keep", "doomed/", "doomed/a", "doomed/b"});
+    side_->run(b().chmod(at("victim/keep"), 0600));
+    ScriptedBrowser scripted(b());
+    scripted.before = [&](const QString& call) {
+      if (call != "list " + at("doomed")) return;
+      scripted.before = nullptr;
+      side_->run(b().rename(at("doomed"), at("moved")));
+      side_->run(b().symlink(at("victim"), at("doomed")));
+    };
+    EXPECT_EQ(failureText(c.walk(scripted, at("doomed"))), "Changed while it was walked: " + at("doomed")) << c.name;
+    EXPECT_TRUE(exists("victim/keep")) << c.name;
+    EXPECT_EQ(lstat("victim/keep")->mode, 0600) << c.name;
+    for (const QString left : {"victim", "doomed", "moved"}) side_->run(SftpOps::deleteRecursive(b(), at(left)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sides, SftpOpsOnSides, testing::ValuesIn(allSides()), sideName);
+
+// Walks end, naming the folder, at a depth no real tree has.
+TEST(SftpOpsWalks, StopAtTheDepthBound) {
+  const std::unique_ptr<BrowserSide> side = memorySide();
+  QString path = side->root();
+  for (int depth = 0; depth <= SftpOps::kMaxWalkDepth; ++depth) {
+    path += QStringLiteral("/d");
+    side->run(side->browser().mkdir(path));
+  }
+  const QString deepest = side->root() + QString("/d").repeated(SftpOps::kMaxWalkDepth + 1);
+  try {
+    side->run(SftpOps::deleteRecursive(side->browser(), side->path("d")));
+    ADD_FAILURE();
+  } catch (const SftpFailure& failure) {
+    EXPECT_EQ(failure.message(), "Folders nested too deep at " + deepest);
+  }
+  EXPECT_TRUE(side->run(side->browser().stat(deepest)));
+}
 
 }  // namespace
 }  // namespace quorindal::test

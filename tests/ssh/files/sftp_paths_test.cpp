@@ -49,6 +49,10 @@ TEST(SftpPaths, WithinTakesWholeSegmentsAndAncestorsRunTopDown) {
   const Within withins[] = {
       {"/a", "/a/", true},      {"/a/b", "/a", true}, {"/ab", "/a", false},  {"/srv/ab", "/srv/a", false},
       {"/anything", "/", true}, {"/", "/", true},     {"/a", "/a/b", false}, {"a/b", "a", true},
+      // Dots resolved on both sides before the comparison.
+      {"/srv/d/../../x", "/srv/d", false}, {"/srv/d/./x", "/srv/d", true},  {"/srv/d/x/..", "/srv/d", true},
+      {"/srv/d/..", "/srv/d", false},      {"/srv/x", "/srv/d/..", true},   {"/../../srv/d", "/srv", true},
+      {"../a", "a", false},
   };
   for (const Within& w : withins) {
     EXPECT_EQ(SftpPaths::isWithin(w.path, w.root), w.within) << w.path.toStdString() << " in " << w.root.toStdString();
@@ -58,6 +62,18 @@ TEST(SftpPaths, WithinTakesWholeSegmentsAndAncestorsRunTopDown) {
   EXPECT_EQ(SftpPaths::ancestors("/a/b"), QStringList({"/a", "/a/b"}));
   EXPECT_EQ(SftpPaths::ancestors("//a///b/c/"), QStringList({"/a", "/a/b", "/a/b/c"}));
   EXPECT_EQ(SftpPaths::ancestors("a/b"), QStringList({"a", "a/b"}));
+}
+
+TEST(SftpPaths, DotsResolveOnTextAndEntryNamesAreSingleSegments) {
+  const std::pair<QString, QString> resolved[] = {
+      {"/a/./b/../c", "/a/c"}, {"/..", "/"}, {"/a/b/../..", "/"}, {"a/../..", ".."}, {"a/./", "a"}, {"./.", "."},
+  };
+  for (const auto& [path, expected] : resolved) EXPECT_EQ(SftpPaths::resolveDots(path), expected) << path.toStdString();
+  for (const QString name : {"a", ".a", "a..", "…"}) EXPECT_TRUE(SftpPaths::isEntryName(name)) << name.toStdString();
+  for (const QString& name : {QString(), QString("."), QString(".."), QString("./"), QString("a/b"), QString("x/.."),
+                             QString("a") + QChar(0) + "b"}) {
+    EXPECT_FALSE(SftpPaths::isEntryName(name)) << name.toStdString();
+  }
 }
 
 TEST(SftpEntry, PrintsItsPathWithASlashForFolders) {

@@ -50,9 +50,9 @@ TEST(SshdBrowser, RefusedStatsAndOwnerIdsBeyondThirtyTwoBits) {
   EXPECT_EQ(after.gid, before.gid);
 }
 
-// internal-sftp -P setstat: no mode can be set after a file was created.
+// internal-sftp -P setstat,fsetstat: no mode or owner can be set after a file was created.
 TEST(SshdBrowser, DocumentsSaveWhereModesCannotBeChangedAndStayPrivate) {
-  const std::unique_ptr<BrowserSide> side = sshdSide(QStringLiteral("internal-sftp -P setstat"));
+  const std::unique_ptr<BrowserSide> side = sshdSide(QStringLiteral("internal-sftp -P setstat,fsetstat"));
   SftpBrowser& b = side->browser();
   ScriptedBrowser scripted(b);
   RemoteDocuments documents(scripted);
@@ -62,27 +62,30 @@ TEST(SshdBrowser, DocumentsSaveWhereModesCannotBeChangedAndStayPrivate) {
   side->run(b.upload(side->path("secret.tmp"), "token=1", {}, 0600));
   side->run(b.rename(side->path("secret.tmp"), side->path("secret.conf")));
 
-  const QString temporary = RemoteDocuments::temporaryPathOf(side->path("secret.conf"));
+  // Every temporary file there is, at every step, owner-only.
   QList<int> temporaryModes;
   scripted.before = [&](const QString& call) {
-    if (call.startsWith("rename " + temporary) || call.startsWith("upload " + side->path("secret.conf"))) {
-      if (const std::optional<SftpEntry> entry = side->run(b.stat(temporary))) temporaryModes.append(*entry->mode);
+    if (call.startsWith("list ")) return;
+    for (const SftpEntry& entry : side->run(b.list(side->root()))) {
+      if (entry.name.contains(".quorindal-tmp")) temporaryModes.append(*entry.mode);
     }
   };
   const RemoteDocument secret = side->run(documents.open(side->path("secret.conf")));
   ASSERT_EQ(side->run(documents.save(secret, "token=2")).status, SaveStatus::saved);
-  EXPECT_EQ(temporaryModes, QList<int>({0600}));
+  EXPECT_FALSE(temporaryModes.isEmpty());
+  EXPECT_EQ(temporaryModes.count(0600), temporaryModes.size());
   EXPECT_EQ(side->run(b.stat(side->path("secret.conf")))->mode, 0600);
   EXPECT_EQ(side->run(b.download(side->path("secret.conf"))), "token=2");
 
   // A file others may read cannot give its mode to the new one: the text goes into it in place.
+  scripted.before = nullptr;
   side->make({"shared.txt"}, "v1");
   const int sharedMode = *side->run(b.stat(side->path("shared.txt")))->mode;
   const RemoteDocument shared = side->run(documents.open(side->path("shared.txt")));
   ASSERT_EQ(side->run(documents.save(shared, "v2")).status, SaveStatus::saved);
   EXPECT_EQ(side->run(b.download(side->path("shared.txt"))), "v2");
   EXPECT_EQ(side->run(b.stat(side->path("shared.txt")))->mode, sharedMode);
-  EXPECT_FALSE(side->run(b.stat(RemoteDocuments::temporaryPathOf(side->path("shared.txt")))));
+  EXPECT_EQ(side->run(b.list(side->root())).size(), 2);
 }
 
 }  // namespace

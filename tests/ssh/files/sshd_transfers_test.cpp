@@ -162,7 +162,7 @@ TEST_F(SshdTransfers, ACancelledUploadStopsWithWhatWasInFlight) {
   EXPECT_EQ(row(0).error, "cancelled");
   EXPECT_LT(row(0).done, kSize);
   EXPECT_EQ(sshd_.readHomeFile("target.bin"), "old");
-  EXPECT_EQ(sshd_.homeFileMode("target.bin.quorindal-tmp"), -1);
+  EXPECT_TRUE(QDir(sshd_.home()).entryList({"target.bin.quorindal-tmp*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(SshdTransfers, ACutConnectionEndsTheTransferWithItsErrorAndKeepsTheTarget) {

@@ -23,19 +23,31 @@ SftpTransferJob::SftpTransferJob(QString path, int inFlight, Callbacks callbacks
 void SftpTransferJob::open(SftpSession& session, quint32 flags, const SftpAttrs& attrs) {
   const QByteArray fields = SftpWriter().string(path_).u32(flags).attrs(attrs).fields();
   auto self = std::static_pointer_cast<SftpTransferJob>(shared_from_this());
+  SftpSession* on = &session;  // the session answers, so it is there
   session.request(
       sftp::OPEN, fields,
-      [self](const SftpReply& reply) {
+      [self, on](const SftpReply& reply) {
         if (reply.type == sftp::HANDLE) {
           self->handle_ = reply.bytes;
-          if (self->state_ == State::opening) self->state_ = State::running;
+          if (self->state_ == State::opening) {
+            self->opened(*on);
+          } else if (self->state_ == State::finished) {
+            self->closeQuietly(*on);  // cancelled while opening
+          }
           return;
         }
+        if (self->state_ == State::finished) return;
         self->fail(reply.type == sftp::STATUS ? std::make_exception_ptr(statusFailure(reply, self->path_))
                                               : std::make_exception_ptr(unexpectedReply(reply)));
         self->state_ = State::finishing;  // nothing to close
       },
       [self](std::exception_ptr why) { self->abandon(why); });
+}
+
+void SftpTransferJob::closeQuietly(SftpSession& session) {
+  if (handle_.isEmpty()) return;
+  session.request(sftp::CLOSE, handleFields(std::exchange(handle_, {})), [](const SftpReply&) {},
+                  [](std::exception_ptr) {});
 }
 
 void SftpTransferJob::fail(std::exception_ptr failure) {
@@ -48,18 +60,29 @@ void SftpTransferJob::report(qint64 done, std::optional<qint64> total) const {
 
 bool SftpTransferJob::pump(SftpSession& session) {
   bool moved = false;
+  if (state_ != State::finished && callbacks_.cancelled && callbacks_.cancelled->load()) {
+    // Whatever the server still owes (an open, reads, a close) is not waited for.
+    fail(std::make_exception_ptr(TransferCancelled()));
+    // A job closing already has its close on the way, or sends it once the flush is answered.
+    if (state_ == State::opening || state_ == State::running) closeQuietly(session);
+    complete();
+    return true;
+  }
   if (state_ == State::running) {
-    if (!failure_ && callbacks_.cancelled && callbacks_.cancelled->load())
-      fail(std::make_exception_ptr(TransferCancelled()));
     if (stream(session)) moved = true;
     if (drained()) {
       state_ = State::closing;
       auto self = std::static_pointer_cast<SftpTransferJob>(shared_from_this());
       beforeClose(session, [self, &session] {
+        if (self->state_ == State::finished) {  // cancelled during the flush
+          self->closeQuietly(session);
+          return;
+        }
         self->state_ = State::closing;
         session.request(
             sftp::CLOSE, handleFields(self->handle_),
             [self](const SftpReply& reply) {
+              if (self->state_ == State::finished) return;
               // A failed close after a write may mean the data never reached the disk.
               if (reply.type == sftp::STATUS && reply.status != sftp::OK) {
                 self->fail(std::make_exception_ptr(statusFailure(reply, self->path_)));
@@ -87,6 +110,7 @@ void SftpTransferJob::abandon(std::exception_ptr why) {
 void SftpTransferJob::complete() {
   if (state_ == State::finished) return;
   state_ = State::finished;
+  ended();
   if (callbacks_.done) callbacks_.done(failure_);
 }
 
@@ -165,6 +189,7 @@ bool SftpDownloadJob::stream(SftpSession& session) {
 
 void SftpDownloadJob::received(const SftpReply& reply, Range range) {
   --inFlight_;
+  if (state_ == State::finished) return;
   if (reply.type == sftp::STATUS) {
     if (reply.status == sftp::END_OF_FILE) {
       endAt_ = std::min(endAt_.value_or(range.offset), range.offset);
@@ -249,13 +274,70 @@ void SftpUploadJob::start(SftpSession& session) {
        attrs);
 }
 
+void SftpUploadJob::setNewFile(std::optional<std::pair<quint32, quint32>> owner, std::optional<int> mode,
+                               bool modeRequired) {
+  exclusive_ = true;
+  newOwner_ = owner;
+  newMode_ = mode;
+  modeRequired_ = modeRequired;
+  // Owner-only until the owner is right: the mode given at creation would otherwise let the
+  // file's group read it for a moment.
+  if (owner || mode) createMode_ = 0600;
+}
+
+void SftpUploadJob::opened(SftpSession& session) {
+  if (!newOwner_) {
+    setMode(session);
+    return;
+  }
+  SftpAttrs attrs;
+  attrs.uid = newOwner_->first;
+  attrs.gid = newOwner_->second;
+  auto self = std::static_pointer_cast<SftpUploadJob>(shared_from_this());
+  SftpSession* on = &session;
+  session.request(
+      sftp::FSETSTAT, SftpWriter().string(handle_).attrs(attrs).fields(),
+      [self, on](const SftpReply& reply) {
+        if (self->state_ != State::opening) return;
+        if (reply.type == sftp::STATUS && reply.status == sftp::OK) {
+          self->setMode(*on);
+        } else {
+          self->attrsRefused_ = true;  // closed at once, nothing written
+          self->state_ = State::running;
+        }
+      },
+      [self](std::exception_ptr why) { self->abandon(why); });
+}
+
+// A mode refused leaves the file owner-only (too private rather than too open), or ends the
+// job with nothing written when the mode was required.
+void SftpUploadJob::setMode(SftpSession& session) {
+  if (!newMode_ || *newMode_ == createMode_.value_or(-1)) {
+    state_ = State::running;
+    return;
+  }
+  SftpAttrs attrs;
+  attrs.permissions = quint32(*newMode_ & 07777);
+  auto self = std::static_pointer_cast<SftpUploadJob>(shared_from_this());
+  session.request(
+      sftp::FSETSTAT, SftpWriter().string(handle_).attrs(attrs).fields(),
+      [self](const SftpReply& reply) {
+        if (self->state_ != State::opening) return;
+        if (self->modeRequired_ && (reply.type != sftp::STATUS || reply.status != sftp::OK))
+          self->attrsRefused_ = true;
+        self->state_ = State::running;
+      },
+      [self](std::exception_ptr why) { self->abandon(why); });
+}
+
 bool SftpUploadJob::sourceDone() const {
+  if (attrsRefused_) return true;
   if (reader_) return reader_->finished();
   return sent_ >= quint64(bytes_.size());
 }
 
 bool SftpUploadJob::stream(SftpSession& session) {
-  if (handle_.isEmpty()) return false;
+  if (handle_.isEmpty() || attrsRefused_) return false;
   if (reader_ && reader_->failure()) fail(reader_->failure());
   bool moved = false;
   while (!stopping() && inFlight_ < inFlightLimit_ && session.wantsMore()) {
@@ -278,6 +360,7 @@ bool SftpUploadJob::stream(SftpSession& session) {
         sftp::WRITE, fields,
         [self, length](const SftpReply& reply) {
           --self->inFlight_;
+          if (self->state_ == State::finished) return;
           if (reply.type == sftp::STATUS && reply.status == sftp::OK) {
             self->acked_ += length;
             self->report(self->acked_, self->total_);

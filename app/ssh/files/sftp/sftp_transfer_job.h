@@ -19,7 +19,8 @@ class SftpTransferJob : public SftpJob {
     std::function<void(qint64 done, std::optional<qint64> total)> progress;
     // I/O thread, once: null on success.
     std::function<void(std::exception_ptr failure)> done;
-    // Set from any thread; the transfer stops at its next chunk with TransferCancelled.
+    // Set from any thread; the transfer ends at the session's next turn with TransferCancelled,
+    // whatever it waits for.
     std::shared_ptr<std::atomic<bool>> cancelled;
   };
 
@@ -33,6 +34,10 @@ class SftpTransferJob : public SftpJob {
   enum class State { opening, running, closing, finishing, finished };
 
   void open(SftpSession& session, quint32 flags, const SftpAttrs& attrs);
+  // The handle came: streaming may start (an upload first sets the new file's attributes).
+  virtual void opened(SftpSession&) { state_ = State::running; }
+  // Closes the handle without waiting for the answer, once the job is over.
+  void closeQuietly(SftpSession& session);
   // Streams while running; returns whether anything moved.
   virtual bool stream(SftpSession& session) = 0;
   // Nothing more will be sent and nothing is in flight: the handle may be closed.
@@ -40,6 +45,8 @@ class SftpTransferJob : public SftpJob {
   // After the handle is closed: whether the local side is done too.
   virtual bool settled() { return true; }
   virtual void beforeClose(SftpSession&, std::function<void()> then) { then(); }
+  // The job is over, done or not: the local side stops.
+  virtual void ended() {}
   void fail(std::exception_ptr failure);
   bool stopping() const { return failure_ != nullptr; }
   void report(qint64 done, std::optional<qint64> total) const;
@@ -76,6 +83,7 @@ class SftpDownloadJob final : public SftpTransferJob {
   bool stream(SftpSession& session) override;
   bool drained() const override;
   bool settled() override;
+  void ended() override { writer_.reset(); }
   bool haveMore() const;
   Range nextRange();
   void received(const SftpReply& reply, Range range);
@@ -107,14 +115,27 @@ class SftpUploadJob final : public SftpTransferJob {
   void start(SftpSession& session) override;
   // Opens only a file that does not exist yet, instead of truncating one.
   void setExclusive(bool on) { exclusive_ = on; }
+  // A new file (exclusive), owner-only at its creation, then given `owner` (uid and gid) and
+  // the mode on its open handle before any byte goes.
+  void setNewFile(std::optional<std::pair<quint32, quint32>> owner, std::optional<int> mode, bool modeRequired);
+  // The server refused the owner (or a required mode): nothing was written.
+  bool attrsRefused() const { return attrsRefused_; }
 
  private:
   bool stream(SftpSession& session) override;
   bool drained() const override;
   void beforeClose(SftpSession& session, std::function<void()> then) override;
+  void ended() override { reader_.reset(); }
   bool sourceDone() const;
 
+  void opened(SftpSession& session) override;
+  void setMode(SftpSession& session);
+
   bool exclusive_ = false;
+  std::optional<std::pair<quint32, quint32>> newOwner_;
+  std::optional<int> newMode_;
+  bool modeRequired_ = false;
+  bool attrsRefused_ = false;
 
   QByteArray bytes_;
   QString localFile_;

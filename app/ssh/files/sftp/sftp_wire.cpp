@@ -163,6 +163,10 @@ SftpVersion parseVersion(const QByteArray& packet) {
   return version;
 }
 
+bool isSoundEntryName(const QByteArray& name) {
+  return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
+}
+
 SftpReply parseReply(const QByteArray& packet) {
   SftpReader reader(packet);
   SftpReply reply;
@@ -176,6 +180,9 @@ SftpReply parseReply(const QByteArray& packet) {
       if (reader.remaining() > 0) reader.string();
       break;
     case sftp::HANDLE:
+      reply.bytes = reader.string();
+      if (reply.bytes.isEmpty()) throw SftpProtocolError("SFTP server answered with an empty handle");
+      break;
     case sftp::DATA:
       reply.bytes = reader.string();
       break;

@@ -25,6 +25,7 @@ enum Type : quint8 {
   LSTAT = 7,
   FSTAT = 8,
   SETSTAT = 9,
+  FSETSTAT = 10,
   OPENDIR = 11,
   READDIR = 12,
   REMOVE = 13,
@@ -160,8 +161,13 @@ class SftpFramer {
   qsizetype at_ = 0;
 };
 
-// A reply packet (without its length) read into its parts.
+// A reply packet (without its length) read into its parts. An empty handle is refused: no
+// request could name it again.
 SftpReply parseReply(const QByteArray& packet);
+// Whether a name a server listed in a folder names one entry of it: not empty, not "." or
+// "..", without "/" or NUL. Anything else would lead the client out of the folder or back
+// into it.
+bool isSoundEntryName(const QByteArray& name);
 SftpVersion parseVersion(const QByteArray& packet);
 
 }  // namespace quorindal
