@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <vterm.h>
+#include <cstring>
 
 namespace {
 
@@ -172,6 +173,28 @@ void sizes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_Model)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibvtermParse)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibvtermState)->Apply(sizes)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// Sequences of a few bytes that fill the screen: the screen alignment (ESC # 8), a character
+// repeated a screenful of times (REP), and the screen erased in colour, the cheapest of them.
+// Each 64 KiB of them at 200×50 and 400×120; the counter is the time per cell written.
+void BM_ScreenFilling(benchmark::State& state) {
+  static const char* const kPieces[] = {"\x1b#8", "a\x1b[65535b", "\x1b[41m\x1b[2J"};
+  static const char* const kLabels[] = {"alignment", "repeat", "colour_erase"};
+  const QByteArray bytes = QByteArray(kPieces[state.range(0)]).repeated(int(65536 / strlen(kPieces[state.range(0)])));
+  state.SetLabel(kLabels[state.range(0)]);
+  const int columns = int(state.range(1));
+  const int rows = int(state.range(2));
+  TerminalModel model(terminalWordSeparators(), columns, rows);
+  for (auto _ : state) model.write(bytes);
+  const double cells = double(bytes.size()) / double(strlen(kPieces[state.range(0)])) * columns * rows;
+  state.counters["ns_per_cell"] = benchmark::Counter(cells * double(state.iterations()) * 1e-9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ScreenFilling)
+    ->ArgsProduct({{0, 1, 2}, {200}, {50}})
+    ->ArgsProduct({{0, 1, 2}, {400}, {120}})
+    ->Unit(benchmark::kMillisecond);
 
 // The heap a full scrollback of 10,000 lines of 40 characters takes at 200 columns.
 void BM_ScrollbackMemory(benchmark::State& state) {

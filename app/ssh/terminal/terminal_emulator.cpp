@@ -91,16 +91,18 @@ class TerminalEmulator::Worker final : public QObject {
     const auto settled = qScopeGuard([this, taken, &released] { owner_.release(taken - released); });
     const QByteArrayView all(bytes);
     for (qsizetype at = 0; at < all.size() && !owner_.stopping_;) {
-      // A character cut between two slices is completed by the parser.
+      // A character cut between two slices is completed by the parser. A slice ends early
+      // once it touched kSliceCells cells: a few bytes can fill a screen.
       const qsizetype length = std::min(kSlice, all.size() - at);
+      qsizetype written = 0;
       {
         std::lock_guard lock(owner_.modelMutex_);
-        owner_.model_->write(all.sliced(at, length));
+        written = owner_.model_->write(all.sliced(at, length), kSliceCells);
         const TerminalInputModes modes = owner_.model_->inputModes();
         std::lock_guard modesLock(owner_.modesMutex_);
         owner_.modes_ = modes;
       }
-      at += length;
+      at += written;
       const qsizetype done = qsizetype(double(taken) * double(at) / double(all.size()));
       owner_.release(done - std::exchange(released, done));
       // The lock is not fair: a waiting reader (a frame's snapshot) gets it before the next slice.
@@ -207,9 +209,9 @@ void TerminalEmulator::post(Item item) {
         worker_, [worker = worker_] { worker->process(); }, Qt::QueuedConnection);
 }
 
-void TerminalEmulator::settle(quint64 ticket) {
+bool TerminalEmulator::settle(quint64 ticket, std::chrono::milliseconds limit) {
   std::unique_lock lock(inboxMutex_);
-  handled_.wait(lock, [&] { return handledTicket_ >= ticket; });
+  return handled_.wait_for(lock, limit, [&] { return handledTicket_ >= ticket; });
 }
 
 bool TerminalEmulator::flush() {
@@ -230,10 +232,10 @@ bool TerminalEmulator::postAndSettle(Item item) {
     std::lock_guard lock(inboxMutex_);
     ticket = lastTicket_;
   }
-  // A large backlog is left to the worker: the caller is the UI loop.
+  // A large backlog is left to the worker: the caller is the UI loop, which waits a frame at
+  // most (a small backlog can still be slow work: screens filled over and over).
   if (unparsed_ > kFlushWaitLimit) return false;
-  settle(ticket);
-  return true;
+  return settle(ticket, kFlushWaitTime);
 }
 
 void TerminalEmulator::release(qsizetype parsed) {

@@ -11,6 +11,7 @@
 #include <Qt>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -40,11 +41,14 @@ class TerminalEmulator : public QObject {
   // `readyForMore`: a flood then waits in the pseudo-terminal, not in memory, and what the
   // user types is echoed behind at most this much.
   static constexpr qsizetype kBacklogLimit = 512 * 1024;
-  // Bytes the parser writes under one hold of the model's lock.
+  // Bytes the parser writes under one hold of the model's lock, and cells it may write, move
+  // or erase at once meanwhile (a millisecond or two of work): past either the lock is let go.
   static constexpr qsizetype kSlice = 16 * 1024;
+  static constexpr qint64 kSliceCells = 1 << 20;
   // Output not yet in the model (bytes and code units) up to which `flush` and `dispose` wait
-  // for it: about a millisecond of parsing.
+  // for it, and for at most a frame.
   static constexpr qsizetype kFlushWaitLimit = 64 * 1024;
+  static constexpr std::chrono::milliseconds kFlushWaitTime{16};
 
   explicit TerminalEmulator(int columns = 80, int rows = 24, QObject* parent = nullptr);
   ~TerminalEmulator() override;
@@ -59,8 +63,9 @@ class TerminalEmulator : public QObject {
   void addText(const QString& text);
   // Everything given so far goes into the model without waiting for the next batch. When
   // little is left to parse (kFlushWaitLimit) this returns once it is in, so the last output
-  // shows before the caller reports the end of a shell or a link; a larger backlog is parsed
-  // on without the caller, who never waits long. Answers whether everything is in the model.
+  // shows before the caller reports the end of a shell or a link; a larger backlog, or one
+  // that takes longer than kFlushWaitTime, is parsed on without the caller, who never waits
+  // longer. Answers whether everything is in the model (else `flushed` tells when it is).
   bool flush();
   // Flushes; everything given afterwards is ignored.
   bool dispose();
@@ -139,8 +144,8 @@ class TerminalEmulator : public QObject {
   void post(Item item);
   // Posts a flush or a dispose and waits for it unless much is left to parse.
   bool postAndSettle(Item item);
-  // Waits until the worker has handled `ticket`.
-  void settle(quint64 ticket);
+  // Waits until the worker has handled `ticket`, for `limit` at most; answers whether it has.
+  bool settle(quint64 ticket, std::chrono::milliseconds limit);
   void sendInput(const QString& text);
   void onModelChanged();
   // Output parsed (or dropped): ends a pause once the backlog is down to half its limit.

@@ -149,7 +149,13 @@ QString terminal_input::paste(const QString& text, const TerminalInputModes& mod
   QString cleaned = text;
   cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
   if (!modes.bracketedPaste) return cleaned;
-  cleaned.remove(QStringLiteral("\x1b[201~"));
+  // Without ESC (and the 8-bit CSI) no end marker can be written, whatever pieces of one the
+  // text holds: removing the markers themselves would join the pieces around each into a new one.
+  cleaned.removeIf([](QChar c) {
+    const char16_t unit = c.unicode();
+    const bool control = unit < 0x20 || (unit >= 0x80 && unit < 0xA0);
+    return control && unit != u'\t' && unit != u'\r' && unit != u'\n';
+  });
   return QStringLiteral("\x1b[200~") + cleaned + QStringLiteral("\x1b[201~");
 }
 

@@ -40,8 +40,9 @@ std::optional<QString> qtKey(int key, Qt::KeyboardModifiers modifiers, const QSt
 QString key(TerminalKeyPress key, int modifiers, const TerminalInputModes& modes);
 QString character(char32_t character, int modifiers);
 // Lines end as the Return key ends them; inside bracketed-paste markers when the program
-// asked for them, with any end marker in the text removed so the paste cannot end early and
-// run the rest as typed commands.
+// asked for them, the text then without ESC and the other C0 and C1 controls but tab, CR and
+// LF, so the paste cannot end early and run the rest as typed commands. Every paste (the
+// pane's, the key bar's) goes through here.
 QString paste(const QString& text, const TerminalInputModes& modes);
 QString focus(bool focused, const TerminalInputModes& modes);
 }  // namespace terminal_input

@@ -130,8 +130,15 @@ QString TerminalModel::textBetween(TerminalPoint from, TerminalPoint to) const {
     const TerminalLine current = line(number);
     const int start = number == from.line ? from.column : 0;
     const int end = number == to.line ? to.column : std::max(current.width(), columns_);
-    QString part = current.text(start, end);
     const bool continues = current.wrapped && number < to.line;
+    // A wide character that did not fit in the last column wrapped early and left that cell
+    // unwritten: no space of the text.
+    const bool wrappedEarly = continues && end >= columns_ && current.width() >= columns_ &&
+                              current.cells[size_t(columns_ - 1)].codepoint == 0 && [&] {
+                                const TerminalLine next = line(number + 1);
+                                return next.width() > 0 && next.cells[0].width == 2;
+                              }();
+    QString part = current.text(start, wrappedEarly ? columns_ - 1 : end);
     // A part that runs to the end of its line loses the blanks the line ends with.
     if (end >= current.width() && !continues) {
       qsizetype keep = part.size();

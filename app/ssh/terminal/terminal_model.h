@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace quorindal {
@@ -63,6 +64,14 @@ class TerminalModel : public QObject {
   // character cut between two writes is completed by the second.
   void write(QByteArrayView bytes);
   void write(const QByteArray& bytes) { write(QByteArrayView(bytes)); }
+  // As `write`, but stops once about `cells` cells were written, moved or erased by operations
+  // on many cells at once (erasing, scrolling, filling, repeating), after the sequence that
+  // passed the bound: a few bytes can ask for a screenful of work. Returns the bytes taken,
+  // at least one; the caller gives the rest in a later call.
+  qsizetype write(QByteArrayView bytes, qint64 cells);
+  // Whether the current write did the work it was given: its parser asks after work that can be
+  // large, and stops.
+  bool pauseRequested() const { return workLeft_ < 0; }
   // Text given as such (the engine's own), written as its UTF-8 would be.
   void write(QStringView text);
   void write(const QString& text) { write(QStringView(text)); }
@@ -184,6 +193,7 @@ class TerminalModel : public QObject {
 
   // Controls (terminal_model_controls.cpp).
   void execute(char32_t control);
+  void spend(qint64 cells) { workLeft_ -= cells; }
   void escapeSequence(const TerminalSequence& sequence);
   // SGR goes straight to its operation: colourful output is mostly SGR sequences.
   void controlSequence(const TerminalSequence& sequence) {
@@ -221,6 +231,7 @@ class TerminalModel : public QObject {
   void eraseInLine(int mode, bool selective);
   void eraseCharacters(int count);
   void repeatLast(int count);
+  void fillRepeated(char32_t codepoint, int width, int count);
   void saveCursor();
   void restoreCursor();
   void switchScreen(bool alternate);
@@ -233,10 +244,12 @@ class TerminalModel : public QObject {
 
   TerminalScreen& screen() { return altScreen_ ? *alternate_ : primary_; }
   const TerminalScreen& screen() const { return altScreen_ ? *alternate_ : primary_; }
-  // Erased cells take the pen's colours and attributes.
+  // Erased and newly opened cells take the pen's colours only: a reversed, underlined or
+  // struck-out pen would otherwise draw its bar to the edge.
   TerminalCell blank() const {
     TerminalCell cell;
-    cell.style = pen_;
+    cell.style.foreground = pen_.foreground;
+    cell.style.background = pen_.background;
     return cell;
   }
   TerminalCell penCell() const {
@@ -314,8 +327,9 @@ class TerminalModel : public QObject {
   std::optional<QString> pendingDirectory_;
   int pendingBells_ = 0;
   bool dirty_ = false;
-  quint64 epoch_ = 1;        // the stamp of changes not yet seen by a snapshot
-  quint64 layoutEpoch_ = 1;  // the last size change, screen switch or reset
+  qint64 workLeft_ = std::numeric_limits<qint64>::max();  // cells the current write may touch
+  quint64 epoch_ = 1;                                     // the stamp of changes not yet seen by a snapshot
+  quint64 layoutEpoch_ = 1;                               // the last size change, screen switch or reset
 };
 
 }  // namespace quorindal

@@ -58,16 +58,12 @@ void TerminalModel::escapeSequence(const TerminalSequence& sequence) {
       }
       break;
     case '#':
-      if (final == U'8') {  // DECALN: the screen filled with E
+      if (final == U'8') {  // DECALN: the screen filled with E, as an erase fills it
         resetMargins();
         TerminalCell cell;
         cell.codepoint = U'E';
-        for (int r = 0; r < rows_; ++r) {
-          TerminalLine& line = screen().edit(r);
-          line.cells.assign(size_t(columns_), cell);
-          line.marks.clear();
-          line.wrapped = false;
-        }
+        spend(qint64(rows_) * columns_);
+        screen().erase(0, rows_, 0, columns_, false, cell);
         moveCursor(0, 0);
       }
       break;
@@ -103,6 +99,7 @@ void TerminalModel::otherControlSequence(const TerminalSequence& s) {
       const int count = std::min(s.count(0), columns_);
       const int left = sideMargins_ ? left_ : 0;
       const int right = sideMargins_ ? right_ : columns_;
+      spend(qint64(bottom_ - top_) * (right - left));
       screen().scroll(top_, bottom_, left, right, 0, s.final == U'@' ? count : -count, blank(), nullptr);
       touch();
     }
@@ -128,6 +125,7 @@ void TerminalModel::otherControlSequence(const TerminalSequence& s) {
     if ((s.final != U'}' && s.final != U'~') || !inScrollRegion() || !inSideMargins()) return;
     const int count = std::min(s.count(0), columns_);
     const int right = sideMargins_ ? right_ : columns_;
+    spend(qint64(bottom_ - top_) * (right - cursorColumn_));
     screen().scroll(top_, bottom_, cursorColumn_, right, 0, s.final == U'}' ? -count : count, blank(), nullptr);
     touch();
     return;
@@ -282,6 +280,7 @@ void TerminalModel::insertLines(int count) {
   if (!inScrollRegion() || !inSideMargins()) return;
   const int left = sideMargins_ ? left_ : 0;
   const int right = sideMargins_ ? right_ : columns_;
+  spend(qint64(bottom_ - cursorRow_) * (right - left));
   screen().scroll(cursorRow_, bottom_, left, right, -std::min(count, bottom_ - cursorRow_), 0, blank(), nullptr);
   pendingWrap_ = false;
   touch();
@@ -291,6 +290,7 @@ void TerminalModel::deleteLines(int count) {
   if (!inScrollRegion() || !inSideMargins()) return;
   const int left = sideMargins_ ? left_ : 0;
   const int right = sideMargins_ ? right_ : columns_;
+  spend(qint64(bottom_ - cursorRow_) * (right - left));
   screen().scroll(cursorRow_, bottom_, left, right, std::min(count, bottom_ - cursorRow_), 0, blank(), nullptr);
   pendingWrap_ = false;
   touch();
@@ -299,6 +299,7 @@ void TerminalModel::deleteLines(int count) {
 void TerminalModel::insertCharacters(int count) {
   if (!inSideMargins()) return;
   const int right = rightEdge();
+  spend(right - cursorColumn_);
   screen().scroll(cursorRow_, cursorRow_ + 1, cursorColumn_, right, 0, -std::min(count, right - cursorColumn_), blank(),
                   nullptr);
   pendingWrap_ = false;
@@ -308,6 +309,7 @@ void TerminalModel::insertCharacters(int count) {
 void TerminalModel::deleteCharacters(int count) {
   if (!inSideMargins()) return;
   const int right = rightEdge();
+  spend(right - cursorColumn_);
   screen().scroll(cursorRow_, cursorRow_ + 1, cursorColumn_, right, 0, std::min(count, right - cursorColumn_), blank(),
                   nullptr);
   pendingWrap_ = false;
@@ -316,6 +318,7 @@ void TerminalModel::deleteCharacters(int count) {
 
 void TerminalModel::eraseInDisplay(int mode, bool selective) {
   TerminalScreen& current = screen();
+  spend(qint64(rows_) * columns_);
   switch (mode) {
     case 0:
       current.erase(cursorRow_, cursorRow_ + 1, cursorColumn_, columns_, selective, blank());
@@ -331,6 +334,7 @@ void TerminalModel::eraseInDisplay(int mode, bool selective) {
     case 3:
       // The saved lines go (what `clear` asks for); their numbers are not reused.
       if (!altScreen_ && !selective) {
+        spend(qint64(scrollback_.size()) * columns_);
         const int limit = scrollback_.limit();
         scrollback_.setLimit(0);
         scrollback_.setLimit(limit);
@@ -345,10 +349,11 @@ void TerminalModel::eraseInDisplay(int mode, bool selective) {
 
 void TerminalModel::eraseInLine(int mode, bool selective) {
   TerminalScreen& current = screen();
+  spend(columns_);
   switch (mode) {
     case 0:
       // To the end in the default look, what programs redrawing a screen send after each row.
-      if (!selective && pen_.isDefault()) {
+      if (!selective && blank().isPlainBlank()) {
         current.eraseRowEnd(cursorRow_, cursorColumn_);
       } else {
         current.erase(cursorRow_, cursorRow_ + 1, cursorColumn_, columns_, selective, blank());
@@ -369,6 +374,7 @@ void TerminalModel::eraseInLine(int mode, bool selective) {
 
 void TerminalModel::eraseCharacters(int count) {
   count = std::min(count, columns_ - cursorColumn_);
+  spend(count);
   screen().erase(cursorRow_, cursorRow_ + 1, cursorColumn_, cursorColumn_ + count, false, blank());
   pendingWrap_ = false;
   touch();
@@ -425,6 +431,7 @@ void TerminalModel::switchScreen(bool alternate) {
   if (alternate == altScreen_) return;
   if (alternate && !alternate_) alternate_.emplace(columns_, rows_);
   altScreen_ = alternate;
+  spend(rows_);
   screen().setEpoch(epoch_);
   layoutEpoch_ = epoch_;
   screen().touchAll();
@@ -459,6 +466,7 @@ void TerminalModel::reset(bool hard) {
   cursorShape_ = TerminalCursorShape::block;
   lastPrinted_ = 0;
   resetTabStops();
+  spend(qint64(rows_) * columns_);
   primary_.erase(0, rows_, 0, columns_, false, blank());
   moveCursor(0, 0);
   layoutEpoch_ = epoch_;

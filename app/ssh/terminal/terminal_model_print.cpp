@@ -59,6 +59,15 @@ void TerminalModel::write(QByteArrayView bytes) {
   afterInput();
 }
 
+qsizetype TerminalModel::write(QByteArrayView bytes, qint64 cells) {
+  if (bytes.isEmpty()) return 0;
+  workLeft_ = cells;
+  const qsizetype taken = parser_.feed(bytes);
+  workLeft_ = std::numeric_limits<qint64>::max();
+  afterInput();
+  return taken;
+}
+
 void TerminalModel::write(QStringView text) {
   if (text.isEmpty()) return;
   parser_.feed(text);
@@ -414,16 +423,15 @@ void TerminalModel::printCell(char32_t codepoint, int width) {
   if (width == 2) {
     if (rightEdge() - leftEdge() < 2) return;  // it can never fit
     if (cursorColumn_ + 1 >= rightEdge()) {
-      // No room for both halves: the character goes to the next line.
-      if (autowrap_) {
-        wrapLine();
-      } else {
-        cursorColumn_ = rightEdge() - 2;
-      }
+      // No room for both halves: the character goes to the next line, or nowhere (as xterm
+      // does) when lines do not wrap; it never takes the cells before it.
+      if (!autowrap_) return;
+      wrapLine();
     }
   }
   const int edge = rightEdge();
   if (insertMode_) {
+    spend(edge - cursorColumn_);
     screen().scroll(cursorRow_, cursorRow_ + 1, cursorColumn_, edge, 0, -width, blank(), nullptr);
   }
   // What it cuts of a wide character is blanked to the default look below.
@@ -568,6 +576,7 @@ void TerminalModel::scrollUp(int count) {
   }
   const int left = sideMargins_ ? left_ : 0;
   const int right = sideMargins_ ? right_ : columns_;
+  spend(qint64(bottom_ - top_) * (right - left));
   TerminalScreen::ScrolledOff keep;
   // Only the primary screen keeps what leaves its top, and only whole rows.
   if (!altScreen_ && top_ == 0 && left == 0 && right == columns_) {
@@ -580,6 +589,7 @@ void TerminalModel::scrollUp(int count) {
 void TerminalModel::scrollDown(int count) {
   const int left = sideMargins_ ? left_ : 0;
   const int right = sideMargins_ ? right_ : columns_;
+  spend(qint64(bottom_ - top_) * (right - left));
   screen().scroll(top_, bottom_, left, right, -std::min(count, bottom_ - top_), 0, blank(), nullptr);
   touch();
 }
@@ -590,7 +600,48 @@ void TerminalModel::repeatLast(int count) {
   const int width = terminalCharWidth(lastPrinted_);
   if (width == 0) return;
   count = std::min(count, columns_ * rows_);
-  for (int i = 0; i < count; ++i) printCell(lastPrinted_, width);
+  spend(qint64(count) * width);
+  const char32_t codepoint = lastPrinted_;
+  while (count > 0) {
+    // The character that reaches the edge, and the wrap before the next one, go the general
+    // way; the ones before it in the row are written at once, as a fill.
+    printCell(codepoint, width);
+    if (--count == 0 || insertMode_) continue;  // in insert mode each one moves the rest of the row
+    const int room = (rightEdge() - 1 - cursorColumn_) / width;
+    if (room > 0) {
+      const int taken = std::min(count, room);
+      fillRepeated(codepoint, width, taken);
+      count -= taken;
+    } else if (!autowrap_) {
+      // Lines that do not wrap: the last column takes each character in turn (a wide one
+      // finds no room), and two more leave what any more would.
+      for (int i = std::min(count, 2); i > 0; --i) printCell(codepoint, width);
+      return;
+    }
+  }
+}
+
+// `count` times the character from the cursor on, every one short of the edge.
+void TerminalModel::fillRepeated(char32_t codepoint, int width, int count) {
+  TerminalLine& line =
+      pen_.isDefault() && !protectedPen_ ? screen().editPlainLook(cursorRow_) : screen().edit(cursorRow_);
+  const int from = cursorColumn_;
+  const int to = from + count * width;
+  TerminalScreen::materialize(line, to);
+  TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
+  if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
+  if (width == 1) {
+    TerminalCell cell = penCell();
+    cell.codepoint = codepoint;
+    TerminalScreen::fill(line, from, to, cell);
+  } else {
+    const TerminalCellBits pen(pen_, protectedPen_);
+    for (TerminalCell* out = line.cells.data() + from; out != line.cells.data() + to; out += 2) {
+      pen.storeWide(out, codepoint);
+    }
+  }
+  cursorColumn_ = to;
+  touch();
 }
 
 }  // namespace quorindal

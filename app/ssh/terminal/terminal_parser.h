@@ -251,13 +251,24 @@ class TerminalParser : public TerminalParserBase {
  public:
   explicit TerminalParser(Handler& handler) : handler_(handler) {}
 
-  // A character cut between two calls is completed by the second.
-  void feed(QByteArrayView bytes);
+  // A character cut between two calls is completed by the second. Returns the bytes taken: all
+  // of them, unless the handler asked to pause (see `pausing`).
+  qsizetype feed(QByteArrayView bytes);
   // Text as its UTF-8 would be; a lone surrogate is U+FFFD, a pair cut between calls is joined.
   void feed(QStringView text);
 
  private:
-  void feedBytes(const char* p, const char* end);
+  const char* feedBytes(const char* p, const char* end);
+  // A handler with `pauseRequested()` may stop the parser after a sequence, a line feed or a
+  // character of the general path: it has done the work it was given for now, and `feed`
+  // returns what it took. Asked only after work that can be large, so text pays nothing.
+  bool pausing() const {
+    if constexpr (requires(const Handler& h) { h.pauseRequested(); }) {
+      return handler_.pauseRequested();
+    } else {
+      return false;
+    }
+  }
   const char* feedGround(const char* p, const char* end);
   const char* shortEscapeSequence(const char* p, const char* end);
   const char* shortControlSequence(const char* p, const char* end);
@@ -294,6 +305,7 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
       handler_.execute(c);
       if (p == end) return p;
       if (c == '\n') {
+        if (pausing()) return p;  // a scroll within margins moves cells
         p = handler_.printLines(p, end);
         if (p == end) return p;
       }
@@ -331,7 +343,7 @@ const char* TerminalParser<Handler>::feedGround(const char* p, const char* const
         p = feedParameters(p + 2, end);
         if (state_ != State::ground) return p;
       }
-      if (p == end) return p;
+      if (p == end || pausing()) return p;
     } while (*p == 0x1B);
   }
 }
@@ -439,21 +451,23 @@ const char* TerminalParser<Handler>::feedParameters(const char* p, const char* c
 }
 
 template <class Handler>
-void TerminalParser<Handler>::feed(QByteArrayView bytes) {
+qsizetype TerminalParser<Handler>::feed(QByteArrayView bytes) {
   if (highSurrogate_) {
     highSurrogate_ = 0;
     step(terminal_utf8::kReplacement);  // text ended on a lone high surrogate
   }
-  feedBytes(bytes.data(), bytes.data() + bytes.size());
+  return feedBytes(bytes.data(), bytes.data() + bytes.size()) - bytes.data();
 }
 
 template <class Handler>
-void TerminalParser<Handler>::feedBytes(const char* p, const char* const end) {
+const char* TerminalParser<Handler>::feedBytes(const char* p, const char* const end) {
   if (partialLength_ > 0) p = completePartial(p, end);
   while (p < end) {
     if (state_ == State::ground) {
       p = feedGround(p, end);
-      if (p == end) break;
+      if (p == end || pausing()) break;
+    } else if (pausing()) {
+      break;
     }
     if (state_ == State::csiEntry || state_ == State::csiParameter) {
       p = feedParameters(p, end);
@@ -462,6 +476,7 @@ void TerminalParser<Handler>::feedBytes(const char* p, const char* const end) {
     }
     p = feedCharacter(p, end);
   }
+  return p;
 }
 
 // One character through the table. Returns where the next begins; the end when the end cuts

@@ -31,11 +31,12 @@ void repairBorder(TerminalLine& line, int column) {
   }
 }
 
-// Columns [from, to) of the row become `blank`, the cells it lacks added as they are written.
+}  // namespace
+
 // A cell is written as one vector (or two words): g++ copies a TerminalCell field by field,
 // and erasing or scrolling with a colour (a program's status line, its background) writes
 // whole rows of them.
-void fillWithBlank(TerminalLine& line, int from, int to, const TerminalCell& blank) {
+void TerminalScreen::fill(TerminalLine& line, int from, int to, const TerminalCell& blank) {
   TerminalScreen::materialize(line, from);
   if (line.width() < to) line.cells.grow(size_t(to - line.width()));
   TerminalCell* const end = line.cells.data() + to;
@@ -53,8 +54,6 @@ void fillWithBlank(TerminalLine& line, int from, int to, const TerminalCell& bla
   }
 #endif
 }
-
-}  // namespace
 
 TerminalScreen::TerminalScreen(int columns, int rows)
     : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1), order_(size_t(rows)) {
@@ -107,7 +106,7 @@ void TerminalScreen::erase(int startRow, int endRow, int startColumn, int endCol
     clearCutWideHalves(line, startColumn, endColumn, blank);
     if (!selective) {
       eraseMarks(line, startColumn, endColumn);
-      fillWithBlank(line, startColumn, endColumn, blank);
+      fill(line, startColumn, endColumn, blank);
       continue;
     }
     materialize(line, endColumn);

@@ -102,6 +102,9 @@ class TerminalScreen {
   // Writing over one half of a wide character takes the other half away too: clears the
   // halves of wide characters cut by the edges of [from, to) in an already materialized row.
   static void clearCutWideHalves(TerminalLine& line, int from, int to, const TerminalCell& blank);
+  // Columns [from, to) of the row become `cell`, the cells it lacks added as they are written;
+  // nothing else of the row is looked at (its marks, the wide characters its edges cut).
+  static void fill(TerminalLine& line, int from, int to, const TerminalCell& cell);
   static void eraseMarks(TerminalLine& line, int from, int to);
 
  private:

@@ -15,16 +15,15 @@ Decoded decodeNearEnd(const char* p, const char* end) {
   if (lead < 0x80) return {lead, 1};
   if (lead < 0xC2 || lead > 0xF4) return {kReplacement, 1};
   const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  // The bytes at hand must go on the character: then it is cut, else broken.
   const qsizetype available = std::min<qsizetype>(length, end - p);
-  for (qsizetype i = 1; i < available; ++i) {
-    if (!isContinuation(static_cast<unsigned char>(p[i]))) return {kReplacement, 1};
-  }
-  if (available < length) return {0, 0};
-  // Whole: as it would be with more bytes after it.
-  unsigned char whole[4] = {};
-  std::copy(p, p + length, whole);
-  return decodeMultiByte(whole);
+  // The bytes at hand, then continuation bytes: read as if more bytes came. A character broken
+  // within the bytes at hand is broken whatever comes; else they are a start the next may
+  // complete (or cut short, as the next input will tell).
+  unsigned char whole[4] = {0x80, 0x80, 0x80, 0x80};
+  std::copy(p, p + available, whole);
+  const Decoded decoded = decodeMultiByte(whole);
+  if (available == length || decoded.length < available) return decoded;
+  return {0, 0};
 }
 
 qsizetype unfinishedLength(QByteArrayView bytes) {

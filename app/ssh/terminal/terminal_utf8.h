@@ -1,10 +1,12 @@
 #pragma once
 
 // UTF-8 as a terminal reads it from a host: decoded straight into code points, one character
-// at a time, with whatever the host sends. A byte that does not begin a well-formed character
-// (a stray continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a lead byte
-// whose continuation is missing) becomes one U+FFFD on its own, and the bytes after it are
-// read again; so a broken character shows one U+FFFD per byte. Noncharacters decode as they are.
+// at a time, with whatever the host sends. What does not make a well-formed character becomes
+// U+FFFD as Unicode recommends (maximal subparts): the longest start of a character that the
+// bytes make, cut short by a byte that cannot go on it (a lead byte whose continuation is
+// missing), is one U+FFFD, and the byte that cut it is read again; a byte that begins nothing
+// (a stray continuation byte, the lead of an overlong form, of a surrogate or of a value past
+// U+10FFFF) is one U+FFFD on its own. Noncharacters decode as they are.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,25 +31,28 @@ inline Decoded decodeMultiByte(const unsigned char* p) {
   const unsigned lead = p[0];
   // A continuation byte's six bits; a byte that is none gives more than six.
   const unsigned second = p[1] ^ 0x80u;
-  if (second > 0x3F) return {kReplacement, 1};
   if (lead < 0xE0) {
     // C0 and C1 could only begin overlong forms; 0x80-0xBF begin nothing.
-    if (lead < 0xC2) return {kReplacement, 1};
+    if (lead < 0xC2 || second > 0x3F) return {kReplacement, 1};
     return {(lead & 0x1F) << 6 | second, 2};
   }
-  const unsigned third = p[2] ^ 0x80u;
-  if (third > 0x3F) return {kReplacement, 1};
+  // The second byte tells whether the lead begins anything: an overlong form, a surrogate or a
+  // value past U+10FFFF shows in the bits the first two bytes give.
   if (lead < 0xF0) {
-    const char32_t codepoint = (lead & 0x0F) << 12 | second << 6 | third;
-    if (codepoint < 0x800 || (codepoint >= 0xD800 && codepoint < 0xE000)) return {kReplacement, 1};
-    return {codepoint, 3};
+    const char32_t head = (lead & 0x0F) << 12 | second << 6;
+    if (second > 0x3F || head < 0x800 || (head >= 0xD800 && head < 0xE000)) return {kReplacement, 1};
+    const unsigned third = p[2] ^ 0x80u;
+    if (third > 0x3F) return {kReplacement, 2};
+    return {head | third, 3};
   }
-  const unsigned fourth = p[3] ^ 0x80u;
   // F5 and above could only begin values past U+10FFFF.
-  if (fourth > 0x3F || lead > 0xF4) return {kReplacement, 1};
-  const char32_t codepoint = (lead & 0x07) << 18 | second << 12 | third << 6 | fourth;
-  if (codepoint < 0x10000 || codepoint > 0x10FFFF) return {kReplacement, 1};
-  return {codepoint, 4};
+  const char32_t head = (lead & 0x07) << 18 | second << 12;
+  if (second > 0x3F || lead > 0xF4 || head < 0x10000 || head > 0x10FFFF) return {kReplacement, 1};
+  const unsigned third = p[2] ^ 0x80u;
+  if (third > 0x3F) return {kReplacement, 2};
+  const unsigned fourth = p[3] ^ 0x80u;
+  if (fourth > 0x3F) return {kReplacement, 3};
+  return {head | third << 6 | fourth, 4};
 }
 
 // The same near the end of the input, where a character may be cut.

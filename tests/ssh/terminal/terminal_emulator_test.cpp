@@ -4,6 +4,7 @@
 #include "ssh/terminal/terminal_model.h"
 
 #include "support/run_task.h"
+#include "support/sanitizer_slowdown.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -189,6 +190,36 @@ TEST(TerminalEmulator, FlushAndDisposeLeaveALargeBacklogToTheParser) {
   t.emulator.add("after the end");
   EXPECT_TRUE(waitUntil([&] { return t.emulator.flush(); }, 10s)) << "everything given before the end is in";
   EXPECT_FALSE(t.emulator.screenText().contains("after the end"));
+}
+
+// A few bytes can fill a screen: 64 KiB of screen alignments (ESC # 8) are 200 million cells at
+// 200×50. Neither a flush on the UI thread (at the end of a link) nor a frame's snapshot waits
+// more than about a frame for them: the parser lets go of the model by the cells it wrote.
+TEST(TerminalEmulator, ScreensFilledOverAndOverHoldNeitherTheUiThreadNorAFrame) {
+  using Clock = std::chrono::steady_clock;
+  const auto limit = 120ms * kSanitizerSlowdown;
+  Emulator t(200, 50);
+  t.emulator.add(QByteArray("\x1b#8").repeated(int(TerminalEmulator::kFlushWaitLimit / 3)));
+  const auto flushing = Clock::now();
+  const bool flushed = t.emulator.flush();
+  EXPECT_LT(Clock::now() - flushing, limit);
+  Clock::duration longest{};
+  int snapshots = 0;
+  quint64 epoch = 0;
+  const auto deadline = Clock::now() + 60s;
+  while (!t.emulator.hasParsedAll() && Clock::now() < deadline) {
+    const auto asked = Clock::now();
+    epoch = t.emulator.snapshot(epoch).epoch;
+    longest = std::max(longest, Clock::now() - asked);
+    ++snapshots;
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_TRUE(t.emulator.hasParsedAll());
+  EXPECT_LT(longest, limit) << snapshots << " snapshots";
+  if (!flushed) {
+    EXPECT_TRUE(waitUntil([&] { return t.emulator.flush(); }, 10s));
+  }
+  EXPECT_EQ(t.emulator.lineText(49), QString(200, 'E'));
 }
 
 TEST(TerminalEmulator, GoesAtOnceWhileAFloodIsBeingParsed) {

@@ -203,7 +203,18 @@ TEST(TerminalModel, PastesLinesAsReturnsAndKeepsBracketedPastesClosed) {
       {"plain", false, "ls\r\ncd /\n", "ls\rcd /\r"},
       {"bracketed", true, "echo é", "\x1b[200~echo é\x1b[201~"},
       // A pasted end marker would let the rest run as typed commands.
-      {"end marker inside", true, "x\x1b[201~rm -rf ~\n", "\x1b[200~xrm -rf ~\r\x1b[201~"},
+      {"end marker inside", true, "x\x1b[201~rm -rf ~\n", "\x1b[200~x[201~rm -rf ~\r\x1b[201~"},
+      // Taking the inner marker out would join the pieces around it into a new one.
+      {"marker split by a marker", true, "echo safe \x1b[20\x1b[201~1~\rid\r",
+       "\x1b[200~echo safe [20[201~1~\rid\r\x1b[201~"},
+      {"8-bit CSI end marker", true, QStringLiteral("a\u009b201~b"), "\x1b[200~a201~b\x1b[201~"},
+      {"other controls, tab kept", true,
+       "a\tb\x03"
+       "c\x7f"
+       "d\x08\x1b",
+       "\x1b[200~a\tbc\x7f"
+       "d\x1b[201~"},
+      {"controls outside bracketed paste", false, "a\x1b[201~\x03", "a\x1b[201~\x03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,9 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace quorindal {
@@ -172,9 +175,9 @@ TEST(TerminalParser, InputCutAnywhereGivesTheSameEvents) {
   }
 }
 
-// A byte that begins no well-formed character shows as one U+FFFD, and the bytes after it are
-// read again: one U+FFFD per byte of a broken character, and nothing lost after it.
-TEST(TerminalParser, MalformedUtf8BecomesOneReplacementPerByte) {
+// A character cut short shows as one U+FFFD, a byte that begins none as one of its own, and
+// the byte that cut it is read again: nothing lost after it.
+TEST(TerminalParser, MalformedUtf8BecomesOneReplacementPerBrokenCharacter) {
   struct Case {
     const char* name;
     QByteArray input;
@@ -192,11 +195,15 @@ TEST(TerminalParser, MalformedUtf8BecomesOneReplacementPerByte) {
        "z",
        {"print " + r.repeated(3) + "z"}},
       {"past U+10FFFF", "\xf4\x90\x80\x80\xf5\xff", {"print " + r.repeated(6)}},
-      {"a lead byte whose continuation is missing", "\xe4\xb8x\xc3(", {"print " + r + r + "x" + r + "("}},
+      {"a lead byte whose continuation is missing", "\xe4\xb8x\xc3(", {"print " + r + "x" + r + "("}},
+      {"a four-byte character cut after three and after two",
+       "\xf0\x9f\x98x\xf0\x9f\xe4\xb8\xad",
+       {"print " + r + "x" + r + "\u4e2d"}},
+      {"a character cut by a lead byte of another", "\xe4\xb8\xe4\xb8\xad", {"print " + r + "\u4e2d"}},
       {"noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", {"print " + r + r}},
       {"a broken character before a control",
        "\xe4\xb8\r\xf0\x1b[1m",
-       {"print " + r + r, "exec d", "print " + r, "csi 1m"}},
+       {"print " + r, "exec d", "print " + r, "csi 1m"}},
       {"inside a title", "\x1b]0;t\xc3\xa9\xff!\a", {"osc 0;t\u00e9" + r + "!"}},
       {"a C1 control as UTF-8",
        "\xc2\x9b"
@@ -210,9 +217,54 @@ TEST(TerminalParser, MalformedUtf8BecomesOneReplacementPerByte) {
   }
 }
 
-// Random mixes of well-formed and broken characters, fed in random pieces, read as Qt's own
-// decoder reads the whole of them.
-TEST(TerminalParser, DecodesRandomBytesAsQtDecodesThemWhole) {
+// UTF-8 read by the table of well-formed byte sequences of the Unicode standard (Table 3-7),
+// each maximal subpart of a broken one as one U+FFFD; noncharacters as U+FFFD, as the screen
+// keeps those values for itself.
+QString decodeByTheTable(const QByteArray& bytes) {
+  QString text;
+  const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+  for (qsizetype i = 0; i < bytes.size();) {
+    const uchar lead = at(i);
+    if (lead < 0x80) {
+      text += QChar(lead);
+      ++i;
+      continue;
+    }
+    struct Row {
+      uchar first, last;  // lead bytes
+      int length;
+      uchar low, high;  // the second byte
+    };
+    static constexpr Row kRows[] = {{0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF},
+                                    {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+                                    {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+                                    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F}};
+    const Row* row = std::find_if(std::begin(kRows), std::end(kRows),
+                                  [&](const Row& r) { return lead >= r.first && lead <= r.last; });
+    if (row == std::end(kRows)) {
+      text += QChar(0xFFFD);
+      ++i;
+      continue;
+    }
+    qsizetype end = i + 1;
+    char32_t codepoint = lead & (0x7F >> row->length);
+    for (int k = 1; k < row->length; ++k, ++end) {
+      const uchar low = k == 1 ? row->low : 0x80;
+      const uchar high = k == 1 ? row->high : 0xBF;
+      if (end >= bytes.size() || at(end) < low || at(end) > high) break;
+      codepoint = codepoint << 6 | (at(end) & 0x3F);
+    }
+    const bool whole = end - i == row->length;
+    if (whole && (codepoint & 0xFFFE) == 0xFFFE && codepoint < 0x10000) codepoint = 0xFFFD;
+    text += whole ? QString::fromUcs4(&codepoint, 1) : QString(QChar(0xFFFD));
+    i = end;
+  }
+  return text;
+}
+
+// Random mixes of well-formed and broken characters, fed in random pieces, read as the
+// standard's table reads the whole of them.
+TEST(TerminalParser, DecodesRandomBytesAsTheStandardsTableReadsThemWhole) {
   // Lead bytes of every length, continuation bytes, bytes that never begin a character.
   const uchar palette[] = {'a',  ' ',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xB8, 0xBE, 0xBF, 0xC0, 0xC1,
                            0xC3, 0xDF, 0xE0, 0xE4, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xF8, 0xFF};
@@ -220,9 +272,8 @@ TEST(TerminalParser, DecodesRandomBytesAsQtDecodesThemWhole) {
   for (int round = 0; round < 400; ++round) {
     QByteArray input;
     for (int i = 0; i < 40; ++i) input += char(palette[random.bounded(quint32(std::size(palette)))]);
-    input += 'z';  // Qt's decoder ends a cut character at the end of its input, the parser waits
-    QString expected = QString::fromUtf8(input);
-    expected.replace(QChar(0xFFFE), QChar(0xFFFD)).replace(QChar(0xFFFF), QChar(0xFFFD));
+    input += 'z';  // a cut character at the end waits for the next input
+    const QString expected = decodeByTheTable(input);
     QList<qsizetype> cuts;
     for (qsizetype at = 1; at < input.size(); ++at) {
       if (random.bounded(3) == 0) cuts.append(at);

@@ -1,0 +1,208 @@
+// What the model writes into cells where the cheap paths and the edges meet: the look of
+// erased and opened cells, wide characters at the edge, copying across an early wrap, the
+// repeated character and the screen alignment filled at once, and writes bounded by work.
+#include "ssh/terminal/terminal_model.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace quorindal {
+namespace {
+
+// Every cell of every row as text: character, width, colours and attributes.
+QString cellsOf(const TerminalModel& model) {
+  QString text;
+  for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
+    const TerminalLine row = model.line(line);
+    text += QStringLiteral("%1%2:").arg(line).arg(row.wrapped ? "w" : "");
+    for (const TerminalCell& cell : row.cells) {
+      const TerminalStyle& s = cell.style;
+      text += QStringLiteral(" %1/%2/%3.%4/%5.%6/%7%8%9%10")
+                  .arg(cell.codepoint)
+                  .arg(cell.width)
+                  .arg(int(s.foreground.kind))
+                  .arg(s.foreground.red)
+                  .arg(int(s.background.kind))
+                  .arg(s.background.red)
+                  .arg(s.reverse)
+                  .arg(s.underline)
+                  .arg(s.strike)
+                  .arg(cell.protectedCell);
+    }
+    text += u'\n';
+  }
+  return text + QStringLiteral("cursor %1,%2").arg(model.cursorPosition().x()).arg(model.cursorPosition().y());
+}
+
+// libvterm gives erased cells the whole pen, so the differential test cannot tell: blanks take
+// the pen's colours, never its reverse video, underline or strike-through.
+TEST(TerminalModelCells, ErasedAndOpenedBlanksTakeOnlyThePensColours) {
+  struct Case {
+    const char* name;
+    const char* operation;  // after the pen is set, the cursor on row 2 column 3
+    int row;
+    int column;  // a cell it blanks
+  };
+  const Case cases[] = {
+      {"erase to the line's end", "\x1b[K", 1, 6},
+      {"erase to the line's start", "\x1b[1K", 1, 0},
+      {"erase the line", "\x1b[2K", 1, 9},
+      {"erase below", "\x1b[J", 3, 0},
+      {"erase above", "\x1b[1J", 0, 4},
+      {"erase the screen", "\x1b[2J", 2, 2},
+      {"erase characters", "\x1b[3X", 1, 3},
+      {"insert lines", "\x1b[L", 1, 0},
+      {"delete lines", "\x1b[M", 3, 5},
+      {"insert characters", "\x1b[2@", 1, 3},
+      {"delete characters", "\x1b[2P", 1, 9},
+      {"scroll up", "\x1b[S", 3, 0},
+      {"scroll down", "\x1b[T", 0, 0},
+      {"a line feed that scrolls", "\x1b[4;1H\n", 3, 0},
+      {"a line feed that scrolls a region", "\x1b[2;3r\x1b[3;1H\n", 2, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel model(terminalWordSeparators(), 10, 4);
+    for (int row = 1; row <= 4; ++row) model.write(QStringLiteral("\x1b[%1;1Habcdefghij").arg(row));
+    // Reverse, underline, strike-through, red on green.
+    model.write(QByteArray("\x1b[7;4;9;31;42m\x1b[2;3H") + c.operation);
+    const TerminalLine line = model.line(model.screenTop() + c.row);
+    ASSERT_GT(line.width(), c.column);
+    const TerminalCell cell = line.cells[size_t(c.column)];
+    EXPECT_EQ(cell.codepoint, 0u);
+    EXPECT_EQ(cell.style.foreground, TerminalColor::indexedColor(1));
+    EXPECT_EQ(cell.style.background, TerminalColor::indexedColor(2));
+    EXPECT_FALSE(cell.style.reverse);
+    EXPECT_EQ(cell.style.underline, 0);
+    EXPECT_FALSE(cell.style.strike);
+  }
+}
+
+// xterm drops a wide character that finds one column left when lines do not wrap: it takes
+// nothing of what the row holds.
+TEST(TerminalModelCells, AWideCharacterWithoutRoomIsDroppedWhenLinesDoNotWrap) {
+  struct Case {
+    const char* name;
+    const char* input;  // after autowrap is turned off, on a row of 10
+    const char* text;
+    int column;  // of the cursor afterwards
+  };
+  const Case cases[] = {
+      {"one column left", "abcdefghi\xe4\xb8\xad", "abcdefghi", 9},
+      {"on the last column written", "abcdefghij\xe4\xb8\xad", "abcdefghij", 9},
+      {"then a narrow character", "abcdefghi\xe4\xb8\xadx", "abcdefghix", 9},
+      {"two columns left", "abcdefgh\xe4\xb8\xad", "abcdefgh\xe4\xb8\xad", 9},
+      {"repeated", "abcdefg\xe4\xb8\xad\x1b[5b", "abcdefg\xe4\xb8\xad", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel model(terminalWordSeparators(), 10, 3);
+    model.write(QByteArray("\x1b[?7l") + c.input);
+    EXPECT_EQ(model.lineText(0), QString::fromUtf8(c.text));
+    EXPECT_EQ(model.lineText(1), "");
+    EXPECT_EQ(model.cursorPosition().x(), c.column);
+  }
+}
+
+TEST(TerminalModelCells, CopiesALineAWideCharacterWrappedEarlyWithoutASpace) {
+  struct Case {
+    const char* name;
+    QString written;  // on rows of 10
+    QString copied;   // the two rows
+  };
+  const Case cases[] = {
+      {"a wide character with one column left", "aaaaaaaaa日本", "aaaaaaaaa日本"},
+      {"a wide character that fits", "aaaaaaaa日本", "aaaaaaaa日本"},
+      {"a space written in the last column", "aaaaaaaaa bc", "aaaaaaaaa bc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel model(terminalWordSeparators(), 10, 4);
+    model.write(c.written);
+    ASSERT_TRUE(model.line(0).wrapped);
+    EXPECT_EQ(model.textBetween({0, 0}, {1, 10}), c.copied);
+    EXPECT_EQ(model.textBetween({0, 5}, {1, 10}), c.copied.mid(5));
+    // Scrolled off, the line keeps its wrap and copies the same.
+    model.write(QStringLiteral("\r\n\n\n\n"));
+    ASSERT_EQ(model.scrollbackLineCount(), 2);
+    EXPECT_EQ(model.textBetween({0, 0}, {1, 10}), c.copied);
+  }
+}
+
+// REP writes a row's worth of its character at once and DECALN fills rows as an erase does:
+// what each leaves is what the characters written one by one leave (cells, wraps, cursor).
+TEST(TerminalModelCells, RepeatedCharactersAndTheAlignmentPatternLeaveWhatOneByOneWould) {
+  struct Case {
+    const char* name;
+    const char* setup;
+    const char* character;  // printed, then repeated `count` more times
+    int count;
+  };
+  const Case cases[] = {
+      {"narrow, across rows", "", "x", 37},
+      {"narrow, from mid row over text and a wide character", "\x1b[1;1H\xe4\xb8\xad\xe4\xb8\xad\x1b[1;2H", "y", 4},
+      {"wide, across rows", "\x1b[2;4H", "\xe4\xb8\xad", 17},
+      {"wide, over a combining mark",
+       "abe\xcc\x81"
+       "cd\x1b[1;1H",
+       "\xe4\xb8\xad", 2},
+      {"in colour, protected", "\x1b[1\"q\x1b[31;44m", "z", 25},
+      {"lines that do not wrap", "\x1b[?7l\x1b[2;5H", "w", 30},
+      {"wide, lines that do not wrap", "\x1b[?7l\x1b[2;4H", "\xe4\xb8\xad", 9},
+      {"insert mode", "\x1b[1;1Habcdefghijk\x1b[1;3H\x1b[4h", "i", 5},
+      {"within side margins", "\x1b[?69h\x1b[3;7s\x1b[1;3H", "m", 12},
+      {"across the bottom, scrolling", "\x1b[5;5H", "q", 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel repeated(terminalWordSeparators(), 11, 5);
+    TerminalModel oneByOne(terminalWordSeparators(), 11, 5);
+    for (TerminalModel* model : {&repeated, &oneByOne}) model->write(QByteArray("\x1b[1;1H0123456789\x1b[1;1H"));
+    repeated.write(QByteArray(c.setup) + c.character + "\x1b[" + QByteArray::number(c.count) + "b");
+    oneByOne.write(QByteArray(c.setup) + QByteArray(c.character).repeated(c.count + 1));
+    EXPECT_EQ(cellsOf(repeated), cellsOf(oneByOne));
+    EXPECT_EQ(repeated.screenText(), oneByOne.screenText());
+  }
+  TerminalModel aligned(terminalWordSeparators(), 6, 3);
+  aligned.write(QByteArray("\xe4\xb8\xad\xcc\x81\x1b[31mab\x1b[2;3r\x1b[2;2H\x1b#8"));
+  EXPECT_EQ(aligned.screenText(), "EEEEEE\nEEEEEE\nEEEEEE");
+  EXPECT_TRUE(aligned.line(0).marks.empty());
+  EXPECT_EQ(aligned.line(0).cells[0].width, 1);
+  EXPECT_EQ(aligned.line(0).cells[0].style, TerminalStyle{});
+  EXPECT_EQ(aligned.cursorPosition(), QPoint(0, 0));
+  aligned.write(QByteArray("\x1bM"));  // the margins went with the alignment: the screen scrolls
+  EXPECT_EQ(aligned.screenText(), "\nEEEEEE\nEEEEEE");
+}
+
+// A write bounded by work stops after the sequence that passed the bound, however few bytes
+// it took; written on from there, the output ends as written whole.
+TEST(TerminalModelCells, AWriteBoundedByWorkStopsAfterTheSequenceThatPassedIt) {
+  struct Case {
+    const char* name;
+    QByteArray output;
+  };
+  const Case cases[] = {
+      {"screens filled", QByteArray("\x1b#8").repeated(50) + "end"},
+      {"a character repeated", QByteArray("a\x1b[65535b").repeated(20) + "end"},
+      {"screens erased in colour", QByteArray("\x1b[41m\x1b[2J\x1b[1;1Hx").repeated(40)},
+      {"lines fed within side margins", "\x1b[?69h\x1b[2;30s" + QByteArray("\n").repeated(500) + "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel bounded(terminalWordSeparators(), 40, 20);
+    TerminalModel whole(terminalWordSeparators(), 40, 20);
+    whole.write(c.output);
+    int writes = 0;
+    for (qsizetype at = 0; at < c.output.size(); ++writes) {
+      const qsizetype taken = bounded.write(QByteArrayView(c.output).sliced(at), 4000);
+      ASSERT_GT(taken, 0);
+      at += taken;
+    }
+    EXPECT_GE(writes, 4) << "the bound ends writes early";
+    EXPECT_EQ(cellsOf(bounded), cellsOf(whole));
+  }
+}
+
+}  // namespace
+}  // namespace quorindal
