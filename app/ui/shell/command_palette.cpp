@@ -145,8 +145,8 @@ PaletteEffects effectsFor(QWidget* context) {
   effects.setTheme = [settings](QString id) { return setTheme(settings, std::move(id)); };
   if (sessions->localTerminalSupported()) effects.openLocalTerminal = [actions] { return openLocal(actions); };
   effects.lockVault = [container] { return lockVault(container); };
-  effects.openSettings = [nav] {
-    nav->openSettings();
+  effects.openScreen = [nav](NavStep open) {
+    open(*nav);
     return done();
   };
   return effects;

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell_support.h"
 #include "support/run_task.h"
+#include "ui/app/nav_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ const AppLocalizationsEn paletteEn;
 // Effects that write down what they were asked.
 struct Recorder {
   QStringList calls;
+  NavController nav{NavState{.target = SessionTarget{"s1"}}};
   PaletteEffects effects() {
     PaletteEffects e;
     e.openDirect = [this](DirectEndpoint d) -> QCoro::Task<void> {
@@ -44,8 +46,9 @@ struct Recorder {
       calls << "lock";
       co_return;
     };
-    e.openSettings = [this]() -> QCoro::Task<void> {
-      calls << "settings";
+    e.openScreen = [this](NavStep open) -> QCoro::Task<void> {
+      open(nav);
+      calls << "screen";
       co_return;
     };
     return e;
