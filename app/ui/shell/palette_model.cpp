@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ssh/terminal/terminal_model.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/theme/app_themes.h"
 #include "ui/util/fuzzy_score.h"
 
@@ -151,6 +152,9 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
           {l10n.text(*command.label), [show = effects.openScreen, open = command.open] { return show(open); }});
     }
   }
+  actions.append({l10n.text(shell_texts::paletteSessionFiles), effects.toggleFiles});
+  actions.append({l10n.text(shell_texts::paletteNewGroup), effects.newGroup});
+  actions.append({l10n.text(shell_texts::paletteManageGroups), effects.manageGroups});
   for (const Action& action : actions) {
     if (!action.run) continue;
     const std::optional<int> fuzzy = fuzzyScore(query, action.label);

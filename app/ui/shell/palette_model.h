@@ -48,6 +48,9 @@ struct PaletteEffects {
   std::function<QCoro::Task<void>(QString themeId)> setTheme;
   std::function<QCoro::Task<void>()> openLocalTerminal;  // empty: local terminals are not offered
   std::function<QCoro::Task<void>()> lockVault;
+  std::function<QCoro::Task<void>()> toggleFiles;  // the files side panel opens or closes
+  std::function<QCoro::Task<void>()> newGroup;
+  std::function<QCoro::Task<void>()> manageGroups;
   // Shows a workspace screen: the palette offers the screens of the workspace screens table.
   std::function<QCoro::Task<void>(NavStep open)> openScreen;
 };

@@ -10,6 +10,8 @@ const Text browser{"shell.browser", "Browser", "Navigateur"};
 const Text vault{"shell.vault", "Vault", "Coffre"};
 const Text settings{"shell.settings", "Settings", "Réglages"};
 const Text librarySection{"topBar.librarySection", "Library · {section}", "Parc · {section}"};
+const Text libraryHint{"rail.libraryHint", "Library: hosts, keys, snippets", "Parc : hôtes, clés, snippets"};
+const Text openLibrary{"palette.openLibrary", "Open the Library", "Ouvrir le Parc"};
 const Text openSettings{"palette.openSettings", "Open settings", "Ouvrir les réglages"};
 const Text cancel{"shell.cancel", "Cancel", "Annuler"};
 const Text terminate{"shell.terminate", "Terminate", "Terminer"};
@@ -32,5 +34,10 @@ const Text railNoOpenSession{"rail.noOpenSession", "No open session", "Aucune se
 const Text railPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
 const Text railThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
 const Text railKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
+
+const Text paletteSessionFiles{"palette.sessionFiles", "Session files (SFTP, trash, editor)",
+                               "Fichiers de la session (SFTP, corbeille, éditeur)"};
+const Text paletteNewGroup{"palette.newGroup", "New group", "Nouveau groupe"};
+const Text paletteManageGroups{"palette.manageGroups", "Manage groups", "Gérer les groupes"};
 
 }  // namespace quorindal::shell_texts

@@ -1,7 +1,7 @@
 #pragma once
 
-// The shell's texts: the places of the application, the rail's words, and the answers of its
-// confirmations.
+// The shell's texts: the places of the application, the rail's and the palette's words, and the
+// answers of its confirmations.
 
 #include "l10n/text.h"
 
@@ -15,6 +15,8 @@ extern const Text browser;
 extern const Text vault;
 extern const Text settings;
 extern const Text librarySection;  // the top bar's title on a hosts section
+extern const Text libraryHint;
+extern const Text openLibrary;
 extern const Text openSettings;
 extern const Text cancel;
 extern const Text terminate;
@@ -36,5 +38,10 @@ extern const Text railNoOpenSession;
 extern const Text railPreviousSessions;
 extern const Text railThisDevice;
 extern const Text railKeptSessions;
+
+// The palette's actions.
+extern const Text paletteSessionFiles;
+extern const Text paletteNewGroup;
+extern const Text paletteManageGroups;
 
 }  // namespace quorindal::shell_texts

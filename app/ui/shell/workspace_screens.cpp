@@ -135,6 +135,15 @@ const ScreenRows& rows() {
               },
           .phoneTab = PhoneTab::parc,
           .phonePage = [](QWidget* host) { return parcPage(WidthClass::narrow, host); },
+          .rail = ScreenRailEntry{.key = QStringLiteral("rail-parc"),
+                                  .place = RailPlace::top,
+                                  .icon = ShellIcon::grid,
+                                  .label = &shell_texts::library,
+                                  .hint = &shell_texts::libraryHint,
+                                  // The section shown last, else the hosts.
+                                  .open = [](NavController& nav) { nav.openParc(); }},
+          .palette = ScreenCommand{&shell_texts::openLibrary, [](NavController& nav) { nav.openParc(); }},
+          .shortcut = ScreenShortcut{AppAction::openParc, [](NavController& nav) { nav.openParc(ParcSection::hosts); }},
       },
       WorkspaceScreen<VaultTarget>{
           .name = QStringLiteral("vault"),
