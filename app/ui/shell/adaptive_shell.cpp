@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -116,6 +118,28 @@ PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
     applySessionMode();
   });
   follow(this, sessionsProvider, [this](const TerminalSessions&) { applySessionMode(); });
+  qApp->installEventFilter(this);
+}
+
+bool PhoneLayout::inSession() const {
+  if (!ProviderScope::nearest(this)) return false;
+  ProviderContainer& state = ProviderScope::of(this);
+  const NavState nav = state.read(navProvider)->current();
+  // The same test as the sessions page's for its pager, so the bars never leave over the list.
+  return nav.phoneTab == PhoneTab::sessions && nav.phoneSessionOpen &&
+         activeSession(nav, state.read(sessionsProvider)->value()) != nullptr;
+}
+
+bool PhoneLayout::eventFilter(QObject* watched, QEvent* event) {
+  const bool back =
+      (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Back) ||
+      (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton);
+  if (!back || !isVisible()) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  // Inside a dialog or a sheet over the page the request is theirs.
+  if (!target || (target != this && !isAncestorOf(target)) || !inSession()) return false;
+  ProviderScope::of(this).read(navProvider)->closePhoneSession();
+  return true;
 }
 
 QWidget* PhoneLayout::page() const { return pages_->current(); }
@@ -128,13 +152,9 @@ void PhoneLayout::showTab(PhoneTab tab) {
 
 void PhoneLayout::applySessionMode() {
   if (!ProviderScope::nearest(this)) return;
-  ProviderContainer& state = ProviderScope::of(this);
-  const NavState nav = state.read(navProvider)->current();
-  // The same test as the sessions page's for its pager, so the bars never leave over the list.
-  const bool inSession = nav.phoneTab == PhoneTab::sessions && nav.phoneSessionOpen &&
-                         activeSession(nav, state.read(sessionsProvider)->value()) != nullptr;
-  banners_->setVisible(!inSession);
-  nav_->setVisible(!inSession);
+  const bool session = inSession();
+  banners_->setVisible(!session);
+  nav_->setVisible(!session);
 }
 
 // --- AdaptiveShell
@@ -269,6 +289,7 @@ void AdaptiveShell::bindShortcuts() {
       {AppAction::toggleRail, [nav] { nav()->toggleRail(); }},
       {AppAction::files, [nav] { nav()->toggleSftp(); }},
       {AppAction::filesFullscreen, [nav] { nav()->toggleFilesFullscreen(); }},
+      {AppAction::split, [this, nav] { toggleSplit(*nav(), openIds(this)); }},
       {AppAction::nextSession, [this, nav] { stepSession(*nav(), openIds(this), +1); }},
       {AppAction::prevSession, [this, nav] { stepSession(*nav(), openIds(this), -1); }},
   };
