@@ -16,4 +16,7 @@ else
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "${QUORINDAL_JOBS:-$(nproc)}" --timeout 600 "$@"
+# The screenshot programs assert nothing: they run only when a folder is named for their pictures.
+labels=(-LE screenshots)
+if [ -n "${QUORINDAL_SCREENSHOTS:-}" ]; then labels=(); fi
+ctest --output-on-failure --parallel "${QUORINDAL_JOBS:-$(nproc)}" --timeout 600 "${labels[@]}" "$@"

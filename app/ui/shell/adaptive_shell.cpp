@@ -8,16 +8,14 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/parc/parc_screen.h"
-#include "ui/screens/session/phone_sessions_page.h"
 #include "ui/screens/session/session_workspace.h"
-#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/update_banner.h"
-#include "ui/screens/vault/vault_screen.h"
 #include "ui/shell/command_palette.h"
 #include "ui/shell/host_key_prompt_binding.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/view_actions.h"
+#include "ui/shell/workspace_screens.h"
 #include "ui/shell/workspace_top_bar.h"
 #include "ui/util/discard_widget.h"
 #include "ui/widgets/vo_platform.h"
@@ -25,6 +23,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -32,70 +32,6 @@
 namespace quorindal {
 
 namespace {
-
-// Lays `content` over the whole of `widget`.
-void fill(QWidget* widget, QWidget* content) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(content);
-}
-
-// A screen of the top layer: it hides the terminals below behind the background colour.
-class TargetBackdrop : public QWidget {
- public:
-  explicit TargetBackdrop(const QString& name, QWidget* content = nullptr, QWidget* parent = nullptr)
-      : QWidget(parent) {
-    setObjectName(name);
-    voWatch(this);
-    if (content) fill(this, content);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), Vo::of(this).colors.background);
-  }
-};
-
-QWidget* settingsPage(QWidget* host) {
-  return new TargetBackdrop(QStringLiteral("settings"), new SettingsScreen, host);
-}
-
-// The vault page reads the state as it is made: it is made under its backdrop, inside `host`.
-QWidget* vaultPage(QWidget* host) {
-  auto* backdrop = new TargetBackdrop(QStringLiteral("vault"), nullptr, host);
-  fill(backdrop, new VaultScreen(backdrop));
-  return backdrop;
-}
-
-QWidget* parcPage(WidthClass widthClass, QWidget* host) {
-  auto* backdrop = new TargetBackdrop(QStringLiteral("parc"), nullptr, host);
-  fill(backdrop, new ParcScreen(widthClass, backdrop));
-  return backdrop;
-}
-
-// The screen of a target that this build has, made under `host`. Targets whose screens do not
-// exist yet show only the background.
-QWidget* screenFor(const WorkspaceTarget& target, WidthClass widthClass, QWidget* host) {
-  if (std::holds_alternative<SessionTarget>(target)) {
-    auto* empty = new QWidget(host);
-    empty->setObjectName(QStringLiteral("session"));
-    return empty;
-  }
-  if (std::holds_alternative<SettingsTarget>(target)) return settingsPage(host);
-  if (std::holds_alternative<VaultTarget>(target)) return vaultPage(host);
-  if (std::holds_alternative<ParcTarget>(target)) return parcPage(widthClass, host);
-  return new TargetBackdrop(QStringLiteral("screen"), nullptr, host);
-}
-
-// The page of a phone tab, made under `host`.
-QWidget* pageFor(PhoneTab tab, QWidget* host) {
-  if (tab == PhoneTab::settings) return settingsPage(host);
-  if (tab == PhoneTab::vault) return vaultPage(host);
-  if (tab == PhoneTab::parc) return parcPage(WidthClass::narrow, host);
-  if (tab == PhoneTab::sessions) return new PhoneSessionsPage(host);
-  return new TargetBackdrop(QStringLiteral("page"), nullptr, host);
-}
 
 QStringList openIds(const QWidget* view) { return sessionIds(ProviderScope::of(view).read(sessionsProvider)->value()); }
 
@@ -182,6 +118,28 @@ PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
     applySessionMode();
   });
   follow(this, sessionsProvider, [this](const TerminalSessions&) { applySessionMode(); });
+  qApp->installEventFilter(this);
+}
+
+bool PhoneLayout::inSession() const {
+  if (!ProviderScope::nearest(this)) return false;
+  ProviderContainer& state = ProviderScope::of(this);
+  const NavState nav = state.read(navProvider)->current();
+  // The same test as the sessions page's for its pager, so the bars never leave over the list.
+  return nav.phoneTab == PhoneTab::sessions && nav.phoneSessionOpen &&
+         activeSession(nav, state.read(sessionsProvider)->value()) != nullptr;
+}
+
+bool PhoneLayout::eventFilter(QObject* watched, QEvent* event) {
+  const bool back =
+      (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Back) ||
+      (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton);
+  if (!back || !isVisible()) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  // Inside a dialog or a sheet over the page the request is theirs.
+  if (!target || (target != this && !isAncestorOf(target)) || !inSession()) return false;
+  ProviderScope::of(this).read(navProvider)->closePhoneSession();
+  return true;
 }
 
 QWidget* PhoneLayout::page() const { return pages_->current(); }
@@ -194,13 +152,9 @@ void PhoneLayout::showTab(PhoneTab tab) {
 
 void PhoneLayout::applySessionMode() {
   if (!ProviderScope::nearest(this)) return;
-  ProviderContainer& state = ProviderScope::of(this);
-  const NavState nav = state.read(navProvider)->current();
-  // The same test as the sessions page's for its pager, so the bars never leave over the list.
-  const bool inSession = nav.phoneTab == PhoneTab::sessions && nav.phoneSessionOpen &&
-                         activeSession(nav, state.read(sessionsProvider)->value()) != nullptr;
-  banners_->setVisible(!inSession);
-  nav_->setVisible(!inSession);
+  const bool session = inSession();
+  banners_->setVisible(!session);
+  nav_->setVisible(!session);
 }
 
 // --- AdaptiveShell
@@ -335,10 +289,14 @@ void AdaptiveShell::bindShortcuts() {
       {AppAction::toggleRail, [nav] { nav()->toggleRail(); }},
       {AppAction::files, [nav] { nav()->toggleSftp(); }},
       {AppAction::filesFullscreen, [nav] { nav()->toggleFilesFullscreen(); }},
-      {AppAction::settings, [nav] { nav()->openSettings(); }},
+      {AppAction::split, [this, nav] { toggleSplit(*nav(), openIds(this)); }},
       {AppAction::nextSession, [this, nav] { stepSession(*nav(), openIds(this), +1); }},
       {AppAction::prevSession, [this, nav] { stepSession(*nav(), openIds(this), -1); }},
   };
+  // The screens' own shortcuts (settings …) come from their rows.
+  for (const ScreenShortcut& shortcut : workspaceShortcuts()) {
+    actions.emplace_back(shortcut.action, [nav, open = shortcut.open] { open(*nav()); });
+  }
   if (device) {
     std::weak_ptr<DeviceSettingsController> weak = device;
     const auto zoom = [weak](QCoro::Task<void> (DeviceSettingsController::*step)()) {

@@ -62,7 +62,9 @@ class ShellWorkspace : public QWidget {
 };
 
 // The narrow layout: the banners, the page of the phone tab, and the tab bar. While a session is
-// open on the sessions tab its page has the whole screen: no banners and no tab bar.
+// open on the sessions tab its page has the whole screen: no banners and no tab bar; the back
+// key and a mouse's back button then close it, as the pager's back button does (on the sessions
+// list they pass on).
 class PhoneLayout : public QWidget {
   Q_OBJECT
 
@@ -73,7 +75,11 @@ class PhoneLayout : public QWidget {
   // The update banner's place above the page.
   QWidget* banners() const { return banners_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  bool inSession() const;
   void showTab(PhoneTab tab);
   void applySessionMode();
 

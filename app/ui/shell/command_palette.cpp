@@ -6,6 +6,8 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/parc/group_editor.h"
+#include "ui/screens/parc/groups_manager.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_metrics.h"
 #include "ui/shell/shell_navigation.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -104,6 +107,20 @@ QCoro::Task<void> setTheme(std::shared_ptr<SettingsController> settings, QString
   co_await std::move(setting);
 }
 
+// The group editor and the groups manager open over the view that opened the palette, while it
+// is still there.
+QCoro::Task<void> newGroup(QPointer<QWidget> context) {
+  if (!context) co_return;
+  QCoro::Task<GroupItemPtr> editing = showGroupEditor(context);
+  co_await std::move(editing);
+}
+
+QCoro::Task<void> manageGroups(QPointer<QWidget> context) {
+  if (!context) co_return;
+  QCoro::Task<void> managing = showGroupsManager(context);
+  co_await std::move(managing);
+}
+
 QCoro::Task<void> lockVault(ProviderContainer* state) {
   QCoro::Task<void> locking = lockVaultByUser(*state);
   co_await std::move(locking);
@@ -145,8 +162,15 @@ PaletteEffects effectsFor(QWidget* context) {
   effects.setTheme = [settings](QString id) { return setTheme(settings, std::move(id)); };
   if (sessions->localTerminalSupported()) effects.openLocalTerminal = [actions] { return openLocal(actions); };
   effects.lockVault = [container] { return lockVault(container); };
-  effects.openSettings = [nav] {
-    nav->openSettings();
+  effects.toggleFiles = [nav] {
+    nav->toggleSftp();
+    return done();
+  };
+  const QPointer<QWidget> view = context;
+  effects.newGroup = [view] { return newGroup(view); };
+  effects.manageGroups = [view] { return manageGroups(view); };
+  effects.openScreen = [nav](NavStep open) {
+    open(*nav);
     return done();
   };
   return effects;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ssh/terminal/terminal_model.h"
+#include "ui/shell/shell_texts.h"
 #include "ui/theme/app_themes.h"
 #include "ui/util/fuzzy_score.h"
 
@@ -25,7 +26,6 @@ const Text kPaletteActions{"palette.actions", "Actions", "Actions"};
 const Text kAppearance{"palette.appearance", "Appearance", "Apparence"};
 const Text kPaletteLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
 const Text kPaletteLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
-const Text kOpenSettings{"palette.openSettings", "Open settings", "Ouvrir les réglages"};
 
 constexpr int kDirectScore = 100000;
 constexpr int kHostBase = 5000;
@@ -138,15 +138,24 @@ void addThemes(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
 
 void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
                 const PaletteEffects& effects) {
-  const struct {
+  struct Action {
     QString label;
     std::function<QCoro::Task<void>()> run;
-  } actions[] = {
+  };
+  QList<Action> actions{
       {l10n.text(kPaletteLocalTerminal), effects.openLocalTerminal},
       {l10n.text(kPaletteLockVault), effects.lockVault},
-      {l10n.text(kOpenSettings), effects.openSettings},
   };
-  for (const auto& action : actions) {
+  if (effects.openScreen) {
+    for (const ScreenCommand& command : workspaceCommands()) {
+      actions.append(
+          {l10n.text(*command.label), [show = effects.openScreen, open = command.open] { return show(open); }});
+    }
+  }
+  actions.append({l10n.text(shell_texts::paletteSessionFiles), effects.toggleFiles});
+  actions.append({l10n.text(shell_texts::paletteNewGroup), effects.newGroup});
+  actions.append({l10n.text(shell_texts::paletteManageGroups), effects.manageGroups});
+  for (const Action& action : actions) {
     if (!action.run) continue;
     const std::optional<int> fuzzy = fuzzyScore(query, action.label);
     if (!fuzzy) continue;

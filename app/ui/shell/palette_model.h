@@ -6,6 +6,7 @@
 
 #include "ssh/manager/session_manager.h"
 #include "ui/screens/session/terminal_search.h"
+#include "ui/shell/workspace_screens.h"
 #include "ui/util/endpoint_format.h"
 #include "vault/host_item.h"
 #include "vault/identity_item.h"
@@ -47,7 +48,11 @@ struct PaletteEffects {
   std::function<QCoro::Task<void>(QString themeId)> setTheme;
   std::function<QCoro::Task<void>()> openLocalTerminal;  // empty: local terminals are not offered
   std::function<QCoro::Task<void>()> lockVault;
-  std::function<QCoro::Task<void>()> openSettings;
+  std::function<QCoro::Task<void>()> toggleFiles;  // the files side panel opens or closes
+  std::function<QCoro::Task<void>()> newGroup;
+  std::function<QCoro::Task<void>()> manageGroups;
+  // Shows a workspace screen: the palette offers the screens of the workspace screens table.
+  std::function<QCoro::Task<void>(NavStep open)> openScreen;
 };
 
 struct PaletteSources {

@@ -18,6 +18,7 @@
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/shell/view_actions.h"
+#include "ui/shell/workspace_screens.h"
 #include "ui/theme/group_colors.h"
 #include "ui/util/discard_widget.h"
 #include "ui/widgets/signal_mark.h"
@@ -41,21 +42,6 @@ namespace quorindal {
 using namespace shell;
 
 namespace {
-
-const Text kRailUngrouped{"rail.ungrouped", "Ungrouped", "Sans groupe"};
-const Text kHosts{"rail.hosts", "Hosts", "Hôtes"};
-const Text kLocal{"rail.local", "Local", "Local"};
-const Text kNoVault{"rail.noVault", "No vault", "Aucun coffre"};
-const Text kRailVaultLocked{"rail.vaultLocked", "Vault locked", "Coffre verrouillé"};
-const Text kUnlocking{"rail.unlocking", "Unlocking", "Déverrouillage"};
-const Text kVaultUnlocked{"rail.vaultUnlocked", "Vault unlocked", "Coffre déverrouillé"};
-const Text kCollapse{"rail.collapse", "Collapse rail", "Replier le rail"};
-const Text kExpand{"rail.expand", "Expand rail", "Déplier le rail"};
-const Text kOpen{"rail.open", "Open…", "Ouvrir…"};
-const Text kNoOpenSession{"rail.noOpenSession", "No open session", "Aucune session ouverte"};
-const Text kPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
-const Text kRailThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
-const Text kKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
 
 // The rail builds its frame before it is placed under the root: the platform's language until then.
 const AppLocalizations& railL10n(const QWidget* widget) { return AppLocalizations::inEffect(widget); }
@@ -137,24 +123,10 @@ QWidget* sectionLabel(const QString& text) {
 }
 
 QString groupLabel(const QWidget* view, const RailGroup& group) {
-  if (!group.key) return pick(view, kRailUngrouped);
-  if (*group.key == kDirectGroupKey) return pick(view, kHosts);
-  if (*group.key == kLocalGroupKey) return pick(view, kLocal);
+  if (!group.key) return pick(view, shell_texts::railUngrouped);
+  if (*group.key == kDirectGroupKey) return pick(view, shell_texts::railDirectHosts);
+  if (*group.key == kLocalGroupKey) return pick(view, shell_texts::railLocal);
   return group.group ? group.group->label() : *group.key;
-}
-
-QString vaultStatusText(const QWidget* view, VaultStatus status) {
-  switch (status) {
-    case VaultStatus::uninitialized:
-      return pick(view, kNoVault);
-    case VaultStatus::locked:
-      return pick(view, kRailVaultLocked);
-    case VaultStatus::unlocking:
-      return pick(view, kUnlocking);
-    case VaultStatus::unlocked:
-      return pick(view, kVaultUnlocked);
-  }
-  return {};
 }
 
 }  // namespace
@@ -235,6 +207,7 @@ void SessionRail::buildFrame() {
   }
   items_.clear();
   order_.clear();
+  fixed_.clear();
   delete content_;
   content_ = new QWidget(this);
   content_->setGeometry(0, 0, targetWidth(), height());
@@ -251,7 +224,7 @@ void SessionRail::buildFrame() {
     header->addWidget(new Wordmark);
     header->addStretch();
     if (collapsible_) {
-      auto* collapse = new VoIconButton(shellIcon(ShellIcon::chevronsLeft), pick(this, kCollapse),
+      auto* collapse = new VoIconButton(shellIcon(ShellIcon::chevronsLeft), pick(this, shell_texts::railCollapse),
                                         [this] { ProviderScope::of(this).read(navProvider)->toggleRail(); });
       collapse->setObjectName(QStringLiteral("rail-collapse"));
       collapse->setSide(buttonSide);
@@ -260,16 +233,28 @@ void SessionRail::buildFrame() {
   }
   column->addLayout(header);
   if (collapsed_ && collapsible_) {
-    auto* expand = new VoIconButton(shellIcon(ShellIcon::chevronsRight), pick(this, kExpand),
+    auto* expand = new VoIconButton(shellIcon(ShellIcon::chevronsRight), pick(this, shell_texts::railExpand),
                                     [this] { ProviderScope::of(this).read(navProvider)->toggleRail(); });
     expand->setObjectName(QStringLiteral("rail-expand"));
     expand->setSide(buttonSide);
     column->addWidget(expand, 0, Qt::AlignHCenter);
   }
   column->addSpacing(kRailGap);
+  const int inset = collapsed_ ? kRailDividerInsetCollapsed : kRailDividerInsetExpanded;
+  const QList<RailFixedEntry*> top = addFixedEntries(RailPlace::top);
+  if (!top.isEmpty()) {
+    auto* entries = new QVBoxLayout;
+    entries->setContentsMargins(kRailEntrySide, 0, kRailEntrySide, 0);
+    entries->setSpacing(kRailEntryGapExpanded * 2);
+    for (RailFixedEntry* entry : top) entries->addWidget(entry);
+    column->addLayout(entries);
+    column->addSpacing(kRailGap);
+    column->addWidget(new RailDivider(inset));
+    column->addSpacing(kRailGap);
+  }
 
   // Sessions header: the label and the open button.
-  openButton_ = new VoIconButton(VoGlyph::plus, pick(this, kOpen), [this] { openMenu(); });
+  openButton_ = new VoIconButton(VoGlyph::plus, pick(this, shell_texts::railOpen), [this] { openMenu(); });
   openButton_->setObjectName(QStringLiteral("rail-open-menu"));
   openButton_->setSide(buttonSide);
   openButton_->setIconSize(kOpenButtonIcon);
@@ -298,13 +283,12 @@ void SessionRail::buildFrame() {
   voClearScrollBackground(scroll_);
   column->addWidget(scroll_, 1);
 
-  empty_ = new VoText(pick(this, kNoOpenSession), [](const Vo& vo) { return vo.type.smallMuted(); });
+  empty_ = new VoText(pick(this, shell_texts::railNoOpenSession), [](const Vo& vo) { return vo.type.smallMuted(); });
   empty_->setObjectName(QStringLiteral("rail-empty"));
   empty_->setContentsMargins(kRailDividerInsetExpanded, kRailHeaderBelow, 0, 0);
   column->addWidget(empty_, 1, Qt::AlignTop);
   empty_->hide();
 
-  const int inset = collapsed_ ? kRailDividerInsetCollapsed : kRailDividerInsetExpanded;
   column->addSpacing(kRailGap);
   column->addWidget(new RailDivider(inset));
   column->addSpacing(kRailGap);
@@ -312,22 +296,33 @@ void SessionRail::buildFrame() {
   auto* footer = new QVBoxLayout;
   footer->setContentsMargins(kRailEntrySide, 0, kRailEntrySide, 0);
   footer->setSpacing(kRailEntryGapExpanded * 2);
-  vault_ = new RailFixedEntry;
-  vault_->setObjectName(QStringLiteral("rail-vault"));
-  vault_->setLabel(pick(this, shell_texts::vault));
-  vault_->setCollapsed(collapsed_);
-  vault_->setOnTap([this] { ProviderScope::of(this).read(navProvider)->openVault(); });
-  settings_ = new RailFixedEntry;
-  settings_->setObjectName(QStringLiteral("rail-settings"));
-  settings_->setIcon(shellIcon(ShellIcon::sliders));
-  settings_->setLabel(pick(this, shell_texts::settings));
-  settings_->setHint(pick(this, shell_texts::settings));
-  settings_->setCollapsed(collapsed_);
-  settings_->setOnTap([this] { ProviderScope::of(this).read(navProvider)->openSettings(); });
-  footer->addWidget(vault_);
-  footer->addWidget(settings_);
+  for (RailFixedEntry* entry : addFixedEntries(RailPlace::bottom)) footer->addWidget(entry);
   column->addLayout(footer);
   content_->show();
+}
+
+QList<RailFixedEntry*> SessionRail::addFixedEntries(RailPlace place) {
+  QList<RailFixedEntry*> made;
+  for (const WorkspaceRailEntry& row : workspaceRailEntries()) {
+    if (row.entry.place != place) continue;
+    auto* entry = new RailFixedEntry;
+    entry->setObjectName(row.entry.key);
+    entry->setIcon(shellIcon(row.entry.icon));
+    entry->setLabel(pick(this, *row.entry.label));
+    if (row.entry.hint) entry->setHint(pick(this, *row.entry.hint));
+    entry->setCollapsed(collapsed_);
+    entry->setOnTap([this, open = row.entry.open] { open(*ProviderScope::of(this).read(navProvider)); });
+    fixed_.append({row, entry});
+    made.append(entry);
+  }
+  return made;
+}
+
+RailFixedEntry* SessionRail::fixedEntry(const QString& key) const {
+  for (const auto& [row, entry] : fixed_) {
+    if (row.entry.key == key) return entry;
+  }
+  return nullptr;
 }
 
 QWidget* SessionRail::item(const QString& key, const std::function<QWidget*()>& make) {
@@ -363,7 +358,7 @@ void SessionRail::refresh() {
   }
   model_ = buildRailModel(sessions, vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), previous, kept);
   refreshList();
-  refreshFooter();
+  refreshFixedEntries();
   refreshSelection();
 }
 
@@ -405,7 +400,8 @@ void SessionRail::refreshList() {
       item(mode + QStringLiteral("divider:previous"),
            [] { return new RailDivider(kRailDividerInsetCollapsed - kRailEntrySide); });
     } else {
-      item(mode + QStringLiteral("label:previous"), [this] { return sectionLabel(pick(this, kPreviousSessions)); });
+      item(mode + QStringLiteral("label:previous"),
+           [this] { return sectionLabel(pick(this, shell_texts::railPreviousSessions)); });
     }
     const std::shared_ptr<VaultRepository> vault = ProviderScope::of(this).read(vaultProvider);
     for (const RememberedSession& record : model_.previous) {
@@ -434,7 +430,7 @@ void SessionRail::refreshList() {
         row->setOnReopen(reopen);
         QString place;
         if (record.local) {
-          place = pick(this, kRailThisDevice);
+          place = pick(this, shell_texts::railThisDevice);
         } else if (record.host) {
           if (const HostItemPtr host = vault->byId<HostItem>(*record.host)) {
             place = host->label().isEmpty() ? host->address() : host->label();
@@ -457,7 +453,8 @@ void SessionRail::refreshList() {
       tile->setCount(int(model_.kept.size()));
       gap(kRailEntryGapCollapsed);
     } else {
-      item(mode + QStringLiteral("label:kept"), [this] { return sectionLabel(pick(this, kKeptSessions)); });
+      item(mode + QStringLiteral("label:kept"),
+           [this] { return sectionLabel(pick(this, shell_texts::railKeptSessions)); });
       for (const KeptSession& kept : model_.kept) {
         const QString key = mode + QStringLiteral("kept:") + kept.record->id() + u'\n' +
                             QString::number(kept.record->updatedAt().micros()) + (kept.host ? "+" : "-");
@@ -507,16 +504,15 @@ void SessionRail::refreshSelection() {
       entry->setSplitPartner(nav.secondarySessionId == id);
     }
   }
-  vault_->setSelected(std::holds_alternative<VaultTarget>(nav.target));
-  settings_->setSelected(std::holds_alternative<SettingsTarget>(nav.target));
+  for (const auto& [row, entry] : fixed_) entry->setSelected(row.selects(nav.target));
 }
 
-void SessionRail::refreshFooter() {
-  const VaultStatus status = ProviderScope::of(this).read(vaultProvider)->status().value();
-  const QString text = vaultStatusText(this, status);
-  vault_->setIcon(shellIcon(status == VaultStatus::unlocked ? ShellIcon::lockOpen : ShellIcon::lockClosed));
-  vault_->setSubtitle(text);
-  vault_->setHint(text);
+void SessionRail::refreshFixedEntries() {
+  ProviderContainer& state = ProviderScope::of(this);
+  for (const auto& [row, entry] : fixed_) {
+    if (row.entry.decorate) row.entry.decorate(*entry, railL10n(this), state);
+    if (row.entry.shown) entry->setVisible(row.entry.shown(state));
+  }
 }
 
 QCoro::Task<void> SessionRail::openMenu() {

@@ -1,11 +1,13 @@
 #pragma once
 
-// The column at the left of the wide and medium layouts: the wordmark, the open sessions grouped
-// like their hosts, the sessions that can be opened again, and the vault and settings entries.
+// The column at the left of the wide and medium layouts: the wordmark, the screens' entries (from
+// the workspace screens table), the open sessions grouped like their hosts, and the sessions that
+// can be opened again.
 // Expanded it is 232 wide with texts; collapsed, 56 wide with icons, initials and tooltips.
 
 #include "core/lifetime.h"
 #include "ui/shell/rail_model.h"
+#include "ui/shell/workspace_screens.h"
 
 #include <QHash>
 #include <QPointer>
@@ -34,8 +36,10 @@ class SessionRail : public QWidget {
   int targetWidth() const;
 
   const RailModel& model() const { return model_; }
-  RailFixedEntry* vaultEntry() const { return vault_; }
-  RailFixedEntry* settingsEntry() const { return settings_; }
+  // The fixed entry named `key` ("rail-parc", "rail-vault" …), or null.
+  RailFixedEntry* fixedEntry(const QString& key) const;
+  RailFixedEntry* vaultEntry() const { return fixedEntry(QStringLiteral("rail-vault")); }
+  RailFixedEntry* settingsEntry() const { return fixedEntry(QStringLiteral("rail-settings")); }
   // The list's widgets, top to bottom: group headers, entries, labels, rows and tiles.
   QList<QWidget*> listItems() const;
 
@@ -49,7 +53,9 @@ class SessionRail : public QWidget {
   void refresh();
   void refreshList();
   void refreshSelection();
-  void refreshFooter();
+  void refreshFixedEntries();
+  // The screens' entries of the rail at `place`, made for the current form.
+  QList<RailFixedEntry*> addFixedEntries(RailPlace place);
   QWidget* item(const QString& key, const std::function<QWidget*()>& make);
   QCoro::Task<void> openMenu();
   QCoro::Task<void> terminateKept(KeptSession kept);
@@ -61,8 +67,7 @@ class SessionRail : public QWidget {
   QScrollArea* scroll_ = nullptr;
   VoText* empty_ = nullptr;
   VoIconButton* openButton_ = nullptr;
-  RailFixedEntry* vault_ = nullptr;
-  RailFixedEntry* settings_ = nullptr;
+  QList<std::pair<WorkspaceRailEntry, RailFixedEntry*>> fixed_;
   QVariantAnimation* widthAnimation_ = nullptr;
   QHash<QString, QPointer<QWidget>> items_;
   QList<QPointer<QWidget>> order_;

@@ -137,6 +137,12 @@ QPainterPath pathOf(ShellIcon icon) {
       p.addRoundedRect(QRectF(2, 2, 12, 12), 2, 2);
       p.moveTo(8, 5), p.lineTo(8, 11), p.moveTo(5, 8), p.lineTo(11, 8);
       break;
+    case ShellIcon::grid:
+      p.addRoundedRect(QRectF(2, 2, 5, 5), 1.2, 1.2);
+      p.addRoundedRect(QRectF(9, 2, 5, 5), 1.2, 1.2);
+      p.addRoundedRect(QRectF(2, 9, 5, 5), 1.2, 1.2);
+      p.addRoundedRect(QRectF(9, 9, 5, 5), 1.2, 1.2);
+      break;
   }
   return p;
 }

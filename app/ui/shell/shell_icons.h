@@ -37,6 +37,7 @@ enum class ShellIcon {
   folderMove,
   bin,
   plusBox,
+  grid,
 };
 
 VoIcon shellIcon(ShellIcon icon);

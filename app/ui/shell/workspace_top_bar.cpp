@@ -12,7 +12,7 @@
 #include "ui/shell/shell_metrics.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/shell_texts.h"
-#include "ui/util/enum_labels.h"
+#include "ui/shell/workspace_screens.h"
 #include "ui/widgets/signal_line.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
@@ -24,33 +24,6 @@
 namespace quorindal {
 
 using namespace shell;
-
-namespace {
-const Text kLibrarySection{"topBar.librarySection", "Library · {section}", "Parc · {section}"};
-}  // namespace
-
-QString topBarTitle(const AppLocalizations& l10n, const WorkspaceTarget& target) {
-  return std::visit(
-      [&l10n](const auto& t) -> QString {
-        using T = std::decay_t<decltype(t)>;
-        if constexpr (std::is_same_v<T, SessionTarget>) {
-          return l10n.text(shell_texts::sessions);
-        } else if constexpr (std::is_same_v<T, ParcTarget>) {
-          return l10n.text(kLibrarySection, {{"section", sectionLabel(l10n, t.section)}});
-        } else if constexpr (std::is_same_v<T, EditorTarget>) {
-          return l10n.text(shell_texts::editor);
-        } else if constexpr (std::is_same_v<T, DataTarget>) {
-          return l10n.text(shell_texts::data);
-        } else if constexpr (std::is_same_v<T, BrowserTarget>) {
-          return l10n.text(shell_texts::browser);
-        } else if constexpr (std::is_same_v<T, VaultTarget>) {
-          return l10n.text(shell_texts::vault);
-        } else {
-          return l10n.text(shell_texts::settings);
-        }
-      },
-      target);
-}
 
 // --- WorkspaceTopBar
 
@@ -77,9 +50,9 @@ WorkspaceTopBar::WorkspaceTopBar(QWidget* parent) : QWidget(parent) {
   voWatch(this, [this] { updateGeometry(); });
   follow(this, navProvider, &NavController::state, [this](const NavState& state) {
     target_ = state.target;
-    title_->setText(topBarTitle(AppLocalizations::inEffect(this), target_));
+    title_->setText(workspaceTitle(AppLocalizations::inEffect(this), target_));
   });
-  followLanguage(this, [this](const AppLocalizations& l10n) { title_->setText(topBarTitle(l10n, target_)); });
+  followLanguage(this, [this](const AppLocalizations& l10n) { title_->setText(workspaceTitle(l10n, target_)); });
   arrange();
 }
 

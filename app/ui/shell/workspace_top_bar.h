@@ -17,9 +17,6 @@ class NotificationBell;
 class SignalLine;
 class VoText;
 
-// "Sessions", "Library · Keychain", "Settings" …
-QString topBarTitle(const AppLocalizations& l10n, const WorkspaceTarget& target);
-
 class WorkspaceTopBar : public QWidget {
   Q_OBJECT
 

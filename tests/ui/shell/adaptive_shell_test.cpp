@@ -2,6 +2,7 @@
 
 #include "shell_window.h"
 #include "ui/app/keymap_state.h"
+#include "ui/screens/parc/hosts_section.h"
 #include "ui/screens/session/phone_pager.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
@@ -238,6 +239,130 @@ TEST_F(AdaptiveShellTest, AFocusedTerminalKeepsItsControlKeys) {
   QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_NE(openPalette(window.get()), nullptr);
   EXPECT_EQ(sent, "\x0b");
+}
+
+// From an open session the hosts list is one step away: the rail's Library entry, Primary+T and
+// the palette's "Open the Library", each from the keyboard or the pointer as a person would.
+TEST_F(AdaptiveShellTest, FromAnOpenSessionTheRailPrimaryTAndThePaletteShowTheHosts) {
+  AdaptiveShell* shell = mount({1280, 700});
+  state.addHost("h1", {.label = "web", .address = "10.0.0.5"});
+  auto session = state.open("s1", "h1", "web");
+  QString sent;
+  session->emulator.setOutputHandler([&sent](const QString& text) { sent += text; });
+  session->setState(LinkState::connected);
+  const auto backToTheSession = [&] {
+    state.nav().openSession("s1");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shell->workspace()->targetScreen()->objectName(), "session");
+  };
+  const auto intoTheTerminal = [&] {
+    TerminalView* terminal = shell->workspace()->sessions()->viewOf("s1")->pane()->view();
+    terminal->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), terminal);
+  };
+  const auto showsTheHosts = [&] {
+    QWidget* screen = shell->workspace()->targetScreen();
+    auto* hosts = screen ? screen->findChild<HostsSection*>() : nullptr;
+    return state.nav().current().target == WorkspaceTarget(ParcTarget{ParcSection::hosts}) && hosts &&
+           hosts->isVisible() && shell->workspace()->topBar()->title() == "Library · Hosts";
+  };
+
+  backToTheSession();
+  RailFixedEntry* library = shell->rail()->fixedEntry("rail-parc");
+  ASSERT_NE(library, nullptr);
+  QTest::mouseClick(library, Qt::LeftButton);
+  EXPECT_TRUE(showsTheHosts());
+  EXPECT_TRUE(library->isSelected());
+
+  backToTheSession();
+  EXPECT_FALSE(library->isSelected());
+  // In the terminal Ctrl+T is the program's; anywhere else in the shell it is the Library's.
+  intoTheTerminal();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(sent, "\x14");
+  EXPECT_EQ(state.shown(), QString("s1"));
+  shell->rail()->findChild<RailSessionEntry*>("rail-session-s1")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_TRUE(showsTheHosts());
+
+  // Primary+T shows the hosts section even from another section.
+  state.nav().openParc(ParcSection::keychain);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(state.nav().current().target, WorkspaceTarget(ParcTarget{ParcSection::hosts}));
+
+  backToTheSession();
+  intoTheTerminal();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+  PaletteDialog* palette = openPalette(window.get());
+  ASSERT_NE(palette, nullptr);
+  QTest::keyClicks(QApplication::focusWidget(), "open the library");
+  ASSERT_FALSE(palette->controller().commands().isEmpty());
+  EXPECT_EQ(palette->controller().commands().first().title, "Open the Library");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return openPalette(window.get()) == nullptr; }));
+  EXPECT_TRUE(waitUntil(showsTheHosts));
+}
+
+TEST_F(AdaptiveShellTest, PrimaryShiftDSplitsWithTheNextSessionAndAgainClosesTheSplit) {
+  AdaptiveShell* shell = mount({1280, 700});
+  state.open("a");
+  state.open("b");
+  state.nav().openSession("b");
+  QCoreApplication::processEvents();
+  SessionWorkspace* sessions = shell->workspace()->sessions();
+  ASSERT_EQ(QApplication::focusWidget(), sessions->viewOf("b")->pane()->view()) << "from the terminal itself";
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(state.nav().current().secondarySessionId, QString("a"));
+  EXPECT_TRUE(waitUntil([&] { return sessions->viewOf("a") && sessions->viewOf("a")->isVisible(); }))
+      << "the partner is drawn beside the shown session";
+  EXPECT_TRUE(sessions->viewOf("b")->isVisible());
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(state.nav().current().secondarySessionId, std::nullopt);
+}
+
+TEST_F(AdaptiveShellTest, InTheNarrowLayoutBackClosesTheOpenSessionAndOnTheListPassesOn) {
+  AdaptiveShell* shell = mount({390, 700});
+  state.open("s1", std::nullopt, "alpha");
+  const auto openOnThePhone = [&] {
+    state.nav().openSession("s1");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(state.nav().current().phoneSessionOpen);
+    ASSERT_FALSE(shell->phone()->nav()->isVisible()) << "the session has the whole screen";
+  };
+  const auto backAt = [&](QWidget* widget, bool mouse) {
+    if (mouse) {
+      QTest::mousePress(widget, Qt::BackButton, {}, widget->rect().center());
+      QTest::mouseRelease(widget, Qt::BackButton, {}, widget->rect().center());
+    } else {
+      QTest::keyClick(widget, Qt::Key_Back);
+    }
+    QCoreApplication::processEvents();
+  };
+  for (const bool mouse : {false, true}) {
+    openOnThePhone();
+    auto* pager = shell->phone()->findChild<PhonePager*>();
+    ASSERT_NE(pager, nullptr);
+    backAt(mouse ? static_cast<QWidget*>(pager) : QApplication::focusWidget(), mouse);
+    EXPECT_FALSE(state.nav().current().phoneSessionOpen) << (mouse ? "mouse" : "key");
+    EXPECT_TRUE(shell->phone()->nav()->isVisible()) << "the tab bar is back";
+    EXPECT_EQ(state.shown(), QString("s1")) << "the session stays open";
+  }
+
+  // On the list itself the request is not the shell's: it reaches the focused widget.
+  struct BackProbe : QWidget {
+    using QWidget::QWidget;
+    void keyPressEvent(QKeyEvent* event) override { backs += event->key() == Qt::Key_Back ? 1 : 0; }
+    int backs = 0;
+  };
+  auto* probe = new BackProbe(shell->phone()->page());
+  probe->setFocusPolicy(Qt::StrongFocus);
+  probe->show();
+  probe->setFocus();
+  QTest::keyClick(probe, Qt::Key_Back);
+  EXPECT_EQ(probe->backs, 1);
+  EXPECT_TRUE(shell->phone()->nav()->isVisible());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "shell_support.h"
 #include "support/run_task.h"
+#include "ui/app/nav_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ const AppLocalizationsEn paletteEn;
 // Effects that write down what they were asked.
 struct Recorder {
   QStringList calls;
+  NavController nav{NavState{.target = SessionTarget{"s1"}}};
   PaletteEffects effects() {
     PaletteEffects e;
     e.openDirect = [this](DirectEndpoint d) -> QCoro::Task<void> {
@@ -44,8 +46,21 @@ struct Recorder {
       calls << "lock";
       co_return;
     };
-    e.openSettings = [this]() -> QCoro::Task<void> {
-      calls << "settings";
+    e.toggleFiles = [this]() -> QCoro::Task<void> {
+      calls << "files";
+      co_return;
+    };
+    e.newGroup = [this]() -> QCoro::Task<void> {
+      calls << "new group";
+      co_return;
+    };
+    e.manageGroups = [this]() -> QCoro::Task<void> {
+      calls << "groups";
+      co_return;
+    };
+    e.openScreen = [this](NavStep open) -> QCoro::Task<void> {
+      open(nav);
+      calls << "screen";
       co_return;
     };
     return e;
@@ -152,6 +167,35 @@ TEST(PaletteModelTest, TypedTextAlsoFindsThemesAndActions) {
   EXPECT_EQ(lock.first().detail, "Actions");
   EXPECT_TRUE(paletteCommands(paletteEn, "local terminal", {}, recorder.effects()).isEmpty())
       << "not offered where local terminals are not supported";
+}
+
+TEST(PaletteModelTest, TheShellsActionsAreFoundByTheirWordsAndDoWhatTheySay) {
+  const AppLocalizationsFr paletteFr;
+  const struct {
+    const AppLocalizations* l10n;
+    QString query;
+    QString title;
+    QString call;
+    std::optional<WorkspaceTarget> shows;  // after it ran
+  } cases[] = {
+      {&paletteEn, "open the library", "Open the Library", "screen", ParcTarget{ParcSection::hosts}},
+      {&paletteFr, "ouvrir le parc", "Ouvrir le Parc", "screen", ParcTarget{ParcSection::hosts}},
+      {&paletteEn, "session files", "Session files (SFTP, trash, editor)", "files", std::nullopt},
+      {&paletteFr, "fichiers", "Fichiers de la session (SFTP, corbeille, éditeur)", "files", std::nullopt},
+      {&paletteEn, "new group", "New group", "new group", std::nullopt},
+      {&paletteFr, "gérer les groupes", "Gérer les groupes", "groups", std::nullopt},
+      {&paletteEn, "open settings", "Open settings", "screen", SettingsTarget{}},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    const QList<PaletteCommand> commands = paletteCommands(*c.l10n, c.query, {}, recorder.effects());
+    ASSERT_FALSE(commands.isEmpty()) << c.query.toStdString();
+    EXPECT_EQ(commands.first().title, c.title);
+    EXPECT_EQ(commands.first().kind, PaletteKind::action);
+    runTask(commands.first().action());
+    EXPECT_EQ(recorder.calls, QStringList{c.call}) << c.query.toStdString();
+    EXPECT_EQ(recorder.nav.current().target, c.shows.value_or(SessionTarget{"s1"})) << c.query.toStdString();
+  }
 }
 
 TEST(PaletteModelTest, KeepsTheFortyBest) {

@@ -1,12 +1,8 @@
 // The host-key prompt and the reconnect banner on the whole road: the real engine, the shell in
 // a window, the test sshd behind a proxy that can cut the link.
-#include "core/engine/engine.h"
 #include "shell_window.h"
-#include "support/fake_keychain.h"
-#include "support/fake_network_monitor.h"
+#include "support/engine_fixture.h"
 #include "support/fault_proxy.h"
-#include "support/test_ssh_server.h"
-#include "ui/app/app_boot.h"
 #include "ui/screens/session/host_key_prompt_view.h"
 #include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_view.h"
@@ -30,19 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class SessionChromeEngineTest : public ::testing::Test {
+class SessionChromeEngineTest : public EngineWindowTest<ShellWindow> {
  protected:
-  SessionChromeEngineTest() {
-    EnginePlatform platform;
-    // The real clock, as the screens' countdown reads it.
-    platform.keychain = std::make_unique<FakeKeychain>();
-    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
-    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
-    runTask(engine->vault().create("correct horse battery staple"));
-    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
-    window = std::make_unique<ShellWindow>(*boot.container(), QSize(1280, 800));
-    window->put(new AdaptiveShell);
-  }
+  SessionChromeEngineTest() { window->put(new AdaptiveShell); }
+  // The sessions close while the proxy in front of the server still stands.
   ~SessionChromeEngineTest() override {
     window.reset();
     runTask(engine->sessions().closeAll());
@@ -51,15 +38,7 @@ class SessionChromeEngineTest : public ::testing::Test {
   Timestamp now() const { return Timestamp::now(); }
 
   TerminalSessionPtr openThroughProxy() {
-    const QString id = VaultIds::random();
-    runTask(engine->vault().upsert(
-        std::make_shared<const HostItem>(id, now(),
-                                         HostItem::Fields{.label = "web",
-                                                          .address = proxy.host(),
-                                                          .port = proxy.port(),
-                                                          .username = sshd.user(),
-                                                          .password = sshd.password(),
-                                                          .persistence = SessionPersistence::tmux})));
+    const QString id = addServerHost("web", SessionPersistence::tmux, std::pair(proxy.host(), proxy.port()));
     TerminalSessionPtr session = runTask(engine->sessions().openHost(id));
     boot.container()->read(navProvider)->openSession(session->id());
     return session;
@@ -74,12 +53,7 @@ class SessionChromeEngineTest : public ::testing::Test {
     return waitUntil([&] { return session->state() == state; }, 30s);
   }
 
-  TestSshServer sshd;
   FaultProxy proxy{sshd.host(), sshd.port()};
-  TempSupportDir dir;
-  std::shared_ptr<Engine> engine;
-  AppBoot boot;
-  std::unique_ptr<ShellWindow> window;
   AppLocalizationsEn en;
 };
 

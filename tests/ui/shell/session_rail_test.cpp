@@ -9,6 +9,8 @@
 #include "ui/widgets/vo_text.h"
 #include "vault/vault_items.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace quorindal::test {
@@ -62,6 +64,27 @@ TEST_F(SessionRailTest, GroupsSessionsLikeTheirHosts) {
   EXPECT_EQ(lines(rail), QStringList({"# Prod", "entry web", "entry db", "# Ungrouped", "entry lone", "# Hosts",
                                       "entry root@10.0.0.9", "# Local", "entry This device"}));
   EXPECT_FALSE(rail->findChild<QWidget*>("rail-empty")->isVisible());
+}
+
+TEST_F(SessionRailTest, TheLibraryEntrySitsAboveTheSessionsAndLeadsToTheHosts) {
+  state.open("s1", std::nullopt, "alpha");
+  state.nav().openSession("s1");
+  for (const bool collapsed : {false, true}) {
+    SessionRail* rail = mount(collapsed);
+    RailFixedEntry* library = rail->fixedEntry("rail-parc");
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->label(), "Library");
+    EXPECT_EQ(library->toolTip().contains("Library: hosts, keys, snippets"), collapsed) << "the hint only collapsed";
+    auto* open = rail->findChild<QWidget*>("rail-open-menu");
+    EXPECT_LT(library->mapTo(rail, QPoint()).y(), open->mapTo(rail, QPoint()).y()) << "above the sessions";
+    EXPECT_FALSE(library->isSelected());
+    QTest::mouseClick(library, Qt::LeftButton);
+    EXPECT_TRUE(std::holds_alternative<ParcTarget>(state.nav().current().target));
+    EXPECT_TRUE(library->isSelected());
+    state.nav().openSession("s1");
+    EXPECT_FALSE(library->isSelected());
+    delete rail;
+  }
 }
 
 TEST_F(SessionRailTest, TheCollapsedRailShowsInitialsAndGroupMarkers) {

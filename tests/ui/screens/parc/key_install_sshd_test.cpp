@@ -1,12 +1,8 @@
 // The keychain's whole road against the test sshd: a key generated in the
 // sheet, installed on the host through an open session of the real engine,
 // once, and found there the second time.
-#include "core/engine/engine.h"
 #include "parc_window.h"
-#include "support/fake_keychain.h"
-#include "support/fake_network_monitor.h"
-#include "support/test_ssh_server.h"
-#include "ui/app/app_boot.h"
+#include "support/engine_fixture.h"
 #include "ui/screens/parc/install_key_sheet.h"
 #include "ui/screens/parc/key_inspector.h"
 #include "ui/screens/parc/keychain_section.h"
@@ -17,7 +13,6 @@
 #include "ui/widgets/vo_dense_list.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_select.h"
-#include "vault/vault_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -26,51 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class KeyInstallSshd : public ::testing::Test {
+class KeyInstallSshd : public EngineWindowTest<ParcWindow> {
  protected:
-  KeyInstallSshd() {
-    EnginePlatform platform;
-    platform.keychain = std::make_unique<FakeKeychain>();
-    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
-    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
-    runTask(engine->vault().create("correct horse battery staple"));
-    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
-    window = std::make_unique<ParcWindow>(*boot.container(), QSize(1280, 800));
-  }
-  ~KeyInstallSshd() override {
-    window.reset();
-    runTask(engine->sessions().closeAll());
-  }
-
   // A session to the test sshd whose host key is already pinned.
   TerminalSessionPtr openSession() {
-    const Timestamp now = Timestamp::now();
-    runTask(engine->vault().upsert(
-        std::make_shared<const KnownHostItem>(VaultIds::random(), now,
-                                              KnownHostItem::Fields{.address = sshd.host(),
-                                                                    .port = sshd.port(),
-                                                                    .keyType = "ssh-ed25519",
-                                                                    .fingerprintSha256 = sshd.hostKeyFingerprint(),
-                                                                    .firstSeenAt = now})));
-    const QString id = VaultIds::random();
-    runTask(engine->vault().upsert(
-        std::make_shared<const HostItem>(id, now,
-                                         HostItem::Fields{.label = "loopback",
-                                                          .address = sshd.host(),
-                                                          .port = sshd.port(),
-                                                          .username = sshd.user(),
-                                                          .password = sshd.password(),
-                                                          .persistence = SessionPersistence::none})));
-    TerminalSessionPtr session = runTask(engine->sessions().openHost(id));
-    EXPECT_TRUE(waitUntil([&] { return session->state() == LinkState::connected; }, 30s));
-    return session;
+    trustServerKey();
+    return openConnected(addServerHost());
   }
-
-  TestSshServer sshd;
-  TempSupportDir dir;
-  std::shared_ptr<Engine> engine;
-  AppBoot boot;
-  std::unique_ptr<ParcWindow> window;
 };
 
 TEST_F(KeyInstallSshd, AKeyMadeInTheKeychainIsAppendedOnceAndItsHostPinCanBeForgotten) {

@@ -1,11 +1,7 @@
 // The whole road with the real engine and the loopback sshd: a host added in the editor of the
 // hosts section, saved, then double-clicked in the list opens a session to the server.
-#include "core/engine/engine.h"
-#include "support/fake_keychain.h"
-#include "support/fake_network_monitor.h"
+#include "support/engine_fixture.h"
 #include "support/manual_clock.h"
-#include "support/test_ssh_server.h"
-#include "ui/app/app_boot.h"
 #include "ui/screens/parc/host_editor.h"
 #include "ui/screens/parc/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
@@ -29,24 +25,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ParcEngineTest : public ::testing::Test {
+class ParcEngineTest : public EngineWindowTest<ShellWindow> {
  protected:
   ParcEngineTest() {
-    EnginePlatform platform;
-    platform.keychain = std::make_unique<FakeKeychain>();
-    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
-    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
-    runTask(engine->vault().create("correct horse battery staple"));
-    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
-    window = std::make_unique<ShellWindow>(*boot.container(), QSize(1280, 800));
     window->put(new AdaptiveShell);
-    boot.container()->read(navProvider)->openParc(ParcSection::hosts);
+    nav().openParc(ParcSection::hosts);
     QCoreApplication::processEvents();
   }
-  ~ParcEngineTest() override {
-    window.reset();
-    runTask(engine->sessions().closeAll());
-  }
+  // The hosts list reads the tap clock: the window goes before it.
+  ~ParcEngineTest() override { window.reset(); }
 
   template <class T = QWidget>
   T* find(const QString& name) const {
@@ -81,12 +68,7 @@ class ParcEngineTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  TestSshServer sshd;
-  TempSupportDir dir;
-  std::shared_ptr<Engine> engine;
-  AppBoot boot;
   ManualClock tapClock;
-  std::unique_ptr<ShellWindow> window;
 };
 
 TEST_F(ParcEngineTest, AHostAddedInTheEditorOpensASessionWhenDoubleClicked) {

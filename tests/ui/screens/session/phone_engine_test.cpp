@@ -1,11 +1,7 @@
 // The phone layout on the whole road: the real engine, the shell 390 wide at the touch density,
 // the test sshd. What the key bar and the compose bar send is read back on the host with od -c.
-#include "core/engine/engine.h"
 #include "phone_support.h"
-#include "support/fake_keychain.h"
-#include "support/fake_network_monitor.h"
-#include "support/test_ssh_server.h"
-#include "ui/app/app_boot.h"
+#include "support/engine_fixture.h"
 #include "ui/app/device_settings.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/compose_history.h"
@@ -16,7 +12,6 @@
 #include "ui/screens/session/phone_sessions_page.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/widgets/vo_button.h"
-#include "vault/vault_ids.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,38 +25,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PhoneEngineTest : public ::testing::Test {
+class PhoneEngineTest : public EngineWindowTest<ShellWindow> {
  protected:
-  PhoneEngineTest() {
-    EnginePlatform platform;
-    platform.keychain = std::make_unique<FakeKeychain>();
-    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
-    engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
-    runTask(engine->vault().create("correct horse battery staple"));
-    boot.bootWith(std::make_shared<EngineServices>(EngineServices::of(engine)));
-    window = std::make_unique<ShellWindow>(*boot.container(), QSize(390, 780));
+  PhoneEngineTest() : EngineWindowTest({390, 780}) {
     // The test switch for a phone: the touch density.
     Vo vo = voWithDensity(window.get(), VoDensity::touch);
     vo.motion.reduced = true;
     VoThemeScope::install(window.get(), vo);
     shell = window->put(new AdaptiveShell);
   }
-  ~PhoneEngineTest() override {
-    window.reset();
-    runTask(engine->sessions().closeAll());
-  }
 
   // Opens the sshd as a saved host, trusts its key, and waits for the pager and a prompt.
   PhonePager* openHost() {
-    const QString id = VaultIds::random();
-    runTask(engine->vault().upsert(
-        std::make_shared<const HostItem>(id, Timestamp::now(),
-                                         HostItem::Fields{.label = "web",
-                                                          .address = sshd.host(),
-                                                          .port = sshd.port(),
-                                                          .username = sshd.user(),
-                                                          .password = sshd.password(),
-                                                          .persistence = SessionPersistence::none})));
+    const QString id = addServerHost("web");
     session = runTask(engine->sessions().openHost(id));
     boot.container()->read(navProvider)->openSession(session->id());
     HostKeyPromptView* prompt = nullptr;
@@ -97,11 +73,6 @@ class PhoneEngineTest : public ::testing::Test {
     ASSERT_TRUE(shows(QStringLiteral("READY"))) << screen().toStdString();
   }
 
-  TestSshServer sshd;
-  TempSupportDir dir;
-  std::shared_ptr<Engine> engine;
-  AppBoot boot;
-  std::unique_ptr<ShellWindow> window;
   AdaptiveShell* shell = nullptr;
   TerminalSessionPtr session;
 };
