@@ -4,9 +4,9 @@
 
 namespace quorindal {
 
-// Linux desktops offer no biometric or device-password prompt we can rely on: the device
-// reports itself unsupported, so quick unlock's authenticator mode and the app lock stay
-// unavailable there.
+// No biometric or device-password prompt: the device reports itself unsupported. The engine's
+// quick unlock uses it on Linux (a password prompt does not protect a key in the keychain), and
+// the app lock where the build has no PAM.
 class NoLocalAuthentication : public LocalAuthentication {
  public:
   QCoro::Task<bool> isDeviceSupported() override;

@@ -149,14 +149,18 @@ void endProcessesOf(uid_t uid) {
 
 TestSshServer::TestSshServer() : TestSshServer(Options{}) {}
 
-TestSshServer::TestSshServer(const Options& options) {
-  if (::geteuid() != 0) fail("the SSH tests run as root (they start sshd and use the qdtest accounts)");
-  if (!dir_.isValid()) fail("no temporary folder");
+QString testAccountsPassword() {
   QFile passwordFile(QString::fromLatin1(kPasswordFile));
   if (!passwordFile.open(QIODevice::ReadOnly)) {
     fail(QStringLiteral("no test account password in %1: run scripts/setup-test-user.sh as root").arg(kPasswordFile));
   }
-  password_ = QString::fromUtf8(passwordFile.readAll()).trimmed();
+  return QString::fromUtf8(passwordFile.readAll()).trimmed();
+}
+
+TestSshServer::TestSshServer(const Options& options) {
+  if (::geteuid() != 0) fail("the SSH tests run as root (they start sshd and use the qdtest accounts)");
+  if (!dir_.isValid()) fail("no temporary folder");
+  password_ = testAccountsPassword();
   takeAccount(options.tcshAccount);
   try {
     resetAccount();

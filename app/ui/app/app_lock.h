@@ -3,7 +3,7 @@
 // The app lock: a cover over the whole window that asks for local authentication while the vault
 // stays unlocked underneath (terminals keep running). It is due at launch when the vault opened
 // without the user proving who they are, and on return after this device's delay in the
-// background. Without local authentication (Linux) it never shows.
+// background. Without local authentication (a Linux build without PAM) it never shows.
 
 #include "core/lifetime.h"
 #include "core/notifier.h"

@@ -16,5 +16,16 @@ extern const Text touchId;
 extern const Text windowsHello;
 extern const Text fingerprint;
 extern const Text deviceCode;
+extern const Text settingLabel;
+extern const Text settingEveryReturn;
+extern const Text settingAfterMinutes;
+extern const Text settingNever;
+extern const Text settingHint;
+extern const Text passwordBody;
+extern const Text passwordLabel;
+extern const Text passwordUnlock;
+extern const Text passwordCancel;
+extern const Text wrongPassword;
+extern const Text tooManyAttempts;
 
 }  // namespace quorindal::app_lock_texts

@@ -2,6 +2,8 @@
 
 #include "core/error_type_name.h"
 #include "core/no_local_authentication.h"
+#include "core/pam_password_check.h"
+#include "ui/app/pam_local_authentication.h"
 
 namespace quorindal {
 
@@ -44,6 +46,9 @@ QCoro::Task<bool> LocalAuthenticationGate::authenticate(QString reason) {
 }
 
 const Provider<LocalAuthentication> localAuthenticationProvider("localAuthenticationProvider", [](ProviderRef&) {
+  if (PamPasswordCheck::supported()) {
+    return std::static_pointer_cast<LocalAuthentication>(std::make_shared<PamLocalAuthentication>());
+  }
   return std::static_pointer_cast<LocalAuthentication>(std::make_shared<NoLocalAuthentication>());
 });
 

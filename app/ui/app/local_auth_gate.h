@@ -44,7 +44,8 @@ class LocalAuthenticationGate final : public LocalAuthGate {
   std::optional<QString> lastError_;
 };
 
-// The platform's local authentication: none on Linux (no prompt we can rely on); tests override it.
+// The platform's local authentication: on Linux the login password checked through PAM (none in a
+// build without PAM); tests override it.
 extern const Provider<LocalAuthentication> localAuthenticationProvider;
 extern const Provider<LocalAuthGate> localAuthGateProvider;
 

@@ -9,13 +9,14 @@
 
 namespace quorindal {
 
+const Text keptTerminateAll{"kept.terminateAll", "Terminate all", "Tout terminer"};
+
 namespace {
 const Text kHostRemoved{"kept.hostRemoved", "host removed from the vault", "hôte retiré du coffre"};
 const Text kKilled{"kept.killed", "Session terminated", "Session terminée"};
 const Text kGone{"kept.gone", "Session already gone on the host", "Session déjà terminée sur l'hôte"};
 const Text kAttachedElsewhere{"kept.attachedElsewhere", "Another client is attached: nothing was terminated",
                               "Un autre client est attaché : rien n'a été terminé"};
-const Text kTerminateAll{"kept.terminateAll", "Terminate all", "Tout terminer"};
 const CountedText kTerminateAllTitle{
     "kept.terminateAllTitle",
     {.one = "Terminate the kept session on {host}?", .other = "Terminate the {count} kept sessions on {host}?"},
@@ -86,7 +87,7 @@ QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept
   const SessionActionContext context = sessionActionContext(view);
   const AppLocalizations& l10n = *context.l10n;
   QCoro::Task<bool> asking =
-      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(kTerminateAll),
+      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(keptTerminateAll),
                        [count = kept.size(), host = kept.first().host->label()](const AppLocalizations& t) {
                          return t.count(kTerminateAllTitle, count, {{"host", host}});
                        },

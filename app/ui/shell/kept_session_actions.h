@@ -2,6 +2,7 @@
 
 // Resuming a kept session here and terminating it on its host.
 
+#include "l10n/text.h"
 #include "ssh/manager/kept_terminate_outcome.h"
 #include "ui/shell/kept_session_list.h"
 #include "ui/shell/session_actions.h"
@@ -21,6 +22,8 @@ QCoro::Task<std::optional<KeptTerminateOutcome>> terminateKeptSession(SessionAct
 // Asks ("Terminate all"), then ends every kept session of the host; one toast sums up. False
 // when the user said no.
 QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept);
+// "Terminate all", the button that asks it and the confirmation's own button.
+extern const Text keptTerminateAll;
 QString keptOutcomeLabel(const AppLocalizations& l10n, KeptTerminateOutcome outcome);
 QString hostRemovedText(const AppLocalizations& l10n);
 

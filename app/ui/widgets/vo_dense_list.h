@@ -48,6 +48,8 @@ class VoDenseList : public VoDenseListBase {
     onContextMenu_ = std::move(onContextMenu);
   }
   void setOnLongPress(std::function<void(const T&, QPoint)> onLongPress) { onLongPress_ = std::move(onLongPress); }
+  // What a screen reader says for a row (the hosts list: label, ", ", address).
+  void setAccessibleLabel(std::function<QString(const T&)> labelOf) { accessibleLabel_ = std::move(labelOf); }
   void setLeading(PaintLeading leading) {
     leading_ = std::move(leading);
     invalidate();
@@ -108,6 +110,10 @@ class VoDenseList : public VoDenseListBase {
     if (onContextMenu_) onContextMenu_(rowOf(entry), globalPos);
   }
   bool hasLongPress() const override { return bool(onLongPress_); }
+  std::optional<QString> rowAccessibleName(const VoListEntry& entry) const override {
+    if (!accessibleLabel_) return std::nullopt;
+    return accessibleLabel_(rowOf(entry));
+  }
   void longPressEntry(const VoListEntry& entry, QPoint globalPos) override {
     if (onLongPress_) onLongPress_(rowOf(entry), globalPos);
   }
@@ -128,6 +134,7 @@ class VoDenseList : public VoDenseListBase {
   std::function<void(const T&, QPoint)> onContextMenu_;
   std::function<void(const T&, QPoint)> onLongPress_;
   PaintLeading leading_;
+  std::function<QString(const T&)> accessibleLabel_;
   std::function<bool(const T&)> keep_;
   mutable std::optional<SortedOrders> orders_;
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/vo_dense_list_base.h"
 
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_dense_list_accessible.h"
 #include "ui/widgets/vo_icon.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
@@ -76,6 +77,7 @@ class HeaderRow : public QWidget {
 }  // namespace
 
 VoDenseListBase::VoDenseListBase(QWidget* parent) : QAbstractScrollArea(parent) {
+  installVoDenseListAccessible();
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -148,6 +150,21 @@ void VoDenseListBase::ensureEntries() const {
   if (!dirty_) return;
   entries_ = buildEntries();
   dirty_ = false;
+}
+
+QString VoDenseListBase::accessibleNameOf(int index) const {
+  const std::vector<VoListEntry>& list = entries();
+  if (index < 0 || index >= int(list.size())) return {};
+  const VoListEntry& entry = list[std::size_t(index)];
+  if (entry.isGroup) return groupTitle(entry.group);
+  if (std::optional<QString> own = rowAccessibleName(entry)) return *own;
+  QStringList texts;
+  const int columns = int(columnInfos().size());
+  for (int column = 0; column < columns; ++column) {
+    const QString text = cellText(entry, column).text.trimmed();
+    if (!text.isEmpty()) texts << text;
+  }
+  return texts.join(QStringLiteral(", "));
 }
 
 const std::vector<VoListEntry>& VoDenseListBase::entries() const {

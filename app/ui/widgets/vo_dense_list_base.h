@@ -78,6 +78,9 @@ class VoDenseListBase : public QAbstractScrollArea {
   std::optional<QRect> spotRect(const QString& id, const QString& key) const;
   int scrollOffset() const;
   QWidget* header() const { return header_; }
+  // What a screen reader says for entry `index`: a group's title, a row's accessible label (by
+  // default its cells' texts joined by ", ").
+  QString accessibleNameOf(int index) const;
 
   // Recomputes the entries (after the owner changed data, columns or sort).
   void invalidate();
@@ -100,6 +103,8 @@ class VoDenseListBase : public QAbstractScrollArea {
   virtual bool hasContextMenu() const = 0;
   virtual void contextMenuEntry(const VoListEntry& entry, QPoint globalPos) = 0;
   virtual bool hasLongPress() const = 0;
+  // The row's own accessible label; none uses its cells' texts.
+  virtual std::optional<QString> rowAccessibleName(const VoListEntry& entry) const = 0;
   virtual void longPressEntry(const VoListEntry& entry, QPoint globalPos) = 0;
 
   void paintEvent(QPaintEvent* event) override;

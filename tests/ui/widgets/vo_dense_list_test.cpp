@@ -4,6 +4,7 @@
 #include "support/manual_clock.h"
 #include "widget_test_support.h"
 
+#include <QAccessible>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -255,3 +256,26 @@ TEST(VoDenseList, APressableCellActsAloneAndAPaintedCellIsDrawnByItsColumn) {
   QTest::mouseClick(o.list->viewport(), Qt::LeftButton, {}, o.list->cellRect(2, 0).center());
   EXPECT_EQ(o.selected(), QSet<QString>{"r2"}) << "the rest of the row still selects";
 }
+
+namespace {
+
+// Without a label of its own, a row reads its cells' texts (empty ones left out) joined by ", ".
+TEST(VoDenseList, RowsReadTheirCellsToAScreenReaderUnlessTheyHaveALabel) {
+  Owner o(2);
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(o.list);
+  ASSERT_NE(reader, nullptr);
+  const auto names = [&] {
+    QStringList found;
+    for (int i = 0; i < reader->childCount(); ++i) {
+      if (QAccessibleInterface* child = reader->child(i); child && child->role() == QAccessible::ListItem) {
+        found << child->text(QAccessible::Name);
+      }
+    }
+    return found;
+  };
+  EXPECT_EQ(names(), QStringList({"host-2, 0", "host-1, 1"})) << "a flat list has no header entry";
+  o.list->setAccessibleLabel([](const Row& r) { return "row " + r.id; });
+  EXPECT_EQ(names(), QStringList({"row r0", "row r1"}));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/parc/host_editor_controller.h"
+#include "ui/screens/parc/host_kept_section.h"
 #include "ui/screens/parc/host_paths_section.h"
 #include "ui/screens/parc/hosts_texts.h"
 #include "ui/screens/parc/parc_texts.h"
@@ -286,7 +287,17 @@ QWidget* HostEditor::buildBody() {
         followText(new VoSecretField(say(this, password), host->password(), true), password, &VoSecretField::setLabel);
     stored->setObjectName(QStringLiteral("host-stored-password"));
     own->addWidget(stored);
+    storedPassword_ = stored;
   }
+  // The password is shown, copied and edited only while the vault is unlocked; an open editor
+  // follows a lock.
+  password_ = passwordField;
+  follow(this, vaultStatusProvider, [this](VaultStatus status) {
+    const bool unlocked = status == VaultStatus::unlocked;
+    password_->setEnabled(unlocked);
+    if (!unlocked && password_->isRevealed()) password_->toggleReveal();
+    if (storedPassword_) storedPassword_->setCanReveal(unlocked);
+  });
   column->addWidget(ownCredentials_);
   refreshIdentity();
 
@@ -361,6 +372,8 @@ QWidget* HostEditor::buildBody() {
       last->setValue(relativeTime(t, lastConnected));
     });
     column->addWidget(last);
+    column->addSpacing(12);
+    column->addWidget(new HostKeptSection(host->id()));
   }
   return body;
 }

@@ -17,6 +17,7 @@ class HostEditorController;
 class HostPathsSection;
 class VoFlowLayout;
 class VoInspector;
+class VoSecretField;
 class VoTextField;
 
 struct HostEditorActions {
@@ -58,6 +59,8 @@ class HostEditor : public QWidget {
   QWidget* footerBox_ = nullptr;
   HostPathsSection* paths_ = nullptr;
   VoTextField* name_ = nullptr;
+  VoTextField* password_ = nullptr;
+  VoSecretField* storedPassword_ = nullptr;
   QWidget* groupSelect_ = nullptr;
   QWidget* identitySelect_ = nullptr;
   QWidget* ownCredentials_ = nullptr;

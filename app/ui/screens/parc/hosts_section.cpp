@@ -122,6 +122,8 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   list_ = new VoDenseList<HostRow>;
   list_->setObjectName(QStringLiteral("hosts-list"));
   list_->setIdOf([](const HostRow& row) { return row.host->id(); });
+  list_->setAccessibleLabel(
+      [](const HostRow& row) { return row.host->label() + QStringLiteral(", ") + row.host->address(); });
   list_->setSort(sortColumn_, ascending_);
   list_->setOnSort([this](const QString& column, bool ascending) {
     sortColumn_ = column;

@@ -62,5 +62,7 @@ const Text port{"hosts.port", "Port", "Port"};
 const Text primary{"hosts.primary", "primary", "principal"};
 const Text removePath{"hosts.removePath", "Remove this path", "Retirer ce chemin"};
 const Text addPath{"hosts.addPath", "Add a path", "Ajouter un chemin"};
+const Text keptNote{"hosts.keptNote", "Closing a tab keeps the session on the host. Resume it here or terminate it.",
+                    "Fermer un onglet conserve la session sur l'hôte. Reprenez-la ici ou terminez-la."};
 
 }  // namespace quorindal::hosts_texts

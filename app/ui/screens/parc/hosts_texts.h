@@ -54,5 +54,6 @@ extern const Text port;
 extern const Text primary;
 extern const Text removePath;
 extern const Text addPath;
+extern const Text keptNote;
 
 }  // namespace quorindal::hosts_texts

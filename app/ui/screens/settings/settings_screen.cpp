@@ -8,17 +8,22 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/parc/groups_manager.h"
+#include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/settings_choices.h"
+#include "ui/screens/settings/settings_icons.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
 #include "ui/screens/settings/shortcuts_section.h"
 #include "ui/screens/settings/theme_gallery.h"
 #include "ui/screens/update/about_version.h"
+#include "ui/screens/vault/quick_unlock_mode_control.h"
 #include "ui/theme/terminal_palettes.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_fonts.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/signal_mark.h"
+#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_segmented.h"
@@ -89,6 +94,12 @@ const Text kKeptNote{"settings.keptNote",
                      "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; "
                      "« Terminer la session » reste disponible dans le menu de l'onglet."};
 const Text kParc{"settings.parc", "Parc", "Parc"};
+const Text kGroups{"settings.groups", "Groups", "Groupes"};
+const Text kManageGroups{"settings.manageGroups", "Manage groups…", "Gérer les groupes…"};
+const Text kGroupsNote{"settings.groupsNote",
+                       "Create, rename, colour and order host groups. Deleting a group never deletes a host.",
+                       "Créez, renommez, colorez et ordonnez les groupes d'hôtes. Supprimer un groupe ne supprime "
+                       "aucun hôte."};
 const Text kSessionLinks{"settings.sessionLinks", "Session links", "Liaisons de session"};
 const Text kLanguage{"settings.language", "Language", "Langue"};
 const Text kSettingsShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};
@@ -199,6 +210,12 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* autoLock = new VoSelect<int>;
   autoLock->setObjectName(QStringLiteral("settings-auto-lock"));
   row(autoLock, kAutoLock);
+  lines->addSpacing(8);
+  auto* quickUnlock = new QuickUnlockModeControl;
+  quickUnlock->setObjectName(QStringLiteral("settings-quick-unlock"));
+  lines->addWidget(quickUnlock);
+  lines->addSpacing(8);
+  lines->addWidget(new AppLockSettingRow);
 
   // Sessions.
   titled(kSessions);
@@ -209,6 +226,18 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
   // Parc.
   titled(kParc);
+  auto* groups = new VoButton({}, [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
+  groups->setObjectName(QStringLiteral("settings-groups"));
+  groups->setIcon(folderIcon());
+  texts_ << [this, groups] { groups->setLabel(tr2(this, kManageGroups)); };
+  auto* groupsCell = new QWidget;  // the button keeps its own width in the control's column
+  auto* groupsLine = new QHBoxLayout(groupsCell);
+  groupsLine->setContentsMargins(0, 0, 0, 0);
+  groupsLine->addWidget(groups);
+  groupsLine->addStretch(1);
+  row(groupsCell, kGroups);
+  note(kGroupsNote);
+  lines->addSpacing(8);
   auto* editorShortcut = new VoSwitch(true, {}, {}, QString());
   editorShortcut->setObjectName(QStringLiteral("settings-editor-shortcut"));
   lines->addWidget(editorShortcut);
@@ -323,6 +352,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     autoLock->setItems(lockItems);
     autoLock->setValue(s.autoLockMinutes);
 
+    groups->setSmall(!touch);
     closing->setValue(s.closeKeepsSession);
     ephemeral->setValue(s.linksEphemeralKeyAllowed);
     agentConfirm->setValue(s.linksAgentConfirm);

@@ -12,7 +12,7 @@
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_clipboard.h"
-#include "ui/widgets/vo_flow_layout.h"
+#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_toasts.h"
 #include "vault/ssh_config_codec.h"
@@ -28,21 +28,20 @@ using namespace transfer_texts;
 
 namespace {
 
-// A title, a description under it and the buttons at the right, closed by a thin line.
+// A title, a description under it and the buttons at the right (under the text, aligned right,
+// below 440 pixels), closed by a thin line.
 QWidget* transferRow(const Text& title, const Text& description, std::initializer_list<QWidget*> buttons) {
   auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("transfer-row"));
   auto* column = new QVBoxLayout(row);
   column->setContentsMargins(0, 8, 0, 0);
-  auto* line = new QHBoxLayout;
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(followedText(title, [](const Vo& vo) { return vo.type.body(); }));
-  texts->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.smallMuted(); }));
-  line->addLayout(texts, 1);
-  auto* flow = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
-  for (QWidget* button : buttons) flow->addWidget(button);
-  line->addLayout(flow);
-  column->addLayout(line);
+  auto* texts = new QWidget;
+  auto* lines = new QVBoxLayout(texts);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(2);
+  lines->addWidget(followedText(title, [](const Vo& vo) { return vo.type.body(); }));
+  lines->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.smallMuted(); }));
+  column->addWidget(new VoActionRow(texts, QList<QWidget*>(buttons)));
   column->addSpacing(8);
   column->addWidget(hairline());
   return row;

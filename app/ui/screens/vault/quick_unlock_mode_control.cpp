@@ -24,11 +24,6 @@ namespace quorindal {
 
 QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent) {
   setObjectName("quick-unlock-mode");
-  settings_ = ProviderScope::of(parent).read(settingsProvider);
-  controller_ = new QuickUnlockModeController(*settings_, this);
-  connect(controller_, &QuickUnlockModeController::toast, this,
-          [this](const ScreenMessage& message) { VoToasts::show(this, messageText(this, message)); });
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
@@ -36,12 +31,12 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
   layout_->setSpacing(8);
   layout_->addWidget(followedText(vault_texts::unlockLabel, [](const Vo& vo) { return vo.type.body(); }));
   layout_->addStretch();
+  // Labels in the language once the control is under the window (followLanguage below).
   segments_ = new VoSegmented<QuickUnlockMode>(
       {QuickUnlockMode::off, QuickUnlockMode::authenticator, QuickUnlockMode::automatic}, QuickUnlockMode::off,
-      {quickUnlockModeLabel(parent, QuickUnlockMode::off, QuickUnlockKind::none),
-       quickUnlockModeLabel(parent, QuickUnlockMode::authenticator, QuickUnlockKind::none),
-       quickUnlockModeLabel(parent, QuickUnlockMode::automatic, QuickUnlockKind::none)},
-      [this](const QuickUnlockMode& mode) { controller_->select(mode); });
+      {QString(), QString(), QString()}, [this](const QuickUnlockMode& mode) {
+        if (controller_) controller_->select(mode);
+      });
   segments_->setFixedWidth(380);
   layout_->addWidget(segments_);
   column->addLayout(layout_);
@@ -50,6 +45,9 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
   reasons_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
   column->addWidget(reasons_);
 
+  // The controller comes with the settings, which the control reaches once it is under the
+  // window (the settings page builds its rows before it is placed).
+  follow(this, settingsProvider, [this](const std::shared_ptr<SettingsController>& settings) { attach(settings); });
   follow(this, settingsProvider, &SettingsController::state, [this](const AppSettings& s) {
     mode_ = s.quickUnlockMode;
     refresh();
@@ -58,7 +56,6 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
     info_ = info;
     refresh();
   });
-  follow(this, controller_->busy(), [this](bool) { refresh(); });
   followLanguage(this, [this](const AppLocalizations&) {
     segments_->setLabels({quickUnlockModeLabel(this, QuickUnlockMode::off, QuickUnlockKind::none),
                           quickUnlockModeLabel(this, QuickUnlockMode::authenticator, QuickUnlockKind::none),
@@ -67,10 +64,21 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
   });
 }
 
+void QuickUnlockModeControl::attach(const std::shared_ptr<SettingsController>& settings) {
+  if (settings == settings_) return;
+  delete controller_;  // its busy notifier's connection goes with it
+  settings_ = settings;
+  controller_ = new QuickUnlockModeController(*settings_, this);
+  connect(controller_, &QuickUnlockModeController::toast, this,
+          [this](const ScreenMessage& message) { VoToasts::show(this, messageText(this, message)); });
+  connect(&controller_->busy(), &NotifierSignals::changed, this, [this] { refresh(); });
+  refresh();
+}
+
 void QuickUnlockModeControl::refresh() {
   const QuickUnlockKind kind = info_ ? info_->kind() : QuickUnlockKind::none;
   segments_->setValue(mode_);
-  const bool busy = controller_->busy().value();
+  const bool busy = !controller_ || controller_->busy().value();
   const bool known = info_.has_value();
   segments_->setSegmentsEnabled(
       QList<bool>{known && !busy, known && !busy && info_->available(), known && !busy && info_->automaticAvailable()});

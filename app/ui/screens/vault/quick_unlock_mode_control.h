@@ -34,9 +34,10 @@ class QuickUnlockModeControl : public QWidget {
 
  private:
   void refresh();
+  void attach(const std::shared_ptr<SettingsController>& settings);
 
   std::shared_ptr<SettingsController> settings_;
-  QuickUnlockModeController* controller_;
+  QuickUnlockModeController* controller_ = nullptr;
   QBoxLayout* layout_;
   VoSegmented<QuickUnlockMode>* segments_;
   VoText* body_;

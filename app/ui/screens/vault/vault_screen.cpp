@@ -14,8 +14,11 @@
 #include "ui/screens/vault/unlock_view.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
+#include "ui/shell/shell_icons.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_view.h"
+#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_text.h"
 
@@ -82,8 +85,15 @@ QWidget* VaultScreen::buildUnlocked() {
   page->setParent(this);
   QVBoxLayout* column = page->column();
 
-  auto* headingRow = new QHBoxLayout;
-  headingRow->addWidget(followedText(vaultUnlocked, [](const Vo& vo) { return vo.type.heading(); }), 1);
+  auto* heading = new QWidget;
+  auto* headingLine = new QHBoxLayout(heading);
+  headingLine->setContentsMargins(0, 0, 0, 0);
+  headingLine->setSpacing(8);
+  auto* openLock =
+      new VoIconView(shellIcon(ShellIcon::lockOpen), 20, [](const Vo& vo) { return vo.colors.ink; });
+  openLock->setObjectName("vault-heading-icon");
+  headingLine->addWidget(openLock);
+  headingLine->addWidget(followedText(vaultUnlocked, [](const Vo& vo) { return vo.type.heading(); }), 1);
   auto* lock = new VoButton(
       QString(),
       [this] {
@@ -93,8 +103,11 @@ QWidget* VaultScreen::buildUnlocked() {
       VoButtonVariant::secondary);
   followText(lock, lockVault, &VoButton::setLabel);
   lock->setObjectName("vault-lock");
-  headingRow->addWidget(lock);
-  column->addLayout(headingRow);
+  lock->setIcon(shellIcon(ShellIcon::lockClosed));
+  // Below 440 pixels the button goes under the heading, aligned right.
+  auto* headingRow = new VoActionRow(heading, {lock});
+  headingRow->setObjectName("vault-heading");
+  column->addWidget(headingRow);
   column->addWidget(wrappedText(encryptedHere, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addSpacing(8);
   column->addWidget(followedText(security, [](const Vo& vo) { return vo.type.bodyStrong(); }));

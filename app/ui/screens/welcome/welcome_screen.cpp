@@ -9,12 +9,14 @@
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_radius.h"
 #include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -23,16 +25,27 @@ using namespace welcome_texts;
 
 namespace {
 
+VoIcon laptopIcon() {
+  QPainterPath p;
+  p.addRoundedRect(QRectF(3, 3.5, 10, 7), 1, 1);
+  p.moveTo(1.5, 12.5), p.lineTo(14.5, 12.5);
+  return VoIcon::drawing(p);
+}
+
 // One way in: a card with its title over a one-line body and a chevron; its border strengthens
 // while hovered or focused, its background darkens while hovered or pressed.
 class ChoiceCard : public VoInteractive {
  public:
-  ChoiceCard(const Text& title, const Text& body, std::function<void()> onTap) {
+  ChoiceCard(const VoIcon& icon, const Text& title, const Text& body, std::function<void()> onTap) {
     followText(this, title, &ChoiceCard::setSemanticLabel);
     setOnTap(std::move(onTap));
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 36, 12);
+    row->setSpacing(12);
+    auto* glyph = new VoIconView(icon, 20, [](const Vo& vo) { return vo.colors.ink; });
+    glyph->setObjectName("welcome-choice-icon");
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     column->addWidget(followedText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
@@ -63,7 +76,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
   column->addWidget(wrappedText(tagline, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addSpacing(8);
   // The account ways in (create one, sign in) come with the account service.
-  auto* local = new ChoiceCard(localTitle, localBody, [this] {
+  auto* local = new ChoiceCard(laptopIcon(), localTitle, localBody, [this] {
     ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
   });
   local->setObjectName("welcome-local");

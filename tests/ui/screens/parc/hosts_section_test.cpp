@@ -4,19 +4,23 @@
 #include "shown_texts.h"
 #include "ui/screens/parc/host_editor.h"
 #include "ui/screens/parc/host_editor_controller.h"
+#include "ui/screens/parc/host_kept_section.h"
 #include "ui/screens/parc/host_paths_section.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/reorder_column.h"
 #include "ui/screens/parc/tag_chips_cell.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_empty_state.h"
+#include "ui/shell/rail_entries.h"
 #include "ui/widgets/vo_inspector.h"
+#include "ui/widgets/vo_secret_field.h"
 #include "ui/widgets/vo_text.h"
 #include "vault/live_session_item.h"
 
 #include "l10n/localization_scope.h"
 #include "ui/widgets/vo_interactive.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -296,6 +300,207 @@ TEST_F(HostsSectionTest, OnePathIsAnAddressFormAndAddingOneTurnsItIntoTheList) {
   click("host-path-remove-1");
   EXPECT_FALSE(editor->paths()->isListForm());
   EXPECT_TRUE(hosts().isEmpty());
+}
+
+
+TEST_F(HostsSectionTest, TheEditorListsTheHostsKeptSessionsAndOffersTerminateAllFromTwo) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
+  state.addHost("b", {.label = "beta", .address = "10.0.0.2"});
+  state.addHost("c", {.label = "gamma", .address = "10.0.0.3"});
+  const Timestamp now = Timestamp::fromDateTime(state.vaults.clock.now());
+  const auto detached = [&](const QString& id, const QString& hostId, const QString& sessionId) {
+    runTask(state.vault().upsert(std::make_shared<const LiveSessionItem>(
+        id, Timestamp(),
+        LiveSessionItem::Fields{.hostId = hostId,
+                                .sessionId = sessionId,
+                                .deviceName = "laptop",
+                                .lastSeenAt = now.addSecs(-600),
+                                .detachedAt = now.addSecs(-300)})));
+  };
+  detached("live-1", "b", "aaaabbbbcccc");
+  detached("live-2", "b", "ddddeeeeffff");
+  detached("live-3", "a", "gggghhhhiiii");
+  mount(WidthClass::wide);
+
+  struct Case {
+    const char* host;
+    int rows;
+    const char* title;
+    bool terminateAll;
+  };
+  const Case cases[] = {{"b", 2, "2 kept sessions", true}, {"a", 1, "1 kept session", false}, {"c", 0, "", false}};
+  for (const Case& c : cases) {
+    section()->openEditor(state.vault().byId<HostItem>(c.host));
+    QCoreApplication::processEvents();
+    HostEditor* editor = editorIn(window.get());
+    ASSERT_NE(editor, nullptr) << c.host;
+    auto* kept = editor->findChild<HostKeptSection*>();
+    ASSERT_NE(kept, nullptr) << c.host;
+    EXPECT_EQ(kept->title()->isVisibleTo(editor), c.rows > 0) << c.host;
+    EXPECT_EQ(int(kept->findChildren<KeptSessionRow*>().size()), c.rows) << c.host;
+    if (c.rows == 0) continue;
+    EXPECT_EQ(kept->title()->title(), c.title);
+    EXPECT_EQ(kept->terminateAll()->isVisibleTo(editor), c.terminateAll) << c.host;
+    EXPECT_EQ(kept->findChild<VoText*>("host-kept-note")->text(),
+              "Closing a tab keeps the session on the host. Resume it here or terminate it.");
+  }
+
+  // "Terminate all" asks first, naming the host and how many; cancelling ends nothing.
+  section()->openEditor(state.vault().byId<HostItem>("b"));
+  QCoreApplication::processEvents();
+  click("kept-terminate-all");
+  ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<VoButton*>("confirm-cancel"); }));
+  QStringList asked;
+  for (VoText* text : window->route()->findChildren<VoText*>()) asked << text->text();
+  EXPECT_TRUE(asked.contains("Terminate the 2 kept sessions on beta?")) << asked.join('|').toStdString();
+  QTest::mouseClick(window->route()->findChild<VoButton*>("confirm-cancel"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
+  EXPECT_EQ(state.vault().allOf<LiveSessionItem>().size(), 3);
+
+  // A record attached again elsewhere leaves the open editor's list at once.
+  runTask(state.vault().upsert(std::make_shared<const LiveSessionItem>(
+      "live-2", Timestamp(),
+      LiveSessionItem::Fields{.hostId = "b", .sessionId = "ddddeeeeffff", .deviceName = "laptop", .lastSeenAt = now})));
+  auto* kept = editorIn(window.get())->findChild<HostKeptSection*>();
+  EXPECT_EQ(kept->title()->title(), "1 kept session");
+  EXPECT_FALSE(kept->terminateAll()->isVisibleTo(kept));
+
+  // A new host has none.
+  click("new-host");
+  EXPECT_EQ(editorIn(window.get())->findChild<HostKeptSection*>(), nullptr);
+}
+
+TEST_F(HostsSectionTest, TheHostsPasswordIsShownAndEditedOnlyWhileTheVaultIsUnlocked) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .username = "root", .password = "s3cret"});
+  mount(WidthClass::wide);
+  section()->openEditor(state.vault().byId<HostItem>("a"));
+  QCoreApplication::processEvents();
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  auto* stored = editor->findChild<VoSecretField*>("host-stored-password");
+  auto* field = editor->findChild<VoTextField*>("host-password");
+  ASSERT_NE(stored, nullptr);
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(stored->isActive());
+  EXPECT_TRUE(field->isEnabled());
+  stored->toggleReveal();
+  field->toggleReveal();
+  EXPECT_EQ(stored->shownText(), "s3cret");
+  EXPECT_TRUE(field->isRevealed());
+
+  // The open editor follows a lock: nothing shows or copies, the field takes no input.
+  state.vaults.lock();
+  EXPECT_FALSE(stored->isActive());
+  EXPECT_NE(stored->shownText(), "s3cret");
+  stored->toggleReveal();
+  EXPECT_NE(stored->shownText(), "s3cret") << "no reveal while locked";
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_FALSE(field->isRevealed());
+  EXPECT_FALSE(stored->copyButton()->isActionEnabled());
+
+  state.vaults.unlock();
+  EXPECT_TRUE(stored->isActive());
+  EXPECT_TRUE(field->isEnabled());
+}
+
+TEST_F(HostsSectionTest, DuplicateFromTheContextMenuSelectsTheCopyAndOpensItAsNew) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .port = 2200, .tags = {"prod"}});
+  state.addHost("b", {.label = "beta", .address = "10.0.0.2"});
+  mount(WidthClass::wide);
+  VoDenseList<HostRow>* list = section()->list();
+  list->setSelected({});
+  QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->entryRect(1).center());  // the header, alpha
+  QCoreApplication::processEvents();
+  ASSERT_NE(window->route(), nullptr);
+  EXPECT_EQ(section()->selection(), QSet<QString>{"a"}) << "a secondary click selects the row";
+  chooseInMenu(3);  // Connect, New session, Edit, Duplicate
+  ASSERT_TRUE(waitUntil([&] { return hosts().size() == 3; }));
+  HostItemPtr copy;
+  for (const HostItemPtr& host : hosts()) {
+    if (host->id() != "a" && host->id() != "b") copy = host;
+  }
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->label(), "alpha (copy)");
+  EXPECT_EQ(copy->address(), "10.0.0.1");
+  EXPECT_EQ(copy->port(), 2200);
+  EXPECT_EQ(section()->selection(), QSet<QString>{copy->id()}) << "the copy alone is selected";
+  HostEditor* editor = editorIn(window.get());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->controller()->host()->id(), copy->id());
+  EXPECT_TRUE(editor->controller()->isNew()) << "opened as a new host";
+  EXPECT_EQ(find("host-editor-connect"), nullptr) << "a new host offers no Connect";
+}
+
+// Below 440 pixels the access paths put the label on its own line above address and port, and
+// no field carries a label.
+TEST_F(HostsSectionTest, TheAccessPathsStackBelow440) {
+  state.addHost("a", {.label = "alpha",
+                      .address = "10.0.0.1",
+                      .paths = {HostPath{"LAN", "10.0.0.1", 22}, HostPath{"VPN", "100.64.0.1", 2222}}});
+  for (const int width : {600, 400}) {
+    window = std::make_unique<ShellWindow>(*state.container, QSize(width, 500));
+    auto* controller = new HostEditorController(state.vault().byId<HostItem>("a"), false, window.get());
+    HostPathsSection* paths = window->put(new HostPathsSection(controller));
+    ASSERT_TRUE(waitUntil([&] { return paths->width() > 0 && paths->isNarrow() == (width < 440); }))
+        << width << ": " << paths->width();
+    ASSERT_TRUE(paths->isListForm());
+    QStringList labels;
+    for (VoTextField* field : {paths->labelField(0), paths->addressField(0), paths->portField(0)}) {
+      for (VoText* text : field->findChildren<VoText*>()) {
+        if (text->isVisibleTo(field) && !text->text().isEmpty()) labels << text->text();
+      }
+    }
+    const QPoint labelAt = paths->labelField(1)->mapTo(paths, QPoint());
+    const QPoint addressAt = paths->addressField(1)->mapTo(paths, QPoint());
+    const QPoint portAt = paths->portField(1)->mapTo(paths, QPoint());
+    if (width < 440) {
+      EXPECT_TRUE(labels.isEmpty()) << labels.join('|').toStdString();
+      EXPECT_GE(addressAt.y(), labelAt.y() + paths->labelField(1)->height()) << "the label on its own line";
+      EXPECT_EQ(portAt.y(), addressAt.y()) << "address and port share a line";
+      EXPECT_EQ(paths->addressField(0)->hintView()->text(), "Address");
+    } else {
+      EXPECT_EQ(labels, QStringList({"Label", "Address", "Port"})) << "the first row of a wide list is labelled";
+      EXPECT_EQ(addressAt.y(), labelAt.y()) << "one line";
+    }
+    EXPECT_GE(portAt.x(), addressAt.x() + paths->addressField(1)->width());
+  }
+}
+
+TEST_F(HostsSectionTest, EveryRowReadsItsLabelAndAddressToAScreenReader) {
+  state.addHost("a", {.label = "alpha", .address = "10.0.0.1", .port = 2200, .username = "root"});
+  state.addHost("b", {.label = "beta", .address = "db.example"});
+  mount(WidthClass::wide);
+  VoDenseList<HostRow>* list = section()->list();
+  list->setSelected({});
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(list);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->role(), QAccessible::List);
+  const auto items = [&] {
+    QList<QAccessibleInterface*> found;
+    for (int i = 0; i < reader->childCount(); ++i) {
+      QAccessibleInterface* child = reader->child(i);
+      if (child && child->role() == QAccessible::ListItem) found << child;
+    }
+    return found;
+  };
+  QStringList names;
+  for (QAccessibleInterface* item : items()) {
+    names << item->text(QAccessible::Name);
+    EXPECT_EQ(item->parent(), reader);
+    EXPECT_EQ(reader->indexOfChild(item), reader->childCount() - int(items().size()) + int(names.size()) - 1);
+  }
+  EXPECT_EQ(names, QStringList({"Ungrouped", "alpha, 10.0.0.1", "beta, db.example"}));
+
+  list->setSelected({"b"});
+  EXPECT_TRUE(items().value(2)->state().selected);
+  EXPECT_FALSE(items().value(1)->state().selected);
+  EXPECT_EQ(items().value(2)->rect().size(), list->entryRect(2).size());
+
+  // A host that goes leaves the list the reader walks.
+  runTask(state.vault().remove("a"));
+  names.clear();
+  for (QAccessibleInterface* item : items()) names << item->text(QAccessible::Name);
+  EXPECT_EQ(names, QStringList({"Ungrouped", "beta, db.example"}));
 }
 
 }  // namespace

@@ -9,10 +9,16 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "core/no_local_authentication.h"
+#include "ui/app/local_auth_gate.h"
+#include "ui/screens/parc/groups_manager.h"
+#include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/key_record_dialog.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
 #include "ui/screens/settings/theme_gallery.h"
+#include "ui/screens/vault/quick_unlock_mode_control.h"
+#include "ui/screens/vault/quick_unlock_mode_controller.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/terminal_palettes.h"
@@ -57,7 +63,7 @@ class SettingsScreenTest : public ::testing::Test {
         ProviderContainer::overrideWithValue(preferenceStoreProvider,
                                              std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
         ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
-    });
+    } + extra);
     ASSERT_TRUE(waitUntil([&] { return container->read(settingsProvider)->settings() == settingsNow(); }));
     window = std::make_unique<TestWindow>(size);
     ProviderScope::install(window.get(), *container);
@@ -125,6 +131,7 @@ class SettingsScreenTest : public ::testing::Test {
     widget->grab().save(QDir(folder).filePath(name + ".png"));
   }
 
+  QList<ProviderContainer::Override> extra;  // before a mount()
   VaultHarness vaults;
   FakePreferenceStore store;
   std::shared_ptr<EngineServices> services = std::make_shared<EngineServices>();
@@ -349,6 +356,119 @@ TEST_F(ShortcutRecorderTest, ConflictsDisableAndDefault) {
   ASSERT_TRUE(waitUntil([&] { return !stored("lock_vault").has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return !custom("lock_vault"); }));
   EXPECT_EQ(conflicts("lock_vault"), "Same combination as: Focus the address bar");
+}
+
+// This machine's local authentication is the login password checked through PAM: the app-lock
+// row shows, in the page's language, and writes this device's delay.
+TEST_F(SettingsScreenTest, SecurityHoldsQuickUnlockAndTheAppLockRowAndParcOpensTheGroupsManager) {
+  auto* quick = find<QuickUnlockModeControl>("settings-quick-unlock");
+  ASSERT_NE(quick, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return quick->segments()->isSegmentEnabled(0); }))
+      << "the control reaches the settings once the page is under the window";
+  EXPECT_EQ(quick->segments()->selectedIndex(), 0);
+
+  auto* lock = find<AppLockSettingRow>("settings-app-lock");
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return lock->row()->isVisibleTo(screen); }));
+  EXPECT_EQ(lock->row()->label(), "Lock the app (the device code)");
+  EXPECT_EQ(find<VoSelectBase>("settings-app-lock-select")->displayText(), "After 5 min") << "unset counts as 5";
+  EXPECT_EQ(lock->hint()->text(),
+            "Asked at every launch and on return after this delay in the background. The content is hidden in the "
+            "app switcher. For this device only.");
+  choose("settings-app-lock-select", 0);
+  ASSERT_TRUE(waitUntil([&] { return deviceNow().appLockMinutes == 0; }));
+  EXPECT_EQ(find<VoSelectBase>("settings-app-lock-select")->displayText(), "At every return");
+  choose("settings-app-lock-select", 4);
+  ASSERT_TRUE(waitUntil([&] { return deviceNow().appLockMinutes == -1; }));
+
+  choose("settings-language", 1);
+  ASSERT_TRUE(waitUntil([&] { return lock->row()->label() == "Verrouiller l'app (le code de l'appareil)"; }));
+  EXPECT_EQ(find<VoSelectBase>("settings-app-lock-select")->displayText(), "Jamais");
+  EXPECT_EQ(find<VoButton>("settings-groups")->label(), "Gérer les groupes…");
+
+  click(find("settings-groups"));
+  ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<GroupsManager*>(); }))
+      << "the button opens the groups manager";
+}
+
+TEST_F(SettingsScreenTest, WithoutLocalAuthenticationThereIsNoAppLockRow) {
+  extra = {ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                                std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication))};
+  mount();
+  auto* lock = find<AppLockSettingRow>("settings-app-lock");
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return lock->kind().has_value(); }));
+  EXPECT_FALSE(lock->row()->isVisibleTo(screen));
+  EXPECT_FALSE(lock->hint()->isVisibleTo(screen));
+  EXPECT_EQ(lock->height(), 0);
+}
+
+// The quick-unlock control over information the test gives: what each state of the information
+// enables, says and stacks.
+TEST_F(SettingsScreenTest, TheQuickUnlockControlFollowsWhatTheDeviceOffers) {
+  auto info = std::make_shared<Notifier<std::optional<QuickUnlockInfo>>>();
+  extra = {ProviderContainer::overrideWithValue(quickUnlockInfoProvider, info)};
+  mount();
+  auto* quick = find<QuickUnlockModeControl>("settings-quick-unlock");
+  ASSERT_NE(quick, nullptr);
+  const auto enabled = [&] {
+    QList<bool> on;
+    for (int i = 0; i < 3; ++i) on << quick->segments()->isSegmentEnabled(i);
+    return on;
+  };
+  const auto reasons = [&] {
+    QStringList shown;
+    for (VoText* text : quick->findChildren<VoText*>()) {
+      if (text->isVisibleTo(quick)) shown << text->text();
+    }
+    return shown;
+  };
+  EXPECT_EQ(enabled(), QList<bool>({false, false, false})) << "every segment waits for the information";
+
+  struct Case {
+    const char* what;
+    QuickUnlockInfo info;
+    QList<bool> enabled;
+    QString reasons;  // empty: no line of reasons
+  };
+  const Case cases[] = {
+      {"no authenticator, no keychain", {false, QuickUnlockKind::none, false, QuickUnlockMode::off}, {true, false, false},
+       "No authenticator on this device · System keychain unavailable"},
+      {"a keychain only", {false, QuickUnlockKind::none, true, QuickUnlockMode::off}, {true, false, true},
+       "No authenticator on this device"},
+      {"both", {true, QuickUnlockKind::touchId, true, QuickUnlockMode::off}, {true, true, true}, ""},
+  };
+  for (const Case& c : cases) {
+    info->set(c.info);
+    EXPECT_EQ(enabled(), c.enabled) << c.what;
+    EXPECT_EQ(quick->segments()->segment(1)->toolTip(), c.info.available() ? "" : "No authenticator on this device")
+        << c.what;
+    EXPECT_EQ(reasons().contains(c.reasons), !c.reasons.isEmpty()) << c.what << ": " << reasons().join('|').toStdString();
+  }
+
+  // Picking the mode in force asks nothing of the vault.
+  int busyChanges = 0;
+  QObject::connect(&quick->controller()->busy(), &NotifierSignals::changed, [&] { ++busyChanges; });
+  click(quick->segments()->segment(0));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(busyChanges, 0);
+  EXPECT_EQ(settingsNow().quickUnlockMode, QuickUnlockMode::off);
+
+  // Side by side from 560 pixels on, the control 380 wide; narrower, under the label at full width.
+  for (const int windowWidth : {900, 540}) {
+    window->resize(windowWidth, 700);
+    ASSERT_TRUE(waitUntil([&] { return (quick->width() >= 560) == (windowWidth == 900); }));
+    QCoreApplication::processEvents();
+    const QWidget* segments = quick->segments();
+    if (quick->width() >= 560) {
+      EXPECT_EQ(segments->width(), 380);
+      EXPECT_EQ(segments->geometry().right(), quick->width() - 1);
+      EXPECT_LT(segments->y(), 12) << "beside the label";
+    } else {
+      EXPECT_EQ(segments->width(), quick->width());
+      EXPECT_GT(segments->y(), 12) << "under the label";
+    }
+  }
 }
 
 TEST_F(SettingsScreenTest, Screenshots) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/pam_password_check.h"
+
+#include <QTemporaryDir>
+
+namespace quorindal::test {
+
+// A PAM configuration folder of the test's own, with one service that checks passwords of the
+// local accounts with pam_unix alone (no delay module, no lock-out), read instead of /etc/pam.d.
+class PamTestService {
+ public:
+  PamTestService();
+
+  QString folder() const { return dir_.path(); }
+  PamPasswordCheck check() const { return PamPasswordCheck(name(), folder()); }
+  static QString name() { return QStringLiteral("quorindal-test"); }
+  // A test account that exists on this machine (scripts/setup-test-user.sh).
+  static QString account() { return QStringLiteral("qdtest0"); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace quorindal::test
