@@ -1,11 +1,15 @@
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
 #include "core/ignoring_failure.h"
+#include "core/process_privacy.h"
+#include "core/support_folder.h"
+#include "core/support_folder_lock.h"
 #include "runner/app_delegate.h"
 #include "runner/desktop_channel.h"
 #include "runner/first_frame_trace.h"
 #include "runner/main_app_window.h"
 #include "runner/quit_signals.h"
+#include "runner/vault_owner.h"
 #include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
 #include "ui/app/deep_link_handler.h"
@@ -44,14 +48,30 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
 // The program, once the launcher (launcher.cpp) has loaded it: a launch it could not hand over
 // at once by itself.
 extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int argc, char** argv) {
+  // Before any secret is in memory: no core dump, and no other process of the user attaches.
+  quorindal::keepProcessMemoryPrivate();
+
   // One Quorindal per user: a later launch hands its files (or none: "show yourself") to the
   // running one and ends, before it connects to the display.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QList<QUrl> files = quorindal::SingleInstance::filesOf(arguments, QDir::currentPath());
   quorindal::SingleInstance instance;
-  const quorindal::SingleInstance::Claim claim = instance.claim();
+  quorindal::SingleInstance::Claim claim = instance.claim();
   if (claim == quorindal::SingleInstance::Claim::running && instance.forward(files)) return 0;
+  // The vault is one process's, held for this process's life; a holder that did not answer
+  // above (stopped, busy) is waited for rather than joined.
+  quorindal::SupportFolderLock vaultLock(quorindal::supportFolderPath());
+  switch (quorindal::claimVault(vaultLock, instance, claim != quorindal::SingleInstance::Claim::unavailable, files)) {
+    case quorindal::VaultOwner::thisProcess:
+      break;
+    case quorindal::VaultOwner::handedOver:
+      return 0;
+    case quorindal::VaultOwner::busy:
+      return 1;
+  }
+  // The holder ended meanwhile: this launch becomes the instance later launches hand over to.
+  if (claim == quorindal::SingleInstance::Claim::running) claim = instance.claim();
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("quorindal");

@@ -10,10 +10,12 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorindal {
@@ -29,14 +31,30 @@ VaultDocument readDocument(const QString& path) {
 
 QString storeSystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+// Creates a temporary of a name no one else uses, owner-only from the start: another writer of
+// the folder never shares it, and nothing planted at a fixed name is followed.
+int createTemporary(QString& path, const QString& prefix) {
+  QByteArray pattern = QFile::encodeName(prefix) + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    throw FileSystemException(QStringLiteral("cannot create file (") + storeSystemReason() + QLatin1Char(')'), prefix);
+  }
+  path = QFile::decodeName(pattern);
+  if (::fchmod(fd, 0600) != 0) {
+    const QString reason = storeSystemReason();
+    ::close(fd);
+    ::unlink(pattern.constData());
+    throw FileSystemException(QStringLiteral("cannot restrict file mode (") + reason + QLatin1Char(')'), path);
+  }
+  return fd;
+}
+
 // Writes the whole text and flushes it to the disk, so that a crash before the rename never
-// leaves an empty vault behind.
-void writeDurably(const QString& path, const std::string& text) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+// leaves an empty vault behind. Closes `fd`.
+void writeDurably(int fd, const QString& path, const std::string& text) {
   const auto fail = [&path](const QString& reason) {
     throw FileSystemException(QStringLiteral("cannot write vault file (") + reason + QLatin1Char(')'), path);
   };
-  if (fd < 0) fail(storeSystemReason());
   size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -67,27 +85,49 @@ void removeIfPresent(const QString& path) {
 FileVaultStore::FileVaultStore(QString directory, QString fileName, QObject* parent)
     : QObject(parent), directory_(std::move(directory)), fileName_(std::move(fileName)) {}
 
+QStringList FileVaultStore::leftOvers() const {
+  // Newest first: the last save that was stopped is the one worth adopting.
+  QStringList found;
+  const QFileInfoList entries =
+      QDir(directory_)
+          .entryInfoList({fileName_ + QStringLiteral(".tmp*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+  for (const QFileInfo& entry : entries) {
+    const QString name = entry.fileName();
+    if (name == fileName_ + QStringLiteral(".tmp") || name.startsWith(fileName_ + QStringLiteral(".tmp-"))) {
+      found << entry.filePath();
+    }
+  }
+  return found;
+}
+
 QCoro::Task<std::optional<VaultDocument>> FileVaultStore::load() {
   const QString document = documentPath();
-  if (QFileInfo::exists(document)) co_return readDocument(document);
+  if (QFileInfo::exists(document)) {
+    VaultDocument loaded = readDocument(document);
+    // The process holds the folder alone (its lock): a temporary still there is a stopped save's.
+    for (const QString& left : leftOvers()) ::unlink(QFile::encodeName(left).constData());
+    co_return loaded;
+  }
 
-  const QString temporary = temporaryPath();
-  if (!QFileInfo::exists(temporary)) co_return std::nullopt;
-  // A save stopped between writing the temporary file and renaming it.
-  std::optional<VaultDocument> adopted;
-  try {
-    adopted = readDocument(temporary);
-  } catch (const Json::parse_error&) {
-  } catch (const VaultFormatException&) {
+  // A save stopped between writing its temporary file and renaming it.
+  for (const QString& temporary : leftOvers()) {
+    std::optional<VaultDocument> adopted;
+    try {
+      adopted = readDocument(temporary);
+    } catch (const Json::parse_error&) {
+    } catch (const VaultFormatException&) {
+    }
+    if (!adopted) {
+      removeIfPresent(temporary);
+      continue;
+    }
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(document).constData()) != 0) {
+      throw FileSystemException(QStringLiteral("cannot adopt interrupted save"), temporary);
+    }
+    for (const QString& left : leftOvers()) ::unlink(QFile::encodeName(left).constData());
+    co_return adopted;
   }
-  if (!adopted) {
-    removeIfPresent(temporary);
-    co_return std::nullopt;
-  }
-  if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(document).constData()) != 0) {
-    throw FileSystemException(QStringLiteral("cannot adopt interrupted save"), temporary);
-  }
-  co_return adopted;
+  co_return std::nullopt;
 }
 
 QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
@@ -114,14 +154,13 @@ QCoro::Task<void> FileVaultStore::write(const VaultDocument& document) {
     co_await restrictToOwner(directory_, 0700);
     folderRestricted_ = true;
   }
-  const QString temporary = temporaryPath();
-  co_await createOwnerOnly(temporary);
-
   const std::string text = vaultDocumentText(document);
+  QString temporary;
+  const int fd = createTemporary(temporary, temporaryPath() + QLatin1Char('-'));
   // A save that fails leaves the old file whole and no temporary behind: on a full disk the
   // temporary would go on holding the space.
   try {
-    writeDurably(temporary, text);
+    writeDurably(fd, temporary, text);
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(documentPath()).constData()) != 0) {
       throw FileSystemException(QStringLiteral("cannot replace vault file (") + storeSystemReason() + QLatin1Char(')'),
                                 documentPath());
@@ -134,7 +173,7 @@ QCoro::Task<void> FileVaultStore::write(const VaultDocument& document) {
 
 QCoro::Task<void> FileVaultStore::wipe() {
   removeIfPresent(documentPath());
-  removeIfPresent(temporaryPath());
+  for (const QString& left : leftOvers()) removeIfPresent(left);
   co_return;
 }
 
@@ -147,7 +186,7 @@ QCoro::Task<QString> FileVaultStore::setAside() {
   if (::rename(QFile::encodeName(documentPath()).constData(), QFile::encodeName(target).constData()) != 0) {
     throw FileSystemException(QStringLiteral("cannot move the vault file aside"), documentPath());
   }
-  removeIfPresent(temporaryPath());
+  for (const QString& left : leftOvers()) removeIfPresent(left);
   co_return target;
 }
 

@@ -8,7 +8,8 @@
 namespace quorindal {
 
 // vault.json in the support folder, written crash-safely: the compact JSON goes to
-// "<file>.tmp" (owner-only, created exclusively), which is then renamed over the document.
+// "<file>.tmp-XXXXXX" (a fresh name, owner-only, created exclusively), which is then renamed
+// over the document.
 // The folder is restricted to its owner on the first save of each instance.
 class FileVaultStore : public QObject, public VaultStore {
   Q_OBJECT
@@ -20,10 +21,12 @@ class FileVaultStore : public QObject, public VaultStore {
   const QString& directory() const { return directory_; }
   const QString& fileName() const { return fileName_; }
   QString documentPath() const { return directory_ + '/' + fileName_; }
+  // The temporaries' prefix ("<file>.tmp", also the one name of earlier builds).
   QString temporaryPath() const { return documentPath() + QStringLiteral(".tmp"); }
 
-  // Reads the document; when only a left-over temporary file exists it is adopted if it holds
-  // a vault and deleted if it does not. Failures on the document file itself reach the caller.
+  // Reads the document; when only left-over temporary files exist the newest that holds a vault
+  // is adopted and the others deleted; beside a readable document they are deleted. Failures
+  // on the document file itself reach the caller.
   QCoro::Task<std::optional<VaultDocument>> load() override;
   // Saves run one at a time, in the order they were asked for.
   QCoro::Task<void> save(VaultDocument document) override;
@@ -36,6 +39,7 @@ class FileVaultStore : public QObject, public VaultStore {
 
  private:
   QCoro::Task<void> write(const VaultDocument& document);
+  QStringList leftOvers() const;
 
   QString directory_;
   QString fileName_;

@@ -11,6 +11,7 @@
 #include "vault/vault_ids.h"
 #include "vault/vault_item_codec.h"
 #include "vault/vault_item_copies.h"
+#include "vault/vault_item_wipe.h"
 #include "vault/vault_items.h"
 #include "vault/vault_sealing.h"
 
@@ -336,7 +337,11 @@ void LocalVault::lockNow() {
   if (autoLockTimer_) autoLockTimer_->cancel();
   autoLockTimer_.reset();
   dropVaultKey();
-  cache_.clear();
+  // The opened records go; the secrets of those nobody else holds go first.
+  InsertionOrderedMap<VaultItemPtr> opened;
+  std::swap(opened, cache_);
+  for (const auto& [id, item] : opened) wipeSecretsIfSoleOwner(item);
+  opened.clear();
   if (status_.value() != VaultStatus::locked) {
     setStatus(VaultStatus::locked);
     bumpRevision();

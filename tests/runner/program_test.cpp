@@ -22,9 +22,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace quorindal::test {
@@ -102,6 +106,13 @@ std::optional<QRegularExpressionMatch> mainWindowOf(const QString& display) {
   return match;
 }
 
+int mainWindowCount(const QString& display) {
+  static const QRegularExpression line(R"(0x[0-9a-f]+ "Quorindal": \("quorindal" "quorindal"\))");
+  int count = 0;
+  for (auto it = line.globalMatch(xwininfo(display, {"-root", "-tree"})); it.hasNext(); it.next()) ++count;
+  return count;
+}
+
 std::optional<QString> frameOf(const QString& display) {
   const auto window = mainWindowOf(display);
   return window ? std::optional<QString>(window->captured(2)) : std::nullopt;
@@ -174,8 +185,9 @@ class ProgramTest : public ::testing::Test {
   }
   // `traced`: the program says when its first frame is painted, on its standard error.
   std::unique_ptr<QProcess> launch(const Home& home, const QString& display, QStringList arguments = {},
-                                   bool traced = false) {
+                                   bool traced = false, const std::function<void(QProcess&)>& prepare = {}) {
     auto program = std::make_unique<QProcess>();
+    if (prepare) prepare(*program);
     QProcessEnvironment environment = home.environment(display);
     if (traced) environment.insert("QUORINDAL_TRACE_START", "1");
 #ifdef QUORINDAL_PROGRAM_LIBRARY_DIR
@@ -292,6 +304,61 @@ TEST_F(ProgramTest, ASecondLaunchShowsTheHiddenWindowAgain) {
     EXPECT_EQ(program->state(), QProcess::Running);
   }
   EXPECT_EQ(terminate(*program).first, 0);
+}
+
+// A first instance that does not answer (stopped, or busy) keeps the vault to itself: a second
+// launch on the same folders never opens it beside the first, says why it waits, and hands over
+// as soon as the first answers again.
+TEST_F(ProgramTest, ASecondLaunchNeverOpensTheVaultOfAnInstanceThatDoesNotAnswer) {
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  const Home home(dir.root() + "/held");
+  std::unique_ptr<QProcess> first = launch(home, screen.display());
+  ASSERT_TRUE(waitUntil([&] { return mainWindowCount(screen.display()) == 1; }, 30s));
+  ASSERT_TRUE(QFile::exists(home.path + "/data/quorindal/vault.lock"));
+
+  ::kill(pid_t(first->processId()), SIGSTOP);
+  std::unique_ptr<QProcess> second = launch(home, screen.display(), {}, true);
+  QByteArray said;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        said += second->readAllStandardError();
+        return said.contains("already running");
+      },
+      15s))
+      << said.toStdString();
+  // Longer than the handover's own wait (3 s): the second never opens a window of its own.
+  QThread::msleep(2000);
+  EXPECT_EQ(mainWindowCount(screen.display()), 1);
+  EXPECT_EQ(second->state(), QProcess::Running);
+
+  ::kill(pid_t(first->processId()), SIGCONT);
+  ASSERT_TRUE(second->waitForFinished(15000)) << "the second launch did not hand over";
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_EQ(mainWindowCount(screen.display()), 1);
+  EXPECT_EQ(terminate(*first).first, 0);
+}
+
+// The unlocked vault is in the program's memory: a crash leaves no core file behind.
+TEST_F(ProgramTest, ACrashLeavesNoCoreDump) {
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  const Home home(dir.root() + "/crash");
+  const QString folder = dir.root() + "/crash-cwd";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, false, [&](QProcess& process) {
+    process.setWorkingDirectory(folder);
+    // Enough for the kernel to write a (cut) core, small enough for the disk.
+    process.setChildProcessModifier([] {
+      const rlimit limit{4 << 20, 4 << 20};
+      ::setrlimit(RLIMIT_CORE, &limit);
+    });
+  });
+  ASSERT_TRUE(waitUntil([&] { return mainWindowCount(screen.display()) == 1; }, 30s));
+  ::kill(pid_t(program->processId()), SIGQUIT);
+  ASSERT_TRUE(program->waitForFinished(30000));
+  EXPECT_EQ(program->exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(QDir(folder).entryList({"core*"}, QDir::Files), QStringList());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,8 @@ TestSshServer::TestSshServer(const Options& options) {
   try {
     resetAccount();
     generateKeys();
+    sshdPath_ = QString::fromLatin1(kSshd);
+    if (options.secondFactor) useSecondFactor();
     QString whyNot;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
       if (tryStart(options, &whyNot)) return;
@@ -270,7 +273,8 @@ bool TestSshServer::tryStart(const Options& options, QString* whyNot) {
   // Everything the child needs is built before fork: only async-signal-safe calls after it.
   const std::string logPath = log.toStdString();
   const std::string configPath = config.toStdString();
-  std::vector<std::string> argStorage = {kSshd, "-D", "-e", "-f", configPath};
+  const std::string sshd = sshdPath_.toStdString();
+  std::vector<std::string> argStorage = {sshd, "-D", "-e", "-f", configPath};
   std::vector<char*> argv;
   for (auto& arg : argStorage) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -288,7 +292,7 @@ bool TestSshServer::tryStart(const Options& options, QString* whyNot) {
     // A test program that dies without its destructor still takes its server with it.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(0);
-    ::execv(kSshd, argv.data());
+    ::execv(sshd.c_str(), argv.data());
     ::_exit(127);
   }
 
@@ -331,8 +335,29 @@ void TestSshServer::stopServer() {
   }
 }
 
+// sshd names its PAM service after the name it was started by: a link of that name to sshd
+// runs it under a service file of this server's own.
+void TestSshServer::useSecondFactor() {
+  static std::atomic<int> servers{0};
+  pamService_ = QStringLiteral("/etc/pam.d/quorindal-test-sshd-%1-%2").arg(::getpid()).arg(++servers);
+  const QString name = QFileInfo(pamService_).fileName();
+  sshdPath_ = dir_.filePath(name);
+  if (!QFile::link(QString::fromLatin1(kSshd), sshdPath_)) fail("cannot link sshd as " + sshdPath_);
+  const QString record = dir_.filePath("second-factor-answers");
+  writeFile(pamService_, QStringLiteral("auth required pam_unix.so\n"
+                                        "auth required %1 record=%2\n"
+                                        "account required pam_permit.so\n"
+                                        "session required pam_permit.so\n"
+                                        "password required pam_deny.so\n")
+                             .arg(QStringLiteral(QUORINDAL_TEST_SECOND_FACTOR_PAM), record)
+                             .toUtf8());
+}
+
+QByteArray TestSshServer::secondFactorAnswers() const { return readFile(dir_.filePath("second-factor-answers")); }
+
 void TestSshServer::stop() {
   stopServer();
+  if (!pamService_.isEmpty()) QFile::remove(pamService_);
   if (lockFd_ >= 0) {
     endProcessesOf(uid_);
     if (!fixtureKeysFile_.isEmpty()) QFile::remove(fixtureKeysFile_);

@@ -41,7 +41,12 @@ class TestSshServer {
     QString sftpServer;
     // Log in as qdtcsh, whose login shell (tcsh) reads command lines unlike any POSIX shell.
     bool tcshAccount = false;
+    // Keyboard-interactive asks, after the password, a second factor: one prompt, not echoed,
+    // "Verification code: ", right only with kSecondFactorCode. Every answer it gets is kept
+    // (secondFactorAnswers). The server runs under a PAM service of its own.
+    bool secondFactor = false;
   };
+  static constexpr const char* kSecondFactorCode = "424242";
 
   TestSshServer();
   explicit TestSshServer(const Options& options);
@@ -84,11 +89,14 @@ class TestSshServer {
 
   // Everything sshd wrote to its standard error so far.
   QByteArray serverLog() const;
+  // What the second factor's prompt was answered, one line per answer (Options::secondFactor).
+  QByteArray secondFactorAnswers() const;
 
  private:
   void takeAccount(bool tcsh);
   void resetAccount() const;
   void generateKeys();
+  void useSecondFactor();
   bool tryStart(const Options& options, QString* whyNot);
   void stopServer();
   void stop();
@@ -104,6 +112,8 @@ class TestSshServer {
   QString hostPublicKey_, hostKeyFingerprint_;
   QString clientKeyPath_, clientPublicKey_;
   QString fixtureKeysFile_;
+  QString sshdPath_;    // sshd, or a link to it whose name is the PAM service
+  QString pamService_;  // a file of /etc/pam.d made for this server, or empty
 };
 
 }  // namespace quorindal::test

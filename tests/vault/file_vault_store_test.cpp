@@ -99,13 +99,32 @@ TEST_F(FileVaultStoreTest, EarlierFormatTagsLoadAndTheNextSaveWritesTheCurrentOn
 }
 
 TEST_F(FileVaultStoreTest, AdoptsAValidLeftOverTemporaryFile) {
-  QDir().mkpath(folder);
-  writeFile(temporaryFile, QByteArray::fromStdString(sampleDocument().toJson().dump()));
+  // An earlier build's fixed name, and the fresh names of today's saves.
+  for (const QString& name : {QStringLiteral("vault.json.tmp"), QStringLiteral("vault.json.tmp-Ab12Cd")}) {
+    SCOPED_TRACE(name.toStdString());
+    QDir().mkpath(folder);
+    writeFile(folder + "/" + name, QByteArray::fromStdString(sampleDocument().toJson().dump()));
 
-  EXPECT_EQ(runTask(store.load()), sampleDocument());
-  EXPECT_TRUE(QFile::exists(documentFile));
-  EXPECT_FALSE(QFile::exists(temporaryFile));
-  EXPECT_EQ(runTask(store.load()), sampleDocument());
+    EXPECT_EQ(runTask(store.load()), sampleDocument());
+    EXPECT_TRUE(QFile::exists(documentFile));
+    EXPECT_FALSE(QFile::exists(folder + "/" + name));
+    EXPECT_EQ(runTask(store.load()), sampleDocument());
+    runTask(store.wipe());
+  }
+}
+
+// Each save writes a temporary of its own: one that another writer is still filling (a second
+// process, or an earlier build's fixed name) is never truncated, replaced or renamed over the
+// document, and a save leaves nothing of its own behind.
+TEST_F(FileVaultStoreTest, ASaveNeverTouchesAnotherWritersTemporaryFile) {
+  runTask(store.save(sampleDocument()));
+  writeFile(temporaryFile, "another writer's half-written vault");
+  FileVaultStore other{folder};
+  runTask(other.save(sampleDocument("AW90aGVy")));
+
+  EXPECT_EQ(readAll(temporaryFile), "another writer's half-written vault");
+  EXPECT_EQ(QDir(folder).entryList({"vault.json.tmp-*"}, QDir::Files | QDir::Hidden), QStringList());
+  EXPECT_EQ(runTask(store.load())->items.find("h1")->blob, "AW90aGVy");
 }
 
 TEST_F(FileVaultStoreTest, DiscardsALeftOverTemporaryFileThatIsNoVault) {

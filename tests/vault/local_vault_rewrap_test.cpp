@@ -4,6 +4,7 @@
 #include "local_vault_fixture.h"
 
 #include "core/owner_only.h"
+#include "support/failing_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,18 +14,13 @@ using namespace quorindal::test;
 
 namespace {
 
-// The vault's temporary file cannot be made while a folder stands in its place, whoever runs
-// the test (a read-only folder does not stop root).
+// The vault file cannot be replaced while it lives, whoever runs the test.
 class WriteBlocker {
  public:
-  explicit WriteBlocker(const TempSupportDir& dir) : path_(dir.filePath("vault.json.tmp")) {
-    QDir().mkpath(path_ + "/blocker");
-  }
-  ~WriteBlocker() { release(); }
-  void release() { QDir(path_).removeRecursively(); }
+  explicit WriteBlocker(const TempSupportDir& dir) : failing_(dir.path(), FailingWrites::Step::rename) {}
 
  private:
-  QString path_;
+  FailingWrites failing_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/engine/file_picker_local_files.h"
 
+#include "core/file_name_text.h"
 #include "core/signal_or_gone.h"
 #include "ssh/files/local_file_io.h"
 #include "ssh/files/sftp_ops.h"
@@ -36,7 +37,8 @@ QCoro::Task<bool> FilePickerLocalFiles::save(QString name, QString file) {
   QPointer<QFileDialog> dialog = new QFileDialog();
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->selectFile(name);
+  // The server chose the name: what it hides or reverses is not proposed here.
+  dialog->selectFile(cleanedFileName(name));
   dialog->open();
   QCoro::Task<bool> closing = signalOrGone(dialog.data(), &QDialog::finished);
   const bool answered = co_await std::move(closing);

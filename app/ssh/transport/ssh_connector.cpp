@@ -3,6 +3,7 @@
 #include "core/task_within.h"
 #include "core/worker.h"
 #include "ssh/links/relay_paths.h"
+#include "ssh/transport/password_prompt.h"
 #include "ssh/transport/relay_bridge.h"
 #include "ssh/transport/ssh_client_transport.h"
 #include "ssh/transport/ssh_connection_core.h"
@@ -239,9 +240,20 @@ void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std:
     checkDeadline();
     rc = ssh_userauth_kbdint(session, nullptr, nullptr);
     for (int round = 0; rc == SSH_AUTH_INFO && round < kMaxKeyboardInteractiveRounds; ++round) {
+      // The password answers only a round that asks for it alone; a round without prompts
+      // (a banner) is answered empty. Anything else needs a person: no prompt can be shown
+      // here, so the login ends saying what the server asked.
       const int prompts = ssh_userauth_kbdint_getnprompts(session);
-      for (int i = 0; i < prompts; ++i) {
-        ssh_userauth_kbdint_setanswer(session, static_cast<unsigned>(i), password.constData());
+      if (prompts > 0) {
+        char echo = 0;
+        const char* first = ssh_userauth_kbdint_getprompt(session, 0, &echo);
+        const QString prompt = QString::fromUtf8(first ? first : "").trimmed().left(200);
+        if (prompts != 1 || !asksForThePassword(prompt, echo != 0)) {
+          throw SshConnectException(
+              SshConnectFailure::authFailed,
+              QStringLiteral("the server asks for more than the password (\"%1\"), which needs a person").arg(prompt));
+        }
+        ssh_userauth_kbdint_setanswer(session, 0, password.constData());
       }
       checkDeadline();
       rc = ssh_userauth_kbdint(session, nullptr, nullptr);

@@ -20,19 +20,73 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 namespace quorindal {
 
 namespace {
 
-// A folder only we can enter: made owner-only when it is new, refused when someone else owns
-// it or may write into it.
-bool ownerOnlyFolder(const QString& path) {
-  if (!QDir().mkpath(path)) return false;
+bool ownerOnlyFolder(const QString& path);
+bool trustedFolder(const QString& folder, uid_t user);
+
+// A folder to make ours in: an existing one we trust (the runtime folder, /tmp), or one made
+// owner-only the same way.
+bool ownerOnlyParent(const QString& parent) {
   struct stat info {};
-  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  if (::lstat(QFile::encodeName(parent).constData(), &info) == 0) return trustedFolder(parent, ::getuid());
+  return ownerOnlyFolder(parent);
+}
+
+// Whether only this user and root can change `folder` or swap it: it and every folder above it
+// belongs to one of them and no one else may write into it, unless it is sticky (/tmp). Checked
+// along the path as written (a link on the way must be ours or root's too) and along the path
+// the links lead to.
+bool trustedFolder(const QString& folder, uid_t user) {
+  const auto trusted = [user](const std::string& path, bool linkAllowed) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    if (info.st_uid != user && info.st_uid != 0) return false;
+    if (S_ISLNK(info.st_mode)) return linkAllowed;
+    if (!S_ISDIR(info.st_mode)) return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+  };
+  const auto chainTrusted = [&trusted](std::string path, bool linksAllowed) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (true) {
+      if (!trusted(path, linksAllowed)) return false;
+      if (path == "/") return true;
+      const std::size_t slash = path.rfind('/');
+      if (slash == std::string::npos) return false;
+      path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+  };
+  const QString absolute = QDir::cleanPath(QDir(folder).absolutePath());
+  if (!chainTrusted(QFile::encodeName(absolute).toStdString(), true)) return false;
+  char* resolved = ::realpath(QFile::encodeName(absolute).constData(), nullptr);
+  if (!resolved) return false;
+  const std::string real(resolved);
+  std::free(resolved);
+  return chainTrusted(real, false);
+}
+
+// A folder only we can enter, in a place only we (or root) can change: made owner-only when it
+// is new, refused when someone else owns it, may write into it, or may swap a folder above it.
+bool ownerOnlyFolder(const QString& path) {
+  const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+  const QByteArray native = QFile::encodeName(absolute);
+  struct stat info {};
+  if (::lstat(native.constData(), &info) != 0) {
+    // Made one level at a time, each only below a folder already found trustworthy.
+    const QString parent = QFileInfo(absolute).path();
+    if (parent == absolute || !ownerOnlyParent(parent)) return false;
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (::lstat(native.constData(), &info) != 0) return false;
+  }
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-  if ((info.st_mode & 0077) != 0) return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
-  return true;
+  if ((info.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
+  return trustedFolder(absolute, ::getuid());
 }
 
 bool sameUser(const QLocalSocket* socket) {

@@ -7,6 +7,7 @@
 #include "vault/keys/ssh_keychain.h"
 
 #include "ssh/session/connect_progress.h"
+#include "ssh/transport/password_prompt.h"
 
 #include <cstring>
 
@@ -53,6 +54,48 @@ TEST(SshConnectorOnSshd, KeyboardInteractiveIsAnsweredWithThePassword) {
   auto transport = test::connectTo(sshd, test::passwordOf(sshd));
   EXPECT_EQ(whoAmI(*transport), sshd.user());
   EXPECT_TRUE(sshd.serverLog().contains("keyboard-interactive")) << sshd.serverLog().toStdString();
+}
+
+// A second factor after the password: the stored password answers the password's prompt only;
+// the code's prompt never gets it, and the login ends saying what the server asked.
+TEST(SshConnectorOnSshd, KeyboardInteractiveNeverGivesThePasswordToASecondFactor) {
+  TestSshServer::Options options{{"PasswordAuthentication no"}};
+  options.secondFactor = true;
+  TestSshServer sshd(options);
+  SshClientConnector connector(nullptr);
+  test::RecordingVerifier verifier;
+  const SshConnectException failure =
+      test::connectFailure(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function()));
+  EXPECT_EQ(failure.kind(), SshConnectFailure::authFailed);
+  EXPECT_TRUE(failure.detail().value_or(QString()).contains("Verification code:"))
+      << failure.detail().value_or("none").toStdString();
+  EXPECT_FALSE(sshd.secondFactorAnswers().contains(sshd.password().toUtf8()));
+}
+
+TEST(PasswordPrompt, OnlyALonePromptForTheAccountsPasswordGetsIt) {
+  const struct {
+    const char* prompt;
+    bool echoed;
+    bool answered;
+  } cases[] = {
+      {"Password: ", false, true},
+      {"alice@web's password:", false, true},
+      {"(current) UNIX password:", false, true},
+      {"Mot de passe : ", false, true},
+      {"Password: ", true, false},  // shown as typed: a question, not a secret
+      {"Verification code: ", false, false},
+      {"One-time password (OATH) for `alice':", false, false},
+      {"PASSCODE:", false, false},
+      {"Enter PIN for token:", false, false},
+      {"New password: ", false, false},
+      {"Retype new password: ", false, false},
+      {"Password again: ", false, false},
+      {"Username: ", true, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(asksForThePassword(QString::fromUtf8(c.prompt), c.echoed), c.answered) << c.prompt;
+  }
 }
 
 TEST(SshConnectorOnSshd, VaultKeysLogInAndUndecodableKeysAreSkipped) {

@@ -1,5 +1,6 @@
 #include "ui/app/settings_controller.h"
 #include "app_state_fixture.h"
+#include "support/failing_writes.h"
 #include "vault/vault_ids.h"
 #include "vault/vault_items.h"
 
@@ -136,8 +137,10 @@ TEST_F(SettingsControllerTest, UpdateMirrorsThreeValuesAndAClearedLanguageKeepsT
 
 TEST_F(SettingsControllerTest, AFailingVaultWriteReachesTheCallerAndTheStateStays) {
   auto controller = makeController();
-  ASSERT_TRUE(QDir().mkpath(vault.store->temporaryPath()));  // the save cannot write its file
-  EXPECT_ANY_THROW(runTask(controller->setTheme("nord")));
+  {
+    FailingWrites failing(vault.store->directory(), FailingWrites::Step::rename);  // the save cannot end
+    EXPECT_ANY_THROW(runTask(controller->setTheme("nord")));
+  }
   EXPECT_EQ(controller->settings().appThemeId, "nord");
 }
 

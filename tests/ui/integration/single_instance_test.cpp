@@ -141,5 +141,41 @@ TEST(SingleInstance, AFolderSomeoneElseMayWriteIsMadeOwnerOnlyOrRefused) {
   EXPECT_EQ(SingleInstance(link).claim(), SingleInstance::Claim::unavailable) << "a link is not our folder";
 }
 
+// Without a runtime folder the socket's folder lies below shared ones: a folder above it that
+// someone else owns, or may write into without the sticky bit, lets them swap it for theirs.
+TEST(SingleInstance, AFolderBelowOneSomeoneElseCanChangeIsRefused) {
+  struct Case {
+    const char* name;
+    int parentMode;
+    uid_t parentOwner;  // 0 stands for this user (the tests run as root)
+    SingleInstance::Claim expected;
+  };
+  const Case cases[] = {
+      {"writable by everyone", 0777, 0, SingleInstance::Claim::unavailable},
+      {"writable by its group", 0770, 0, SingleInstance::Claim::unavailable},
+      {"sticky, as /tmp", 01777, 0, SingleInstance::Claim::first},
+      {"owned by another user", 0755, 65534, SingleInstance::Claim::unavailable},
+      {"ours alone", 0755, 0, SingleInstance::Claim::first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSupportDir dir;
+    const QString shared = dir.root() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared + "/above"));
+    ::chmod(QFile::encodeName(shared).constData(), mode_t(c.parentMode));
+    if (c.parentOwner != 0) {
+      ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), c.parentOwner, 0), 0);
+    }
+    // Two levels below it, one existing and one to make.
+    SingleInstance instance(shared + "/above/quorindal");
+    EXPECT_EQ(instance.claim(), c.expected);
+    if (c.expected == SingleInstance::Claim::first) {
+      EXPECT_EQ(modeOf(shared + "/above/quorindal"), 0700);
+    } else {
+      EXPECT_FALSE(QFile::exists(shared + "/above/quorindal")) << "nothing is made in such a place";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorindal

@@ -59,7 +59,7 @@ void FilesDropArea::endDrag() {
 }
 
 void FilesDropArea::dragEnterEvent(QDragEnterEvent* event) {
-  if (filePathsOf(event->mimeData())) {
+  if (filePathsOf(event->mimeData(), actions_.dragOrigin)) {
     // Ours: taken only over a folder row that accepts it (decided as the pointer moves).
     event->acceptProposedAction();
     QDragMoveEvent move(event->position().toPoint(), event->possibleActions(), event->mimeData(), event->buttons(),
@@ -80,7 +80,7 @@ void FilesDropArea::dragEnterEvent(QDragEnterEvent* event) {
 void FilesDropArea::dragMoveEvent(QDragMoveEvent* event) {
   const std::optional<QString> folder =
       actions_.folderUnder ? actions_.folderUnder(event->position().toPoint()) : std::nullopt;
-  if (const std::optional<QStringList> payload = filePathsOf(event->mimeData())) {
+  if (const std::optional<QStringList> payload = filePathsOf(event->mimeData(), actions_.dragOrigin)) {
     const bool accepted = folder && actions_.accepts && actions_.accepts(*payload, *folder);
     if (actions_.onHighlight) actions_.onHighlight(accepted ? folder : std::nullopt);
     if (accepted) {
@@ -102,7 +102,7 @@ void FilesDropArea::dragLeaveEvent(QDragLeaveEvent* event) {
 void FilesDropArea::dropEvent(QDropEvent* event) {
   const std::optional<QString> folder =
       actions_.folderUnder ? actions_.folderUnder(event->position().toPoint()) : std::nullopt;
-  if (const std::optional<QStringList> payload = filePathsOf(event->mimeData())) {
+  if (const std::optional<QStringList> payload = filePathsOf(event->mimeData(), actions_.dragOrigin)) {
     endDrag();
     if (!folder || !actions_.accepts || !actions_.accepts(*payload, *folder)) {
       event->ignore();

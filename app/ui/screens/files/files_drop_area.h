@@ -6,6 +6,7 @@
 
 #include "ui/screens/files/file_choices.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -32,6 +33,8 @@ class FilesDropArea : public QWidget {
     std::function<void(QList<DesktopDropItem> items, std::optional<QString> folder)> onDesktopDrop;
     // The folder row to highlight changed (none: no row).
     std::function<void(std::optional<QString>)> onHighlight;
+    // The origin of this pane's own drags: entries of any other drag are refused.
+    QByteArray dragOrigin;
   };
 
   explicit FilesDropArea(QWidget* content, QWidget* parent = nullptr);

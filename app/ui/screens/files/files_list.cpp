@@ -1,5 +1,6 @@
 #include "ui/screens/files/files_list.h"
 
+#include "core/file_name_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ssh/files/sftp_paths.h"
 #include "ui/theme/brand_mark.h"
@@ -14,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 
 namespace quorindal {
 
@@ -24,19 +27,36 @@ namespace {
 // The most paths one drag may carry, so a pasted payload stays small.
 constexpr int kMaxDraggedPaths = 100000;
 
+// Known to this process alone: a drag that carries it started here.
+const QByteArray& processDragSecret() {
+  static const QByteArray secret = [] {
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return bytes.toHex();
+  }();
+  return secret;
+}
+
+QByteArray newDragOrigin() {
+  static std::atomic<quint64> lists{0};
+  return processDragSecret() + '/' + QByteArray::number(++lists);
+}
+
 }  // namespace
 
-QMimeData* filePathsMime(const QStringList& paths) {
+QMimeData* filePathsMime(const QStringList& paths, const QByteArray& origin) {
   auto* mime = new QMimeData;
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out << paths;
   mime->setData(QString::fromLatin1(kFilePathsMime), bytes);
+  mime->setData(QString::fromLatin1(kFileDragOriginMime), origin);
   return mime;
 }
 
-std::optional<QStringList> filePathsOf(const QMimeData* mime) {
+std::optional<QStringList> filePathsOf(const QMimeData* mime, const QByteArray& origin) {
   if (!mime || !mime->hasFormat(QString::fromLatin1(kFilePathsMime))) return std::nullopt;
+  if (origin.isEmpty() || mime->data(QString::fromLatin1(kFileDragOriginMime)) != origin) return std::nullopt;
   QDataStream in(mime->data(QString::fromLatin1(kFilePathsMime)));
   qint32 count = 0;
   in >> count;
@@ -51,7 +71,7 @@ std::optional<QStringList> filePathsOf(const QMimeData* mime) {
   return paths;
 }
 
-FilesList::FilesList(QWidget* parent) : VoDenseList<FileItem>(parent) {}
+FilesList::FilesList(QWidget* parent) : VoDenseList<FileItem>(parent), origin_(newDragOrigin()) {}
 
 void FilesList::setHighlighted(std::optional<QString> path) {
   if (path == highlighted_) return;
@@ -66,6 +86,13 @@ QRect FilesList::rowRect(const QString& path) const {
     const QRect rect = entryRect(int(i)).intersected(viewport()->rect());
     if (rect.isEmpty()) return {};
     return rect.translated(viewport()->mapTo(this, QPoint(0, 0)));
+  }
+  return {};
+}
+
+QString FilesList::shownText(const QString& row, int column) const {
+  for (const VoListEntry& entry : entries()) {
+    if (!entry.isGroup && entry.id == row) return cellText(entry, column).text;
   }
   return {};
 }
@@ -131,7 +158,8 @@ void FilesList::startDrag(const QString& row) {
   const QStringList paths = payload_(row);
   const Vo vo = Vo::of(this);
   // The chip under the pointer: the kind icon and the name.
-  QString name = SftpPaths::baseName(row);
+  const QString name = SftpPaths::baseName(row);
+  const QString shownName = shownFileName(name);
   bool isDir = false;
   bool isLink = false;
   QString mode;
@@ -143,7 +171,7 @@ void FilesList::startDrag(const QString& row) {
     }
   }
   const QFont font = vo.type.mono().font();
-  const int textWidth = QFontMetrics(font).horizontalAdvance(name);
+  const int textWidth = QFontMetrics(font).horizontalAdvance(shownName);
   QPixmap chip(QSize(textWidth + 36, 24) * devicePixelRatioF());
   chip.setDevicePixelRatio(devicePixelRatioF());
   chip.fill(Qt::transparent);
@@ -161,10 +189,10 @@ void FilesList::startDrag(const QString& row) {
     painter.restore();
     painter.setFont(font);
     painter.setPen(vo.colors.ink);
-    painter.drawText(QRectF(26, 0, textWidth + 4, 24), Qt::AlignVCenter, name);
+    painter.drawText(QRectF(26, 0, textWidth + 4, 24), Qt::AlignVCenter, shownName);
   }
   auto* drag = new QDrag(this);
-  drag->setMimeData(filePathsMime(paths));
+  drag->setMimeData(filePathsMime(paths, origin_));
   drag->setPixmap(chip);
   drag->setHotSpot(QPoint(0, 0));
   dragged_ = {row};

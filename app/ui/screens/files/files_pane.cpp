@@ -1,5 +1,6 @@
 #include "ui/screens/files/files_pane.h"
 
+#include "core/file_name_text.h"
 #include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ssh/files/sftp_paths.h"
@@ -74,6 +75,7 @@ class Crumb : public VoInteractive {
   }
   std::function<bool(const QStringList&)> accepts;
   std::function<void(QStringList)> onMove;
+  QByteArray dragOrigin;  // the pane's own drags only
   bool isCurrent() const { return current_; }
   bool isHovered() const { return dropHover_; }
   QString label() const { return label_; }
@@ -101,7 +103,7 @@ class Crumb : public VoInteractive {
     painter.drawText(rect(), Qt::AlignCenter, label_);
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
-    const std::optional<QStringList> payload = filePathsOf(event->mimeData());
+    const std::optional<QStringList> payload = filePathsOf(event->mimeData(), dragOrigin);
     if (payload && accepts && accepts(*payload)) {
       dropHover_ = true;
       update();
@@ -118,7 +120,7 @@ class Crumb : public VoInteractive {
   void dropEvent(QDropEvent* event) override {
     dropHover_ = false;
     update();
-    const std::optional<QStringList> payload = filePathsOf(event->mimeData());
+    const std::optional<QStringList> payload = filePathsOf(event->mimeData(), dragOrigin);
     if (!payload || !accepts || !accepts(*payload)) {
       event->ignore();
       return;
@@ -198,7 +200,7 @@ void FilesPane::applyColumns() {
   std::vector<VoColumn<FileItem>> columns;
   columns.push_back({"name", texts().text(files_texts::name),
                      [](const FileItem& e) {
-                       return VoCellText{e.name, true, false};
+                       return VoCellText{shownFileName(e.name), true, false};
                      },
                      std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
   columns.push_back({"size", texts().text(files_texts::size),
@@ -288,6 +290,7 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
     controller_->dropped(items, folder);
   };
   actions.onHighlight = [this](std::optional<QString> folder) { list_->setHighlighted(folder); };
+  actions.dragOrigin = list_->dragOrigin();
   dropArea_->setActions(std::move(actions));
 
   connect(controller_, &FilesPaneController::changed, this, [this] { apply(); });
@@ -566,13 +569,14 @@ void FilesPane::applyCrumbs() {
   for (const QString& folder : folders) {
     if (folder != QLatin1String("/")) row->addWidget(new CrumbChevron(crumbs_));
     const bool current = folder == SftpPaths::normalize(path);
-    auto* crumb =
-        new Crumb(folder, folder == QLatin1String("/") ? folder : SftpPaths::baseName(folder), current, crumbs_);
+    auto* crumb = new Crumb(folder, folder == QLatin1String("/") ? folder : shownFileName(SftpPaths::baseName(folder)),
+                            current, crumbs_);
     if (!current) crumb->setOnTap([this, folder] { controller_->go(folder); });
     crumb->accepts = [folder](const QStringList& payload) {
       return FilesPaneController::acceptsDrop(payload, folder, false);
     };
     crumb->onMove = [this, folder](QStringList payload) { controller_->moveInto(payload, folder); };
+    crumb->dragOrigin = list_->dragOrigin();
     row->addWidget(crumb);
   }
   static_cast<QHBoxLayout*>(row)->addStretch(1);

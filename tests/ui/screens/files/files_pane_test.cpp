@@ -396,6 +396,18 @@ TEST_F(FilesPaneTest, TheMoveDialogRefusesAFolderIntoItself) {
   EXPECT_TRUE(exists("/srv/web/app/config.yml"));
 }
 
+// A name of the server's choosing shows what it holds: an override that would turn
+// "gpj.exe" around, and a terminal's escape, appear as escapes, inside an isolate of its own.
+TEST_F(FilesPaneTest, NamesShowTheirControlCharactersAsEscapes) {
+  const QString reversed = QString::fromUtf8("photo\u202Egpj.exe");
+  tree->addFile("/srv/" + reversed, "x", MemorySftpBrowser::defaultTime());
+  tree->addFile("/srv/bell\x07", "x", MemorySftpBrowser::defaultTime());
+  goTo("/srv");
+  EXPECT_EQ(list()->shownText("/srv/" + reversed, 0), QString::fromUtf8("\u2068photo\\u202egpj.exe\u2069"));
+  EXPECT_EQ(list()->shownText("/srv/bell\x07", 0), QString::fromUtf8("\u2068bell\\x07\u2069"));
+  EXPECT_EQ(list()->shownText("/srv/readme.md", 0), QString::fromUtf8("\u2068readme.md\u2069"));
+}
+
 class FilesDragTest : public FilesPaneTest {
  protected:
   void SetUp() override {
@@ -439,19 +451,40 @@ class FilesDragTest : public FilesPaneTest {
 };
 
 TEST_F(FilesDragTest, EntriesMoveOntoFoldersAndCrumbsButNeverIntoThemselves) {
-  std::unique_ptr<QMimeData> own(filePathsMime({"/srv/app"}));
+  std::unique_ptr<QMimeData> own(filePathsMime({"/srv/app"}, list()->dragOrigin()));
   EXPECT_FALSE(drag(area, inArea("/srv/app"), own.get(), true)) << "onto its own row";
   EXPECT_TRUE(exists("/srv/app"));
-  std::unique_ptr<QMimeData> two(filePathsMime({"/srv/app", "/srv/web"}));
+  std::unique_ptr<QMimeData> two(filePathsMime({"/srv/app", "/srv/web"}, list()->dragOrigin()));
   EXPECT_FALSE(drag(area, inArea("/srv/web"), two.get(), false));
   EXPECT_EQ(list()->highlighted(), std::nullopt);
 
-  std::unique_ptr<QMimeData> app(filePathsMime({"/srv/app"}));
+  std::unique_ptr<QMimeData> app(filePathsMime({"/srv/app"}, list()->dragOrigin()));
   auto* root = harness.find("crumb-/");
   drag(root, root->rect().center(), app.get(), true);
   ASSERT_TRUE(wait([&] { return toast() == "“app” moved to /"; })) << toast().toStdString();
   EXPECT_TRUE(exists("/app/config.yml"));
   EXPECT_FALSE(exists("/srv/app"));
+}
+
+// Entries of our format that this pane's list did not drag (another program offering the
+// format, another session's pane) move nothing, neither onto a folder row nor onto a crumb.
+TEST_F(FilesDragTest, EntriesThisPaneDidNotDragAreRefused) {
+  FilesList otherPane;
+  const std::pair<const char*, QByteArray> origins[] = {
+      {"no origin", QByteArray()}, {"a forged origin", "0123456789abcdef/1"}, {"another pane", otherPane.dragOrigin()}};
+  auto* root = harness.find("crumb-/");
+  ASSERT_NE(root, nullptr);
+  for (const auto& [name, origin] : origins) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<QMimeData> onRow(filePathsMime({"/srv/app"}, origin));
+    EXPECT_FALSE(drag(area, inArea("/srv/web"), onRow.get(), true));
+    std::unique_ptr<QMimeData> onCrumb(filePathsMime({"/srv/app"}, origin));
+    drag(root, root->rect().center(), onCrumb.get(), true);
+  }
+  QTest::qWait(300);  // a move would have ended by now
+  EXPECT_TRUE(exists("/srv/app"));
+  EXPECT_FALSE(exists("/srv/web/app"));
+  EXPECT_FALSE(exists("/app"));
 }
 
 // The row under a drag is found in a long, scrolled list too.
@@ -462,9 +495,9 @@ TEST_F(FilesDragTest, AFolderAtTheEndOfAScrolledListTakesTheDrop) {
   goTo("/srv");
   list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
-  std::unique_ptr<QMimeData> readme(filePathsMime({"/srv/readme.md"}));
+  std::unique_ptr<QMimeData> readme(filePathsMime({"/srv/readme.md"}, list()->dragOrigin()));
   EXPECT_TRUE(drag(area, inArea("/srv/zz-last"), readme.get(), false));
-  std::unique_ptr<QMimeData> again(filePathsMime({"/srv/readme.md"}));
+  std::unique_ptr<QMimeData> again(filePathsMime({"/srv/readme.md"}, list()->dragOrigin()));
   drag(area, inArea("/srv/zz-last"), again.get(), true);
   ASSERT_TRUE(wait([&] { return exists("/srv/zz-last/readme.md"); })) << toast().toStdString();
 }

@@ -4,6 +4,7 @@
 // store on a fake keychain and a fake device authenticator, and the recovery actions over it.
 
 #include "core/engine/engine_recovery_actions.h"
+#include "support/failing_writes.h"
 #include "support/fake_keychain.h"
 #include "support/fake_local_auth.h"
 #include "support/manual_clock.h"
@@ -40,14 +41,10 @@ struct VaultFixture {
   }
   QString create() { return runTask(vault->create(kMasterPassword)); }
 
-  // Saves fail while it lives: a folder stands where the vault's temporary file goes, which
-  // stops root as well as anyone else.
+  // Saves fail while it lives: the vault file cannot be replaced, whoever runs the test.
   struct WriteBlock {
-    explicit WriteBlock(const TempSupportDir& dir) : path(dir.filePath("vault.json.tmp")) {
-      QDir().mkpath(path + "/blocker");
-    }
-    ~WriteBlock() { QDir(path).removeRecursively(); }
-    QString path;
+    explicit WriteBlock(const TempSupportDir& dir) : failing(dir.path(), FailingWrites::Step::rename) {}
+    FailingWrites failing;
   };
 
   TempSupportDir dir;

@@ -1,0 +1,50 @@
+#include "core/support_folder_lock.h"
+
+#include "core/diagnostics.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorindal {
+
+SupportFolderLock::SupportFolderLock(QString folder) : folder_(std::move(folder)) {}
+
+SupportFolderLock::~SupportFolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool SupportFolderLock::tryTake() {
+  if (fd_ >= 0) return true;
+  if (!QDir(folder_).exists()) {
+    if (!QDir().mkpath(folder_)) return false;
+    ::chmod(QFile::encodeName(folder_).constData(), 0700);
+  }
+  const QByteArray native = QFile::encodeName(path());
+  // Never through a link: the lock file is ours, in our own folder.
+  const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    diag(QStringLiteral("cannot open the lock file ") + path() + QStringLiteral(": ") +
+         QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+  }
+  int rc = 0;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+}  // namespace quorindal
