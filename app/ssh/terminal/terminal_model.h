@@ -147,8 +147,17 @@ class TerminalModel : public QObject {
   void titleChanged(const QString& title);
   void workingDirectoryChanged(const QString& path);
   void bell();
+  // The host put text on the clipboard (OSC 52): the system clipboard, and/or the primary
+  // selection. Host output can never read the clipboard: a request to is not answered.
+  void clipboardWritten(const QString& text, bool clipboard, bool primary);
 
  private:
+  struct ClipboardWrite {
+    QString text;
+    bool clipboard = false;
+    bool primary = false;
+  };
+
   // The parser tells the model what it finds through the private operations below.
   friend class TerminalParser<TerminalModel>;
 
@@ -200,6 +209,7 @@ class TerminalModel : public QObject {
   void requestMode(const TerminalSequence& sequence);
   void selectGraphicRendition(const TerminalSequence& sequence);
   void operatingSystemCommand(std::u16string_view text);
+  void clipboardCommand(const QString& value);
   void deviceControlString(const TerminalSequence& sequence, std::u16string_view data);
 
   // Cursor and screen operations.
@@ -312,6 +322,7 @@ class TerminalModel : public QObject {
   QString output_;  // what the emulator said during the current call
   std::optional<QString> pendingTitle_;
   std::optional<QString> pendingDirectory_;
+  std::optional<ClipboardWrite> pendingClipboard_;
   int pendingBells_ = 0;
   bool dirty_ = false;
   quint64 epoch_ = 1;        // the stamp of changes not yet seen by a snapshot
