@@ -174,11 +174,15 @@ TEST_F(TmuxInAPaneTest, TheWheelScrollsThePaneUnderThePointerAndTheViewPaintsWha
 TEST_F(TmuxInAPaneTest, ADragInTmuxCopiesToTheSystemClipboard) {
   const QStringList rows = tmuxRows("%0");
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  // At a hand's pace: tmux leaves out the copy to a client with a redraw pending (entering copy
+  // mode makes one), which events sent at once would meet.
   QTest::mousePress(view, Qt::LeftButton, {}, at(2, 0).toPoint());
   for (const QPointF point : {at(2, 5), at(3, 2), at(3, 6)}) {
+    QTest::qWait(100);
     QMouseEvent move(QEvent::MouseMove, point, view->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(view, &move);
   }
+  QTest::qWait(100);
   QTest::mouseRelease(view, Qt::LeftButton, {}, at(3, 6).toPoint());
   const auto copied = [] { return QGuiApplication::clipboard()->text(); };
   EXPECT_TRUE(waitUntil([&] { return copied() != "before"; })) << "nothing reached the clipboard";
