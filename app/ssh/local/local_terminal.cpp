@@ -62,6 +62,8 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   const LifetimeGuard life = life_.guard();
   std::shared_ptr<PtyProcess> process;
   std::optional<QString> failure;
+  const int spawnedColumns = columns_;
+  const int spawnedRows = rows_;
   try {
     auto spawning = spawner_.spawn(columns_, shell, rows_);
     process = co_await std::move(spawning);
@@ -88,6 +90,8 @@ QCoro::Task<void> LocalTerminalSessionImpl::start() {
   }
 
   process_ = process;
+  // The view took its size while the shell was starting: the shell gets it now.
+  if (columns_ != spawnedColumns || rows_ != spawnedRows) process_->resize(columns_, rows_);
   PtyProcess* raw = process.get();
   // The output goes from the pseudo-terminal's reader straight to the emulator's thread.
   raw->setOutputSink([terminal = &terminal_](QByteArrayView block) { return terminal->add(block); });

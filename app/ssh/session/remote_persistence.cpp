@@ -108,8 +108,9 @@ QString RemotePersistence::tmuxCreate(const QString& id, int columns, int rows) 
 }
 
 QString RemotePersistence::tmuxAttach(const QString& id, bool detachOthers, const QString& socket) {
-  return tmuxBaseFor(socket) + QStringLiteral(" new-session -A") + (detachOthers ? QStringLiteral(" -D") : QString()) +
-         QStringLiteral(" -s ") + quotedName(id);
+  // -u: the client writes UTF-8 whatever the host's locale says (tmux would print `_`).
+  return tmuxBaseFor(socket) + QStringLiteral(" -u new-session -A") +
+         (detachOthers ? QStringLiteral(" -D") : QString()) + QStringLiteral(" -s ") + quotedName(id);
 }
 
 QString RemotePersistence::tmuxHasSession(const QString& id, const QString& socket) {

@@ -144,6 +144,14 @@ TerminalEmulator::TerminalEmulator(int columns, int rows, QObject* parent)
       },
       Qt::DirectConnection);
   connect(
+      model_.get(), &TerminalModel::clipboardWritten, this,
+      [this](const QString& text, bool clipboard, bool primary) {
+        QMetaObject::invokeMethod(
+            this, [this, text, clipboard, primary] { Q_EMIT clipboardWritten(text, clipboard, primary); },
+            Qt::QueuedConnection);
+      },
+      Qt::DirectConnection);
+  connect(
       model_.get(), &TerminalModel::bell, this,
       [this] {
         QMetaObject::invokeMethod(

@@ -123,6 +123,8 @@ class TerminalEmulator : public QObject {
   void titleChanged(const QString& title);
   void workingDirectoryChanged(const QString& path);
   void bell();
+  // The host put text on the clipboard (TerminalModel::clipboardWritten).
+  void clipboardWritten(const QString& text, bool clipboard, bool primary);
   // The backlog that made `add` answer false has been parsed down to half its limit.
   void readyForMore();
   // A flush or dispose was carried out (also one that returned without waiting for it).

@@ -139,8 +139,13 @@ QString TerminalModel::textBetween(TerminalPoint from, TerminalPoint to) const {
                                 return next.width() > 0 && next.cells[0].width == 2;
                               }();
     QString part = current.text(start, wrappedEarly ? columns_ - 1 : end);
-    // A part that runs to the end of its line loses the blanks the line ends with.
-    if (end >= current.width() && !continues) {
+    // A part that reaches past the line's last character loses the blanks it ends with (a
+    // drag beyond the end of a line takes its text, not the empty cells after it).
+    const auto blankFrom = [&current](int column) {
+      return std::all_of(current.cells.begin() + std::min(column, current.width()), current.cells.end(),
+                         [](const TerminalCell& cell) { return cell.codepoint == 0 || cell.codepoint == U' '; });
+    };
+    if (!continues && (end >= current.width() || blankFrom(end))) {
       qsizetype keep = part.size();
       while (keep > 0 && part.at(keep - 1) == QLatin1Char(' ')) --keep;
       part.truncate(keep);
@@ -290,6 +295,9 @@ void TerminalModel::afterInput() {
     Q_EMIT workingDirectoryChanged(workingDirectory_);
   }
   for (int bells = std::exchange(pendingBells_, 0); bells > 0; --bells) Q_EMIT bell();
+  if (auto write = std::exchange(pendingClipboard_, std::nullopt)) {
+    Q_EMIT clipboardWritten(write->text, write->clipboard, write->primary);
+  }
   if (dirty_) {
     dirty_ = false;
     Q_EMIT changed();

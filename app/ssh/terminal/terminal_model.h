@@ -156,8 +156,17 @@ class TerminalModel : public QObject {
   void titleChanged(const QString& title);
   void workingDirectoryChanged(const QString& path);
   void bell();
+  // The host put text on the clipboard (OSC 52): the system clipboard, and/or the primary
+  // selection. Host output can never read the clipboard: a request to is not answered.
+  void clipboardWritten(const QString& text, bool clipboard, bool primary);
 
  private:
+  struct ClipboardWrite {
+    QString text;
+    bool clipboard = false;
+    bool primary = false;
+  };
+
   // The parser tells the model what it finds through the private operations below.
   friend class TerminalParser<TerminalModel>;
 
@@ -210,6 +219,7 @@ class TerminalModel : public QObject {
   void requestMode(const TerminalSequence& sequence);
   void selectGraphicRendition(const TerminalSequence& sequence);
   void operatingSystemCommand(std::u16string_view text);
+  void clipboardCommand(const QString& value);
   void deviceControlString(const TerminalSequence& sequence, std::u16string_view data);
 
   // Cursor and screen operations.
@@ -325,6 +335,7 @@ class TerminalModel : public QObject {
   QString output_;  // what the emulator said during the current call
   std::optional<QString> pendingTitle_;
   std::optional<QString> pendingDirectory_;
+  std::optional<ClipboardWrite> pendingClipboard_;
   int pendingBells_ = 0;
   bool dirty_ = false;
   qint64 workLeft_ = std::numeric_limits<qint64>::max();  // cells the current write may touch

@@ -370,7 +370,35 @@ void TerminalModel::operatingSystemCommand(std::u16string_view text) {
     if (url.isValid() && url.scheme() == QLatin1String("file") && !url.path().isEmpty()) {
       pendingDirectory_ = url.path();
     }
+  } else if (command == u"52") {
+    clipboardCommand(value);
   }
+}
+
+// "Pc;Pd": the targets (c clipboard, p primary, s and 0-7 what xterm calls the selection,
+// none: the clipboard) and the text in base64, or "?" to read the clipboard, which is never
+// answered. The parser bounds the length.
+void TerminalModel::clipboardCommand(const QString& value) {
+  const qsizetype separator = value.indexOf(QLatin1Char(';'));
+  if (separator < 0) return;
+  const QStringView targets = QStringView(value).left(separator);
+  const QStringView data = QStringView(value).mid(separator + 1);
+  if (data.isEmpty() || data == u"?") return;
+  ClipboardWrite write;
+  for (const QChar target : targets) {
+    if (target == u'p') {
+      write.primary = true;
+    } else if (target == u'c' || target == u's' || (target >= u'0' && target <= u'7')) {
+      write.clipboard = true;
+    }
+  }
+  if (targets.isEmpty()) write.clipboard = true;
+  if (!write.clipboard && !write.primary) return;
+  const auto decoded = QByteArray::fromBase64Encoding(
+      data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.isEmpty()) return;
+  write.text = QString::fromUtf8(decoded.decoded);
+  pendingClipboard_ = std::move(write);
 }
 
 void TerminalModel::deviceControlString(const TerminalSequence& s, std::u16string_view data) {

@@ -230,7 +230,9 @@ void TerminalParserBase::startParameter(bool sub) {
 void TerminalParserBase::putString(char32_t c) {
   if (stringDropped_) return;
   const qsizetype units = c >= 0x10000 ? 2 : 1;
-  if (qsizetype(string_.size()) + units > kMaxStringLength) {
+  const qsizetype size = qsizetype(string_.size()) + units;
+  if (size > kMaxStringLength &&
+      (size > kMaxClipboardStringLength || state_ != State::oscString || !string_.starts_with(u"52;"))) {
     stringDropped_ = true;
     string_.clear();
     return;

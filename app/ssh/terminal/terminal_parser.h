@@ -87,6 +87,8 @@ class TerminalParserHandler {
 class TerminalParserBase {
  public:
   static constexpr qsizetype kMaxStringLength = 4096;
+  // A clipboard write (OSC 52, base64) may be longer: what a copy of a few screens takes.
+  static constexpr qsizetype kMaxClipboardStringLength = 1 << 20;
 
   // The end of the run of printable ASCII (0x20-0x7E) that starts at `p`.
   static const char* asciiRunEnd(const char* p, const char* end) {

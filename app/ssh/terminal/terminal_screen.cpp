@@ -66,8 +66,6 @@ bool TerminalScreen::isRowEmpty(int index) const {
   return std::all_of(cells.begin(), cells.end(), [](const TerminalCell& cell) { return cell.codepoint == 0; });
 }
 
-void TerminalScreen::touchAll() { std::fill(stamps_.begin(), stamps_.end(), epoch_); }
-
 void TerminalScreen::eraseMarks(TerminalLine& line, int from, int to) {
   if (line.marks.empty()) return;
   std::erase_if(line.marks, [&](const auto& mark) { return mark.first >= from && mark.first < to; });
@@ -140,18 +138,26 @@ void TerminalScreen::scroll(int startRow, int endRow, int startColumn, int endCo
   if (std::abs(downward) >= height || std::abs(rightward) >= width) {
     if (downward > 0 && rightward == 0 && startRow == 0 && startColumn == 0 && endColumn == columns_ && scrolledOff) {
       for (int r = 0; r < height; ++r) scrolledOff(lines_[slot(r)]);
+      // The rows below the region kept their text while their numbers moved on.
+      if (endRow < rows_) movedEpoch_ = epoch_;
     }
     erase(startRow, endRow, startColumn, endColumn, false, blank);
     return;
   }
   if (rightward == 0 && startColumn == 0 && endColumn == columns_) {
-    if (downward > 0 && startRow == 0 && scrolledOff) {
+    const bool kept = downward > 0 && startRow == 0 && scrolledOff;
+    if (kept) {
       for (int r = 0; r < downward; ++r) scrolledOff(lines_[slot(r)]);
     }
     if (startRow == 0 && endRow == rows_) {
-      // The whole screen: the ring turns. Rows that only moved keep their stamps.
+      // The whole screen: the ring turns. Rows that went to the scrollback took their line
+      // numbers along, so the rows that only moved still hold their numbers' text; any other
+      // turn (down, or up with nothing kept) put new text under every number.
       top_ = (top_ + downward + rows_) % rows_;
+      if (!kept) movedEpoch_ = epoch_;
     } else {
+      // The moved rows are stamped; rows below the region keep their text under new numbers.
+      if (kept) movedEpoch_ = epoch_;
       moveRows(startRow, endRow, downward);
     }
     if (downward > 0) {

@@ -3,6 +3,7 @@
 #include "ssh/terminal/terminal_cell.h"
 #include "ssh/terminal/terminal_scrollback.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace quorindal {
 // are plain blanks, so erasing a row to the default look is clearing a vector.
 //
 // Every change stamps the row with the current epoch, so a reader can ask which rows changed
-// since it last looked (`changedSince`).
+// since it last looked (`changedSince`). A move that shifts text across the rows' line numbers
+// (terminal_snapshot.h) stamps the whole screen at once (`movedEpoch_`), so a scroll costs no
+// pass over the rows.
 class TerminalScreen {
  public:
   // Receives a row that scrolls off the top; it may take the row's content (the row is
@@ -61,8 +64,8 @@ class TerminalScreen {
   // The stamp every later change takes; a reader that saw the rows at stamp e asks for the
   // rows changed since e and then moves the epoch past e.
   void setEpoch(quint64 epoch) { epoch_ = epoch; }
-  bool changedSince(int index, quint64 epoch) const { return stamps_[slot(index)] > epoch; }
-  void touchAll();
+  bool changedSince(int index, quint64 epoch) const { return std::max(stamps_[slot(index)], movedEpoch_) > epoch; }
+  void touchAll() { movedEpoch_ = epoch_; }
 
   // Columns [startColumn, endColumn) of rows [startRow, endRow) become `blank`; a selective
   // erase spares protected cells. A wide character cut in half goes whole.
@@ -76,6 +79,8 @@ class TerminalScreen {
   // Scrolls the rectangle `downward` rows up (negative: down) and `rightward` columns left
   // (negative: right); rows leaving the top of a full-width rectangle that starts at row 0
   // go to `scrolledOff` when it is given. What the move leaves behind becomes `blank`.
+  // Only rows that left through `scrolledOff` advance the line numbers (the scrollback grew),
+  // so every row whose text the move put under another line number is stamped.
   void scroll(int startRow, int endRow, int startColumn, int endColumn, int downward, int rightward,
               const TerminalCell& blank, const ScrolledOff& scrolledOff);
   // Scrolls the whole screen up by one row: the top row goes to `keep` (when given) and
@@ -83,7 +88,13 @@ class TerminalScreen {
   void scrollWholeScreenUp(TerminalScrollback* keep) {
     const size_t at = order_[size_t(top_)];
     TerminalLine& leaving = lines_[at];
-    if (keep) keep->push(leaving);
+    // Kept, the row's line number leaves with it and the others follow their text; without a
+    // scrollback every row's number now names the text of the row below.
+    if (keep) {
+      keep->push(leaving);
+    } else {
+      movedEpoch_ = epoch_;
+    }
     clearRow(leaving);
     stamps_[at] = epoch_;
     top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
@@ -129,6 +140,7 @@ class TerminalScreen {
   int rows_;
   std::vector<TerminalLine> lines_;
   std::vector<quint64> stamps_;  // by place in lines_
+  quint64 movedEpoch_ = 0;       // the last move that changed the text under every row's number
   std::vector<quint16> order_;   // the ring: where each row is stored in lines_
   int top_ = 0;                  // where row 0 is in order_
   quint64 epoch_ = 1;

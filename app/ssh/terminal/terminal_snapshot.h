@@ -5,9 +5,17 @@
 //
 // Lines are numbered from the first line the terminal ever showed, so a number keeps naming
 // the same text while the bounded scrollback lets older lines go (`firstLine` moves up).
-// The screen's row r is line `screenTop + r`. Scrolling the whole screen moves no text from
-// one line number to another, so after a scroll only the new rows at the bottom are damaged:
-// a view that keeps what it painted per line number repaints just those.
+// The screen's row r is line `screenTop + r`.
+//
+// Rows that only moved keep their stamps (are not listed as damaged) in one case alone: the
+// whole primary screen scrolled up and the rows that left its top went into the scrollback
+// (a line feed on the bottom row, SU with the full screen as region). There `screenTop`
+// advances with them, so every line number still names the same text and only the new rows at
+// the bottom are damaged: a view that keeps what it painted per line number repaints just
+// those. Every other move puts new text under unchanged line numbers, and every row it moved
+// is listed: a scroll down (RI at the top, SD, IL), DL, a scroll region (and, when the rows
+// leaving a region that starts at the top go to the scrollback, the rows below it), and any
+// scroll of the alternate screen, which keeps no scrollback.
 
 #include "ssh/terminal/terminal_cell.h"
 #include "ssh/terminal/terminal_input.h"

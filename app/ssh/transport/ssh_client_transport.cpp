@@ -12,6 +12,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QPromise>
 
 #include <sys/socket.h>
@@ -23,6 +24,20 @@
 
 namespace quorindal {
 namespace {
+
+// This computer's language settings, sent with every shell as OpenSSH's SendEnv LANG LC_*
+// does, so programs on the host speak and print as they do here when the server accepts them.
+QList<std::pair<QByteArray, QByteArray>> localeEnvironment() {
+  QList<std::pair<QByteArray, QByteArray>> variables;
+  const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : system.keys()) {
+    if (name != QLatin1String("LANG") && !name.startsWith(QLatin1String("LC_"))) continue;
+    const QString value = system.value(name);
+    if (value.isEmpty() || value.contains(QChar(0))) continue;
+    variables.append({name.toUtf8(), value.toUtf8()});
+  }
+  return variables;
+}
 
 const QString kEnded = QStringLiteral("the connection has ended");
 
@@ -291,7 +306,7 @@ QCoro::Task<SshExecResult> SshClientTransport::exec(QString command, std::option
 QCoro::Task<std::shared_ptr<SshShell>> SshClientTransport::openShell(int columns, int rows,
                                                                      std::optional<QString> command) {
   auto shell = std::make_shared<SshClientShell>(io_, core_);
-  const SshConnectionCore::Pty pty{columns, rows};
+  const SshConnectionCore::Pty pty{columns, rows, localeEnvironment()};
   QFuture<int> opened = onCore<int>(
       [sink = shell->sink_, pty, command](SshConnectionCore& core) { return core.openSession(sink, pty, command); });
   shell->channelId_ = co_await opened;

@@ -161,6 +161,11 @@ int SshConnectionCore::openSession(std::unique_ptr<ChannelEnd> end, std::optiona
   // Best effort: a server that refuses agent forwarding still gives the shell.
   if (callbacks_.agentRequest) ssh_channel_request_auth_agent(raw);
   if (pty && ssh_channel_request_pty_size(raw, kTerminalType, pty->columns, pty->rows) != SSH_OK) fail();
+  if (pty) {
+    for (const auto& [name, value] : pty->environment) {
+      ssh_channel_request_env(raw, name.constData(), value.constData());  // refused: ignored
+    }
+  }
   const int rc =
       command ? ssh_channel_request_exec(raw, command->toUtf8().constData()) : ssh_channel_request_shell(raw);
   if (rc != SSH_OK) fail();

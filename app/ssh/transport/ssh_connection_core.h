@@ -6,6 +6,7 @@
 #include "ssh/transport/ui_poster.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorindal {
@@ -67,6 +69,9 @@ class SshConnectionCore {
   struct Pty {
     int columns = 80;
     int rows = 24;
+    // Asked for as environment variables before the shell starts; a server that refuses one
+    // (sshd without AcceptEnv for it) still gives the shell.
+    QList<std::pair<QByteArray, QByteArray>> environment;
   };
 
   SshConnectionCore(SshIoThread& io, ssh_session session, std::chrono::milliseconds baseTimeout,

@@ -41,6 +41,22 @@ class LocalMultiplexerOnThisComputer : public ::testing::Test {
   const QString id = RP::newSessionId();
 };
 
+// Where the locale is not UTF-8 (a host's default "C"), the attached tmux client still writes
+// non-ASCII text as UTF-8 rather than as "_".
+TEST_F(LocalMultiplexerOnThisComputer, TmuxWritesUnicodeWhereTheLocaleIsNotUtf8) {
+  const std::optional<LocalMultiplexer> found = runTask(LocalMultiplexer::resolve(programs));
+  ASSERT_TRUE(found.has_value());
+  ASSERT_EQ(found->kind(), ActivePersistence::tmux);
+  LocalShell plain = user;
+  plain.environment.erase(QStringLiteral("LC_CTYPE"));
+  plain.environment[QStringLiteral("LC_ALL")] = QStringLiteral("C");
+  plain.environment[QStringLiteral("LANG")] = QStringLiteral("C");
+  PtyClient client(spawner, found->attachCommand(id, 80, 24, plain));
+  client.process->write("printf 'caf\\303\\251-%s\\n' done\n");
+  EXPECT_TRUE(client.waitFor("caf\xc3\xa9-done")) << client.seen.toStdString();
+  EXPECT_FALSE(client.seen.contains("caf_-done"));
+}
+
 TEST_F(LocalMultiplexerOnThisComputer, TmuxAttachCreatesSharesListsAndKills) {
   const std::optional<LocalMultiplexer> found = runTask(LocalMultiplexer::resolve(programs));
   ASSERT_TRUE(found.has_value());

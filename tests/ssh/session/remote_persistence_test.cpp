@@ -85,9 +85,9 @@ TEST(RemotePersistenceCommands, TextsAreExactlyWhatTheMultiplexersAreSent) {
       {RP::tmuxCreate(id, 120, 40),
        base + " start-server \\; set -g status off \\; set -g mouse on \\; set -g history-limit 50000 \\; set -g "
               "escape-time 0 \\; new-session -d -s vo-abcdefgh2345 -x 120 -y 40"},
-      {RP::tmuxAttach(id, true), base + " new-session -A -D -s vo-abcdefgh2345"},
-      {RP::tmuxAttach(id, false), base + " new-session -A -s vo-abcdefgh2345"},
-      {RP::tmuxAttach(id, false, "mirabelt"), mirabelt + " new-session -A -s vo-abcdefgh2345"},
+      {RP::tmuxAttach(id, true), base + " -u new-session -A -D -s vo-abcdefgh2345"},
+      {RP::tmuxAttach(id, false), base + " -u new-session -A -s vo-abcdefgh2345"},
+      {RP::tmuxAttach(id, false, "mirabelt"), mirabelt + " -u new-session -A -s vo-abcdefgh2345"},
       {RP::tmuxHasSession(id), base + " has-session -t '=vo-abcdefgh2345' 2>/dev/null"},
       {RP::tmuxHasSession(id, "mirabelt"), mirabelt + " has-session -t '=vo-abcdefgh2345' 2>/dev/null"},
       {RP::tmuxListSessions(),
@@ -113,7 +113,7 @@ TEST(RemotePersistenceCommands, IdsFromOutsideAreQuotedInEveryCommand) {
   const QString hostile = "x'; touch /tmp/owned; '";
   const QString name = "'vo-x'\\''; touch /tmp/owned; '\\'''";
   const QString target = "'=vo-x'\\''; touch /tmp/owned; '\\'''";
-  EXPECT_EQ(RP::tmuxAttach(hostile, false), kBase + " new-session -A -s " + name);
+  EXPECT_EQ(RP::tmuxAttach(hostile, false), kBase + " -u new-session -A -s " + name);
   EXPECT_TRUE(RP::tmuxCreate(hostile, 80, 24).endsWith(" new-session -d -s " + name + " -x 80 -y 24"));
   EXPECT_EQ(RP::tmuxKill(hostile), kBase + " kill-session -t " + target);
   EXPECT_EQ(RP::screenHasSession(hostile), "screen -ls " + name + " 2>/dev/null | grep -qF -- " + name);

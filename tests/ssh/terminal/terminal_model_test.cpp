@@ -496,7 +496,9 @@ TEST(TerminalModel, RowsMovedByAScrollRegionLeaveTheTopAsTheyWere) {
   // A region of the top three rows scrolls up by one: its top row leaves for the scrollback.
   t.model.write(QStringLiteral("\x1b[1;3r\x1b[3;1H\n"));
   const TerminalSnapshot scrolled = t.model.snapshot(before.epoch);
-  ASSERT_EQ(scrolled.damaged.size(), 3);
+  // The row below the region kept its text under a line number one further on: listed too.
+  ASSERT_EQ(scrolled.damaged.size(), 4);
+  EXPECT_EQ(scrolled.damaged[3].runs, (QList<TerminalRun>{{0, 2, {}, "gh"}}));
   EXPECT_EQ(scrolled.damaged[0].line, scrolled.screenTop);
   EXPECT_EQ(scrolled.damaged[1].runs, (QList<TerminalRun>{{0, 6, {}, "abcdef"}}));
   EXPECT_TRUE(scrolled.damaged[1].wrapped);

@@ -244,5 +244,46 @@ TEST_F(SshTransportOnSshd, OpeningsThatOutliveTheirTransportEndWithoutIt) {
   }
 }
 
+// As OpenSSH's SendEnv LANG LC_*: a server that accepts them gives them to the shell, one that
+// does not still opens it; nothing else of this computer's environment goes.
+TEST(SshTransportLocale, AShellGetsThisComputersLanguageWhereTheServerAcceptsIt) {
+  const std::map<QByteArray, QByteArray> ours{
+      {"LANG", "C.UTF-8"}, {"LC_MEASUREMENT", "C.UTF-8"}, {"QUORINDAL_NOT_A_LOCALE", "x"}};
+  std::map<QByteArray, std::optional<QByteArray>> before;
+  for (const auto& [name, value] : ours) {
+    before[name] =
+        qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt;
+    qputenv(name.constData(), value);
+  }
+  const struct {
+    const char* acceptEnv;
+    const char* expected;
+  } cases[] = {
+      {"AcceptEnv LANG LC_* QUORINDAL_*", "[C.UTF-8][C.UTF-8][unset]"},
+      // The host's own LANG (from its login) may stand: only what it could not have.
+      {"AcceptEnv QUORINDAL_*", "][unset][unset]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.acceptEnv);
+    TestSshServer::Options options;
+    options.extraConfig << QString::fromLatin1(c.acceptEnv);
+    TestSshServer sshd(options);
+    const std::unique_ptr<SshTransport> transport = test::connectTo(sshd, test::passwordOf(sshd));
+    const QString script = "echo \"[${LANG-unset}][${LC_MEASUREMENT-unset}][${QUORINDAL_NOT_A_LOCALE-unset}]\"";
+    const auto shell = runTask(transport->openShell(80, 24, script), 30s);
+    QByteArray screen;
+    QObject::connect(shell.get(), &SshShell::output, [&screen](const QByteArray& block) { screen += block; });
+    EXPECT_EQ(runTask(shell->done(), 10s), 0);
+    EXPECT_TRUE(screen.contains(c.expected)) << screen.toStdString();
+  }
+  for (const auto& [name, value] : before) {
+    if (value) {
+      qputenv(name.constData(), *value);
+    } else {
+      qunsetenv(name.constData());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorindal

@@ -262,6 +262,11 @@ void ConnectProgressPanel::setProgress(const ConnectProgress& progress) {
   rebuild();
 }
 
+void ConnectProgressPanel::setConnecting(bool connecting) {
+  connecting_ = connecting;
+  setVisible(connecting_ && !content_.empty);
+}
+
 QSize ConnectProgressPanel::sizeHint() const {
   if (content_.empty) return {0, 0};
   return {kMaxWidth, layout()->sizeHint().height()};
@@ -269,7 +274,7 @@ QSize ConnectProgressPanel::sizeHint() const {
 
 void ConnectProgressPanel::rebuild() {
   content_ = connectProgressContent(AppLocalizations::inEffect(this), progress_);
-  setVisible(!content_.empty);
+  setVisible(connecting_ && !content_.empty);
   if (content_.empty) {
     shownStage_.reset();
     return;

@@ -27,6 +27,9 @@ class ConnectProgressPanel : public QWidget {
   explicit ConnectProgressPanel(QWidget* parent = nullptr);
 
   void setProgress(const ConnectProgress& progress);
+  // The card shows only while its session connects (true at first): a rebuild for another
+  // language never brings it back over a connected terminal.
+  void setConnecting(bool connecting);
   const ConnectProgressContent& content() const { return content_; }
 
   QSize sizeHint() const override;
@@ -40,6 +43,7 @@ class ConnectProgressPanel : public QWidget {
   ConnectProgress progress_;
   ConnectProgressContent content_;
   std::optional<ConnectStage> shownStage_;
+  bool connecting_ = true;
   PulseDot* dot_;
   VoText* headline_;
   QWidget* rows_;

@@ -42,8 +42,8 @@ ConnectProgressPanel* makeSessionConnectProgress(const std::shared_ptr<TerminalS
   auto apply = [panel, weak] {
     const std::shared_ptr<TerminalSession> s = weak.lock();
     if (!s) return;
+    panel->setConnecting(s->state() == LinkState::connecting);
     panel->setProgress(s->connectProgress());
-    if (s->state() != LinkState::connecting) panel->setVisible(false);
   };
   QObject::connect(session.get(), &TerminalSession::connectProgressChanged, panel, apply);
   QObject::connect(session.get(), &TerminalSession::linkChanged, panel, apply);

@@ -20,7 +20,29 @@ QString terminalTextBetween(const TerminalEmulator& terminal, TerminalPoint from
 }
 
 TerminalPaneController::TerminalPaneController(TerminalEmulator& terminal, QObject* parent)
-    : QObject(parent), terminal_(terminal), screen_(terminal) {}
+    : QObject(parent), terminal_(terminal), screen_(terminal) {
+  // What a program copies on the host (tmux, vim with OSC 52) reaches this computer's clipboard.
+  connect(&terminal_, &TerminalEmulator::clipboardWritten, this, [](const QString& text, bool clipboard, bool primary) {
+    if (clipboard) voCopyText(text);
+    if (primary) voSetPrimarySelection(text);
+  });
+}
+
+TerminalFrame TerminalPaneController::takeFrame() {
+  TerminalFrame frame = screen_.takeFrame();
+  if (!selection_ || selection_->isEmpty()) return frame;
+  // The highlight marks text, not cells: once the text under it moved away (the alternate
+  // screen scrolled, the program redrew) or left the scrollback, it goes.
+  const TerminalPoint from = selection_->from();
+  const TerminalPoint to = selection_->to();
+  const bool touched = frame.all || (frame.firstChanged <= to.line && frame.lastChanged >= from.line);
+  if (from.line < screen_.firstLine() || (touched && textOf(*selection_) != selectionText_)) {
+    selection_.reset();
+    selectionText_.clear();
+    frame.all = true;
+  }
+  return frame;
+}
 
 void TerminalPaneController::resize(int columns, int rows) {
   if (columns < 1 || rows < 1) return;
@@ -74,6 +96,7 @@ void TerminalPaneController::pastePrimarySelection() { paste(voPrimarySelection(
 void TerminalPaneController::setSelection(const std::optional<TerminalSelection>& selection) {
   if (selection_ == selection) return;
   selection_ = selection;
+  selectionText_ = selection ? textOf(*selection) : QString();
   Q_EMIT viewChanged();
 }
 
@@ -119,6 +142,7 @@ bool TerminalPaneController::jump(qint64 line, int startColumn, int endColumn) {
   const int start = std::clamp(startColumn, 0, columns);
   const int end = std::clamp(endColumn, 0, columns);
   selection_ = TerminalSelection{{line, start}, {line, end}};
+  selectionText_ = textOf(*selection_);
   screen_.reveal(line);
   Q_EMIT viewChanged();
   return true;

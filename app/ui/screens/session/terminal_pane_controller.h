@@ -47,6 +47,9 @@ class TerminalPaneController : public QObject {
 
   TerminalEmulator& terminal() { return terminal_; }
   TerminalScreenCache& screen() { return screen_; }
+  // The screen cache's next frame; a selection whose text changed or left meanwhile is
+  // dropped (and the frame then repaints everything).
+  TerminalFrame takeFrame();
 
   // The view's size in cells; the emulator (and the session) follow.
   void resize(int columns, int rows);
@@ -94,6 +97,7 @@ class TerminalPaneController : public QObject {
   TerminalEmulator& terminal_;
   TerminalScreenCache screen_;
   std::optional<TerminalSelection> selection_;
+  QString selectionText_;  // the selection's text when it was made
   bool readOnly_ = false;
 };
 

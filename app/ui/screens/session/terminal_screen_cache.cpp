@@ -26,6 +26,10 @@ TerminalFrame TerminalScreenCache::takeFrame() {
   alternateScreen_ = shot.alternateScreen;
   reverseVideo_ = shot.reverseVideo;
   inputModes_ = shot.inputModes;
+  if (!shot.damaged.isEmpty()) {
+    frame.firstChanged = shot.damaged.first().line;
+    frame.lastChanged = shot.damaged.last().line;
+  }
   for (TerminalRowRuns& row : shot.damaged) lines_.insert(row.line, std::move(row));
 
   if (!following_ && viewTop_ >= screenTop_) following_ = true;

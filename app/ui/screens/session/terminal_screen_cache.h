@@ -20,6 +20,10 @@ struct TerminalFrame {
   bool all = false;  // repaint every row (size, screen switch, a jump in the scroll position)
   int shift = 0;     // rows the view's content moved up since the last frame (before `rows`)
   QList<int> rows;   // view rows to repaint, top to bottom
+  // The absolute lines that changed lie in [firstChanged, lastChanged] (none: first > last),
+  // in sight or not.
+  qint64 firstChanged = 0;
+  qint64 lastChanged = -1;
   bool cursorMoved = false;
   bool isEmpty() const { return !all && shift == 0 && rows.isEmpty() && !cursorMoved; }
 };

@@ -108,7 +108,7 @@ void TerminalView::runFrame() {
   sinceFrame_.restart();
   if (fitPending_ && isVisible()) fitToSize();
   TerminalScreenCache& screen = controller_.screen();
-  const TerminalFrame frame = screen.takeFrame();
+  const TerminalFrame frame = controller_.takeFrame();
   const QSizeF cell = look_.cell();
   const qreal ratio = devicePixelRatioF();
   const QSize pixels(int(std::ceil(screen.columns() * cell.width() * ratio)),
@@ -130,6 +130,7 @@ void TerminalView::runFrame() {
     const qsizetype stride = rows_.bytesPerLine();
     uchar* bits = rows_.bits();
     std::memmove(bits, bits + shift * stride, size_t((rows_.height() - shift) * stride));
+    paintedRows_.remove(0, std::min<qsizetype>(frame.shift, paintedRows_.size()));
     dirty = rect();
   }
   if (!frame.rows.isEmpty()) {
@@ -164,6 +165,15 @@ void TerminalView::paintRow(QPainter& painter, int row) {
   painter.fillRect(QRectF(0, top, rows_.width(), look_.cell().height()), background);
   const TerminalRowRuns& runs = screen.line(screen.viewTop() + row);
   for (const TerminalRun& run : runs.runs) paintRun(painter, run, top);
+  if (paintedRows_.size() != screen.rows()) paintedRows_.resize(screen.rows());
+  QString& text = paintedRows_[row];
+  text.clear();
+  for (const TerminalRun& run : runs.runs) {
+    // A run's text holds a wide character once: cells and characters part there.
+    if (text.size() < run.column) text += QString(run.column - text.size(), QLatin1Char(' '));
+    text += run.text;
+  }
+  while (text.endsWith(QLatin1Char(' '))) text.chop(1);
 }
 
 void TerminalView::paintRun(QPainter& painter, const TerminalRun& run, qreal top) {
@@ -493,6 +503,11 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
   const TerminalScreenCache& screen = controller_.screen();
   TerminalEmulator& terminal = controller_.terminal();
   if (terminal.mouseMode() != TerminalMouseMode::none && !controller_.isReadOnly()) {
+    // The report names the cell under the pointer (tmux scrolls the pane there), which a
+    // program that asked for clicks only has not been told yet.
+    const TerminalPoint point = pointAt(event->position());
+    terminal.mouseMove(screenRowAt(event->position()), std::min(point.column, screen.columns() - 1),
+                       event->modifiers());
     for (int i = 0; i < std::abs(notches); ++i) {
       terminal.mouseButton(notches > 0 ? 4 : 5, true, event->modifiers());
     }

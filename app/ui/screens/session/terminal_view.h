@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMargins>
 #include <QPointF>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ class TerminalView : public QWidget {
   void setContextMenuHandler(std::function<void(QPoint globalPos)> handler) { onContextMenu_ = std::move(handler); }
   // Takes the pending frame now (tests and benchmarks).
   void takeFrameNow() { runFrame(); }
+  // The text drawn on each row of the image, trailing blanks trimmed: what the user sees,
+  // for tests that hold it against the host's own idea of the screen.
+  const QStringList& paintedRows() const { return paintedRows_; }
   // The cell under a point of the widget, on absolute lines.
   TerminalPoint pointAt(QPointF position) const;
 
@@ -83,8 +87,9 @@ class TerminalView : public QWidget {
   TerminalPaneController& controller_;
   TerminalLook look_;
   QMargins margins_{12, 8, 8, 8};
-  QImage rows_;            // the rows in sight, drawn
-  QList<quint32> glyphs_;  // scratch for one run
+  QImage rows_;              // the rows in sight, drawn
+  QStringList paintedRows_;  // their text
+  QList<quint32> glyphs_;    // scratch for one run
   QList<QPointF> positions_;
   bool stale_ = true;
   bool fitPending_ = true;

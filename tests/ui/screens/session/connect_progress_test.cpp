@@ -2,8 +2,11 @@
 #include "ui/screens/session/connect_progress_panel.h"
 
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 #include "ssh/links/relay_paths.h"
 #include "support/run_task.h"
+#include "ui/screens/session/session_link_chrome.h"
+#include "ui/shell/shell_support.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_cross_fade.h"
@@ -127,6 +130,32 @@ TEST(ConnectProgressPanelTest, ShowsNothingWithoutProbesAndOneRowPerProbe) {
   EXPECT_EQ(panel->findChild<QWidget*>("connect-probe-100.64.0.9:2222"), nullptr) << "rows follow the probes";
   EXPECT_EQ(panel->findChild<QWidget*>("connect-step-handshake"), nullptr);
   EXPECT_LE(panel->sizeHint().width(), ConnectProgressPanel::kMaxWidth);
+}
+
+// The session's last progress stays after it connected; the card over its terminal must not
+// come back when the language changes (each change builds the card's rows again).
+TEST(ConnectProgressPanelTest, ASessionsCardStaysHiddenOnceConnectedThroughLanguageSwitches) {
+  struct Session : SessionWithTerminal {
+    Session() : SessionWithTerminal("s1", std::nullopt, "s1") {}
+    ConnectProgress connectProgress() const override { return progress; }
+    ConnectProgress progress{ConnectStage::probing, {probe(kOffice, PathProbeState::trying)}, std::nullopt};
+  };
+  TestWindow window({500, 400});
+  LocalizationScope::install(&window, progressEn);
+  auto session = std::make_shared<Session>();
+  session->setState(LinkState::connecting);
+  ConnectProgressPanel* panel = makeSessionConnectProgress(session);
+  panel->setParent(&window);
+  panel->show();
+  EXPECT_TRUE(panel->isVisibleTo(&window));
+  session->setState(LinkState::connected);
+  EXPECT_FALSE(panel->isVisibleTo(&window));
+  LocalizationScope::install(&window, progressFr);
+  LocalizationScope::install(&window, progressEn);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->isVisibleTo(&window)) << "not over the connected terminal";
+  session->setState(LinkState::connecting);
+  EXPECT_TRUE(panel->isVisibleTo(&window)) << "back for the next connection";
 }
 
 TEST(ConnectProgressPanelTest, ANewStageAndAChangedStateFadeInUnlessMotionIsReduced) {

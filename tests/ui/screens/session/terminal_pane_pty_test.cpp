@@ -1,5 +1,6 @@
 #include "ssh/local/local_terminal.h"
 #include "ssh/terminal/terminal_emulator.h"
+#include "support/private_multiplexer.h"
 #include "support/run_task.h"
 #include "support/test_pty_spawner.h"
 #include "ui/screens/session/key_bar_input.h"
@@ -10,7 +11,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -107,6 +110,144 @@ TEST(TerminalPanePtyTest, APastedTextCannotEndBashsBracketedPasteAndRunACommand)
         << screen().toStdString();
   }
   runTask(session->close());
+
+const QStringList kTmux{QStringLiteral("-L"), QStringLiteral("wheel"), QStringLiteral("-f"),
+                        QStringLiteral("/dev/null")};
+
+QString tmux(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("tmux"), kTmux + arguments);
+  process.waitForFinished(10000);
+  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString paneFormat(const QString& pane, const QString& format) {
+  return tmux({QStringLiteral("display-message"), QStringLiteral("-p"), QStringLiteral("-t"), pane, format});
+}
+
+// What tmux shows of a pane, row by row: its copy mode's view when it is scrolled back.
+QStringList tmuxRows(const QString& pane) {
+  const int position = paneFormat(pane, QStringLiteral("#{scroll_position}")).toInt();
+  const int height = paneFormat(pane, QStringLiteral("#{pane_height}")).toInt();
+  const QString capture =
+      tmux({QStringLiteral("capture-pane"), QStringLiteral("-p"), QStringLiteral("-t"), pane, QStringLiteral("-S"),
+            QString::number(-position), QStringLiteral("-E"), QString::number(height - 1 - position)});
+  return capture.split(QLatin1Char('\n'));
+}
+
+// The view's painted rows cut to a pane's columns, against tmux's own rows for it. The first row
+// is left out: in copy mode tmux draws its position over it.
+QString paintedAgainstTmux(const TerminalView& view, const QString& pane) {
+  const int left = paneFormat(pane, QStringLiteral("#{pane_left}")).toInt();
+  const int top = paneFormat(pane, QStringLiteral("#{pane_top}")).toInt();
+  const int width = paneFormat(pane, QStringLiteral("#{pane_width}")).toInt();
+  const QStringList theirs = tmuxRows(pane);
+  const QStringList painted = view.paintedRows();
+  QString differences;
+  for (qsizetype r = 1; r < theirs.size(); ++r) {
+    const QString ours = painted.value(top + r).mid(left, width).trimmed();
+    if (ours != theirs[r].trimmed())
+      differences += QStringLiteral("row %1: painted '%2', tmux '%3'\n").arg(r).arg(ours, theirs[r]);
+  }
+  return differences;
+}
+
+// tmux with the mouse on, as host sessions run it, in a local terminal on a real
+// pseudo-terminal, its one pane printing 3000 numbered rows.
+class TmuxInAPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString command = QStringLiteral("tmux ") + kTmux.join(u' ') +
+                            QStringLiteral(
+                                " new-session \"seq -f 'left %g' 1 3000; exec cat\" \\; set -g mouse on \\;"
+                                " set -g status off");
+    spawner.setShell(LocalShell{QStringLiteral("/bin/sh"),
+                                {QStringLiteral("-c"), command},
+                                std::nullopt,
+                                {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
+                                 {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")},
+                                 {QStringLiteral("TERM"), QStringLiteral("xterm-256color")},
+                                 {QStringLiteral("TMUX_TMPDIR"), sockets.tmuxFolder()}}});
+    session = std::make_shared<LocalTerminalSessionImpl>(
+        LocalTerminalSessionImpl::Options{.spawner = spawner, .defaultTitle = QStringLiteral("pty")});
+    window = std::make_unique<ShellWindow>(*state.container, QSize(900, 500));
+    pane = window->put(new TerminalPane(session, true));
+    starting.emplace(session->start());
+    view = pane->view();
+    ASSERT_TRUE(waitUntil([&] {
+      return session->state() == LinkState::connected && session->terminal().screenText().contains("left 3000") &&
+             paneFormat("%0", "#{pane_width}").toInt() == pane->controller().screen().columns();
+    })) << session->terminal().screenText().toStdString()
+        << paneFormat("%0", "#{pane_width}x#{pane_height}").toStdString() << " "
+        << pane->controller().screen().columns() << "x" << pane->controller().screen().rows();
+  }
+  void TearDown() override {
+    if (session) runTask(session->close());
+  }
+  QPointF at(int row, int column) const {
+    const QSizeF cell = view->look().cell();
+    return {12 + (column + 0.3) * cell.width(), 8 + (row + 0.5) * cell.height()};
+  }
+  void wheelUp(int row, int column) {
+    QWheelEvent wheel(at(row, column), view->mapToGlobal(at(row, column)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+  }
+
+  PrivateMultiplexer sockets;
+  ShellState state;
+  TestPtySpawner spawner{LocalShell{}};
+  std::shared_ptr<LocalTerminalSessionImpl> session;
+  std::unique_ptr<ShellWindow> window;
+  TerminalPane* pane = nullptr;
+  TerminalView* view = nullptr;
+  std::optional<QCoro::Task<void>> starting;
+};
+
+// The wheel scrolls tmux's copy mode, which moves the rows with line insertions on the alternate
+// screen: the view must paint what tmux holds. Split in two, the wheel scrolls the pane under the
+// pointer.
+TEST_F(TmuxInAPaneTest, TheWheelScrollsThePaneUnderThePointerAndTheViewPaintsWhatTmuxHolds) {
+  wheelUp(5, 10);
+  wheelUp(5, 10);
+  EXPECT_TRUE(waitUntil([&] { return paneFormat("%0", "#{scroll_position}").toInt() > 0; }));
+  QString differences;
+  EXPECT_TRUE(waitUntil([&] { return (differences = paintedAgainstTmux(*view, "%0")).isEmpty(); }))
+      << differences.toStdString();
+
+  tmux({"send-keys", "-t", "%0", "-X", "cancel"});
+  tmux({"split-window", "-h", "-t", "%0", "seq -f 'right %g' 1 3000; exec cat"});
+  ASSERT_TRUE(waitUntil([&] { return session->terminal().screenText().contains("right 3000"); }))
+      << session->terminal().screenText().toStdString();
+  const int right = paneFormat("%1", "#{pane_left}").toInt();
+  wheelUp(5, right + 4);
+  wheelUp(5, right + 4);
+  EXPECT_TRUE(waitUntil([&] { return paneFormat("%1", "#{scroll_position}").toInt() > 0; }))
+      << "the pane under the pointer scrolls";
+  EXPECT_EQ(paneFormat("%0", "#{pane_in_mode}"), "0") << "not the pane at the last pointer report";
+  EXPECT_TRUE(waitUntil([&] { return (differences = paintedAgainstTmux(*view, "%1")).isEmpty(); }))
+      << differences.toStdString();
+}
+
+// A drag selects in tmux, which copies through the terminal: the text reaches this computer's
+// clipboard.
+TEST_F(TmuxInAPaneTest, ADragInTmuxCopiesToTheSystemClipboard) {
+  const QStringList rows = tmuxRows("%0");
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  // At a hand's pace: tmux leaves out the copy to a client with a redraw pending (entering copy
+  // mode makes one), which events sent at once would meet.
+  QTest::mousePress(view, Qt::LeftButton, {}, at(2, 0).toPoint());
+  for (const QPointF point : {at(2, 5), at(3, 2), at(3, 6)}) {
+    QTest::qWait(100);
+    QMouseEvent move(QEvent::MouseMove, point, view->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view, &move);
+  }
+  QTest::qWait(100);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, at(3, 6).toPoint());
+  const auto copied = [] { return QGuiApplication::clipboard()->text(); };
+  EXPECT_TRUE(waitUntil([&] { return copied() != "before"; })) << "nothing reached the clipboard";
+  EXPECT_EQ(copied().toStdString(), tmux({"show-buffer"}).toStdString()) << "tmux's own copy";
+  EXPECT_TRUE(copied().startsWith(rows.value(2) + "\n" + rows.value(3).left(6))) << copied().toStdString();
 }
 
 }  // namespace

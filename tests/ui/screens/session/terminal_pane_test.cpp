@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,135 @@ TEST_F(TerminalPaneTest, ASelectionMadeWithThePointerIsPastedByTheMiddleButton) 
   sent.clear();
   QTest::mouseClick(view, Qt::MiddleButton, {}, at(20));
   EXPECT_EQ(sent, "") << "nothing pasted blind while the link is down";
+}
+
+// The point of the widget over a cell of the view (its left part, so it names that cell).
+QPoint cellPoint(const TerminalView& view, int row, int column) {
+  const QSizeF cell = view.look().cell();
+  return QPoint(int(12 + (column + 0.3) * cell.width()), int(8 + (row + 0.5) * cell.height()));
+}
+
+void drag(TerminalView* view, QPoint from, QPoint to, Qt::KeyboardModifiers modifiers) {
+  QTest::mousePress(view, Qt::LeftButton, modifiers, from);
+  QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, modifiers);
+  QCoreApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, modifiers, to);
+}
+
+TEST_F(TerminalPaneTest, AWheelReportNamesTheCellUnderThePointer) {
+  auto s = state.open("s1");
+  QString sent;
+  s->emulator.setOutputHandler([&sent](const QString& text) { sent += text; });
+  connect(*s);
+  TerminalPane* pane = mount(s);
+  // Clicks only, as tmux asks: the pointer's moves are not reported before the wheel.
+  s->emulator.addText("\x1b[?1000h\x1b[?1006h");
+  settle(s->emulator);
+  TerminalView* view = pane->view();
+  view->takeFrameNow();
+  const struct {
+    int row;
+    int column;
+    int delta;
+    const char* expected;
+  } cases[] = {
+      {5, 10, 120, "\x1b[<64;11;6M"}, {2, 40, -120, "\x1b[<65;41;3M"}, {0, 0, 240, "\x1b[<64;1;1M\x1b[<64;1;1M"}};
+  for (const auto& c : cases) {
+    sent.clear();
+    const QPointF at = cellPoint(*view, c.row, c.column);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    EXPECT_EQ(sent.toStdString(), c.expected) << c.row << "," << c.column;
+  }
+}
+
+// With the pointer reported to the program, Shift selects for the user; lines end where their
+// text ends, however far right the drag went.
+TEST_F(TerminalPaneTest, AShiftDragCopiesLinesWithoutTheirTrailingBlanks) {
+  auto s = state.open("s1");
+  connect(*s);
+  TerminalPane* pane = mount(s);
+  s->emulator.addText("\x1b[?1000h\x1b[?1006h\x1b[H\x1b[2Jfirst line\r\nsecond\r\nthird one here");
+  settle(s->emulator);
+  TerminalView* view = pane->view();
+  view->takeFrameNow();
+  const struct {
+    int fromRow, fromColumn, toRow, toColumn;
+    const char* expected;
+  } cases[] = {
+      {0, 0, 1, 30, "first line\nsecond"},
+      {0, 6, 0, 40, "line"},
+      {1, 0, 2, 5, "second\nthird"},
+      {0, 0, 2, 60, "first line\nsecond\nthird one here"},
+  };
+  for (const auto& c : cases) {
+    drag(view, cellPoint(*view, c.fromRow, c.fromColumn), cellPoint(*view, c.toRow, c.toColumn), Qt::ShiftModifier);
+    EXPECT_EQ(pane->controller().selectedText().toStdString(), c.expected);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.expected);
+  }
+}
+
+// The highlight marks text: it goes when that text scrolls away from under it or changes, and
+// follows text that keeps its lines (output scrolling the primary screen up).
+TEST_F(TerminalPaneTest, TheSelectionGoesWhenItsTextMovesAwayOrChanges) {
+  const struct {
+    const char* name;
+    const char* setup;  // then rows 2 and 3 are selected
+    const char* output;
+    bool kept;
+  } cases[] = {
+      {"output below it", "", "more\r\n", true},
+      {"the primary screen scrolls up", "", "\x1b[999;1H\n\n\n", true},
+      {"the primary screen scrolls down", "", "\x1b[H\x1bM", false},
+      {"the alternate screen scrolls up", "\x1b[?1049h", "\x1b[999;1H\n", false},
+      {"tmux's copy mode goes a line back", "\x1b[?1049h", "\x1b[H\x1b[1Lolder", false},
+      {"its text is written over", "", "\x1b[3;1Hsomething else", false},
+      {"written over with the same text", "", "\x1b[3;1Hline 2", true},
+  };
+  int opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = state.open(QStringLiteral("s%1").arg(++opened));
+    connect(*s);
+    TerminalPane* pane = mount(s);
+    QString text = QString::fromLatin1(c.setup) + "\x1b[H\x1b[2J";
+    for (int i = 0; i < 10; ++i) text += QStringLiteral("line %1\r\n").arg(i);
+    s->emulator.addText(text);
+    settle(s->emulator);
+    TerminalView* view = pane->view();
+    view->takeFrameNow();
+    const qint64 top = pane->controller().screen().screenTop();
+    pane->controller().setSelection(TerminalSelection{{top + 2, 0}, {top + 3, 6}});
+    ASSERT_EQ(pane->controller().selectedText(), "line 2\nline 3");
+    s->emulator.addText(QString::fromLatin1(c.output));
+    settle(s->emulator);
+    view->takeFrameNow();
+    EXPECT_EQ(pane->controller().selection().has_value(), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(pane->controller().selectedText(), "line 2\nline 3");
+    }
+    window.reset();
+  }
+}
+
+// tmux, vim and others copy through the terminal (OSC 52): the text reaches this computer's
+// clipboard; a request to read it is never answered.
+TEST_F(TerminalPaneTest, AProgramsCopyReachesTheSystemClipboard) {
+  auto s = state.open("s1");
+  QString sent;
+  s->emulator.setOutputHandler([&sent](const QString& text) { sent += text; });
+  connect(*s);
+  mount(s);
+  QGuiApplication::clipboard()->setText("before");
+  s->emulator.add("\x1b]52;c;" + QByteArray("copied\nin tmux").toBase64() + "\x07");
+  EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == "copied\nin tmux"; }))
+      << QGuiApplication::clipboard()->text().toStdString();
+  s->emulator.add("\x1b]52;c;?\x07");
+  settle(s->emulator);
+  EXPECT_EQ(sent, "");
 }
 
 TEST(TerminalFontSizeTextTest, WholeSizesWithoutDecimalsAndTheFrenchComma) {
