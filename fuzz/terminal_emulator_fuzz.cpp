@@ -2,9 +2,9 @@
 // (chunks from the reader, the engine's own notes between them), while the view resizes it,
 // takes pictures of it and flushes it as the UI thread does. The first bytes choose the size
 // and how the input is cut. Failures besides the sanitizers' findings:
-// - more than 100 ms of parsing per KiB of input (the parser's thread, measured whole);
-// - a flush or a snapshot holding the calling thread (the UI thread) more than 100 ms: a
-//   frame, with room for the sanitizers and a busy machine.
+// - more than 100 ms of CPU per KiB of input (the process's, so the parser's thread counts);
+// - a flush or a snapshot holding the calling thread (the UI thread) more than 250 ms: a
+//   frame and a slice, with room for the sanitizers and a busy machine (a wait was seconds).
 #include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 
@@ -15,12 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kLongestWait = std::chrono::milliseconds(100);
+constexpr auto kLongestWait = std::chrono::milliseconds(250);
 constexpr double kLongestSecondsPerKiB = 0.1;
 
 // Times a call on the calling thread; a long one is a failure.
@@ -35,6 +36,12 @@ auto timed(const char* what, Call&& call) {
     std::abort();
   }
   return result;
+}
+
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 void run(const uint8_t* data, size_t size) {
@@ -78,9 +85,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const double kiB = std::max(1.0, double(size - 3) / 1024.0);
-  const auto start = Clock::now();
+  const double start = cpuSeconds();
   run(data, size);
-  const double perKiB = std::chrono::duration<double>(Clock::now() - start).count() / kiB;
+  const double perKiB = (cpuSeconds() - start) / kiB;
   if (perKiB > kLongestSecondsPerKiB) {
     std::fprintf(stderr, "slow input: %.0f ms per KiB\n", perKiB * 1000);
     std::abort();

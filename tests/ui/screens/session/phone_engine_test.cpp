@@ -113,12 +113,13 @@ TEST_F(PhoneEngineTest, KeyBarBytesReachTheHostAsTheProgramAskedForThem) {
   EXPECT_FALSE(screen().contains(QStringLiteral("ran-42"))) << screen().toStdString();
   tap(pager, "ctrl_c");
 
-  // What the paste sends, byte for byte: inside the markers, lines ended by Return.
-  readBytes(pager, 16, QStringLiteral("printf '\\033[?2004h'; "));
+  // What the paste sends, byte for byte: inside the markers, lines ended by Return, without
+  // the ESC of the end marker in the text (od shows 16 bytes a line).
+  readBytes(pager, 21, QStringLiteral("printf '\\033[?2004h'; "));
   QGuiApplication::clipboard()->setText(QStringLiteral("a\nb\x1b[201~c"));
   ASSERT_TRUE(waitUntil([&] { return session->terminal().inputModes().bracketedPaste; }));
   tap(pager, "paste");
-  EXPECT_TRUE(shows(QStringLiteral("033[200~a\\rbc033[201~"))) << screen().toStdString();
+  EXPECT_TRUE(shows(QStringLiteral("033[200~a\\rb[201~c033"))) << screen().toStdString();
 }
 
 TEST_F(PhoneEngineTest, TheComposeHistoryKeepsCommandsOnceAndNothingTypedAtAPasswordPrompt) {

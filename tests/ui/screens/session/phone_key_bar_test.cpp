@@ -70,7 +70,7 @@ TEST(KeyBarInput, APasteStaysInsideBracketedPasteAndCannotEndItEarly) {
   session->hostPrints("\x1b[?2004h");
   input.paste(QStringLiteral("echo a\x1b[201~\nrm -rf x\n"));
   EXPECT_EQ(session->sent,
-            QStringList({QStringLiteral("ls\rrm -rf x"), QStringLiteral("\x1b[200~echo a\rrm -rf x\r\x1b[201~")}));
+            QStringList({QStringLiteral("ls\rrm -rf x"), QStringLiteral("\x1b[200~echo a[201~\rrm -rf x\r\x1b[201~")}));
 }
 
 TEST(KeyBarInput, ModifiersBelongToTheBarAndFollowItToAnotherSession) {

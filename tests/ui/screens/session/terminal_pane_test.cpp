@@ -108,7 +108,7 @@ TEST(TerminalPaneControllerTest, KeysAndPastesGoThroughTheEncodersAndNothingWhil
       {"\x1b[?1h", Qt::Key_Left, Qt::AltModifier, "", nullptr, "\x1b[1;3D"},
       {"", Qt::Key_C, Qt::ControlModifier, "\x03", nullptr, "\x03"},
       {"", 0, {}, nullptr, "ls\nrm -rf x\n", "ls\rrm -rf x\r"},
-      {"\x1b[?2004h", 0, {}, nullptr, "a\x1b[201~\nrm -rf x\n", "\x1b[200~a\rrm -rf x\r\x1b[201~"},
+      {"\x1b[?2004h", 0, {}, nullptr, "a\x1b[201~\nrm -rf x\n", "\x1b[200~a[201~\rrm -rf x\r\x1b[201~"},
   };
   for (const auto& c : cases) {
     session->emulator.addText(QStringLiteral("\x1b[?1l\x1b[?2004l") + QString::fromLatin1(c.modes));
