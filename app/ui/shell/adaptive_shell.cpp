@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -181,6 +182,14 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   follow(this, keymapProvider, [this](const std::shared_ptr<KeymapState>& keymap) {
     connect(keymap.get(), &KeymapState::changed, this, &AdaptiveShell::bindShortcuts, Qt::UniqueConnection);
     bindShortcuts();
+  });
+  // A focused widget that leaves (a terminal covered by another screen, a closed dialog's way back
+  // to it) leaves the keyboard nowhere: the shell takes it, so its keys work without a click.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now || !old || !isAncestorOf(old)) return;
+    QTimer::singleShot(0, this, [this] {
+      if (!QApplication::focusWidget() && isVisible() && window()->isActiveWindow()) setFocus(Qt::OtherFocusReason);
+    });
   });
   // The layout waits for the window's width: the first show chooses it.
 }

@@ -301,6 +301,12 @@ TEST_F(AdaptiveShellTest, FromAnOpenSessionTheRailPrimaryTAndThePaletteShowTheHo
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return openPalette(window.get()) == nullptr; }));
   EXPECT_TRUE(waitUntil(showsTheHosts));
+  // The terminal that had the keyboard is covered now: the shell's keys still work, without a click.
+  QCoreApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus && (focus == shell || shell->isAncestorOf(focus)));
+  QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(state.nav().current().railCollapsed);
 }
 
 TEST_F(AdaptiveShellTest, PrimaryShiftDSplitsWithTheNextSessionAndAgainClosesTheSplit) {
