@@ -1,7 +1,6 @@
 #include "core/pam_password_check.h"
 #include "support/pam_test_service.h"
 #include "support/run_task.h"
-#include "support/test_ssh_server.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

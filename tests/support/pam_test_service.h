@@ -6,6 +6,9 @@
 
 namespace quorindal::test {
 
+// The password of the local test accounts qdtest0 … qdtest7 (readable by root alone); throws std::runtime_error when scripts/setup-test-user.sh has not made them.
+QString testAccountsPassword();
+
 // A PAM configuration folder of the test's own, with one service that checks passwords of the
 // local accounts with pam_unix alone (no delay module, no lock-out), read instead of /etc/pam.d.
 class PamTestService {

@@ -1,5 +1,7 @@
 #include "support/test_ssh_server.h"
 
+#include "support/pam_test_service.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -40,8 +42,6 @@ constexpr const char* kLockFolder = "/tmp/quorindal-test-users";
 // to be writable by root only.
 constexpr const char* kFixtureKeysFolder = "/run/quorindal-test-sshd";
 constexpr int kAccounts = 8;
-// The accounts' password, random per machine, readable by root alone (scripts/setup-test-user.sh).
-constexpr const char* kPasswordFile = "/etc/quorindal-test/password";
 constexpr const char* kTcshAccount = "qdtcsh";
 constexpr auto kAccountWait = 240s;
 constexpr auto kStartWait = 5s;
@@ -149,14 +149,6 @@ void endProcessesOf(uid_t uid) {
 }  // namespace
 
 TestSshServer::TestSshServer() : TestSshServer(Options{}) {}
-
-QString testAccountsPassword() {
-  QFile passwordFile(QString::fromLatin1(kPasswordFile));
-  if (!passwordFile.open(QIODevice::ReadOnly)) {
-    fail(QStringLiteral("no test account password in %1: run scripts/setup-test-user.sh as root").arg(kPasswordFile));
-  }
-  return QString::fromUtf8(passwordFile.readAll()).trimmed();
-}
 
 TestSshServer::TestSshServer(const Options& options) {
   if (::geteuid() != 0) fail("the SSH tests run as root (they start sshd and use the qdtest accounts)");

@@ -16,10 +16,6 @@ struct SshRunResult {
   QByteArray err;
 };
 
-// The password of the local test accounts qdtest0 … qdtest7 (readable by root alone); throws
-// std::runtime_error when scripts/setup-test-user.sh has not made them.
-QString testAccountsPassword();
-
 // A real OpenSSH server on a free 127.0.0.1 port, logged in to as one of the local test
 // accounts qdtest0 … qdtest7, or qdtcsh on request (scripts/setup-test-user.sh), with the
 // password kept for them on this machine. The account is held exclusively

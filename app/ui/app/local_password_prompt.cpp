@@ -38,6 +38,7 @@ LocalPasswordForm::LocalPasswordForm(VoModalRoute& route, QString reason, QStrin
   column->addWidget(body);
   column->addSpacing(16);
   VoTextFieldOptions options;
+  options.label = QString();  // in the language, below
   options.obscure = true;  // no copy button: the login password never goes to the clipboard
   options.autofocus = true;
   options.onSubmitted = [this](const QString&) { submit(); };

@@ -2,7 +2,6 @@
 // prompt, checked through PAM with the test's own service.
 #include "desktop_harness.h"
 #include "support/pam_test_service.h"
-#include "support/test_ssh_server.h"
 #include "ui/app/app_lock.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/local_auth_gate.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/no_local_authentication.h"
+#include "ui/app/local_auth_gate.h"
+
 // The application root in a shown window over a real vault in a temporary support folder, driven
 // as a person would: typing into fields, clicking buttons, pressing keys. File dialogs answer
 // from the test.
@@ -101,6 +104,10 @@ struct RootHarness {
         ProviderContainer::overrideWithValue(vaultFileOpensProvider,
                                              std::shared_ptr<VaultFileOpens>(&opens, [](auto*) {})),
         ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
+        // The vault starts unlocked here without the user proving who they are, which would
+        // cover the window with the app lock on a machine with PAM; its own tests drive it.
+        ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                             std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication)),
     });
     window = std::make_unique<TestWindow>(QSize(900, 760));
     // Motion reduced: every transition ends at once.

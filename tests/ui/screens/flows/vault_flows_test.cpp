@@ -2,6 +2,7 @@
 // support folder.
 
 #include "flows_fixture.h"
+#include "ui/widgets/vo_inspector.h"
 
 #include "ui/app/deep_link_handler.h"
 #include "ui/screens/vault/onboarding_controller.h"
@@ -32,6 +33,7 @@ TEST(VaultFlows, AFirstRunCreatesTheVaultKeepsTheKeyOffersQuickUnlockAndReachesT
   RootHarness& app = *harness;
   ASSERT_EQ(app.screen(), RootScreen::welcome);
   app.shoot("welcome");
+  EXPECT_NE(app.find("welcome-choice-icon"), nullptr) << "the card's laptop";
   app.click("welcome-local");
   ASSERT_EQ(app.screen(), RootScreen::onboarding);
   app.shoot("onboarding");
@@ -188,6 +190,31 @@ TEST(VaultFlows, ARenewalThatCannotBeWrittenLeavesTheOldKeyWorkingAfterALaterSav
   vaults.restart();
   runTask(vaults.vault->unlockWithRecoveryKey(first));
   EXPECT_EQ(vaults.vault->all(VaultItemType::host).size(), 1);
+}
+
+// Below 440 pixels the vault page's "Lock vault" goes under its heading and each export or import
+// row's buttons under its text, aligned right.
+TEST(VaultFlows, TheVaultPageStacksItsButtonsBelow440) {
+  VaultFixture vaults;
+  vaults.create();
+  auto harness = std::make_unique<RootHarness>(vaults);
+  RootHarness& app = *harness;
+  app.openVaultPage();
+  auto* heading = app.find<VoActionRow>("vault-heading");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_NE(heading->findChild<QWidget*>("vault-heading-icon"), nullptr);
+  QList<VoActionRow*> rows;
+  for (QWidget* row : app.window->findChildren<QWidget*>("transfer-row")) rows << row->findChild<VoActionRow*>();
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_FALSE(heading->isStacked());
+  for (VoActionRow* row : rows) EXPECT_FALSE(row->isStacked());
+
+  app.window->resize(380, 760);
+  ASSERT_TRUE(eventually([&] { return heading->width() < 440 && heading->isStacked(); }));
+  auto* lock = heading->findChild<QWidget*>("vault-lock");
+  EXPECT_GT(lock->y(), 0) << "under the heading";
+  EXPECT_EQ(lock->geometry().right(), heading->width() - 1) << "aligned right";
+  for (VoActionRow* row : rows) EXPECT_TRUE(row->isStacked());
 }
 
 TEST(VaultFlows, ChangingTheMasterPasswordToOneLetterIsRefused) {
