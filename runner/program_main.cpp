@@ -126,9 +126,13 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
     QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
     status = app.exec();
     window.saveFrame();
+    window.hide();
+    // The screens go before the state they show, and their sessions with them.
+    delete window.takeCentralWidget();
   }
-  // Each SSH connection ends on its own thread once let go; bounded, so that none still says
-  // goodbye while the process tears the crypto libraries down.
-  quorindal::SshIoThread::waitForAll(std::chrono::seconds(2));
+  // Then the engine: its sessions let their connections go. Each ends on its own thread;
+  // bounded, so that none still says goodbye while the process tears the crypto libraries down.
+  quorindal::AppBoot::releaseRealServices();
+  quorindal::SshIoThread::waitForAll(std::chrono::milliseconds(500));
   return status;
 }

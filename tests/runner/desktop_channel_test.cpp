@@ -223,13 +223,13 @@ TEST_F(QuitFlowTest, TheTrayMenuFollowsTheSessions) {
   EXPECT_EQ(library.container->read(navProvider)->current().target, WorkspaceTarget(SessionTarget{"web-1"}));
 }
 
-TEST_F(QuitFlowTest, CloseHidesTheWindowAndTheProgramRunsOn) {
+// This platform has no system tray: a hidden window could not come back, so closing it quits
+// (hiding beside a tray icon is the lifecycle's, tested there).
+TEST_F(QuitFlowTest, WithoutATrayClosingTheWindowEndsTheProgram) {
   ASSERT_TRUE(window.isVisible());
+  ASSERT_FALSE(integration.trayAvailable());
   window.close();
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(terminated + exitedAlone, 0);
-  EXPECT_TRUE(delegate.applicationShouldHandleReopen());
-  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(waitUntil([&] { return terminated + exitedAlone == 1; }));
 }
 
 }  // namespace

@@ -261,7 +261,9 @@ TEST_F(ProgramTest, FirstSizeKeptFrameSecondLaunchAndSigterm) {
   EXPECT_EQ(terminate(*program).first, 0);
 }
 
-TEST_F(ProgramTest, ASecondLaunchShowsTheHiddenWindowAgain) {
+// Without a tray a hidden window could only come back through another launch: the close button
+// quits instead, and a second launch hands over to the running one.
+TEST_F(ProgramTest, WithoutATrayASecondLaunchHandsOverAndClosingQuits) {
   Xvfb screen("1280x800x24");
   ASSERT_FALSE(screen.display().isEmpty());
   const Home home(dir.root() + "/reopen");
@@ -280,18 +282,9 @@ TEST_F(ProgramTest, ASecondLaunchShowsTheHiddenWindowAgain) {
   const QString id = window->captured(1);
   ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsViewable"; }, 30s));
 
-  // The close button hides the window; the program runs on.
-  ASSERT_TRUE(askToClose(screen.display(), id));
-  ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsUnMapped"; }, 30s));
-  EXPECT_EQ(program->state(), QProcess::Running);
-
-  // A second launch without files, as the menu entry starts it: it hands over and ends, and the
-  // window is back. With a file it goes through the whole program, and hands over too.
+  // A second launch without files, as the menu entry starts it, and one with a file (through
+  // the whole program): each hands over and ends; the window stays.
   for (const QStringList& arguments : {QStringList(), QStringList{dir.root() + "/backup.qd"}}) {
-    if (!arguments.isEmpty()) {
-      ASSERT_TRUE(askToClose(screen.display(), id));
-      ASSERT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsUnMapped"; }, 30s));
-    }
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProcess> again = launch(home, screen.display(), arguments);
@@ -299,11 +292,15 @@ TEST_F(ProgramTest, ASecondLaunchShowsTheHiddenWindowAgain) {
     EXPECT_EQ(again->exitCode(), 0);
     std::printf("second launch with %lld arguments ended after %lld ms\n", static_cast<long long>(arguments.size()),
                 static_cast<long long>(clock.elapsed()));
-    EXPECT_TRUE(waitUntil([&] { return mapStateOf(screen.display(), id) == "IsViewable"; }, 10s))
-        << arguments.join(' ').toStdString();
+    EXPECT_EQ(mapStateOf(screen.display(), id), "IsViewable") << arguments.join(' ').toStdString();
     EXPECT_EQ(program->state(), QProcess::Running);
   }
-  EXPECT_EQ(terminate(*program).first, 0);
+
+  // The close button quits: no session would be cut, so nothing is asked.
+  ASSERT_TRUE(askToClose(screen.display(), id));
+  ASSERT_TRUE(program->waitForFinished(10000)) << "closing the window without a tray did not quit";
+  EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program->exitCode(), 0);
 }
 
 // A first instance that does not answer (stopped, or busy) keeps the vault to itself: a second

@@ -42,6 +42,12 @@ class SessionManager {
   // Takes over a session another device has open or one kept on its host; a session of it
   // already open here is returned as it is.
   virtual QCoro::Task<TerminalSessionPtr> openLiveSession(QString liveSessionId) = 0;
+  // Attaches again to the session `sessionId` an earlier run left in tmux or screen on a vault
+  // host, whatever the vault's records say of it (a run ended by a signal leaves its record
+  // attached, and the next start deletes it); made anew under that id when it ended. A session
+  // of it already open here is returned as it is. Throws as openHost, and InvalidArgumentError
+  // "sessionId" for an id that is not a session id.
+  virtual QCoro::Task<TerminalSessionPtr> reattachHost(QString hostId, QString sessionId) = 0;
   // A shell on this computer; throws UnsupportedOperation without pseudo-terminals.
   virtual QCoro::Task<std::shared_ptr<LocalTerminalSession>> openLocalTerminal(
       std::optional<QString> sessionId = std::nullopt) = 0;

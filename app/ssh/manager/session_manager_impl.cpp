@@ -2,6 +2,7 @@
 
 #include "core/invalid_argument_error.h"
 #include "ssh/links/local_host_publisher.h"
+#include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
 #include "vault/vault_exception.h"
 
@@ -117,6 +118,35 @@ QCoro::Task<TerminalSessionPtr> SessionManagerImpl::openLiveSession(QString live
   const SshSessionPtr session =
       createSsh(std::move(spec), credentialsOf(host->id()), /*handoff=*/true, liveItemId, record->sessionId());
   if (!record->title().isEmpty() && record->title() != label) session->rename(record->title());
+  registerSsh(session);
+  co_return session;
+}
+
+QCoro::Task<TerminalSessionPtr> SessionManagerImpl::reattachHost(QString hostId, QString sessionId) {
+  if (!RemotePersistence::isValidSessionId(sessionId)) {
+    throw InvalidArgumentError(QStringLiteral("sessionId"), QStringLiteral("not a session id"), sessionId);
+  }
+  for (const SshSessionPtr& open : sshSessions()) {
+    if (open->id() == sessionId && open->state() != LinkState::closed) co_return open;
+  }
+  const HostItemPtr host = vault_.byId<HostItem>(hostId);
+  if (!host) {
+    if (!unlocked()) throw VaultException(QStringLiteral("locked"));
+    throw InvalidArgumentError(QStringLiteral("hostId"), QStringLiteral("unknown host"), hostId);
+  }
+  SessionSpec spec = specs_.specOf(*host);
+  spec.startupSnippetId.reset();
+  spec.viaPath.reset();
+  // This device's kept record of it is taken over, so publishing replaces it.
+  std::optional<QString> liveItemId;
+  for (const LiveSessionItemPtr& record : vault_.allOf<LiveSessionItem>()) {
+    if (record->sessionId() == sessionId && record->detachedAt() &&
+        record->deviceId() == liveSessions_.keptDeviceId()) {
+      liveItemId = record->id();
+    }
+  }
+  const SshSessionPtr session =
+      createSsh(std::move(spec), credentialsOf(hostId), /*handoff=*/true, liveItemId, sessionId);
   registerSsh(session);
   co_return session;
 }

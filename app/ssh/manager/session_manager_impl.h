@@ -71,6 +71,7 @@ class SessionManagerImpl final : public SessionManager {
   QCoro::Task<TerminalSessionPtr> openHost(QString hostId, std::optional<HostPath> viaPath = std::nullopt) override;
   QCoro::Task<TerminalSessionPtr> openDirect(QString address, int port, QString username) override;
   QCoro::Task<TerminalSessionPtr> openLiveSession(QString liveSessionId) override;
+  QCoro::Task<TerminalSessionPtr> reattachHost(QString hostId, QString sessionId) override;
   QCoro::Task<std::shared_ptr<LocalTerminalSession>> openLocalTerminal(
       std::optional<QString> sessionId = std::nullopt) override;
   bool localTerminalSupported() const override;

@@ -59,6 +59,8 @@ QCoro::Task<std::shared_ptr<EngineServices>> AppBoot::realServices() {
   co_return services;
 }
 
+void AppBoot::releaseRealServices() { cachedRealServices().reset(); }
+
 QCoro::Task<void> AppBoot::boot() {
   QCoro::Task<std::shared_ptr<EngineServices>> building = realServices();
   std::shared_ptr<EngineServices> services = co_await std::move(building);

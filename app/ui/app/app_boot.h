@@ -30,6 +30,9 @@ class AppBoot : public QObject {
   // The real bundle: Engine::bootstrap in the system's language at the first call, the same
   // bundle at every later one.
   static QCoro::Task<std::shared_ptr<EngineServices>> realServices();
+  // Lets the real bundle go, at the program's end once its containers went: the engine ends with
+  // the last holder, its sessions let their connections go, and their threads end.
+  static void releaseRealServices();
 
   // Builds a new container over the real bundle. Throws what the bootstrap threw.
   QCoro::Task<void> boot();

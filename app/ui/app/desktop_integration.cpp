@@ -158,6 +158,8 @@ void RealDesktopIntegration::hideWindow() {
   if (window_) window_->hide();
 }
 
+bool RealDesktopIntegration::trayAvailable() const { return tray_ && QSystemTrayIcon::isSystemTrayAvailable(); }
+
 QCoro::Task<void> RealDesktopIntegration::replyQuit(bool quit) {
   try {
     QCoro::Task<QVariant> sending =

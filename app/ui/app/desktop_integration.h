@@ -49,6 +49,8 @@ class DesktopIntegration {
   virtual QCoro::Task<void> setDockMenu(QList<DesktopMenuEntry> entries) = 0;
   virtual void showWindow() = 0;
   virtual void hideWindow() = 0;
+  // True while a tray icon shows on a desktop that has a tray: a hidden window can come back.
+  virtual bool trayAvailable() const = 0;
   virtual QCoro::Task<void> replyQuit(bool quit) = 0;
   // Ends the application: through the program when it listens, else by itself with status 0.
   virtual QCoro::Task<void> quit() = 0;
@@ -71,6 +73,7 @@ class RealDesktopIntegration final : public QObject, public DesktopIntegration {
   QCoro::Task<void> setDockMenu(QList<DesktopMenuEntry> entries) override;
   void showWindow() override;
   void hideWindow() override;
+  bool trayAvailable() const override;
   QCoro::Task<void> replyQuit(bool quit) override;
   QCoro::Task<void> quit() override;
   QCoro::Task<void> dispose() override;

@@ -257,7 +257,9 @@ void DesktopLifecycle::onQuitRequested() { runDetached(requestQuit(true)); }
 
 void DesktopLifecycle::onCloseRequested() {
   const std::shared_ptr<DesktopSettingsController> settings = tryRead(container_, desktopSettingsProvider);
-  if (!settings || settings->state().value().closeHidesWindow) {
+  // Hidden without a tray icon, the window could only come back through another launch.
+  const bool hides = !settings || settings->state().value().closeHidesWindow;
+  if (hides && integration_.trayAvailable()) {
     integration_.hideWindow();
     return;
   }

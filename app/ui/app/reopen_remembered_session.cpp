@@ -37,6 +37,12 @@ QCoro::Task<std::shared_ptr<TerminalSession>> open(ReopenContext& context, const
       QCoro::Task<TerminalSessionPtr> opening = context.sessions.openLiveSession(kept->id());
       co_return co_await std::move(opening);
     }
+    // No kept record: the run that left it ended without closing it (a signal, a crash), and
+    // its attached record went at this start. The host's tmux or screen may still hold it.
+    if (!record.local && record.host && context.vault.byId(VaultItemType::host, *record.host)) {
+      QCoro::Task<TerminalSessionPtr> opening = context.sessions.reattachHost(*record.host, *record.session);
+      co_return co_await std::move(opening);
+    }
   }
   if (record.local) {
     QCoro::Task<std::shared_ptr<LocalTerminalSession>> opening = context.sessions.openLocalTerminal(record.session);

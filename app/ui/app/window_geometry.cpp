@@ -12,11 +12,25 @@ QRect centredFrame(const QRect& available, QSize wanted) {
   return {int(x), int(y), size.width(), size.height()};
 }
 
+namespace {
+
+// `frame` no larger than `available` and moved the least to lie within it.
+QRect fittedFrame(const QRect& available, const QRect& frame) {
+  const QSize size = frame.size().boundedTo(available.size());
+  const int x = std::clamp(frame.x(), available.left(), available.left() + available.width() - size.width());
+  const int y = std::clamp(frame.y(), available.top(), available.top() + available.height() - size.height());
+  return {x, y, size.width(), size.height()};
+}
+
+}  // namespace
+
 std::optional<QRect> firstWindowFrame(const std::optional<QRect>& available, const QRect& current) {
+  const bool screenKnown = available && !available->isEmpty();
   if (current.width() >= kMinimumWindowSize.width() && current.height() >= kMinimumWindowSize.height()) {
-    return std::nullopt;
+    if (!screenKnown || available->contains(current)) return std::nullopt;
+    return fittedFrame(*available, current);
   }
-  if (!available || available->isEmpty()) return QRect(QPoint(0, 0), kFirstWindowSize);
+  if (!screenKnown) return QRect(QPoint(0, 0), kFirstWindowSize);
   return centredFrame(*available, kFirstWindowSize);
 }
 

@@ -1,17 +1,22 @@
 #include "ui/shell/shell_root.h"
 
+#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_root.h"
+#include "ui/app/desktop_lifecycle.h"
+#include "ui/app/keymap.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/update/app_updates_host.h"
 #include "ui/shell/adaptive_shell.h"
+#include "ui/shell/shell_shortcuts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_platform.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -52,6 +57,23 @@ ShellRoot::ShellRoot(ProviderContainer& container, QWidget* parent) : QWidget(pa
   // The update checks run for the whole window; a required update covers it all.
   updates_ = new AppUpdatesHost(screens);
   layout->addWidget(updates_);
+  bindQuitShortcut();
+}
+
+// Primary+Q quits from every screen, locked or not; a focused terminal keeps Ctrl+Q for its
+// shell (XON), so there it is Ctrl+Shift+Q, as for the shell's other Ctrl+letter shortcuts.
+void ShellRoot::bindQuitShortcut() {
+  const bool apple = isApplePlatform(this);
+  const ShortcutActivator primaryQ{.trigger = LogicalKey('q'), .control = !apple, .meta = apple};
+  const ShellEffect quit = [this] {
+    try {
+      ignoringFailure(container_.read(desktopLifecycleProvider)->requestQuit(false));
+    } catch (const std::exception&) {
+      // No desktop lifecycle in this container: nothing to quit through.
+    }
+  };
+  auto* keys = new ShellShortcutDispatcher(this);
+  keys->setTables({.normal = {{primaryQ, quit}}, .terminal = {{forFocusedTerminal(primaryQ), quit}}});
 }
 
 // The dialogs, sheets and toasts of the window are children of the window itself, which holds

@@ -31,6 +31,7 @@ class ShellRoot : public QWidget {
  private:
   void installLanguage();
   void installStateOnWindow();
+  void bindQuitShortcut();
 
   ProviderContainer& container_;
   AppUpdatesHost* updates_;

@@ -98,7 +98,10 @@ TEST(SystemPtySpawner, ShellStartsWithDefaultSignals) {
   sigaddset(&blocked, SIGUSR2);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   SystemPtySpawner spawner;
-  PtyClient run(spawner, spawnerShell("grep -E '^Sig(Ign|Blk)' /proc/$$/status; echo '<'"));
+  // The shell reads its own status with builtins: a child would read it while the shell may hold
+  // every signal blocked around its own fork.
+  PtyClient run(spawner, spawnerShell("while IFS= read -r line; do case $line in Sig[IB]*) echo \"$line\";; esac; "
+                                      "done < /proc/$$/status; echo '<'"));
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::sigaction(SIGUSR1, &before, nullptr);
   ASSERT_TRUE(run.waitFor("<")) << run.seen.toStdString();

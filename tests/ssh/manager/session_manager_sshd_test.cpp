@@ -1,6 +1,7 @@
 // The session manager against a real sshd with real tmux: opening hosts and typed addresses,
 // keeping, taking over and ending sessions, commands and tunnels, the list of open sessions,
 // and the application's pauses and network changes.
+#include "core/invalid_argument_error.h"
 #include "ssh/manager/session_manager_fixture.h"
 #include "ssh/transport/ssh_connect_helpers.h"
 #include "ssh/transport/tcp_echo.h"
@@ -253,6 +254,58 @@ TEST_F(SessionManagerSshdTest, ClosingKeepsTheTmuxSessionATakeOverReattachesAndT
   EXPECT_TRUE(records().isEmpty());
   EXPECT_EQ(logged("disconnected").mid(logged("disconnected").size() - 2),
             QStringList({"disconnected: terminate_kept: killed", "disconnected: terminate_kept: killed"}));
+}
+
+// The program ended by a signal closes nothing: the host keeps the tmux session, the vault its
+// attached record, which the next manager's housekeeping deletes. The session is attached again
+// by its id, once, with what it showed.
+TEST_F(SessionManagerSshdTest, ASessionLeftByARunThatEndedWithoutClosingIsAttachedAgainByItsId) {
+  pinServerKey();
+  signedIn.set(true);
+  deviceId = "device-this";  // its sessions publish attached records
+  rebuildOnServer();
+  const QString web = passwordHost();
+  TerminalSessionPtr session = runTask(manager->openHost(web));
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  ASSERT_TRUE(typeAndSee(session, "QDMARK=left$((40+2)); echo \"mark=$QDMARK\"", "mark=left42"));
+  const QString id = session->id();
+  ASSERT_TRUE(eventually([&] { return records().size() == 1; }));  // published, attached
+  EXPECT_FALSE(records().first()->detachedAt().has_value());
+  session.reset();
+  manager.reset();
+  settle();
+
+  rebuildOnServer();
+  // Its housekeeping deletes the attached record this device left: no record to reopen it by.
+  manager->onAppResumed();
+  EXPECT_TRUE(eventually([&] { return records().isEmpty(); }));
+  EXPECT_EQ(hostStatus(RP::tmuxHasSession(id)), 0);
+
+  const TerminalSessionPtr again = runTask(manager->reattachHost(web, id));
+  EXPECT_EQ(again->id(), id);
+  ASSERT_TRUE(reaches(again, LinkState::connected));
+  EXPECT_TRUE(eventually([&] { return managedSessionShows(*again, "mark=left42"); }));
+  EXPECT_TRUE(typeAndSee(again, "echo \"again=$QDMARK\"", "again=left42"));
+  const SshRunResult listed = sshd.runAsUser(RP::tmuxListSessions());
+  EXPECT_EQ(RP::parseTmuxList(QString::fromUtf8(listed.out)).size(), 1) << listed.out.toStdString();
+
+  // Asked again, or through a kept record of it: the same session, listed once.
+  EXPECT_EQ(runTask(manager->reattachHost(web, id)), again);
+  const QString kept = VaultIds::random();
+  put(std::make_shared<const LiveSessionItem>(kept, now(),
+                                              LiveSessionItem::Fields{.hostId = web,
+                                                                      .sessionId = id,
+                                                                      .deviceId = "device-this",
+                                                                      .title = "web",
+                                                                      .startedAt = now(),
+                                                                      .lastSeenAt = now(),
+                                                                      .detachedAt = now()}));
+  EXPECT_EQ(runTask(manager->openLiveSession(kept)), again);
+  EXPECT_EQ(manager->sessions().value().size(), 1);
+
+  // Not a session id: refused before anything runs on the host.
+  EXPECT_THROW(runTask(manager->reattachHost(web, "vo-; reboot")), InvalidArgumentError);
+  runTask(again->terminate(), 20s);
 }
 
 TEST_F(SessionManagerSshdTest, EndingARecordOfAnOpenTabTerminatesTheTab) {

@@ -44,6 +44,7 @@ class RecordingDesktop : public DesktopIntegration {
   }
   void showWindow() override { calls << "show"; }
   void hideWindow() override { calls << "hide"; }
+  bool trayAvailable() const override { return trayVisible && desktopHasTray; }
   QCoro::Task<void> replyQuit(bool quit) override {
     calls << (quit ? "replyQuit true" : "replyQuit false");
     co_return;
@@ -66,6 +67,7 @@ class RecordingDesktop : public DesktopIntegration {
   DesktopEvents* events = nullptr;
   bool preventClose = false;
   bool trayVisible = false;
+  bool desktopHasTray = true;
   QList<DesktopMenuEntry> tray;
   QList<DesktopMenuEntry> dock;
   QString toolTip;

@@ -224,26 +224,41 @@ TEST(DesktopLifecycle, MenuKeysNavigateThenShowTheWindow) {
   EXPECT_TRUE(h.desktop.calls.isEmpty());
 }
 
-TEST(DesktopLifecycle, CloseHidesTheWindowOrStartsTheQuitFlow) {
-  {
+// Hiding needs a tray icon to bring the window back; without one, closing quits.
+TEST(DesktopLifecycle, CloseHidesTheWindowOnlyBesideATrayIconElseStartsTheQuitFlow) {
+  struct Case {
+    const char* name;
+    const char* closeHides;  // the stored setting, none when unset
+    const char* showTray;
+    bool desktopHasTray;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"defaults on a desktop with a tray", nullptr, nullptr, true, true},
+      {"closing set to quit", "0", nullptr, true, false},
+      {"a desktop without a tray", nullptr, nullptr, false, false},
+      {"the tray icon turned off", nullptr, "0", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DesktopHarness h;
+    if (c.closeHides) h.prefs.values.insert("vo.desktop.closeHidesWindow", c.closeHides);
+    if (c.showTray) h.prefs.values.insert("vo.desktop.showTrayIcon", c.showTray);
+    h.desktop.desktopHasTray = c.desktopHasTray;
     h.install();
+    EXPECT_EQ(h.desktop.preventClose, c.closeHides == nullptr);
     h.open("plain", ActivePersistence::none);
     h.desktop.calls.clear();
     h.desktop.events->onCloseRequested();
-    EXPECT_EQ(h.desktop.calls, QStringList{"hide"});
-    EXPECT_FALSE(h.pending());
-  }
-  {
-    DesktopHarness h;
-    h.prefs.values.insert("vo.desktop.closeHidesWindow", "0");
-    h.install();
-    EXPECT_FALSE(h.desktop.preventClose);
-    h.open("plain", ActivePersistence::none);
-    h.desktop.calls.clear();
-    h.desktop.events->onCloseRequested();
-    EXPECT_TRUE(waitUntil([&] { return h.pending().has_value(); }));
-    EXPECT_EQ(h.pending(), (QuitRequest{0, 1, false}));
+    if (c.hides) {
+      EXPECT_EQ(h.desktop.calls, QStringList{"hide"});
+      EXPECT_FALSE(h.pending());
+    } else {
+      // The unprotected session makes the quit flow ask first.
+      EXPECT_TRUE(waitUntil([&] { return h.pending().has_value(); }));
+      EXPECT_EQ(h.pending(), (QuitRequest{0, 1, false}));
+      EXPECT_FALSE(h.desktop.calls.contains("hide"));
+    }
   }
 }
 

@@ -32,6 +32,11 @@ class FakeSessionManager : public SessionManager {
     failIfAsked();
     co_return add(std::make_shared<FakeTerminalSession>(nextId(), std::nullopt, "kept"));
   }
+  QCoro::Task<TerminalSessionPtr> reattachHost(QString hostId, QString sessionId) override {
+    calls << "reattachHost " + hostId + " " + sessionId;
+    failIfAsked();
+    co_return add(std::make_shared<FakeTerminalSession>(sessionId, hostId, "kept"));
+  }
   QCoro::Task<std::shared_ptr<LocalTerminalSession>> openLocalTerminal(std::optional<QString> sessionId) override {
     calls << "openLocalTerminal " + sessionId.value_or("new");
     failIfAsked();

@@ -74,9 +74,21 @@ TEST_F(ReopenRememberedSessionTest, AShellKeptOnTheHostIsAttachedAgain) {
   EXPECT_TRUE(toasts.isEmpty());
 }
 
-TEST_F(ReopenRememberedSessionTest, WithoutAKeptShellAFreshSessionToTheHostOpens) {
+// A run ended by a signal leaves no kept record: the session is attached again by its id.
+TEST_F(ReopenRememberedSessionTest, WithoutAKeptRecordTheRememberedSessionIsAttachedAgainByItsId) {
   keep("live-elsewhere", "a-host-that-left", 5);  // its host is gone from the vault
+  keep("live-attached", hostId, std::nullopt);    // left attached by the run that ended
   const auto session = reopen(sshRecord());
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(manager.calls, QStringList({"reattachHost " + hostId + " abcdefghijk2"}));
+  EXPECT_EQ(session->id(), "abcdefghijk2");
+  EXPECT_EQ(shownSession(), session->id());
+}
+
+TEST_F(ReopenRememberedSessionTest, ARecordWithoutASessionIdOpensAFreshSessionToTheHost) {
+  RememberedSession record = sshRecord();
+  record.session.reset();
+  const auto session = reopen(record);
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(manager.calls, QStringList({"openHost " + hostId}));
   EXPECT_EQ(shownSession(), session->id());

@@ -5,6 +5,8 @@
 #include "support/fake_release_server.h"
 #include "support/manual_clock.h"
 #include "ui/app/app_updates.h"
+#include "ui/app/desktop_integration.h"
+#include "ui/app/desktop_lifecycle.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/app_updates_host.h"
@@ -15,6 +17,7 @@
 #include "ui/shell/notification_bell.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/shell/session_rail.h"
+#include "ui/shell/shell_shortcuts.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/shell/workspace_top_bar.h"
 #include "ui/theme/app_theme.h"
@@ -277,6 +280,69 @@ TEST(ShellScreenshots, MainStatesInALightAndADarkTheme) {
         state.nav().toggleRail();
       }
     }
+  }
+}
+
+// A desktop that records whether the quit flow reached its end.
+class QuitRecordingDesktop : public DesktopIntegration {
+ public:
+  QCoro::Task<void> install(DesktopEvents*) override { co_return; }
+  void setPreventClose(bool) override {}
+  QCoro::Task<void> setTray(QList<DesktopMenuEntry>, QString, bool) override { co_return; }
+  QCoro::Task<void> setDockMenu(QList<DesktopMenuEntry>) override { co_return; }
+  void showWindow() override {}
+  void hideWindow() override {}
+  bool trayAvailable() const override { return false; }
+  QCoro::Task<void> replyQuit(bool) override { co_return; }
+  QCoro::Task<void> quit() override {
+    ++quits;
+    co_return;
+  }
+  QCoro::Task<void> dispose() override { co_return; }
+  int quits = 0;
+};
+
+// Primary+Q quits wherever the focus is in the window; a focused terminal leaves Ctrl+Q to its
+// shell and quits on Ctrl+Shift+Q.
+TEST(ShellRootTest, PrimaryQRunsTheQuitFlowAndATerminalKeepsCtrlQ) {
+  QuitRecordingDesktop desktop;
+  ShellState state(nullptr, {ProviderContainer::overrideWithValue(
+                                desktopIntegrationProvider,
+                                std::shared_ptr<DesktopIntegration>(&desktop, [](DesktopIntegration*) {}))});
+  TestWindow window({1280, 800});
+  auto* layout = new QVBoxLayout(&window);
+  auto* root = new ShellRoot(*state.container);
+  layout->addWidget(root);
+  root->show();
+  QCoreApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !root->isAncestorOf(focus)) {
+    root->setFocusPolicy(Qt::StrongFocus);
+    root->setFocus();
+    focus = root;
+  }
+  ASSERT_EQ(QApplication::focusWidget(), focus);
+
+  struct Step {
+    const char* name;
+    bool terminal;
+    Qt::KeyboardModifiers modifiers;
+    int quits;
+  };
+  const Step steps[] = {
+      {"Ctrl+Q", false, Qt::ControlModifier, 1},
+      {"Q alone types", false, Qt::NoModifier, 1},
+      {"Ctrl+Q in a terminal goes to its shell", true, Qt::ControlModifier, 1},
+      {"Ctrl+Shift+Q in a terminal", true, Qt::ControlModifier | Qt::ShiftModifier, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.terminal) markAsTerminalInput(focus);
+    QTest::keyClick(focus, Qt::Key_Q, step.modifiers);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.quits, step.quits);
+    // The quit flow runs once per application; a new lifecycle takes the next press.
+    state.container->invalidate(desktopLifecycleProvider);
   }
 }
 

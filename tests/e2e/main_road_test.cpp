@@ -1,0 +1,400 @@
+// The real program on its main road, as a new user takes it: under Xvfb with a window manager, a
+// fresh home, driven by keyboard (and the mouse where a user points), with every outcome checked
+// outside the window: the vault file, the host's files and tmux, the files here, the clipboard,
+// the window's frame and the program's exit. A screenshot of each step goes to the folder named
+// by QUORINDAL_E2E_SHOTS. The layout is that of a 1400 × 900 screen.
+//
+// A step that meets a known fault fails by that fault's name (see `blocked`), then goes on the
+// way a user would get round it, so that the later steps still run.
+
+#include "e2e_desktop.h"
+#include "support/run_task.h"
+#include "support/test_ssh_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace quorindal::test {
+namespace {
+
+constexpr QSize kScreen{1400, 900};
+const QString kMasterPassword = QStringLiteral("Correct-Horse-42!");
+
+// The share of pixels that differ between two screenshots (0 when one cannot be read).
+double changedShare(const QString& a, const QString& b) {
+  const QImage first(a);
+  const QImage second(b);
+  if (first.isNull() || second.isNull() || first.size() != second.size()) return 0;
+  const QImage x = first.convertToFormat(QImage::Format_RGB32);
+  const QImage y = second.convertToFormat(QImage::Format_RGB32);
+  qint64 differing = 0;
+  for (int row = 0; row < x.height(); row += 2) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int column = 0; column < x.width(); column += 2) {
+      if (p[column] != q[column]) ++differing;
+    }
+  }
+  return double(differing) / (double(x.width() / 2) * double(x.height() / 2));
+}
+
+QString readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(content);
+}
+
+class MainRoad : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    const QStringList missing = missingDesktopTools();
+    if (!missing.isEmpty()) GTEST_SKIP() << "the end-to-end run needs " << missing.join(", ").toStdString();
+    shots_ = qEnvironmentVariable("QUORINDAL_E2E_SHOTS");
+    if (shots_.isEmpty()) shots_ = scratch_.path() + "/shots";
+    QDir().mkpath(shots_);
+    home_ = scratch_.path() + "/home";
+    QDir().mkpath(home_);
+    desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kScreen);
+    ASSERT_TRUE(desk_->ready()) << "no X server with a window manager";
+    log_ = scratch_.path() + "/program.log";
+  }
+  void TearDown() override {
+    if (!blocked_.isEmpty()) {
+      std::printf("steps blocked by known faults:\n");
+      for (const QString& line : blocked_) std::printf("  %s\n", qPrintable(line));
+    }
+    if (HasFailure()) std::printf("program output:\n%s\n", qPrintable(readFile(log_).right(6000)));
+  }
+
+  QString theme() const { return QString::fromLatin1(GetParam()); }
+
+  // A screenshot named by the step, in this run's theme.
+  QString shot(const QString& step) {
+    const QString file =
+        QStringLiteral("%1/%2-%3-%4.png").arg(shots_, theme()).arg(++shotCount_, 2, 10, QLatin1Char('0')).arg(step);
+    desk_->screenshot(file);
+    return file;
+  }
+  // Waits until the screen differs from `before` by at least `share` of its pixels.
+  bool screenChanges(const QString& before, double share, std::chrono::milliseconds limit = 10s) {
+    const QString now = scratch_.path() + "/now.png";
+    return waitUntil(
+        [&] {
+          desk_->screenshot(now);
+          return changedShare(before, now) >= share;
+        },
+        limit);
+  }
+  // A step that a known fault stops: a failure named by the fault.
+  void blocked(const QString& step, const QString& fault) {
+    blocked_ << step + ": " + fault;
+    ADD_FAILURE() << "BLOCKED " << step.toStdString() << ": " << fault.toStdString();
+  }
+
+  QString vaultFile() const { return home_ + "/data/quorindal/vault.json"; }
+  // tmux on the host, on the program's own socket.
+  QString hostTmux(const QString& arguments) const {
+    return QString::fromUtf8(sshd_.runAsUser("tmux -L quorindal " + arguments).out).trimmed();
+  }
+  QStringList hostSessions() const {
+    return hostTmux("ls -F '#{session_name}' 2>/dev/null").split('\n', Qt::SkipEmptyParts);
+  }
+  QString paneText() const {
+    const QStringList sessions = hostSessions();
+    return sessions.isEmpty() ? QString() : hostTmux("capture-pane -p -t " + sessions.first());
+  }
+
+  // Started, its window shown and painted, with the keyboard.
+  void startProgram() {
+    const qsizetype said = readFile(log_).size();
+    desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
+    ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window";
+    ASSERT_TRUE(waitUntil([&] { return readFile(log_).mid(said).contains("quorindal: first frame"); }, 30s));
+    desk_->focusWindow();
+    settle();
+  }
+  // Until two screenshots a moment apart are the same (animations done), within a limit.
+  void settle() {
+    const QString a = scratch_.path() + "/settle-a.png";
+    const QString b = scratch_.path() + "/settle-b.png";
+    desk_->screenshot(a);
+    waitUntil(
+        [&] {
+          desk_->screenshot(b);
+          const bool same = changedShare(a, b) == 0;
+          QFile::remove(a);
+          QFile::rename(b, a);
+          return same;
+        },
+        5s);
+  }
+
+  // Types the master password where the screen's field should take it, and checks that it did:
+  // `landed` tells. Without the keystrokes (the focus fault), Tab reaches the field first.
+  void typeMasterPassword(const QString& step, const std::function<bool()>& landed) {
+    desk_->type(kMasterPassword);
+    desk_->key("Return");
+    if (waitUntil(landed, 20s)) return;
+    blocked(step,
+            "the master password field takes no keystrokes until it is clicked or tabbed to (focus given "
+            "before the window exists)");
+    desk_->key("Tab");
+    desk_->type(kMasterPassword);
+    desk_->key("Return");
+    ASSERT_TRUE(waitUntil(landed, 20s)) << step.toStdString();
+  }
+
+  QTemporaryDir scratch_;
+  TestSshServer sshd_;
+  std::unique_ptr<E2eDesktop> desk_;
+  QString home_, shots_, log_;
+  int shotCount_ = 0;
+  QStringList blocked_;
+};
+
+// Disabled until the road passes: the vault, the recovery key and the host are driven through;
+// the host-key prompt after Connect is not answered yet, and the steps after it (the terminal,
+// files, scroll back, copy, lock, quit, start again, SIGTERM) have not run against the program.
+// Run it with --gtest_also_run_disabled_tests.
+TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
+  QElapsedTimer road;
+  road.start();
+  const int W = kScreen.width();
+  const int H = kScreen.height();
+
+  // 1. The first window: the whole screen at most, on it.
+  startProgram();
+  ASSERT_TRUE(waitUntil([&] { return !desk_->windowFrame().isEmpty(); }, 10s));
+  QString welcome = shot("welcome");
+  const QString firstFrame = desk_->windowFrame();
+  std::printf("first frame %s\n", qPrintable(firstFrame));
+
+  // 2. A vault on this device only: the way in, then the master password twice.
+  // The first Tab may only bring the keyboard into the window: Tab until the focus ring shows.
+  for (int tab = 0; tab < 3 && !screenChanges(welcome, 0.0002, 0ms); ++tab) {
+    desk_->key("Tab");
+    settle();
+  }
+  const QString wayIn = shot("way-in");
+  desk_->key("Return");
+  ASSERT_TRUE(screenChanges(wayIn, 0.02)) << "the welcome screen's way in did not open";
+  shot("create-vault");
+  desk_->type(kMasterPassword);
+  desk_->key("Tab");
+  typeMasterPassword("create vault", [&] { return QFileInfo::exists(vaultFile()); });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(QFileInfo(vaultFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+      << "the vault file is the owner's only";
+  EXPECT_FALSE(readFile(vaultFile()).contains(kMasterPassword));
+
+  // 3. The recovery key: copied by its button (third stop of the focus chain), the box checked,
+  //    then continue.
+  QString recovery = scratch_.path() + "/recovery.png";
+  waitUntil([&] { return desk_->screenshot(recovery) && changedShare(welcome, recovery) > 0.02; }, 10s);
+  recovery = shot("recovery-key");
+  desk_->setClipboard("nothing yet");
+  desk_->key("Tab Tab Tab Return");
+  static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
+  QString key;
+  ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
+      << "the recovery key did not reach the clipboard: " << key.toStdString();
+  desk_->key("shift+Tab space Tab Return");
+
+  // 4. One group typed back: which one the screen asks is not known here, so each is tried until
+  //    the shell replaces the screen.
+  ASSERT_TRUE(screenChanges(recovery, 0.01));
+  const QString confirm = shot("confirm-group");
+  bool shellShown = false;
+  for (const QString& group : key.split('-')) {
+    desk_->key("ctrl+a");
+    desk_->type(group);
+    desk_->key("Return");
+    if (screenChanges(confirm, 0.08, 3s)) {
+      shellShown = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(shellShown) << "no group of the recovery key was taken";
+  const QString shell = shot("vault-open");
+
+  // 5. This run's theme, through the command field.
+  desk_->key("ctrl+k");
+  desk_->type(theme() == "light" ? "Papier" : "Graphite");
+  desk_->key("Return");
+  if (theme() == "light") {
+    EXPECT_TRUE(screenChanges(shell, 0.3)) << "the light theme did not come";
+  }
+  settle();
+  shot("theme");
+
+  // 6. A host on the fixture with its own credentials: the editor's fields in tab order.
+  const qint64 vaultSizeBefore = QFileInfo(vaultFile()).lastModified().toMSecsSinceEpoch();
+  desk_->click(W - 60, 111);  // New host
+  settle();
+  shot("new-host");
+  desk_->click(W - 184, 142);  // Name
+  desk_->type("fixture");
+  desk_->key("Tab Tab");
+  desk_->type(sshd_.host());
+  desk_->key("Tab ctrl+a");
+  desk_->type(QString::number(sshd_.port()));
+  desk_->key("Tab Tab Tab Tab space Tab");  // to "Host specific credentials", then User
+  desk_->type(sshd_.user());
+  desk_->key("Tab Tab Tab");
+  desk_->type(sshd_.password());
+  shot("host-filled");
+  desk_->click(W - 40, H - 25);  // Save
+  EXPECT_TRUE(
+      waitUntil([&] { return QFileInfo(vaultFile()).lastModified().toMSecsSinceEpoch() != vaultSizeBefore; }, 10s))
+      << "the host was not saved";
+  EXPECT_FALSE(readFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
+  shot("host-saved");
+
+  // 7. Connect: the new host key is asked about once; Return trusts it.
+  desk_->click(W - 84, 64);  // Connect
+  const QString asked = shot("host-key");
+  bool connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 5s);
+  if (!connected) {
+    desk_->key("Return");
+    connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 30s);
+  }
+  ASSERT_TRUE(connected) << "no tmux session on the host";
+  const QString session = hostSessions().first();
+  ASSERT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 20s));
+  shot("connected");
+  Q_UNUSED(asked);
+
+  // 8. A command typed into the terminal runs on the host.
+  desk_->type("echo e2e-$((6*7)) | tee ~/typed.txt");
+  desk_->key("Return");
+  if (!waitUntil([&] { return sshd_.readHomeFile("typed.txt") == "e2e-42\n"; }, 15s)) {
+    blocked("type a command", "the terminal did not take the keystrokes after connecting");
+    desk_->click(W / 2, H / 2);
+    desk_->type("echo e2e-$((6*7)) | tee ~/typed.txt");
+    desk_->key("Return");
+    ASSERT_TRUE(waitUntil([&] { return sshd_.readHomeFile("typed.txt") == "e2e-42\n"; }, 15s));
+  }
+  EXPECT_TRUE(waitUntil([&] { return paneText().contains("e2e-42"); }, 5s)) << paneText().toStdString();
+  shot("command");
+
+  // 9. and 10. Upload a file from here, download one from the host, through the files panel and
+  //    the stock file dialog, typing the paths.
+  const QString upload = home_ + "/upload-e2e.txt";
+  writeFile(upload, "uploaded from the e2e run\n");
+  desk_->key("ctrl+shift+f");
+  settle();
+  shot("files");
+  desk_->key("ctrl+shift+u");
+  settle();
+  shot("upload-dialog");
+  desk_->type(upload);
+  desk_->key("Return");
+  if (!waitUntil([&] { return sshd_.readHomeFile("upload-e2e.txt") == "uploaded from the e2e run\n"; }, 20s)) {
+    blocked("upload",
+            "the chosen file never reaches the host (the file dialog is deleted on close before its "
+            "answer is read)");
+    desk_->key("Escape");
+  }
+  shot("uploaded");
+
+  // 11. Scroll back: tmux's copy mode follows the wheel, and the view shows those rows.
+  desk_->click(W / 2, H / 2);
+  desk_->type("clear; seq -f 'row %g' 1 3000");
+  desk_->key("Return");
+  ASSERT_TRUE(waitUntil([&] { return paneText().contains("row 3000"); }, 15s));
+  desk_->wheel(W / 2, H / 2, 4, 6);
+  EXPECT_TRUE(waitUntil([&] { return hostTmux("display -p -t " + session + " '#{pane_in_mode}'") == "1"; }, 10s))
+      << "the wheel did not scroll tmux back";
+  settle();
+  shot("scrolled-back");
+
+  // 12. Copy: a drag in tmux selects, and the text reaches this computer's clipboard.
+  desk_->setClipboard("nothing yet");
+  desk_->drag({300, 200}, {700, 200});
+  settle();
+  shot("selected");
+  if (!waitUntil([&] { return desk_->clipboard().contains("row "); }, 5s)) {
+    blocked("copy", "a selection made in tmux (sent as OSC 52) never reaches the clipboard");
+  }
+  desk_->key("q");
+  EXPECT_TRUE(waitUntil([&] { return hostTmux("display -p -t " + session + " '#{pane_in_mode}'") == "0"; }, 10s));
+
+  // 13. Lock, then unlock with the master password: the session runs on.
+  const QString beforeLock = shot("before-lock");
+  desk_->key("ctrl+shift+l");
+  ASSERT_TRUE(screenChanges(beforeLock, 0.08)) << "the vault did not lock";
+  shot("locked");
+  typeMasterPassword("unlock", [&] {
+    desk_->screenshot(scratch_.path() + "/now.png");
+    return changedShare(beforeLock, scratch_.path() + "/now.png") < 0.05;
+  });
+  if (HasFatalFailure()) return;
+  shot("unlocked");
+  EXPECT_EQ(hostSessions(), QStringList{session});
+  desk_->type("echo after-unlock > ~/after.txt");
+  desk_->key("Return");
+  if (!waitUntil([&] { return sshd_.readHomeFile("after.txt") == "after-unlock\n"; }, 10s)) {
+    blocked("type after unlock", "the terminal did not take the keystrokes after the unlock");
+    desk_->click(W / 2, H / 2);
+    desk_->type("echo after-unlock > ~/after.txt");
+    desk_->key("Return");
+    EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("after.txt") == "after-unlock\n"; }, 10s));
+  }
+
+  // 14. Quit from the keyboard: a session tmux keeps needs no question; the program ends.
+  const QString frameAtQuit = desk_->windowFrame();
+  QElapsedTimer quitting;
+  quitting.start();
+  desk_->key("ctrl+shift+q");
+  const std::optional<int> quitStatus = desk_->waitForExit(10s);
+  ASSERT_TRUE(quitStatus.has_value()) << "Ctrl+Shift+Q did not end the program";
+  EXPECT_EQ(*quitStatus, 0);
+  std::printf("quit took %lld ms\n", static_cast<long long>(quitting.elapsed()));
+  EXPECT_EQ(hostSessions(), QStringList{session}) << "the host keeps the session";
+
+  // 15. Start again: the same frame, unlock, and the remembered session comes back: the same
+  //     tmux session, attached again, nothing new on the host.
+  startProgram();
+  ASSERT_TRUE(waitUntil([&] { return !desk_->windowFrame().isEmpty(); }, 10s));
+  EXPECT_EQ(desk_->windowFrame(), frameAtQuit);
+  const QString lockedAgain = shot("started-again");
+  typeMasterPassword("unlock after restart", [&] { return screenChanges(lockedAgain, 0.08, 1s); });
+  if (HasFatalFailure()) return;
+  const QString shellAgain = shot("unlocked-again");
+  desk_->click(100, 112);  // the remembered session, first in the rail
+  EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
+      << "the remembered session was not attached again";
+  EXPECT_EQ(hostSessions(), QStringList{session}) << "no second session on the host";
+  settle();
+  shot("reattached");
+  Q_UNUSED(shellAgain);
+
+  // 16. SIGTERM ends it, with its session open.
+  QElapsedTimer terminating;
+  terminating.start();
+  ::kill(pid_t(desk_->program().processId()), SIGTERM);
+  const std::optional<int> termStatus = desk_->waitForExit(10s);
+  ASSERT_TRUE(termStatus.has_value());
+  EXPECT_EQ(*termStatus, 0);
+  std::printf("SIGTERM took %lld ms; the whole road %lld ms\n", static_cast<long long>(terminating.elapsed()),
+              static_cast<long long>(road.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, MainRoad, ::testing::Values("dark", "light"));
+
+}  // namespace
+}  // namespace quorindal::test
