@@ -5,6 +5,7 @@
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_ops.h"
 #include "ssh/files/sftp_paths.h"
+#include "ssh/files/transfer_cancelled.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@ namespace quorindal {
 namespace {
 
 constexpr int kOwnerOnly = 0600;
-const QString kCancelled = QStringLiteral("cancelled");
 
 bool sortsBefore(const FileItem& a, const FileItem& b) {
   if (a.isDir != b.isDir) return a.isDir;
@@ -276,7 +276,7 @@ void EngineSftpBrowser::finishTransfer(const QString& id) {
 void EngineSftpBrowser::cancelTransfer(const QString& id) {
   if (const std::shared_ptr<std::atomic<bool>> stop = stops_.value(id)) stop->store(true);
   cancelled_.insert(id);
-  failTransfer(id, kCancelled);
+  failTransfer(id, kTransferCancelled);
 }
 
 QCoro::Task<void> EngineSftpBrowser::download(QString path) {
@@ -296,7 +296,7 @@ QCoro::Task<void> EngineSftpBrowser::download(QString path) {
     QCoro::Task<bool> saving = localFiles_->save(name, file);
     const bool saved = co_await std::move(saving);
     if (!saved) {
-      failTransfer(id, kCancelled);
+      failTransfer(id, kTransferCancelled);
     } else {
       reportProgress(id, size, size);
     }

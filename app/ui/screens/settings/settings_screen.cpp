@@ -88,7 +88,7 @@ const Text kKeptNote{"settings.keptNote",
                      "session\" stays in the tab menu.",
                      "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; "
                      "« Terminer la session » reste disponible dans le menu de l'onglet."};
-const Text kParc{"settings.parc", "Parc", "Parc"};
+const Text kParc{"settings.parc", "Library", "Parc"};
 const Text kSessionLinks{"settings.sessionLinks", "Session links", "Liaisons de session"};
 const Text kLanguage{"settings.language", "Language", "Langue"};
 const Text kSettingsShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};

@@ -518,7 +518,8 @@ TEST(DropConfirm, SendIsRefusedOnlyWhenEverythingClashesWithoutOverwrite) {
     *out = co_await std::move(task);
   }(harness.window.get(), &answer);
   QCoreApplication::processEvents();
-  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (" + humanSize(3048) + ")");
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(),
+            "Send 2 file(s) (" + humanSize(ShellWindow::english(), 3048) + ")");
   EXPECT_EQ(harness.find("drop-file-b.txt")->findChild<QWidget*>("drop-exists"), nullptr) << "case counts";
   EXPECT_TRUE(harness.find<VoButton>("drop-send")->isActionEnabled());
   harness.window->route()->dismiss();
