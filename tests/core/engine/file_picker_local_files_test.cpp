@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ QFileDialog* openDialog() {
 QLineEdit* nameField(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
 // Replaces the name field's text by typing, then presses Enter or Escape.
-void answer(QFileDialog* dialog, const QString& typed, int key = Qt::Key_Return) {
+void type(QFileDialog* dialog, const QString& typed, int key) {
   QLineEdit* field = nameField(dialog);
   ASSERT_NE(field, nullptr);
   QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -60,6 +61,11 @@ void answer(QFileDialog* dialog, const QString& typed, int key = Qt::Key_Return)
   // Key by key; a printable character's key code is its upper-case code point.
   for (const QChar c : typed) QTest::sendKeyEvent(QTest::Click, field, Qt::Key(c.toUpper().unicode()), QString(c), {});
   QTest::keyClick(field, Qt::Key(key));
+}
+
+// The same from the event loop, as a user's keys arrive: the dialog closes while the loop runs.
+void answer(QFileDialog* dialog, const QString& typed, int key = Qt::Key_Return) {
+  QTimer::singleShot(0, dialog, [dialog, typed, key] { type(dialog, typed, key); });
 }
 
 class FilePickerLocalFilesTest : public ::testing::Test {

@@ -481,7 +481,7 @@ TEST_F(FilesDragTest, DesktopFilesUploadAfterTheClashCheck) {
   QApplication::sendEvent(area, &dropped);
   ASSERT_TRUE(wait([&] { return route() != nullptr; }));
   EXPECT_EQ(area->hintOpacity(), 0.0);
-  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (32 o)");
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (32 B)");
   EXPECT_NE(harness.find("drop-file-readme.md")->findChild<QWidget*>("drop-exists"), nullptr);
   EXPECT_EQ(harness.find("drop-file-new.txt")->findChild<QWidget*>("drop-exists"), nullptr);
   EXPECT_TRUE(textsIn(route()).contains("1 file(s) already carry this name; without overwrite they are skipped."));
