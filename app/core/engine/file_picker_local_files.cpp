@@ -1,15 +1,16 @@
 #include "core/engine/file_picker_local_files.h"
 
+#include "core/engine/stock_file_dialog.h"
 #include "core/file_name_text.h"
-#include "core/signal_or_gone.h"
 #include "ssh/files/local_file_io.h"
 #include "ssh/files/sftp_ops.h"
+
+#include <QApplication>
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fcntl.h>
@@ -21,29 +22,23 @@
 namespace quorindal {
 
 QCoro::Task<QList<LocalPickedFile>> FilePickerLocalFiles::pick() {
-  QPointer<QFileDialog> dialog = new QFileDialog();
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* dialog = new QFileDialog(QApplication::activeWindow());
   dialog->setFileMode(QFileDialog::ExistingFiles);
-  dialog->open();
-  QCoro::Task<bool> closing = signalOrGone(dialog.data(), &QDialog::finished);
-  const bool answered = co_await std::move(closing);
+  QCoro::Task<QStringList> asking = askStockFileDialog(dialog);
+  const QStringList paths = co_await std::move(asking);
   QList<LocalPickedFile> picked;
-  if (!answered || dialog->result() != QDialog::Accepted) co_return picked;
-  for (const QString& path : dialog->selectedFiles()) picked.append({QFileInfo(path).fileName(), path});
+  for (const QString& path : paths) picked.append({QFileInfo(path).fileName(), path});
   co_return picked;
 }
 
 QCoro::Task<bool> FilePickerLocalFiles::save(QString name, QString file) {
-  QPointer<QFileDialog> dialog = new QFileDialog();
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* dialog = new QFileDialog(QApplication::activeWindow());
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   // The server chose the name: what it hides or reverses is not proposed here.
-  dialog->selectFile(cleanedFileName(name));
-  dialog->open();
-  QCoro::Task<bool> closing = signalOrGone(dialog.data(), &QDialog::finished);
-  const bool answered = co_await std::move(closing);
-  if (!answered || dialog->result() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) co_return false;
-  const QString destination = dialog->selectedFiles().first();
+  QCoro::Task<QStringList> asking = askStockFileDialog(dialog, cleanedFileName(name));
+  const QStringList chosen = co_await std::move(asking);
+  if (chosen.isEmpty()) co_return false;
+  const QString destination = chosen.first();
   QFuture<void> placing = QtConcurrent::run([file, destination] { place(file, destination); });
   co_await placing;
   co_return true;

@@ -6,6 +6,7 @@
 #include "ssh/files/sftp_failure.h"
 #include "ssh/files/sftp_ops.h"
 #include "ssh/files/sftp_paths.h"
+#include "ssh/files/transfer_cancelled.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 
 namespace quorindal {
 namespace {
-
-const QString kCancelled = QStringLiteral("cancelled");
 
 QString defaultDownloadFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads");
@@ -259,7 +258,7 @@ void EngineSftpBrowser::finishTransfer(const QString& id) {
 void EngineSftpBrowser::cancelTransfer(const QString& id) {
   if (const std::shared_ptr<std::atomic<bool>> stop = stops_.value(id)) stop->store(true);
   cancelled_.insert(id);
-  failTransfer(id, kCancelled);
+  failTransfer(id, kTransferCancelled);
 }
 
 QCoro::Task<void> EngineSftpBrowser::download(QString path) {
@@ -279,7 +278,7 @@ QCoro::Task<void> EngineSftpBrowser::download(QString path) {
     QCoro::Task<bool> saving = localFiles_->save(name, file);
     const bool saved = co_await std::move(saving);
     if (!saved) {
-      failTransfer(id, kCancelled);
+      failTransfer(id, kTransferCancelled);
     } else {
       reportProgress(id, size, size);
     }

@@ -1,13 +1,11 @@
 #include "ui/integration/file_dialogs.h"
 
-#include "core/signal_or_gone.h"
+#include "core/engine/stock_file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -15,19 +13,12 @@ namespace quorindal {
 
 namespace {
 
-// Opens the dialog without a nested event loop and waits for its answer.
-QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
-  QPointer<QFileDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->open();
-  QCoro::Task<bool> answering = signalOrGone(dialog, &QDialog::finished);
-  const bool answered = co_await std::move(answering);
-  std::optional<QString> chosen;
-  if (answered && guard->result() == QDialog::Accepted && !guard->selectedFiles().isEmpty()) {
-    chosen = guard->selectedFiles().first();
-  }
-  if (guard) guard->deleteLater();
-  co_return chosen;
+// The first path the dialog gives, or none.
+QCoro::Task<std::optional<QString>> run(QFileDialog* dialog, QString suggestedName = {}) {
+  QCoro::Task<QStringList> asking = askStockFileDialog(dialog, std::move(suggestedName));
+  const QStringList chosen = co_await std::move(asking);
+  if (chosen.isEmpty()) co_return std::nullopt;
+  co_return chosen.first();
 }
 
 QWidget* windowOf(QWidget* context) { return context ? context->window() : nullptr; }
@@ -38,7 +29,6 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseFileToOpen(QWidget*
   auto* dialog = new QFileDialog(windowOf(context));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
   if (!extensions.isEmpty()) {
     QStringList patterns;
     for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
@@ -54,8 +44,6 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseFileToSave(QWidget*
   auto* dialog = new QFileDialog(windowOf(context));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  dialog->selectFile(suggestedName);
   // Our export type is known only where the desktop files are installed; elsewhere the
   // suggested name's extension stands for it.
   if (QMimeDatabase().mimeTypeForName(mimeType).isValid()) {
@@ -63,7 +51,7 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseFileToSave(QWidget*
   } else if (const QString suffix = QFileInfo(suggestedName).suffix(); !suffix.isEmpty()) {
     dialog->setNameFilter(QStringLiteral("*.") + suffix);
   }
-  QCoro::Task<std::optional<QString>> answering = run(dialog);
+  QCoro::Task<std::optional<QString>> answering = run(dialog, suggestedName);
   const std::optional<QString> chosen = co_await std::move(answering);
   co_return chosen;
 }

@@ -4,14 +4,22 @@
 
 namespace quorindal {
 
-QString humanSize(qint64 bytes) {
-  if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" o");
+namespace {
+const Text kBytes{"size.bytes", "{size} B", "{size} o"};
+const Text kKilobytes{"size.kilobytes", "{size} KB", "{size} Ko"};
+const Text kMegabytes{"size.megabytes", "{size} MB", "{size} Mo"};
+const Text kGigabytes{"size.gigabytes", "{size} GB", "{size} Go"};
+}  // namespace
+
+QString humanSize(const AppLocalizations& t, qint64 bytes) {
+  const auto say = [&t](const Text& unit, const QString& size) { return t.text(unit, {{"size", size}}); };
+  if (bytes < 1024) return say(kBytes, QString::number(bytes));
   const double k = bytes / 1024.0;
-  if (k < 1024) return QString::number(k, 'f', k < 10 ? 1 : 0) + QStringLiteral(" Ko");
+  if (k < 1024) return say(kKilobytes, QString::number(k, 'f', k < 10 ? 1 : 0));
   const double m = k / 1024;
-  if (m < 1024) return QString::number(m, 'f', m < 10 ? 1 : 0) + QStringLiteral(" Mo");
+  if (m < 1024) return say(kMegabytes, QString::number(m, 'f', m < 10 ? 1 : 0));
   const double g = m / 1024;
-  return QString::number(g, 'f', g < 10 ? 2 : 1) + QStringLiteral(" Go");
+  return say(kGigabytes, QString::number(g, 'f', g < 10 ? 2 : 1));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_dense_list_accessible.h"
+#include "ui/widgets/vo_focus_highlight.h"
 #include "ui/widgets/vo_icon.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
@@ -580,7 +581,8 @@ void VoDenseListBase::paintRow(QPainter& painter, const Vo& vo, const VoListEntr
     }
     x += widths[i];
   }
-  if (hasFocus() && cursor_.cursorId == entry.id) voDrawFocusRing(painter, QRectF(rect), 0, vo.colors.accent);
+  if (hasFocus() && voFocusRingsShown() && cursor_.cursorId == entry.id)
+    voDrawFocusRing(painter, QRectF(rect), 0, vo.colors.accent);
 }
 
 }  // namespace quorindal

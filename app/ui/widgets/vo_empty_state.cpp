@@ -30,7 +30,8 @@ QVBoxLayout* centredColumn(QWidget* host) {
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // No alignment on the layout itself: an aligned layout gets its one-line size hint, and its
+  // texts would stay one line, cut, whatever their height for the column's width.
   row->addWidget(column, 1);
   row->addStretch();
   outer->addLayout(row);
@@ -53,7 +54,7 @@ VoText* wrappedStateText(const QString& text, VoText::StyleOf style) {
 
 VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(parent) {
   QVBoxLayout* column = centredColumn(this);
-  column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }));
+  column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }), 0, Qt::AlignLeft);
   column->addSpacing(16);
   title_ = wrappedStateText(options.title,
                             options.compact
@@ -121,7 +122,7 @@ VoErrorState::VoErrorState(const QString& title, const QString& detail, const QS
                            std::function<void()> onRetry, QWidget* parent)
     : QWidget(parent) {
   QVBoxLayout* column = centredColumn(this);
-  column->addWidget(mark(this, [](const VoColors& c) { return c.danger; }));
+  column->addWidget(mark(this, [](const VoColors& c) { return c.danger; }), 0, Qt::AlignLeft);
   column->addSpacing(16);
   column->addWidget(wrappedStateText(title, [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }));
   column->addSpacing(8);

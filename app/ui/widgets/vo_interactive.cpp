@@ -1,5 +1,6 @@
 #include "ui/widgets/vo_interactive.h"
 
+#include "ui/widgets/vo_focus_highlight.h"
 #include "ui/widgets/vo_paint.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ VoInteractive::VoInteractive(QWidget* parent) : QWidget(parent) {
   });
   voWatch(this);
   updateFocusAndCursor();
+  voFocusRingsShown();  // starts telling keyboard focus from a click's
 }
 
 void VoInteractive::setOnTap(std::function<void()> onTap) {
@@ -118,7 +120,7 @@ void VoInteractive::paintContent(QPainter&, const VoInteractionState&) {}
 void VoInteractive::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintContent(painter, state_);
-  if (showFocusRing_ && state_.focused) {
+  if (showFocusRing_ && state_.focused && voFocusRingsShown()) {
     voDrawFocusRing(painter, QRectF(rect()), focusRingRadius_, vo().colors.accent);
   }
 }

@@ -33,6 +33,9 @@ void VoText::setMaxLines(int lines) {
   maxLines_ = lines;
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(lines != 1);
+  // A box layout keeps a fixed-height item at its one-line hint whatever its height for the
+  // width: wrapping text may grow.
+  if (lines != 1 && policy.verticalPolicy() == QSizePolicy::Fixed) policy.setVerticalPolicy(QSizePolicy::Minimum);
   setSizePolicy(policy);
   updateGeometry();
   update();

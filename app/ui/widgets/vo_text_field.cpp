@@ -127,7 +127,6 @@ void VoTextField::build() {
   column->addSpacing(4);
   column->addWidget(below_);
   last_ = currentValue();
-  if (options_.autofocus) editor()->setFocus(Qt::OtherFocusReason);
 }
 
 void VoTextField::refresh() {
@@ -318,6 +317,12 @@ bool VoTextField::eventFilter(QObject* watched, QEvent* event) {
       refresh();
     }
   } else if (watched == editor()) {
+    // Asked each time the field appears in its window (a form hidden while something else
+    // showed comes back ready to type in): a focus given before that is lost when the field is
+    // put in a layout. A window shown again by the system keeps the focus it had.
+    if (event->type() == QEvent::Show && !event->spontaneous() && options_.autofocus) {
+      editor()->setFocus(Qt::OtherFocusReason);
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
       if (event->type() == QEvent::FocusIn) caretPlaced_ = true;
       refresh();

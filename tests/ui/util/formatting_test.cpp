@@ -19,22 +19,30 @@ namespace {
 const AppLocalizations& En = lookupAppLocalizations(QLocale("en"));
 const AppLocalizations& Fr = lookupAppLocalizations(QLocale("fr"));
 
-TEST(HumanSizeTest, UnitsAndDecimals) {
-  const std::pair<qint64, const char*> cases[] = {
-      {0, "0 o"},
-      {1023, "1023 o"},
-      {1024, "1.0 Ko"},
-      {1536, "1.5 Ko"},
-      {10 * 1024, "10 Ko"},
-      {1024 * 1024 - 1, "1024 Ko"},  // the unit is chosen before rounding
-      {1024 * 1024, "1.0 Mo"},
-      {1536 * 1024, "1.5 Mo"},
-      {250LL * 1024 * 1024, "250 Mo"},
-      {5LL * 1024 * 1024 * 1024, "5.00 Go"},
-      {12LL * 1024 * 1024 * 1024, "12.0 Go"},
-      {5000LL * 1024 * 1024 * 1024, "5000.0 Go"},  // no larger unit
+TEST(HumanSizeTest, UnitsAndDecimalsInEachLanguage) {
+  struct Case {
+    qint64 bytes;
+    const char* english;
+    const char* french;
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(humanSize(bytes), text) << bytes;
+  const Case cases[] = {
+      {0, "0 B", "0 o"},
+      {1023, "1023 B", "1023 o"},
+      {1024, "1.0 KB", "1.0 Ko"},
+      {1536, "1.5 KB", "1.5 Ko"},
+      {10 * 1024, "10 KB", "10 Ko"},
+      {1024 * 1024 - 1, "1024 KB", "1024 Ko"},  // the unit is chosen before rounding
+      {1024 * 1024, "1.0 MB", "1.0 Mo"},
+      {1536 * 1024, "1.5 MB", "1.5 Mo"},
+      {250LL * 1024 * 1024, "250 MB", "250 Mo"},
+      {5LL * 1024 * 1024 * 1024, "5.00 GB", "5.00 Go"},
+      {12LL * 1024 * 1024 * 1024, "12.0 GB", "12.0 Go"},
+      {5000LL * 1024 * 1024 * 1024, "5000.0 GB", "5000.0 Go"},  // no larger unit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(humanSize(En, c.bytes), c.english) << c.bytes;
+    EXPECT_EQ(humanSize(Fr, c.bytes), c.french) << c.bytes;
+  }
 }
 
 TEST(RelativeTimeTest, AgesInBothLanguages) {

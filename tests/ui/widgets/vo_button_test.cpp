@@ -157,6 +157,38 @@ TEST(VoInteractive, LeavingWhileHeldClearsHoverAndPress) {
   EXPECT_EQ(taps, 1);
 }
 
+// The ring marks where the keyboard is: a click focuses without it, the next key brings it.
+TEST(VoInteractive, TheFocusRingShowsForKeyboardFocusOnly) {
+  TestWindow window;
+  VoInteractive* controls[2];
+  for (int i = 0; i < 2; ++i) {
+    controls[i] = new VoInteractive(&window);
+    controls[i]->setOnTap([] {});
+    controls[i]->setGeometry(20 + 120 * i, 20, 100, 32);
+    controls[i]->show();
+  }
+  QApplication::processEvents();
+  const QRgb accent = Vo::of(&window).colors.accent.rgb();
+  const auto ringShown = [&](VoInteractive* control) {
+    const QImage image = control->grab().toImage();
+    return image.pixelColor(image.width() / 2, 1).rgb() == accent;
+  };
+
+  QTest::mouseClick(controls[0], Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(controls[0]->hasFocus());
+  EXPECT_FALSE(ringShown(controls[0])) << "focused by a click";
+
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_TRUE(controls[1]->hasFocus());
+  EXPECT_TRUE(ringShown(controls[1])) << "reached with Tab";
+
+  QTest::mouseClick(controls[1], Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(ringShown(controls[1])) << "the pointer again";
+}
+
 TEST(VoButton, BusyPrimaryIsDisabledAndDimmed) {
   VoButton button(
       "Save", [] {}, VoButtonVariant::primary);

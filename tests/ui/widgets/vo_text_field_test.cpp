@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
 
@@ -34,6 +35,39 @@ struct Field {
   ManualClock clock;
   VoTextField* field;
 };
+
+// Keys typed where the keyboard is, as a person types them (not sent to the field itself).
+void typeAtFocus(const QString& text) {
+  QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+  QApplication::processEvents();
+}
+
+// A field asking for the focus gets the keystrokes once it shows in its window, however the
+// screen built it: before its window showed, or on a page that shows later.
+TEST(VoTextField, AutofocusTakesTheKeystrokesOnceShownInItsWindow) {
+  for (const bool pageShownLater : {false, true}) {
+    TestWindow window;
+    auto* other = new QLineEdit(&window);  // where the focus would otherwise be
+    other->show();
+    other->setFocus();
+    auto* page = new QWidget(&window);
+    page->setGeometry(0, 40, 400, 200);
+    page->setVisible(!pageShownLater);
+    auto* column = new QVBoxLayout(page);
+    // Built outside any window, then put in a layout, as screens build their forms.
+    auto* field = new VoTextField({.autofocus = true});
+    column->addWidget(field);
+    QApplication::processEvents();
+    if (pageShownLater) {
+      typeAtFocus("x");
+      EXPECT_EQ(other->text(), "x") << "a hidden field takes nothing";
+      page->show();
+      QApplication::processEvents();
+    }
+    typeAtFocus("secret");
+    EXPECT_EQ(field->text(), "secret") << pageShownLater;
+  }
+}
 
 TEST(VoTextField, BorderFollowsFocusHoverAndError) {
   const VoColors c = Vo::of(nullptr).colors;

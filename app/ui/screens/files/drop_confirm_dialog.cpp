@@ -55,7 +55,7 @@ class DropConfirmContent : public QWidget {
     FilesDialogFrame frame = filesDialogFrame(
         route,
         [count = files.size(), total](const AppLocalizations& t) {
-          return t.text(files_texts::sendFiles, {{"count", QString::number(count)}, {"size", humanSize(total)}});
+          return t.text(files_texts::sendFiles, {{"count", QString::number(count)}, {"size", humanSize(t, total)}});
         },
         wordsOf(files_texts::send), QStringLiteral("drop-send"), {});
     frame.root->findChild<QWidget*>(QStringLiteral("files-dialog-title"))
@@ -96,8 +96,11 @@ class DropConfirmContent : public QWidget {
         exists->setObjectName(QStringLiteral("drop-exists"));
         line->addWidget(exists);
       }
-      line->addWidget(new VoText(
-          humanSize(file.size), [](const Vo& vo) { return vo.type.mono(12, vo.colors.inkMuted); }, row));
+      auto* size = new VoText(
+          QString(), [](const Vo& vo) { return vo.type.mono(12, vo.colors.inkMuted); }, row);
+      followLanguage(size,
+                     [size, bytes = file.size](const AppLocalizations& t) { size->setText(humanSize(t, bytes)); });
+      line->addWidget(size);
       rows->addWidget(row);
     }
     scroll->setWidget(list);

@@ -203,9 +203,10 @@ void FilesPane::applyColumns() {
                        return VoCellText{shownFileName(e.name), true, false};
                      },
                      std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
-  columns.push_back({"size", texts().text(files_texts::size),
-                     [muted](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(e.size)); }, 68, 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
+  columns.push_back(
+      {"size", texts().text(files_texts::size),
+       [muted, t = &texts()](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(*t, e.size)); }, 68, 1,
+       [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
   columns.push_back({"mode", texts().text(files_texts::mode), [muted](const FileItem& e) { return muted(e.modeText); },
                      92, 1, [](const FileItem& e) { return std::optional<VoSortKey>(e.modeText); }, false, 420});
   columns.push_back({"owner", texts().text(files_texts::owner),

@@ -135,5 +135,6 @@ const Text trashEmptied{"files.trashEmptied", "Trash emptied ({count} items)", "
 
 // Transfers footer.
 const Text transfers{"files.transfers", "Transfers", "Transferts"};
+const Text transferCancelled{"files.transferCancelled", "cancelled", "annulé"};
 
 }  // namespace quorindal::files_texts

@@ -101,5 +101,6 @@ extern const Text deletedPermanently;
 extern const Text emptyTrashBody;
 extern const Text trashEmptied;
 extern const Text transfers;
+extern const Text transferCancelled;
 
 }  // namespace quorindal::files_texts

@@ -1,6 +1,7 @@
 #include "ui/screens/files/transfers_footer.h"
 
 #include "l10n/follow_text.h"
+#include "ssh/files/transfer_cancelled.h"
 #include "ui/app/provider_binding.h"
 #include "ui/screens/files/files_texts.h"
 #include "ui/theme/vo.h"
@@ -86,7 +87,10 @@ TransfersFooter::TransfersFooter(std::shared_ptr<FilesService> browser, QWidget*
   rows_ = new QVBoxLayout;
   rows_->setSpacing(6);
   column->addLayout(rows_);
-  followLanguage(this, [this](const AppLocalizations& t) { title_->setText(t.text(files_texts::transfers)); });
+  followLanguage(this, [this](const AppLocalizations& t) {
+    title_->setText(t.text(files_texts::transfers));
+    showTransfers(browser_->transfers().value());
+  });
   follow(this, browser_->transfers(), [this](const QList<SftpTransfer>& transfers) { showTransfers(transfers); });
 }
 
@@ -94,6 +98,7 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
   // Before the first transfer the footer takes no room at all.
   setMaximumHeight(transfers.isEmpty() ? 0 : QWIDGETSIZE_MAX);
   title_->setVisible(!transfers.isEmpty());
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
   QList<SftpTransfer> shown;
   for (qsizetype i = transfers.size() - 1; i >= 0 && shown.size() < kRows; --i) shown.append(transfers[i]);
   // Rows are kept by position and refilled, so a running bar animates from where it stood.
@@ -145,7 +150,9 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
     static_cast<TransferBar*>(row->findChild<QWidget*>(QStringLiteral("transfer-bar")))
         ->set(transferFraction(transfer), transfer.error.has_value());
     auto* sizes = row->findChild<VoText*>(QStringLiteral("transfer-sizes"));
-    sizes->setText(transfer.error ? *transfer.error : humanSize(transfer.done) + " / " + humanSize(transfer.total));
+    sizes->setText(!transfer.error ? humanSize(t, transfer.done) + " / " + humanSize(t, transfer.total)
+                   : *transfer.error == kTransferCancelled ? t.text(files_texts::transferCancelled)
+                                                           : *transfer.error);
     if (transfer.error) {
       sizes->setStyleOf([](const Vo& vo) { return vo.type.ui(11, vo.colors.danger); });
     } else {

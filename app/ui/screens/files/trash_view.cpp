@@ -55,8 +55,11 @@ class TrashRow : public QWidget {
     texts->addWidget(origin);
     line->addLayout(texts, 1);
     auto* size = new VoText(
-        item.kind == TrashKind::file ? humanSize(item.size) : QString(),
-        [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+        QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+    if (item.kind == TrashKind::file) {
+      followLanguage(size,
+                     [size, bytes = item.size](const AppLocalizations& t) { size->setText(humanSize(t, bytes)); });
+    }
     size->setObjectName(QStringLiteral("trash-size"));
     size->setAlignment(Qt::AlignRight);
     size->setFixedWidth(72);
@@ -362,11 +365,11 @@ QCoro::Task<void> TrashView::empty() {
   if (!items_ || items_->isEmpty()) co_return;
   qint64 total = 0;
   for (const TrashItem& item : *items_) total += item.size;
-  QCoro::Task<bool> asking =
-      confirmVo(this, {wordsOf(files_texts::cancel), wordsOf(files_texts::emptyTrash), wordsOf(files_texts::emptyTrash),
-                       [count = QString::number(items_->size()), total](const AppLocalizations& now) {
-                         return now.text(files_texts::emptyTrashBody, {{"count", count}, {"size", humanSize(total)}});
-                       }});
+  QCoro::Task<bool> asking = confirmVo(
+      this, {wordsOf(files_texts::cancel), wordsOf(files_texts::emptyTrash), wordsOf(files_texts::emptyTrash),
+             [count = QString::number(items_->size()), total](const AppLocalizations& now) {
+               return now.text(files_texts::emptyTrashBody, {{"count", count}, {"size", humanSize(now, total)}});
+             }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
   try {

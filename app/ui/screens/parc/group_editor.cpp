@@ -239,13 +239,12 @@ QCoro::Task<bool> confirmDeleteGroup(QWidget* context, GroupItemPtr group) {
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
   int count = 0;
   for (const HostItemPtr& host : vault->allOf<HostItem>()) count += host->groupId() == group->id() ? 1 : 0;
-  QCoro::Task<bool> asking = confirmVo(context, {wordsOf(parc_texts::cancel), wordsOf(parc_texts::delete_),
-                                                 [label = group->label()](const AppLocalizations& t) {
-                                                   return t.text(deleteTitle, {{"label", label}});
-                                                 },
-                                                 [hosts = QString::number(count)](const AppLocalizations& t) {
-                                                   return t.text(deleteBody, {{"count", hosts}});
-                                                 }});
+  QCoro::Task<bool> asking =
+      confirmVo(context, {wordsOf(parc_texts::cancel), wordsOf(parc_texts::delete_),
+                          [label = group->label()](const AppLocalizations& t) {
+                            return t.text(deleteTitle, {{"label", label}});
+                          },
+                          [count](const AppLocalizations& t) { return t.count(deleteBody, count); }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return false;
   GroupOps ops(*vault, *clock);

@@ -57,7 +57,6 @@ QWidget* markerOf(std::optional<GroupColor> color) {
 class GroupRow : public VoInteractive {
  public:
   GroupRow(GroupItemPtr group, int count, std::function<void()> onTap, std::function<void(QPoint)> onMenu) {
-    const QString number = QString::number(count);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(group ? 8 : 16, 0, 8, 1);
     row->setSpacing(8);
@@ -77,10 +76,7 @@ class GroupRow : public VoInteractive {
     row->addWidget(label, 1);
     auto* countView = followWords(
         new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
-        [number](const AppLocalizations& t) {
-          return t.text(hostCount, {{"count", number}});
-        },
-        &VoText::setText);
+        [count](const AppLocalizations& t) { return t.count(hostCount, count); }, &VoText::setText);
     countView->setObjectName(group ? QStringLiteral("group-count-") + group->id()
                                    : QStringLiteral("groups-ungrouped-count"));
     row->addWidget(countView);
@@ -93,8 +89,8 @@ class GroupRow : public VoInteractive {
       setOnTap(std::move(onTap));
       followWords(
           this,
-          [label = group->label(), number](const AppLocalizations& t) {
-            return t.text(rowLabel, {{"label", label}, {"count", number}});
+          [label = group->label(), count](const AppLocalizations& t) {
+            return t.count(rowLabel, count, {{"label", label}});
           },
           &GroupRow::setSemanticLabel);
     } else {

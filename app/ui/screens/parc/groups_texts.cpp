@@ -11,10 +11,14 @@ const Text noGroups{"groups.noGroups", "No groups", "Aucun groupe"};
 const Text noGroupsBody{"groups.noGroupsBody", "Create one to organise your hosts.",
                         "Créez-en un pour organiser vos hôtes."};
 const Text ungrouped{"groups.ungrouped", "Ungrouped", "Sans groupe"};
-const Text hostCount{"groups.hostCount", "{count} hosts", "{count} hôtes"};
+const CountedText hostCount{"groups.hostCount",
+                            {.one = "{count} host", .other = "{count} hosts"},
+                            {.one = "{count} hôte", .other = "{count} hôtes"}};
 const Text reorder{"groups.reorder", "Reorder", "Réordonner"};
 const Text groupOptions{"groups.groupOptions", "Group options", "Options du groupe"};
-const Text rowLabel{"groups.rowLabel", "{label}, {count} hosts", "{label}, {count} hôtes"};
+const CountedText rowLabel{"groups.rowLabel",
+                           {.one = "{label}, {count} host", .other = "{label}, {count} hosts"},
+                           {.one = "{label}, {count} hôte", .other = "{label}, {count} hôtes"}};
 const Text rename{"groups.rename", "Rename", "Renommer"};
 const Text marker{"groups.marker", "Marker…", "Repère…"};
 const Text newHostHere{"groups.newHostHere", "New connection here", "Nouvelle connexion ici"};
@@ -26,7 +30,10 @@ const Text name{"groups.name", "Name", "Nom"};
 const Text markerLabel{"groups.markerLabel", "Marker", "Repère"};
 const Text nameRequired{"groups.nameRequired", "Give the group a name.", "Donnez un nom au groupe."};
 const Text deleteTitle{"groups.deleteTitle", "Delete group \"{label}\"?", "Supprimer le groupe « {label} » ?"};
-const Text deleteBody{"groups.deleteBody", "{count} hosts will move to Ungrouped. No host is deleted.",
-                      "{count} hôtes repasseront dans « Sans groupe ». Aucun hôte n'est supprimé."};
+const CountedText deleteBody{"groups.deleteBody",
+                             {.one = "{count} host will move to Ungrouped. No host is deleted.",
+                              .other = "{count} hosts will move to Ungrouped. No host is deleted."},
+                             {.one = "{count} hôte repassera dans « Sans groupe ». Aucun hôte n'est supprimé.",
+                              .other = "{count} hôtes repasseront dans « Sans groupe ». Aucun hôte n'est supprimé."}};
 
 }  // namespace quorindal::groups_texts

@@ -12,10 +12,10 @@ extern const Text newGroup;
 extern const Text noGroups;
 extern const Text noGroupsBody;
 extern const Text ungrouped;
-extern const Text hostCount;
+extern const CountedText hostCount;
 extern const Text reorder;
 extern const Text groupOptions;
-extern const Text rowLabel;
+extern const CountedText rowLabel;
 extern const Text rename;
 extern const Text marker;
 extern const Text newHostHere;
@@ -27,6 +27,6 @@ extern const Text name;
 extern const Text markerLabel;
 extern const Text nameRequired;
 extern const Text deleteTitle;
-extern const Text deleteBody;
+extern const CountedText deleteBody;
 
 }  // namespace quorindal::groups_texts

@@ -379,6 +379,7 @@ QWidget* HostEditor::buildBody() {
 }
 
 void HostEditor::refreshIdentity() {
+  static_cast<VoSegmented<bool>*>(identityChoice_)->setValue(controller_->useIdentity);
   identitySelect_->setVisible(controller_->useIdentity);
   ownCredentials_->setVisible(!controller_->useIdentity);
 }

@@ -2,7 +2,9 @@
 
 namespace quorindal::hosts_texts {
 
-const CountedText hostCount{"hosts.count", {.other = "{count} hosts"}, {.other = "{count} hôtes"}};
+const CountedText hostCount{"hosts.count",
+                            {.one = "{count} host", .other = "{count} hosts"},
+                            {.one = "{count} hôte", .other = "{count} hôtes"}};
 const Text name{"hosts.name", "Name", "Nom"};
 const Text address{"hosts.address", "Address", "Adresse"};
 const Text identity{"hosts.identity", "Identity", "Identité"};

@@ -207,7 +207,7 @@ void KeyInspector::refreshUsage() {
   const std::shared_ptr<VaultRepository> vault = scope->container()->read(vaultProvider);
   const KeyUsage usage = keyUsageOf(key_->id(), vault->allOf<HostItem>(), vault->allOf<IdentityItem>());
   const AppLocalizations& t = AppLocalizations::of(this);
-  usageTitle_->setTitle(t.text(keychain_texts::keyUsage, {{"count", QString::number(usage.count())}}));
+  usageTitle_->setTitle(t.count(keychain_texts::keyUsage, usage.count()));
   while (QLayoutItem* item = usageLines_->takeAt(0)) {
     delete item->widget();
     delete item;

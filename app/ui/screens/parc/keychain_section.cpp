@@ -146,7 +146,7 @@ void KeychainSection::build() {
        .cell =
            [this, &t](const SshKeyItemPtr& key) {
              const KeyUsage usage = keyUsageOf(key->id(), controller_->hosts(), controller_->identities());
-             return VoCellText{t.text(keychain_texts::keyUsage, {{"count", count(usage.count())}}), false, true};
+             return VoCellText{t.count(keychain_texts::keyUsage, usage.count()), false, true};
            },
        .width = 110,
        .minWidth = 820},
@@ -202,7 +202,7 @@ void KeychainSection::build() {
        .cell =
            [this, &t](const IdentityItemPtr& identity) {
              const int hosts = hostsUsingIdentity(identity->id(), controller_->hosts());
-             return VoCellText{t.text(keychain_texts::identityUsage, {{"count", count(hosts)}}), false, true};
+             return VoCellText{t.count(keychain_texts::identityUsage, hosts), false, true};
            },
        .width = 120,
        .minWidth = 820},
@@ -243,7 +243,7 @@ void KeychainSection::refresh() {
                    t.text(keychain_texts::identitiesSegment, {{"count", count(identityCount)}})});
   sub_->setValue(state.sub);
   const bool onKeys = state.sub == KeychainSub::keys;
-  toolbar_->setSummary(t.text(keychain_texts::itemCount, {{"count", count(onKeys ? keyCount : identityCount)}}));
+  toolbar_->setSummary(t.count(keychain_texts::itemCount, onKeys ? keyCount : identityCount));
 
   if (onKeys) {
     const QList<SshKeyItemPtr> shown = controller_->shownKeys();

@@ -5,7 +5,9 @@ namespace quorindal::keychain_texts {
 // Counts in these texts always take the plural wording, as the design shows them.
 const Text keysSegment{"keychain.keysSegment", "Keys {count}", "Clés {count}"};
 const Text identitiesSegment{"keychain.identitiesSegment", "Identities {count}", "Identités {count}"};
-const Text itemCount{"keychain.itemCount", "{count} items", "{count} éléments"};
+const CountedText itemCount{"keychain.itemCount",
+                            {.one = "{count} item", .other = "{count} items"},
+                            {.one = "{count} élément", .other = "{count} éléments"}};
 const Text importKey{"keychain.importKey", "Import key", "Importer une clé"};
 const Text newKey{"keychain.newKey", "New key", "Nouvelle clé"};
 const Text newIdentity{"keychain.newIdentity", "New identity", "Nouvelle identité"};
@@ -15,9 +17,13 @@ const Text columnFingerprint{"keychain.columnFingerprint", "Fingerprint", "Empre
 const Text columnHost{"keychain.columnHost", "Host", "Hôte"};
 const Text columnUser{"keychain.columnUser", "User", "Utilisateur"};
 const Text columnKey{"keychain.columnKey", "Key", "Clé"};
-const Text keyUsage{"keychain.keyUsage", "Used by {count} hosts", "Utilisée par {count} hôtes"};
-const Text identityUsage{"keychain.identityUsage", "{count} hosts use this identity",
-                         "{count} hôtes utilisent cette identité"};
+const CountedText keyUsage{"keychain.keyUsage",
+                           {.one = "Used by {count} host", .other = "Used by {count} hosts"},
+                           {.one = "Utilisée par {count} hôte", .other = "Utilisée par {count} hôtes"}};
+const CountedText identityUsage{
+    "keychain.identityUsage",
+    {.one = "{count} host uses this identity", .other = "{count} hosts use this identity"},
+    {.one = "{count} hôte utilise cette identité", .other = "{count} hôtes utilisent cette identité"}};
 const Text password{"keychain.password", "Password", "Mot de passe"};
 const Text noKeys{"keychain.noKeys", "No keys", "Aucune clé"};
 const Text noKeysBody{"keychain.noKeysBody", "Generate an ed25519 key on this device or import an OpenSSH or PEM key.",

@@ -10,7 +10,7 @@ namespace quorindal::keychain_texts {
 // The section
 extern const Text keysSegment;
 extern const Text identitiesSegment;
-extern const Text itemCount;
+extern const CountedText itemCount;
 extern const Text importKey;
 extern const Text newKey;
 extern const Text newIdentity;
@@ -20,8 +20,8 @@ extern const Text columnFingerprint;
 extern const Text columnHost;
 extern const Text columnUser;
 extern const Text columnKey;
-extern const Text keyUsage;
-extern const Text identityUsage;
+extern const CountedText keyUsage;
+extern const CountedText identityUsage;
 extern const Text password;
 extern const Text noKeys;
 extern const Text noKeysBody;

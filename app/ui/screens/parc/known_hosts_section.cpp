@@ -149,7 +149,7 @@ void KnownHostsSection::refresh() {
   const AppLocalizations& t = AppLocalizations::of(this);
   const KnownHostsState& state = controller_->current();
   const int total = controller_->total();
-  toolbar_->setSummary(t.text(known_hosts_texts::itemCount, {{"count", QString::number(total)}}));
+  toolbar_->setSummary(t.count(known_hosts_texts::itemCount, total));
   toolbar_->setSelectionCount(int(state.selected.size()));
   const QList<KnownHostRow> rows = controller_->rows();
   list_->setGroups({{.id = "pins", .rows = std::vector<KnownHostRow>(rows.begin(), rows.end())}});

@@ -2,7 +2,9 @@
 
 namespace quorindal::known_hosts_texts {
 
-const Text itemCount{"knownHosts.itemCount", "{count} items", "{count} éléments"};
+const CountedText itemCount{"knownHosts.itemCount",
+                            {.one = "{count} item", .other = "{count} items"},
+                            {.one = "{count} élément", .other = "{count} éléments"}};
 const Text columnAddress{"knownHosts.columnAddress", "Address", "Adresse"};
 const Text columnHost{"knownHosts.columnHost", "Host", "Hôte"};
 const Text columnKeyType{"knownHosts.columnKeyType", "Key type", "Type de clé"};

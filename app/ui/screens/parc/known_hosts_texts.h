@@ -6,7 +6,7 @@
 
 namespace quorindal::known_hosts_texts {
 
-extern const Text itemCount;
+extern const CountedText itemCount;
 extern const Text columnAddress;
 extern const Text columnHost;
 extern const Text columnKeyType;

@@ -1,6 +1,7 @@
 #include "ui/screens/session/terminal_upload.h"
 
 #include "core/engine/engine_services.h"
+#include "core/engine/stock_file_dialog.h"
 #include "l10n/follow_text.h"
 #include "ssh/files/failure_text.h"
 #include "ssh/files/files_service.h"
@@ -20,7 +21,6 @@
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_toasts.h"
 
-#include <QCoroSignal>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,20 +36,17 @@ const Provider<TerminalFilePicker> terminalFilePickerProvider("terminalFilePicke
 });
 
 QCoro::Task<QList<LocalPickedFile>> SystemTerminalFilePicker::pick(QWidget* context, TerminalUploadSource source) {
-  QPointer<QFileDialog> dialog = new QFileDialog(context ? context->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* dialog = new QFileDialog(context ? context->window() : nullptr);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   if (source == TerminalUploadSource::photos) {
     dialog->setNameFilter(
         QStringLiteral("*.jpg *.jpeg *.png *.gif *.heic *.heif *.webp *.tif *.tiff *.bmp *.mp4 "
                        "*.mov *.m4v *.avi *.mkv *.webm"));
   }
-  dialog->open();
-  auto closing = qCoro(dialog.data(), &QDialog::finished);
-  const int result = co_await std::move(closing);
+  QCoro::Task<QStringList> asking = askStockFileDialog(dialog);
+  const QStringList paths = co_await std::move(asking);
   QList<LocalPickedFile> picked;
-  if (result != QDialog::Accepted || !dialog) co_return picked;
-  for (const QString& path : dialog->selectedFiles()) picked.append({QFileInfo(path).fileName(), path});
+  for (const QString& path : paths) picked.append({QFileInfo(path).fileName(), path});
   co_return picked;
 }
 

@@ -93,7 +93,7 @@ const Text kKeptNote{"settings.keptNote",
                      "session\" stays in the tab menu.",
                      "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; "
                      "« Terminer la session » reste disponible dans le menu de l'onglet."};
-const Text kParc{"settings.parc", "Parc", "Parc"};
+const Text kParc{"settings.parc", "Library", "Parc"};
 const Text kGroups{"settings.groups", "Groups", "Groupes"};
 const Text kManageGroups{"settings.manageGroups", "Manage groups…", "Gérer les groupes…"};
 const Text kGroupsNote{"settings.groupsNote",

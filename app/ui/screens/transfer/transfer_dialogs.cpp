@@ -171,7 +171,8 @@ class ExportDialog : public QWidget {
     confirmation_->setEnabled(!made && !s.busy);
     confirmation_->setError(shown(this, s.error));
     ready_->setVisible(made);
-    if (made) ready_->setText(say(this, fileReady, {{"size", humanSize(*s.readyBytes)}}));
+    if (made)
+      ready_->setText(say(this, fileReady, {{"size", humanSize(AppLocalizations::inEffect(this), *s.readyBytes)}}));
     primary_->setLabel(say(this, made ? saveFile : exportButton));
     primary_->setIcon(made ? VoIcon(VoGlyph::arrowDown) : VoIcon());
     primary_->setBusy(s.busy);

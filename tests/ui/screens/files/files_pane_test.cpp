@@ -514,7 +514,7 @@ TEST_F(FilesDragTest, DesktopFilesUploadAfterTheClashCheck) {
   QApplication::sendEvent(area, &dropped);
   ASSERT_TRUE(wait([&] { return route() != nullptr; }));
   EXPECT_EQ(area->hintOpacity(), 0.0);
-  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (32 o)");
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (32 B)");
   EXPECT_NE(harness.find("drop-file-readme.md")->findChild<QWidget*>("drop-exists"), nullptr);
   EXPECT_EQ(harness.find("drop-file-new.txt")->findChild<QWidget*>("drop-exists"), nullptr);
   EXPECT_TRUE(textsIn(route()).contains("1 file(s) already carry this name; without overwrite they are skipped."));
@@ -551,7 +551,8 @@ TEST(DropConfirm, SendIsRefusedOnlyWhenEverythingClashesWithoutOverwrite) {
     *out = co_await std::move(task);
   }(harness.window.get(), &answer);
   QCoreApplication::processEvents();
-  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(), "Send 2 file(s) (" + humanSize(3048) + ")");
+  EXPECT_EQ(harness.find<VoText>("drop-confirm")->text(),
+            "Send 2 file(s) (" + humanSize(ShellWindow::english(), 3048) + ")");
   EXPECT_EQ(harness.find("drop-file-b.txt")->findChild<QWidget*>("drop-exists"), nullptr) << "case counts";
   EXPECT_TRUE(harness.find<VoButton>("drop-send")->isActionEnabled());
   harness.window->route()->dismiss();

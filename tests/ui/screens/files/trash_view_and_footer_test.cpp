@@ -1,4 +1,5 @@
 // The trash view and the transfers footer of the pane, driven as a person would.
+#include "l10n/localization_scope.h"
 #include "support/manual_clock.h"
 #include "ui/screens/files/files_fixture.h"
 #include "ui/screens/files/transfers_footer.h"
@@ -83,7 +84,7 @@ TEST_F(TrashViewTest, RestoresDeletesAndEmptiesWithTheirTexts) {
   EXPECT_EQ(names, QStringList({"dir", "x", "c.txt", "b.txt", "a.txt"}));
   const QStringList dirRow = textsIn(harness.find("trash-row-" + idOf("dir")));
   EXPECT_TRUE(dirRow.contains("/srv/dir"));
-  EXPECT_FALSE(dirRow.contains(humanSize(10)));
+  EXPECT_FALSE(dirRow.contains(humanSize(ShellWindow::english(), 10)));
   EXPECT_TRUE(harness.find("trash-row-" + idOf("dir"))->findChild<QWidget*>("trash-date")->isVisible());
 
   click("trash-restore-" + idOf("b.txt"));
@@ -104,8 +105,8 @@ TEST_F(TrashViewTest, RestoresDeletesAndEmptiesWithTheirTexts) {
   for (const TrashItem& item : *view->items()) recorded += item.kind == TrashKind::directory ? item.size : 0;
   click("trash-empty");
   // The folder's recorded size counts in the total.
-  EXPECT_EQ(confirm(true),
-            "Empty trash | Permanently delete 3 items (" + humanSize(4 + recorded) + ")? This cannot be undone.");
+  EXPECT_EQ(confirm(true), "Empty trash | Permanently delete 3 items (" +
+                               humanSize(ShellWindow::english(), 4 + recorded) + ")? This cannot be undone.");
   ASSERT_TRUE(waitUntil([&] { return toast() == "Trash emptied (3 items)"; })) << toast().toStdString();
   ASSERT_TRUE(waitUntil([&] { return view->items() && view->items()->isEmpty(); }));
   EXPECT_TRUE(textsIn(view).contains("The trash is empty"));
@@ -174,8 +175,15 @@ TEST(TransfersFooterTest, ShowsTheFourNewestWithErrorsAndCancel) {
   const QColor danger = Vo::of(footer).colors.danger;
   EXPECT_EQ(bar.pixelColor(bar.width() - 1, 0).rgb(), danger.rgb()) << "failed: the bar in the danger colour";
   QWidget* doneRow = footer->findChildren<VoText*>("transfer-name")[2]->parentWidget();
-  EXPECT_EQ(textsIn(doneRow).last(), humanSize(4) + " / " + humanSize(4));
+  EXPECT_EQ(textsIn(doneRow).last(), "4 B / 4 B");
   EXPECT_FALSE(doneRow->findChild<VoIconButton*>("transfer-cancel")->isVisible());
+
+  // The rows speak the language chosen since: the cancelled mark and the units too.
+  static const AppLocalizationsFr french;
+  LocalizationScope::install(harness.window.get(), french);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(textsIn(cutRow).last(), QString::fromUtf8("annulé"));
+  EXPECT_EQ(textsIn(doneRow).last(), "4 o / 4 o");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ const OpenScreen kScreens[] = {
        showGroupsManager(app.find("parc-screen"));
        ASSERT_TRUE(eventually([&] { return app.find("groups-ungrouped-count") != nullptr; }));
      },
-     nullptr, "groups-ungrouped-count", "0 hôtes"},
+     nullptr, "groups-ungrouped-count", "0 hôte"},
 };
 
 class AnOpenScreen : public testing::TestWithParam<OpenScreen> {};

@@ -87,6 +87,37 @@ TEST(VaultFlows, AFirstRunCreatesTheVaultKeepsTheKeyOffersQuickUnlockAndReachesT
   EXPECT_TRUE(eventually([&] { return app.find("vault-renew-recovery-key") != nullptr; }));
 }
 
+// Keys pressed where the keyboard is, as a person types them.
+void typeAtFocus(const QString& text, int then = 0) {
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), nullptr) << "nothing has the keyboard";
+  QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+  if (then) QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key(then));
+  QApplication::processEvents();
+}
+
+// The master password is typed straight away, on creation and on every unlock.
+TEST(VaultFlows, TheMasterPasswordFieldsTakeTheKeystrokesAsTheyShow) {
+  {
+    VaultFixture vaults;
+    RootHarness app(vaults);
+    app.click("welcome-local");
+    ASSERT_EQ(app.screen(), RootScreen::onboarding);
+    typeAtFocus(kMasterPassword, Qt::Key_Tab);
+    typeAtFocus(kMasterPassword, Qt::Key_Return);
+    EXPECT_EQ(app.find<VoTextField>("onboarding-password")->text(), kMasterPassword);
+    EXPECT_TRUE(eventually([&] { return vaults.vault->status().value() == VaultStatus::unlocked; }));
+  }
+  VaultFixture vaults;
+  vaults.create();
+  runTask(vaults.vault->lock());
+  RootHarness app(vaults);
+  QApplication::setActiveWindow(app.window.get());  // the user's window, after the first one went
+  ASSERT_TRUE(eventually([&] { return app.find("unlock-password") != nullptr; }));
+  typeAtFocus(kMasterPassword, Qt::Key_Return);
+  EXPECT_TRUE(eventually([&] { return app.screen() == RootScreen::shell; }));
+}
+
 TEST(VaultFlows, ALockedVaultRefusesAWrongPasswordOpensWithTheRightOneAndRecoversWithTheKey) {
   VaultFixture vaults;
   const QString key = vaults.create();

@@ -62,7 +62,7 @@ TEST_F(GroupsTest, DeletingAGroupMovesItsHostsToUngrouped) {
   state.addHost("h3", {.label = "old", .address = "c", .groupId = "gone"});
   GroupsManager* manager = openManager();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->ungroupedCount()->text(), "1 hosts") << "a host of a missing group counts as ungrouped";
+  EXPECT_EQ(manager->ungroupedCount()->text(), "1 host") << "a host of a missing group counts as ungrouped";
   click("group-row-menu-p");
   chooseInMenu(3);  // Rename, Marker…, divider, Delete group
   ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<VoButton*>("confirm-ok"); }));

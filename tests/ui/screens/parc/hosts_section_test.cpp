@@ -14,6 +14,7 @@
 #include "ui/shell/rail_entries.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_secret_field.h"
+#include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_text.h"
 #include "vault/live_session_item.h"
 
@@ -59,7 +60,24 @@ TEST_F(HostsSectionTest, InTheWideClassANewHostSavedRenamedAndSavedAgainIsOneHos
   ASSERT_TRUE(waitUntil([&] { return hosts().first()->label() == "web-2"; }));
   EXPECT_EQ(hosts().size(), 1) << "the second save replaced the first";
   EXPECT_EQ(section()->shownState(), "list");
-  EXPECT_EQ(section()->toolbar()->summaryView()->text(), "1 hosts");
+  EXPECT_EQ(section()->toolbar()->summaryView()->text(), "1 host");
+}
+
+// The switch shows the choice made on it, and the fields of that choice.
+TEST_F(HostsSectionTest, TheCredentialSwitchHighlightsTheChoiceMade) {
+  mount(WidthClass::wide);
+  click("new-host");
+  ASSERT_NE(editorIn(window.get()), nullptr);
+  auto* choice = find<VoSegmentedBase>("host-identity-choice");
+  ASSERT_NE(choice, nullptr);
+  for (const int chosen : {1, 0, 1}) {
+    QTest::mouseClick(choice->segment(chosen), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(choice->selectedIndex(), chosen);
+    EXPECT_EQ(choice->segment(chosen)->isSelected(), true);
+    EXPECT_EQ(choice->segment(1 - chosen)->isSelected(), false);
+    EXPECT_EQ(window->findChild<VoTextField*>("host-user")->isVisibleTo(window.get()), chosen == 1);
+  }
 }
 
 TEST_F(HostsSectionTest, InTheMediumClassATapSelectsAndSavingClosesTheSheet) {
@@ -151,7 +169,7 @@ TEST_F(HostsSectionTest, AnOpenEditorAndTheListTakeANewLanguageKeepingWhatWasTyp
   EXPECT_FALSE(texts.contains("New host"));
   EXPECT_EQ(find<VoTextField>("host-name")->text(), "web");
   EXPECT_TRUE(shownTexts(section()->list()->header()).contains("Nom"));
-  EXPECT_EQ(section()->toolbar()->summaryView()->text(), QString::fromUtf8("1 hôtes"));
+  EXPECT_EQ(section()->toolbar()->summaryView()->text(), QString::fromUtf8("1 hôte"));
 }
 
 // The tooltip the list shows at a point of its viewport.

@@ -25,6 +25,7 @@
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_key_hint.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"
@@ -192,6 +193,19 @@ TEST_F(SettingsScreenTest, EverySettingChangesWhatItNamesAndSurvivesARestart) {
   // Back to the system language: nothing stored.
   choose("settings-language", 0);
   waitForSettings([](const AppSettings& s) { return !s.localeCode.has_value(); });
+}
+
+TEST_F(SettingsScreenTest, SectionTitlesAreInTheLanguageShown) {
+  const auto titles = [&] {
+    QStringList shown;
+    for (VoSectionTitle* title : screen->findChildren<VoSectionTitle*>()) shown << title->title();
+    return shown;
+  };
+  EXPECT_TRUE(titles().contains("Library")) << titles().join(" | ").toStdString();
+  EXPECT_FALSE(titles().contains("Parc"));
+  LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("fr")));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(titles().contains("Parc")) << titles().join(" | ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, AFontWithoutLigaturesHidesTheSwitchAndKeepsTheSetting) {
