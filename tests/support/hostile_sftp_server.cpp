@@ -28,7 +28,8 @@ HostileSftpServer::~HostileSftpServer() {
 
 void HostileSftpServer::wake() {
   // Any thread may wake the session (a local file read ahead on its own); turns run here.
-  QMetaObject::invokeMethod(&context_, [this] { turn(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &context_, [this] { turn(); }, Qt::QueuedConnection);
 }
 
 void HostileSftpServer::onSession(std::function<void(SftpSession*)> work) {

@@ -322,10 +322,9 @@ QCoro::Task<void> EngineSftpBrowser::placeUpload(std::shared_ptr<SftpBrowser> fi
   // the old file whole; the new file has the old one's mode from its first byte on.
   const NewFileAttrs attrs{.mode = existing && !existing->isLink ? existing->mode : std::nullopt};
   const bool placeIsLink = place == target && existing && existing->isLink;
-  QCoro::Task<bool> placing =
-      SftpOps::placeNewVersion(*files, place, placeIsLink, [write, attrs](SftpBrowser& b, QString temporary) {
-        return write(b, std::move(temporary), attrs);
-      });
+  QCoro::Task<bool> placing = SftpOps::placeNewVersion(
+      *files, place, placeIsLink,
+      [write, attrs](SftpBrowser& b, QString temporary) { return write(b, std::move(temporary), attrs); });
   co_await std::move(placing);
 }
 
@@ -362,11 +361,10 @@ QCoro::Task<void> EngineSftpBrowser::uploadBytes(QString folder, QString name, Q
     QCoro::Task<std::shared_ptr<SftpBrowser>> asking = browser();
     const std::shared_ptr<SftpBrowser> files = co_await std::move(asking);
     SftpProgress onProgress = controlFor(id).onProgress;
-    QCoro::Task<void> placing =
-        placeUpload(files, SftpPaths::join(folder, name),
-                    [bytes, onProgress](SftpBrowser& b, QString temporary, NewFileAttrs attrs) {
-                      return b.uploadNew(std::move(temporary), bytes, attrs, onProgress);
-                    });
+    QCoro::Task<void> placing = placeUpload(files, SftpPaths::join(folder, name),
+                                            [bytes, onProgress](SftpBrowser& b, QString temporary, NewFileAttrs attrs) {
+                                              return b.uploadNew(std::move(temporary), bytes, attrs, onProgress);
+                                            });
     co_await std::move(placing);
     if (cancelled_.contains(id)) throw TransferCancelled();
     reportProgress(id, size, size);

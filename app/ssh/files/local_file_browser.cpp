@@ -192,8 +192,7 @@ QCoro::Task<void> LocalFileBrowser::upload(QString path, QByteArray bytes, SftpP
 
 QCoro::Task<bool> LocalFileBrowser::uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
                                               SftpProgress onProgress) {
-  QFuture<bool> writing =
-      worker_.run<bool>([path, bytes, attrs] { return writeNewLocalFile(path, bytes, attrs); });
+  QFuture<bool> writing = worker_.run<bool>([path, bytes, attrs] { return writeNewLocalFile(path, bytes, attrs); });
   const bool written = co_await writing;
   if (written && onProgress) onProgress(bytes.size(), bytes.size());
   co_return written;

@@ -138,8 +138,8 @@ QCoro::Task<RemoteDocument> RemoteDocuments::write(RemoteDocument document, QStr
     attrs.gid = existing->gid;
   }
   attrs.modeRequired = existing.has_value();  // a new file may keep the owner-only mode
-  QCoro::Task<bool> placing = SftpOps::placeNewVersion(
-      browser_, target, targetIsLink, [bytes, attrs](SftpBrowser& files, QString temporary) {
+  QCoro::Task<bool> placing =
+      SftpOps::placeNewVersion(browser_, target, targetIsLink, [bytes, attrs](SftpBrowser& files, QString temporary) {
         return files.uploadNew(std::move(temporary), bytes, attrs);
       });
   const bool placed = co_await std::move(placing);

@@ -96,8 +96,8 @@ QCoro::Task<void> SftpOps::copyEntry(SftpBrowser& browser, QString from, QString
   const QList<SftpEntry> entries = co_await std::move(listing);
   for (const SftpEntry& entry : entries) {
     if (isDotName(entry.name)) continue;
-    QCoro::Task<void> child = copyEntry(browser, SftpPaths::join(from, entry.name), SftpPaths::join(to, entry.name),
-                                        true, walk, depth + 1);
+    QCoro::Task<void> child =
+        copyEntry(browser, SftpPaths::join(from, entry.name), SftpPaths::join(to, entry.name), true, walk, depth + 1);
     co_await std::move(child);
   }
   if (setBits) {

@@ -84,8 +84,7 @@ class SftpOps {
   static QCoro::Task<void> copyEntry(SftpBrowser& browser, QString from, QString to, bool keepLink, Walk* walk,
                                      int depth);
   static QCoro::Task<void> deleteTree(SftpBrowser& browser, QString path, Walk* walk, int depth);
-  static QCoro::Task<void> changeBelow(SftpBrowser& browser, QString path, const Change& change, Walk* walk,
-                                       int depth);
+  static QCoro::Task<void> changeBelow(SftpBrowser& browser, QString path, const Change& change, Walk* walk, int depth);
   // The entries of a folder being walked; refused when the folder became something else (a
   // link to another folder) while it was listed, or when the walk went too deep or too far.
   static QCoro::Task<QList<SftpEntry>> listForWalk(SftpBrowser& browser, QString path, Walk* walk, int depth);

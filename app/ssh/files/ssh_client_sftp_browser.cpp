@@ -200,9 +200,10 @@ QCoro::Task<void> SshClientSftpBrowser::runJob(std::shared_ptr<SftpJob> job, std
   QTimer poll;
   if (cancelled) {
     QObject::connect(&poll, &QTimer::timeout, &uiContext_, [channel = channel_, cancelled] {
-      if (cancelled->load()) channel->onSession([](SftpSession* session) {
-        if (session) session->wake();
-      });
+      if (cancelled->load())
+        channel->onSession([](SftpSession* session) {
+          if (session) session->wake();
+        });
     });
     poll.start(kCancelPoll);
   }

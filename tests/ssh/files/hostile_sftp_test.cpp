@@ -54,12 +54,14 @@ TEST(HostileSftpServer, AFolderThatHoldsItselfIsWalkedToTheDepthBoundOnly) {
     runTask(SftpOps::deleteRecursive(*browser, "/srv"), 60s);
     ADD_FAILURE();
   } catch (const SftpFailure& failure) {
-    EXPECT_TRUE(failure.message().startsWith("Folders nested too deep at /srv/loop/loop/")) << failure.message().toStdString();
+    EXPECT_TRUE(failure.message().startsWith("Folders nested too deep at /srv/loop/loop/"))
+        << failure.message().toStdString();
   }
 }
 
 TEST(HostileSftpServer, AnEmptyHandleIsAProtocolErrorNotAHang) {
-  auto server = std::make_shared<HostileSftpServer>(HostileSftpServer::Script{.open = HostileSftpServer::OpenAnswer::emptyHandle});
+  auto server = std::make_shared<HostileSftpServer>(
+      HostileSftpServer::Script{.open = HostileSftpServer::OpenAnswer::emptyHandle});
   SshClientSftpBrowser browser(server);
   EXPECT_THROW(runTask(browser.upload("/srv/f", "bytes", {}, std::nullopt), 10s), SftpProtocolError);
   EXPECT_EQ(server->requests(sftp::WRITE), 0);
@@ -73,7 +75,8 @@ TEST(HostileSftpServer, CancellingEndsATransferWaitingForAnOpenThatNeverComes) {
   local.write("data");
   local.close();
   for (const bool upload : {false, true}) {
-    auto server = std::make_shared<HostileSftpServer>(HostileSftpServer::Script{.open = HostileSftpServer::OpenAnswer::never});
+    auto server =
+        std::make_shared<HostileSftpServer>(HostileSftpServer::Script{.open = HostileSftpServer::OpenAnswer::never});
     SshClientSftpBrowser browser(server);
     auto stop = std::make_shared<std::atomic<bool>>(false);
     QTimer::singleShot(200ms, [stop] { stop->store(true); });

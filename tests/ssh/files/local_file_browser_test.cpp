@@ -1,8 +1,8 @@
 #include "ssh/files/local_file_browser.h"
 #include "ssh/files/local_file_io.h"
 #include "ssh/files/local_tree_walk.h"
-#include "ssh/files/sftp_ops.h"
 #include "ssh/files/sftp_failure.h"
+#include "ssh/files/sftp_ops.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 
@@ -29,7 +29,8 @@ TEST(LocalFileBrowser, RecursiveWorkOnAFolderSwappedForALinkNeverReachesItsTarge
   };
   const Case cases[] = {
       {"delete", [](LocalFileBrowser& b, QString p) { return SftpOps::deleteRecursive(b, std::move(p)); }},
-      {"chmod", [](LocalFileBrowser& b, QString p) {
+      {"chmod",
+       [](LocalFileBrowser& b, QString p) {
          return [](LocalFileBrowser& on, QString at) -> QCoro::Task<void> {
            QCoro::Task<bool> changing = on.chmodBelow(at, 0777);
            co_await std::move(changing);

@@ -152,8 +152,10 @@ TEST_P(SftpOpsOnSides, AFolderSwappedForALinkWhileWalkedStopsTheWalk) {
   };
   const Case cases[] = {
       {"delete", [](SftpBrowser& b, QString p) { return SftpOps::deleteRecursive(b, std::move(p)); }},
-      {"chmod", [](SftpBrowser& b, QString p) {
-         return SftpOps::changeTree(b, std::move(p), true, [](SftpBrowser& on, QString q) { return on.chmod(q, 0777); });
+      {"chmod",
+       [](SftpBrowser& b, QString p) {
+         return SftpOps::changeTree(b, std::move(p), true,
+                                    [](SftpBrowser& on, QString q) { return on.chmod(q, 0777); });
        }},
   };
   for (const Case& c : cases) {

@@ -47,11 +47,21 @@ TEST(SftpPaths, WithinTakesWholeSegmentsAndAncestorsRunTopDown) {
     bool within;
   };
   const Within withins[] = {
-      {"/a", "/a/", true},      {"/a/b", "/a", true}, {"/ab", "/a", false},  {"/srv/ab", "/srv/a", false},
-      {"/anything", "/", true}, {"/", "/", true},     {"/a", "/a/b", false}, {"a/b", "a", true},
+      {"/a", "/a/", true},
+      {"/a/b", "/a", true},
+      {"/ab", "/a", false},
+      {"/srv/ab", "/srv/a", false},
+      {"/anything", "/", true},
+      {"/", "/", true},
+      {"/a", "/a/b", false},
+      {"a/b", "a", true},
       // Dots resolved on both sides before the comparison.
-      {"/srv/d/../../x", "/srv/d", false}, {"/srv/d/./x", "/srv/d", true},  {"/srv/d/x/..", "/srv/d", true},
-      {"/srv/d/..", "/srv/d", false},      {"/srv/x", "/srv/d/..", true},   {"/../../srv/d", "/srv", true},
+      {"/srv/d/../../x", "/srv/d", false},
+      {"/srv/d/./x", "/srv/d", true},
+      {"/srv/d/x/..", "/srv/d", true},
+      {"/srv/d/..", "/srv/d", false},
+      {"/srv/x", "/srv/d/..", true},
+      {"/../../srv/d", "/srv", true},
       {"../a", "a", false},
   };
   for (const Within& w : withins) {
@@ -71,7 +81,7 @@ TEST(SftpPaths, DotsResolveOnTextAndEntryNamesAreSingleSegments) {
   for (const auto& [path, expected] : resolved) EXPECT_EQ(SftpPaths::resolveDots(path), expected) << path.toStdString();
   for (const QString name : {"a", ".a", "a..", "…"}) EXPECT_TRUE(SftpPaths::isEntryName(name)) << name.toStdString();
   for (const QString& name : {QString(), QString("."), QString(".."), QString("./"), QString("a/b"), QString("x/.."),
-                             QString("a") + QChar(0) + "b"}) {
+                              QString("a") + QChar(0) + "b"}) {
     EXPECT_FALSE(SftpPaths::isEntryName(name)) << name.toStdString();
   }
 }

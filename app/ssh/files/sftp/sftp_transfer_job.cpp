@@ -46,8 +46,8 @@ void SftpTransferJob::open(SftpSession& session, quint32 flags, const SftpAttrs&
 
 void SftpTransferJob::closeQuietly(SftpSession& session) {
   if (handle_.isEmpty()) return;
-  session.request(sftp::CLOSE, handleFields(std::exchange(handle_, {})), [](const SftpReply&) {},
-                  [](std::exception_ptr) {});
+  session.request(
+      sftp::CLOSE, handleFields(std::exchange(handle_, {})), [](const SftpReply&) {}, [](std::exception_ptr) {});
 }
 
 void SftpTransferJob::fail(std::exception_ptr failure) {
@@ -323,8 +323,7 @@ void SftpUploadJob::setMode(SftpSession& session) {
       sftp::FSETSTAT, SftpWriter().string(handle_).attrs(attrs).fields(),
       [self](const SftpReply& reply) {
         if (self->state_ != State::opening) return;
-        if (self->modeRequired_ && (reply.type != sftp::STATUS || reply.status != sftp::OK))
-          self->attrsRefused_ = true;
+        if (self->modeRequired_ && (reply.type != sftp::STATUS || reply.status != sftp::OK)) self->attrsRefused_ = true;
         self->state_ = State::running;
       },
       [self](std::exception_ptr why) { self->abandon(why); });
