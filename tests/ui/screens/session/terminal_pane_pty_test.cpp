@@ -10,8 +10,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -110,6 +110,7 @@ TEST(TerminalPanePtyTest, APastedTextCannotEndBashsBracketedPasteAndRunACommand)
         << screen().toStdString();
   }
   runTask(session->close());
+}
 
 const QStringList kTmux{QStringLiteral("-L"), QStringLiteral("wheel"), QStringLiteral("-f"),
                         QStringLiteral("/dev/null")};
