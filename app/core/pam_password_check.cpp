@@ -114,8 +114,8 @@ PasswordCheckAnswer runCheck(const QByteArray& service, const std::optional<QByt
   if (code == PAM_NEW_AUTHTOK_REQD) code = PAM_SUCCESS;  // the password is right, only due for a change
   wipe(password);
   answer.status = statusOf(code);
-  answer.message = !conversation.lastMessage.isEmpty() ? conversation.lastMessage
-                                                       : QString::fromUtf8(pam_strerror(handle, code));
+  answer.message =
+      !conversation.lastMessage.isEmpty() ? conversation.lastMessage : QString::fromUtf8(pam_strerror(handle, code));
   pam_end(handle, code);
   return answer;
 }

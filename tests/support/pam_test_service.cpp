@@ -9,8 +9,9 @@ namespace quorindal::test {
 QString testAccountsPassword() {
   QFile passwordFile(QStringLiteral("/etc/quorindal-test/password"));
   if (!passwordFile.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("no test account password in /etc/quorindal-test/password: run "
-                             "scripts/setup-test-user.sh as root");
+    throw std::runtime_error(
+        "no test account password in /etc/quorindal-test/password: run "
+        "scripts/setup-test-user.sh as root");
   }
   return QString::fromUtf8(passwordFile.readAll()).trimmed();
 }

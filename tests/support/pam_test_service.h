@@ -6,7 +6,8 @@
 
 namespace quorindal::test {
 
-// The password of the local test accounts qdtest0 … qdtest7 (readable by root alone); throws std::runtime_error when scripts/setup-test-user.sh has not made them.
+// The password of the local test accounts qdtest0 … qdtest7 (readable by root alone); throws std::runtime_error when
+// scripts/setup-test-user.sh has not made them.
 QString testAccountsPassword();
 
 // A PAM configuration folder of the test's own, with one service that checks passwords of the

@@ -39,7 +39,7 @@ LocalPasswordForm::LocalPasswordForm(VoModalRoute& route, QString reason, QStrin
   column->addSpacing(16);
   VoTextFieldOptions options;
   options.label = QString();  // in the language, below
-  options.obscure = true;  // no copy button: the login password never goes to the clipboard
+  options.obscure = true;     // no copy button: the login password never goes to the clipboard
   options.autofocus = true;
   options.onSubmitted = [this](const QString&) { submit(); };
   options.onChanged = [this](const QString&) { field_->setError(std::nullopt); };

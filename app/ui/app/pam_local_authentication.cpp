@@ -10,8 +10,7 @@ namespace quorindal {
 QWidget* promptWindow() {
   if (QWidget* active = QApplication::activeWindow()) return active;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Popup) &&
-        top->windowType() != Qt::ToolTip) {
+    if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Popup) && top->windowType() != Qt::ToolTip) {
       return top;
     }
   }

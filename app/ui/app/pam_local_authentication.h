@@ -15,7 +15,8 @@ namespace quorindal {
 class PamLocalAuthentication : public LocalAuthentication {
  public:
   // `window` gives the window the prompt opens over (by default the active one).
-  explicit PamLocalAuthentication(PamPasswordCheck check = PamPasswordCheck(), QString user = PamPasswordCheck::currentUser(),
+  explicit PamLocalAuthentication(PamPasswordCheck check = PamPasswordCheck(),
+                                  QString user = PamPasswordCheck::currentUser(),
                                   std::function<QWidget*()> window = {});
 
   QCoro::Task<bool> isDeviceSupported() override;

@@ -88,7 +88,8 @@ TEST_F(AppLockPasswordTest, AWrongPasswordKeepsTheCoverAndTheAccountsOwnLiftsIt)
   EXPECT_TRUE(gate->coverShown());
   EXPECT_EQ(gate->cover()->findChild<VoButton*>("app-lock-unlock")->label(), "Unlock with the device code");
   EXPECT_EQ(form()->findChild<VoText*>("local-password-title")->text(), "Unlock Quorindal");
-  EXPECT_EQ(form()->findChild<VoText*>("local-password-body")->text(), "Enter the password of qdtest0 on this computer.");
+  EXPECT_EQ(form()->findChild<VoText*>("local-password-body")->text(),
+            "Enter the password of qdtest0 on this computer.");
 
   enter(testAccountsPassword() + "x");
   EXPECT_TRUE(form()->busy());

@@ -1,12 +1,14 @@
 #include "ui/shell/shell_root.h"
 
 #include "core/app_updates/http_release_fetcher.h"
+#include "core/no_local_authentication.h"
 #include "shell_window.h"
 #include "support/fake_release_server.h"
 #include "support/manual_clock.h"
 #include "ui/app/app_updates.h"
 #include "ui/app/desktop_integration.h"
 #include "ui/app/desktop_lifecycle.h"
+#include "ui/app/local_auth_gate.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/update/app_updates_host.h"
@@ -90,13 +92,18 @@ TEST(ShellRootTest, AMediumWindowShowsTheCollapsedRailFromItsFirstFrame) {
 class ShellRootUpdatesTest : public ::testing::Test {
  protected:
   ShellRootUpdatesTest()
-      : state(nullptr, {ProviderContainer::overrideWithValue(
-                            appBuildInfoProvider,
-                            std::make_shared<AppBuildInfo>(AppBuildInfo{"1.0.29", 30, "linux", StoreChannel::direct})),
-                        ProviderContainer::overrideWithValue(
-                            releaseFetcherProvider,
-                            std::static_pointer_cast<ReleaseFetcher>(
-                                std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), fetchClock)))}) {}
+      : state(
+            nullptr,
+            {ProviderContainer::overrideWithValue(
+                 appBuildInfoProvider,
+                 std::make_shared<AppBuildInfo>(AppBuildInfo{"1.0.29", 30, "linux", StoreChannel::direct})),
+             ProviderContainer::overrideWithValue(
+                 releaseFetcherProvider, std::static_pointer_cast<ReleaseFetcher>(
+                                             std::make_shared<HttpReleaseFetcher>(http, server.apiBase(), fetchClock))),
+             // The vault starts unlocked here without the user proving who they are,
+             // which would cover the window with the app lock on a machine with PAM.
+             ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                                  std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication))}) {}
 
   ShellRoot* mount(QSize size) {
     window = std::make_unique<TestWindow>(size);

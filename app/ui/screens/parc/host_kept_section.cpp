@@ -66,9 +66,10 @@ void HostKeptSection::refresh() {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   kept_.clear();
   if (vault->status().value() == VaultStatus::unlocked) {
-    kept_ = keptSessionsOf(vault->allOf<LiveSessionItem>(), persistentSessionsOpenHere(state.read(sessionsProvider)->value()),
-                           Timestamp::fromDateTime(state.read(clockProvider)->now()),
-                           [&vault](const QString& id) { return vault->byId<HostItem>(id); }, hostId_);
+    kept_ = keptSessionsOf(
+        vault->allOf<LiveSessionItem>(), persistentSessionsOpenHere(state.read(sessionsProvider)->value()),
+        Timestamp::fromDateTime(state.read(clockProvider)->now()),
+        [&vault](const QString& id) { return vault->byId<HostItem>(id); }, hostId_);
   }
   body_->setVisible(!kept_.isEmpty());
   title_->setTitle(AppLocalizations::inEffect(this).count(hosts_texts::keptSessions, kept_.size()));

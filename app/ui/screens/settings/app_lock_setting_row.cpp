@@ -42,9 +42,8 @@ AppLockSettingRow::AppLockSettingRow(QWidget* parent) : QWidget(parent) {
   row_->setVisible(false);
   hint_->setVisible(false);
 
-  select_->setOnChanged([this](const int& minutes) {
-    ProviderScope::of(this).read(deviceSettingsProvider)->setAppLockMinutes(minutes);
-  });
+  select_->setOnChanged(
+      [this](const int& minutes) { ProviderScope::of(this).read(deviceSettingsProvider)->setAppLockMinutes(minutes); });
   followLanguage(this, [this](const AppLocalizations&) { refresh(); });
   follow(this, deviceSettingsProvider, &DeviceSettingsController::state, [this](const DeviceSettings&) { refresh(); });
   follow(this, localAuthGateProvider, [this](const std::shared_ptr<LocalAuthGate>& gate) { learnKind(gate); });
@@ -67,9 +66,10 @@ void AppLockSettingRow::refresh() {
   row_->setLabel(t.text(app_lock_texts::settingLabel, {{"kind", quickUnlockKindLabel(t, *kind_)}}));
   std::vector<VoMenuItem<int>> items;
   for (const int minutes : kChoices) {
-    QString label = minutes == 0   ? t.text(app_lock_texts::settingEveryReturn)
-                    : minutes < 0 ? t.text(app_lock_texts::settingNever)
-                                  : t.text(app_lock_texts::settingAfterMinutes, {{"minutes", QString::number(minutes)}});
+    QString label = minutes == 0 ? t.text(app_lock_texts::settingEveryReturn)
+                    : minutes < 0
+                        ? t.text(app_lock_texts::settingNever)
+                        : t.text(app_lock_texts::settingAfterMinutes, {{"minutes", QString::number(minutes)}});
     items.push_back({.value = minutes, .label = std::move(label)});
   }
   select_->setItems(items);

@@ -226,7 +226,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
   // Parc.
   titled(kParc);
-  auto* groups = new VoButton({}, [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
+  auto* groups = new VoButton(
+      {}, [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
   groups->setObjectName(QStringLiteral("settings-groups"));
   groups->setIcon(folderIcon());
   texts_ << [this, groups] { groups->setLabel(tr2(this, kManageGroups)); };

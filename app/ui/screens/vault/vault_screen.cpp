@@ -89,8 +89,7 @@ QWidget* VaultScreen::buildUnlocked() {
   auto* headingLine = new QHBoxLayout(heading);
   headingLine->setContentsMargins(0, 0, 0, 0);
   headingLine->setSpacing(8);
-  auto* openLock =
-      new VoIconView(shellIcon(ShellIcon::lockOpen), 20, [](const Vo& vo) { return vo.colors.ink; });
+  auto* openLock = new VoIconView(shellIcon(ShellIcon::lockOpen), 20, [](const Vo& vo) { return vo.colors.ink; });
   openLock->setObjectName("vault-heading-icon");
   headingLine->addWidget(openLock);
   headingLine->addWidget(followedText(vaultUnlocked, [](const Vo& vo) { return vo.type.heading(); }), 1);

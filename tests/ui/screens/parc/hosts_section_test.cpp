@@ -9,9 +9,9 @@
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/reorder_column.h"
 #include "ui/screens/parc/tag_chips_cell.h"
+#include "ui/shell/rail_entries.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_empty_state.h"
-#include "ui/shell/rail_entries.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_secret_field.h"
 #include "ui/widgets/vo_segmented.h"
@@ -320,20 +320,19 @@ TEST_F(HostsSectionTest, OnePathIsAnAddressFormAndAddingOneTurnsItIntoTheList) {
   EXPECT_TRUE(hosts().isEmpty());
 }
 
-
 TEST_F(HostsSectionTest, TheEditorListsTheHostsKeptSessionsAndOffersTerminateAllFromTwo) {
   state.addHost("a", {.label = "alpha", .address = "10.0.0.1"});
   state.addHost("b", {.label = "beta", .address = "10.0.0.2"});
   state.addHost("c", {.label = "gamma", .address = "10.0.0.3"});
   const Timestamp now = Timestamp::fromDateTime(state.vaults.clock.now());
   const auto detached = [&](const QString& id, const QString& hostId, const QString& sessionId) {
-    runTask(state.vault().upsert(std::make_shared<const LiveSessionItem>(
-        id, Timestamp(),
-        LiveSessionItem::Fields{.hostId = hostId,
-                                .sessionId = sessionId,
-                                .deviceName = "laptop",
-                                .lastSeenAt = now.addSecs(-600),
-                                .detachedAt = now.addSecs(-300)})));
+    runTask(state.vault().upsert(
+        std::make_shared<const LiveSessionItem>(id, Timestamp(),
+                                                LiveSessionItem::Fields{.hostId = hostId,
+                                                                        .sessionId = sessionId,
+                                                                        .deviceName = "laptop",
+                                                                        .lastSeenAt = now.addSecs(-600),
+                                                                        .detachedAt = now.addSecs(-300)})));
   };
   detached("live-1", "b", "aaaabbbbcccc");
   detached("live-2", "b", "ddddeeeeffff");

@@ -1,16 +1,16 @@
 #include "ui/screens/settings/settings_screen.h"
 #include "core/engine/engine_services.h"
+#include "core/no_local_authentication.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
+#include "ui/app/local_auth_gate.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
-#include "core/no_local_authentication.h"
-#include "ui/app/local_auth_gate.h"
 #include "ui/screens/parc/groups_manager.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/key_record_dialog.h"
@@ -59,12 +59,14 @@ class SettingsScreenTest : public ::testing::Test {
   void mount(QSize size = {900, 700}) {
     screen = nullptr;
     window.reset();
-    container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
-        ProviderContainer::overrideWithValue(engineProvider, services),
-        ProviderContainer::overrideWithValue(preferenceStoreProvider,
-                                             std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
-        ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
-    } + extra);
+    container = std::make_unique<ProviderContainer>(
+        QList<ProviderContainer::Override>{
+            ProviderContainer::overrideWithValue(engineProvider, services),
+            ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                                 std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
+            ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&vaults.clock, [](auto*) {})),
+        } +
+        extra);
     ASSERT_TRUE(waitUntil([&] { return container->read(settingsProvider)->settings() == settingsNow(); }));
     window = std::make_unique<TestWindow>(size);
     ProviderScope::install(window.get(), *container);
@@ -446,9 +448,13 @@ TEST_F(SettingsScreenTest, TheQuickUnlockControlFollowsWhatTheDeviceOffers) {
     QString reasons;  // empty: no line of reasons
   };
   const Case cases[] = {
-      {"no authenticator, no keychain", {false, QuickUnlockKind::none, false, QuickUnlockMode::off}, {true, false, false},
+      {"no authenticator, no keychain",
+       {false, QuickUnlockKind::none, false, QuickUnlockMode::off},
+       {true, false, false},
        "No authenticator on this device · System keychain unavailable"},
-      {"a keychain only", {false, QuickUnlockKind::none, true, QuickUnlockMode::off}, {true, false, true},
+      {"a keychain only",
+       {false, QuickUnlockKind::none, true, QuickUnlockMode::off},
+       {true, false, true},
        "No authenticator on this device"},
       {"both", {true, QuickUnlockKind::touchId, true, QuickUnlockMode::off}, {true, true, true}, ""},
   };
@@ -457,7 +463,8 @@ TEST_F(SettingsScreenTest, TheQuickUnlockControlFollowsWhatTheDeviceOffers) {
     EXPECT_EQ(enabled(), c.enabled) << c.what;
     EXPECT_EQ(quick->segments()->segment(1)->toolTip(), c.info.available() ? "" : "No authenticator on this device")
         << c.what;
-    EXPECT_EQ(reasons().contains(c.reasons), !c.reasons.isEmpty()) << c.what << ": " << reasons().join('|').toStdString();
+    EXPECT_EQ(reasons().contains(c.reasons), !c.reasons.isEmpty())
+        << c.what << ": " << reasons().join('|').toStdString();
   }
 
   // Picking the mode in force asks nothing of the vault.
