@@ -166,9 +166,10 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   QStringList blocked_;
 };
 
-// Disabled until the road passes: the vault, the recovery key and the host are driven through;
-// the host-key prompt after Connect is not answered yet, and the steps after it (the terminal,
-// files, scroll back, copy, lock, quit, start again, SIGTERM) have not run against the program.
+// Disabled until the road passes: the vault, the recovery key, the host, the host key, the first
+// command and the scroll are driven through; the upload dialog does not open from the files
+// panel's shortcut, the tmux drag copy reaches no clipboard here and the lock shortcut does not
+// lock, so the steps from lock on (unlock, quit, start again, SIGTERM) have not run yet.
 // Run it with --gtest_also_run_disabled_tests.
 TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   QElapsedTimer road;
@@ -264,12 +265,13 @@ TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   EXPECT_FALSE(readFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
   shot("host-saved");
 
-  // 7. Connect: the new host key is asked about once; Return trusts it.
+  // 7. Connect: the new host key is asked about once and trusted from the keyboard.
   desk_->click(W - 84, 64);  // Connect
   const QString asked = shot("host-key");
   bool connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 5s);
   if (!connected) {
-    desk_->key("Return");
+    // "Refuse" holds the focus, the safe default: Tab to "Trust", then Return.
+    desk_->key("Tab Return");
     connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 30s);
   }
   ASSERT_TRUE(connected) << "no tmux session on the host";
