@@ -3,7 +3,7 @@
 
 #include "bench_support.h"
 #include "core/connection_log_impl.h"
-#include "core/engine/engine.h"
+#include "engine/engine.h"
 #include "support/fake_quick_unlock_store.h"
 #include "vault/file_vault_store.h"
 #include "vault/local_vault.h"

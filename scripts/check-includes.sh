@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of app/ includes a header of a layer above its own. The layers, from the
 # floor up: core, l10n, vault, ssh and api (side by side), the other engine folders (db, ai,
-# web), the composition root core/engine, and the screens in ui/. The design system
+# web), the composition root engine/, and the screens in ui/. The design system
 # (ui/theme, ui/widgets) sees only the floor, itself and ui/util.
 # Usage: check-includes.sh [source root]
 set -euo pipefail
@@ -11,7 +11,7 @@ find . \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | sort |
   xargs -r grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
   awk -F: '
     function layer(p) {
-      if (p ~ /^core\/engine\//) return "engine"
+      if (p ~ /^engine\//) return "engine"
       if (p ~ /^core\//) return "core"
       if (p ~ /^l10n\//) return "l10n"
       if (p ~ /^vault\//) return "vault"

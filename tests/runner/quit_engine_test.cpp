@@ -1,8 +1,8 @@
 // Quitting with real sessions to the test sshd: the program's channel and delegate, the library's
 // integration, lifecycle and quit dialog over the real engine.
 
-#include "core/engine/engine.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine.h"
+#include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
 #include "runner/app_delegate.h"
 #include "runner/desktop_channel.h"

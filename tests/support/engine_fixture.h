@@ -8,7 +8,7 @@
 //   class MyTest : public EngineWindowTest<ShellWindow> {};
 //   TEST_F(MyTest, …) { window->put(new AdaptiveShell); openConnected(addServerHost()); … }
 
-#include "core/engine/engine.h"
+#include "engine/engine.h"
 #include "ssh/manager/session_manager.h"
 #include "support/temp_support_dir.h"
 #include "support/test_ssh_server.h"

@@ -4,8 +4,8 @@
 // container, and forwards the windows' pause and resume to the engine. Screens mount on the
 // container once they exist.
 
-#include "core/engine/engine.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine.h"
+#include "engine/engine_services.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/app/app_root.h"
 
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "ui/app/app_lock.h"
 #include "ui/app/auto_lock.h"
 #include "ui/app/desktop_quit_gate.h"

@@ -1,7 +1,7 @@
 #include "ui/app/auto_lock.h"
 
 #include "core/clock.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "core/ignoring_failure.h"
 #include "core/local_share_actions.h"
 #include "ui/app/providers.h"

@@ -2,7 +2,7 @@
 
 #include "api/account_service.h"
 #include "core/clock.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "core/ignoring_failure.h"
 #include "core/local_share_actions.h"
 #include "core/parc_section.h"

@@ -5,7 +5,7 @@
 // them (preferences, settings, navigation, notices, device settings, keymap).
 
 #include "core/clock.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "core/notifier.h"
 #include "ui/app/gate_states.h"
 #include "ui/app/provider_container.h"

@@ -1,6 +1,6 @@
 #include "ui/integration/file_dialogs.h"
 
-#include "core/engine/stock_file_dialog.h"
+#include "engine/stock_file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The key install script as a real host runs it: sshd, the account's login shell, real files.
-#include "core/engine/engine_key_installer.h"
+#include "engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
 #include "ssh/keys/authorized_keys.h"
 #include "support/run_task.h"

@@ -1,5 +1,5 @@
 #include "ssh/keys/public_key_install.h"
-#include "core/engine/engine_key_installer.h"
+#include "engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
 #include "ssh/keys/authorized_keys.h"
 #include "ssh/manager/remote_script.h"

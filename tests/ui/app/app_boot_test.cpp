@@ -1,6 +1,6 @@
 #include "ui/app/app_boot.h"
 #include "app_state_fixture.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "fake_session_manager.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"

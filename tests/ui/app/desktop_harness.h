@@ -5,7 +5,7 @@
 
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "core/local_share_actions.h"
 #include "fake_session_manager.h"
 #include "l10n/app_localizations.h"

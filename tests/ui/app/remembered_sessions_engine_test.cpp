@@ -1,6 +1,6 @@
 #include "app_state_fixture.h"
-#include "core/engine/engine.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine.h"
+#include "engine/engine_services.h"
 #include "ssh/manager/session_manager.h"
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/command_palette.h"
 
-#include "core/engine/engine.h"
+#include "engine/engine.h"
 #include "shell_window.h"
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"

@@ -5,7 +5,7 @@
 // and motion reduced so that every transition ends at once.
 
 #include "core/connection_log_impl.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
 #include "shell_support.h"
 #include "support/run_task.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/session/terminal_upload.h"
 
-#include "core/engine/engine_services.h"
-#include "core/engine/stock_file_dialog.h"
+#include "engine/engine_services.h"
+#include "engine/stock_file_dialog.h"
 #include "l10n/follow_text.h"
 #include "ssh/files/failure_text.h"
 #include "ssh/files/files_service.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/vault/damaged_vault_view.h"
 
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"

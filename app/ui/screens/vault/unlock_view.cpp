@@ -1,7 +1,7 @@
 #include "ui/screens/vault/unlock_view.h"
 
 #include "api/recovery_actions.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "l10n/follow_text.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_binding.h"

@@ -8,7 +8,7 @@
 // from the test.
 
 #include "core/connection_log_impl.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_root.h"

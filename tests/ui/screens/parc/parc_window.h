@@ -4,7 +4,7 @@
 // application's state (a real vault, a session list the test fills, the
 // engine's key installer), driven as a person would.
 
-#include "core/engine/engine_key_installer.h"
+#include "engine/engine_key_installer.h"
 #include "ui/integration/file_dialogs.h"
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_theme.h"

@@ -1,5 +1,5 @@
 #include "ui/screens/settings/settings_screen.h"
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 #include "core/no_local_authentication.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"

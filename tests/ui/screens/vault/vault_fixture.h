@@ -3,7 +3,7 @@
 // A real local vault in a temporary support folder, with quick unlock over the Secret Service
 // store on a fake keychain and a fake device authenticator, and the recovery actions over it.
 
-#include "core/engine/engine_recovery_actions.h"
+#include "engine/engine_recovery_actions.h"
 #include "support/failing_writes.h"
 #include "support/fake_keychain.h"
 #include "support/fake_local_auth.h"

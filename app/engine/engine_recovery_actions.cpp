@@ -1,4 +1,4 @@
-#include "core/engine/engine_recovery_actions.h"
+#include "engine/engine_recovery_actions.h"
 
 #include "vault/local_vault.h"
 

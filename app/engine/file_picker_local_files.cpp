@@ -1,6 +1,6 @@
-#include "core/engine/file_picker_local_files.h"
+#include "engine/file_picker_local_files.h"
 
-#include "core/engine/stock_file_dialog.h"
+#include "engine/stock_file_dialog.h"
 #include "core/file_name_text.h"
 #include "ssh/files/local_file_io.h"
 #include "ssh/files/sftp_ops.h"

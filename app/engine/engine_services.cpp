@@ -1,8 +1,8 @@
-#include "core/engine/engine_services.h"
+#include "engine/engine_services.h"
 
 #include "core/connection_log_impl.h"
-#include "core/engine/engine_recovery_actions.h"
-#include "core/engine/engine_sftp_for.h"
+#include "engine/engine_recovery_actions.h"
+#include "engine/engine_sftp_for.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"
 

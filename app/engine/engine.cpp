@@ -1,10 +1,10 @@
-#include "core/engine/engine.h"
+#include "engine/engine.h"
 
 #include "core/api_base_url.h"
 #include "core/connection_log_impl.h"
 #include "core/connectivity_network_monitor.h"
 #include "core/diagnostics.h"
-#include "core/engine/engine_key_installer.h"
+#include "engine/engine_key_installer.h"
 #include "core/no_local_authentication.h"
 #include "core/qt_keychain_store.h"
 #include "core/support_folder.h"

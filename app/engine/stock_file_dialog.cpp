@@ -1,4 +1,4 @@
-#include "core/engine/stock_file_dialog.h"
+#include "engine/stock_file_dialog.h"
 
 #include "core/signal_or_gone.h"
 

@@ -1,4 +1,4 @@
-#include "core/engine/engine_key_installer.h"
+#include "engine/engine_key_installer.h"
 
 #include "ssh/keys/public_key_install.h"
 

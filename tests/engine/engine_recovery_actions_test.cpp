@@ -1,4 +1,4 @@
-#include "core/engine/engine_recovery_actions.h"
+#include "engine/engine_recovery_actions.h"
 #include "core/crypto/recovery_key.h"
 #include "support/fake_quick_unlock_store.h"
 #include "support/manual_clock.h"

@@ -8,7 +8,7 @@
 #include "api/device_info.h"
 #include "core/clock.h"
 #include "core/device_reset.h"
-#include "core/engine/engine_texts.h"
+#include "engine/engine_texts.h"
 #include "core/keychain_store.h"
 #include "core/local_authentication.h"
 #include "core/network_monitor.h"

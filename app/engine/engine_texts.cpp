@@ -1,4 +1,4 @@
-#include "core/engine/engine_texts.h"
+#include "engine/engine_texts.h"
 
 namespace quorindal {
 

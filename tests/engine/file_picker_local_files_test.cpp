@@ -1,7 +1,7 @@
 // The local side of transfers through the toolkit's own file dialog (non-native under offscreen),
 // answered with keystrokes as a user would.
-#include "core/engine/file_picker_local_files.h"
-#include "core/engine/stock_file_dialog.h"
+#include "engine/file_picker_local_files.h"
+#include "engine/stock_file_dialog.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
 
