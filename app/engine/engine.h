@@ -8,12 +8,12 @@
 #include "api/device_info.h"
 #include "core/clock.h"
 #include "core/device_reset.h"
-#include "engine/engine_texts.h"
 #include "core/keychain_store.h"
 #include "core/local_authentication.h"
 #include "core/network_monitor.h"
 #include "core/notifier.h"
 #include "core/store_channel.h"
+#include "engine/engine_texts.h"
 
 #include <QCoroTask>
 #include <QList>

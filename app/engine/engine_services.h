@@ -4,9 +4,9 @@
 // one. Its services are listed in engine_service_list.h; one that this build lacks is null and
 // `absent` says why.
 
+#include "core/notifier.h"
 #include "engine/engine.h"
 #include "engine/engine_service_list.h"
-#include "core/notifier.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "engine/engine_sftp_for.h"
 
-#include "engine/file_picker_local_files.h"
 #include "core/invalid_argument_error.h"
+#include "engine/file_picker_local_files.h"
 #include "ssh/files/engine_sftp_browser.h"
 #include "ssh/session/resilient_session.h"
 

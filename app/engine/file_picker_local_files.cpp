@@ -1,7 +1,7 @@
 #include "engine/file_picker_local_files.h"
 
-#include "engine/stock_file_dialog.h"
 #include "core/file_name_text.h"
+#include "engine/stock_file_dialog.h"
 #include "ssh/files/local_file_io.h"
 #include "ssh/files/sftp_ops.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/api_base_url.h"
 #include "core/app_updates/http_release_fetcher.h"
+#include "core/ignoring_failure.h"
 #include "engine/engine.h"
 #include "engine/engine_services.h"
-#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/app_theme_follower.h"

@@ -1,9 +1,9 @@
 #include "ui/app/auto_lock.h"
 
 #include "core/clock.h"
-#include "engine/engine_services.h"
 #include "core/ignoring_failure.h"
 #include "core/local_share_actions.h"
+#include "engine/engine_services.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/app/window_lifecycle.h"

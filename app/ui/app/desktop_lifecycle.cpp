@@ -2,11 +2,11 @@
 
 #include "api/account_service.h"
 #include "core/clock.h"
-#include "engine/engine_services.h"
 #include "core/ignoring_failure.h"
 #include "core/local_share_actions.h"
 #include "core/parc_section.h"
 #include "core/task_within.h"
+#include "engine/engine_services.h"
 #include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"

@@ -5,8 +5,8 @@
 // them (preferences, settings, navigation, notices, device settings, keymap).
 
 #include "core/clock.h"
-#include "engine/engine_services.h"
 #include "core/notifier.h"
+#include "engine/engine_services.h"
 #include "ui/app/gate_states.h"
 #include "ui/app/provider_container.h"
 #include "vault/quick_unlock_info.h"

@@ -1,6 +1,6 @@
 // The key install script as a real host runs it: sshd, the account's login shell, real files.
-#include "engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
+#include "engine/engine_key_installer.h"
 #include "ssh/keys/authorized_keys.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"

@@ -1,6 +1,6 @@
 #include "ssh/keys/public_key_install.h"
-#include "engine/engine_key_installer.h"
 #include "core/timeout_exception.h"
+#include "engine/engine_key_installer.h"
 #include "ssh/keys/authorized_keys.h"
 #include "ssh/manager/remote_script.h"
 #include "support/run_task.h"

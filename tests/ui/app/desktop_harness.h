@@ -5,8 +5,8 @@
 
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
-#include "engine/engine_services.h"
 #include "core/local_share_actions.h"
+#include "engine/engine_services.h"
 #include "fake_session_manager.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"

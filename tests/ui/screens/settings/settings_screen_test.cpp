@@ -1,6 +1,6 @@
 #include "ui/screens/settings/settings_screen.h"
-#include "engine/engine_services.h"
 #include "core/no_local_authentication.h"
+#include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/app_state_fixture.h"
