@@ -10,7 +10,6 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -134,12 +133,12 @@ ConnectionLogImpl::~ConnectionLogImpl() {
 }
 
 QCoro::Task<void> ConnectionLogImpl::init() {
-  QPointer<ConnectionLogImpl> self(this);
+  const LifetimeGuard guard = life_.guard();
   const QString file = file_;
   // Named futures: g++ 12 mishandles temporaries that live across a co_await.
   QFuture<LoadedFile> reading = QtConcurrent::run(&io_, [file] { return loadFile(file); });
   LoadedFile loaded = co_await reading;
-  if (!self || !loaded.exists) co_return;
+  if (guard.gone() || !loaded.exists) co_return;
 
   bool redactedBefore = false;
   std::deque<LogEntry> merged;

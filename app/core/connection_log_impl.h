@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/connection_log.h"
+#include "core/lifetime.h"
 
 #include <QHash>
 #include <QThreadPool>
@@ -53,6 +54,7 @@ class ConnectionLogImpl : public ConnectionLog {
   // One worker thread: file operations run off the UI loop, one at a time, in the order they
   // were asked for, so a removal can never be overtaken by an older write.
   QThreadPool io_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -232,6 +232,7 @@ SshClientTransport::SshClientTransport(std::shared_ptr<SshIoThread> io, int sock
     : io_(std::move(io)), poster_(std::make_shared<UiPoster>(this)), agent_(std::move(agent)), socketFd_(socketFd) {}
 
 SshClientTransport::~SshClientTransport() {
+  life_.end();
   poster_->detach();
   if (core_) io_->post([core = std::move(core_)]() mutable { core.reset(); });
   if (socketFd_ >= 0) ::close(socketFd_);
@@ -335,12 +336,12 @@ QCoro::Task<std::shared_ptr<SftpBrowser>> SshClientTransport::openSftp() {
 }
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::adoptForward(QFuture<std::pair<int, int>> opening) {
-  const QPointer<SshClientTransport> self(this);
+  const LifetimeGuard guard = life_.guard();
   const std::shared_ptr<SshIoThread> io = io_;
   const std::weak_ptr<SshConnectionCore> core = core_;
   const auto opened = co_await opening;
   auto forward = std::make_shared<SshClientForward>(io, core, opened.first, opened.second);
-  if (self) self->forwards_.insert(opened.first, forward.get());
+  if (!guard.gone()) forwards_.insert(opened.first, forward.get());
   co_return forward;
 }
 
@@ -349,10 +350,10 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openLocalForward
                                                                                  int destinationPort) {
   // An empty bind address must not mean every interface.
   if (bindAddress.trimmed().isEmpty()) bindAddress = QStringLiteral("127.0.0.1");
-  const QPointer<SshClientTransport> self(this);
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<QStringList> lookingUp = numericAddresses(bindAddress);
   const QStringList bindAddresses = co_await std::move(lookingUp);
-  if (!self) throw SshChannelException(kEnded);
+  if (guard.gone()) throw SshChannelException(kEnded);
   QFuture<std::pair<int, int>> pending = onCore<std::pair<int, int>>([=](SshConnectionCore& core) {
     int bound = 0;
     const int id = core.openLocalForward(bindAddresses, bindPort, destinationAddress, destinationPort, &bound);
@@ -377,10 +378,10 @@ QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openRemoteForwar
 
 QCoro::Task<std::shared_ptr<ForwardHandle>> SshClientTransport::openDynamicForward(QString bindAddress, int bindPort) {
   if (bindAddress.trimmed().isEmpty()) bindAddress = QStringLiteral("127.0.0.1");
-  const QPointer<SshClientTransport> self(this);
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<QStringList> lookingUp = numericAddresses(bindAddress);
   const QStringList bindAddresses = co_await std::move(lookingUp);
-  if (!self) throw SshChannelException(kEnded);
+  if (guard.gone()) throw SshChannelException(kEnded);
   QFuture<std::pair<int, int>> pending = onCore<std::pair<int, int>>([=](SshConnectionCore& core) {
     int bound = 0;
     const int id = core.openDynamicForward(bindAddresses, bindPort, &bound);
@@ -422,7 +423,7 @@ QCoro::Task<void> SshClientTransport::ping(std::chrono::milliseconds timeout) {
 
 QCoro::Task<void> SshClientTransport::close() {
   if (closed_) co_return;
-  QPointer<SshClientTransport> guard(this);
+  const LifetimeGuard guard = life_.guard();
   try {
     QFuture<bool> disconnected = onCore<bool>([](SshConnectionCore& core) {
       core.disconnect();
@@ -432,7 +433,7 @@ QCoro::Task<void> SshClientTransport::close() {
   } catch (const SshChannelException&) {
     // Already gone; ended below.
   }
-  if (guard) markEnded(false, {});
+  if (!guard.gone()) markEnded(false, {});
 }
 
 void SshClientTransport::destroy() {
@@ -459,10 +460,10 @@ void SshClientTransport::onAgentRequest(int channelId, QByteArray message) {
 }
 
 QCoro::Task<void> SshClientTransport::serveAgent(int channelId) {
-  QPointer<SshClientTransport> guard(this);
+  const LifetimeGuard guard = life_.guard();
   const std::shared_ptr<ForwardedAgent> agent = agent_;
   agentBusy_.insert(channelId);
-  while (guard && !agentQueues_[channelId].isEmpty()) {
+  while (!guard.gone() && !agentQueues_[channelId].isEmpty()) {
     const QByteArray request = agentQueues_[channelId].takeFirst();
     QByteArray reply;
     try {
@@ -470,12 +471,12 @@ QCoro::Task<void> SshClientTransport::serveAgent(int channelId) {
     } catch (...) {
       reply = QByteArray(1, char(5));  // SSH_AGENT_FAILURE
     }
-    if (!guard) co_return;
+    if (guard.gone()) co_return;
     io_->post([core = std::weak_ptr<SshConnectionCore>(core_), channelId, reply] {
       if (auto locked = core.lock()) locked->agentReply(channelId, reply);
     });
   }
-  if (guard) agentBusy_.remove(channelId);
+  if (!guard.gone()) agentBusy_.remove(channelId);
 }
 
 }  // namespace quorindal

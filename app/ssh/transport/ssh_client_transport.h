@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lifetime.h"
 #include "ssh/transport/forwarded_agent.h"
 #include "ssh/transport/ssh_connection_core.h"
 #include "ssh/transport/ssh_io_thread.h"
@@ -73,6 +74,7 @@ class SshClientTransport final : public SshTransport {
   QHash<int, QPointer<ForwardHandle>> forwards_;  // by the core's forward id
   QHash<int, QList<QByteArray>> agentQueues_;
   QSet<int> agentBusy_;
+  Lifetime life_;  // ended first by the destructor
 
   friend class SshClientShell;
   friend class SshClientProcess;

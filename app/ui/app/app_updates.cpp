@@ -3,7 +3,6 @@
 #include "ui/app/local_prefs.h"
 
 #include <QCoroSignal>
-#include <QPointer>
 
 namespace quorindal {
 
@@ -35,10 +34,10 @@ AppUpdates::AppUpdates(LocalPrefs& prefs, Clock& clock, AppBuildInfo build, std:
 AppUpdates::~AppUpdates() = default;
 
 QCoro::Task<void> AppUpdates::load() {
-  QPointer<AppUpdates> self(this);
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<QMap<QString, QString>> reading = prefs_.read();
   const QMap<QString, QString> stored = co_await std::move(reading);
-  if (!self) co_return;
+  if (guard.gone()) co_return;
   const std::optional<UpdateSnooze> snooze =
       stored.contains(updateSnoozeName()) ? UpdateSnooze::decode(stored.value(updateSnoozeName())) : std::nullopt;
   const std::optional<QString> lastSeen =
@@ -49,7 +48,7 @@ QCoro::Task<void> AppUpdates::load() {
     // A first start (or a downgrade) shows no release notes.
     QCoro::Task<void> writing = prefs_.write({{lastSeenVersionName(), build_.version}});
     co_await std::move(writing);
-    if (!self) co_return;
+    if (guard.gone()) co_return;
   }
   if (snooze) change({.snooze = snooze});
   loaded_.set(true);
@@ -73,15 +72,15 @@ QCoro::Task<std::optional<ReleaseCheck>> AppUpdates::check() {
 }
 
 QCoro::Task<void> AppUpdates::runCheck(std::shared_ptr<InFlight> run) {
-  QPointer<AppUpdates> self(this);
+  const LifetimeGuard guard = life_.guard();
   const auto finish = [&](std::optional<ReleaseCheck> result) {
     run->result = std::move(result);
-    if (self && inFlight_ == run) inFlight_.reset();
+    if (!guard.gone() && inFlight_ == run) inFlight_.reset();
     run->done.set(true);
   };
   QCoro::Task<void> loading = waitLoaded();
   co_await std::move(loading);
-  if (!self || !fetcher_) {
+  if (guard.gone() || !fetcher_) {
     finish(std::nullopt);
     co_return;
   }
@@ -91,14 +90,14 @@ QCoro::Task<void> AppUpdates::runCheck(std::shared_ptr<InFlight> run) {
     std::shared_ptr<ReleaseFetcher> fetcher = fetcher_;
     QCoro::Task<ReleaseCheck> fetching = fetcher->fetch(build_);
     result = co_await std::move(fetching);
-    if (self) {
+    if (!guard.gone()) {
       change({.check = result, .checkedAt = clock_.now(), .phase = UpdateCheckPhase::done});
       QCoro::Task<void> resolving = resolveWhatsNew(*result);
       co_await std::move(resolving);
     }
   } catch (const std::exception&) {
     result.reset();
-    if (self) change({.phase = UpdateCheckPhase::failed});
+    if (!guard.gone()) change({.phase = UpdateCheckPhase::failed});
   }
   finish(std::move(result));
 }

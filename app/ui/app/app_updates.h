@@ -9,6 +9,7 @@
 #include "core/app_updates/release_info.h"
 #include "core/app_updates/update_snooze.h"
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/notifier.h"
 #include "ui/app/account_notice_input.h"
 
@@ -102,6 +103,7 @@ class AppUpdates : public QObject {
   Notifier<bool> loaded_{false};
   bool whatsNewPending_ = false;
   std::shared_ptr<InFlight> inFlight_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 // What the update notice reads of a check: its latest release.

@@ -2,8 +2,6 @@
 
 #include "ui/util/link_status_text.h"
 
-#include <QPointer>
-
 #include <chrono>
 
 namespace quorindal {
@@ -11,7 +9,10 @@ namespace quorindal {
 LinkCountdown::LinkCountdown(Clock& clock, Show show, QObject* parent)
     : QObject(parent), clock_(clock), show_(std::move(show)) {}
 
-LinkCountdown::~LinkCountdown() { stop(); }
+LinkCountdown::~LinkCountdown() {
+  life_.end();
+  stop();
+}
 
 bool LinkCountdown::shouldTick(const LinkStatus& status) {
   return isRetrying(status) && status.nextRetryAt && !status.waiting;
@@ -31,12 +32,11 @@ void LinkCountdown::show() {
 }
 
 void LinkCountdown::schedule() {
-  QPointer<LinkCountdown> self(this);
-  timer_ = clock_.schedule(std::chrono::seconds(1), [self] {
-    if (!self) return;
-    self->timer_.reset();
-    self->show();
-    if (shouldTick(self->status_)) self->schedule();
+  timer_ = clock_.schedule(std::chrono::seconds(1), [this, guard = life_.guard()] {
+    if (guard.gone()) return;
+    timer_.reset();
+    show();
+    if (shouldTick(status_)) schedule();
   });
 }
 

@@ -5,6 +5,7 @@
 // the network; the timer belongs to this object and ends with it.
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "core/timestamp.h"
 #include "ssh/session/link_status.h"
 
@@ -40,6 +41,7 @@ class LinkCountdown : public QObject {
   Show show_;
   LinkStatus status_;
   ScheduledCallHandle timer_;
+  Lifetime life_;  // ended first by the destructor
 };
 
 }  // namespace quorindal

@@ -90,13 +90,13 @@ void VoSelectBase::paintContent(QPainter& painter, const VoInteractionState&) {
 }
 
 QCoro::Task<void> VoSelectBase::open() {
-  QPointer<VoSelectBase> self(this);
+  const LifetimeGuard guard = life_.guard();
   const QPoint at = mapToGlobal(QPoint(0, height() + 2));
   VoModalRoute* route = openVoMenu(this, menuRows(), at);
   const std::optional<int> row = co_await voTypedRouteResult<int>(route);
   // Nothing on dismissal, nor when the select went away meanwhile.
-  if (!row || !self) co_return;
-  self->chooseRow(*row);
+  if (!row || guard.gone()) co_return;
+  chooseRow(*row);
 }
 
 }  // namespace quorindal

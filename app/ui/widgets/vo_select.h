@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lifetime.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_menu.h"
 
@@ -43,6 +44,7 @@ class VoSelectBase : public VoInteractive {
   bool enabled_ = true;
   bool small_ = false;
   bool mono_ = false;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 // A drop-down of form values. Controlled: it shows `value` and reports choices through

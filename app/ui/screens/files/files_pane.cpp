@@ -660,14 +660,14 @@ void FilesPane::applySelectionBar() {
 
 void FilesPane::applyTrash() {
   if (controller_->trashView() && !trash_) {
-    QPointer<FilesPane> self(this);
+    const LifetimeGuard guard = life_.guard();
     trash_ = new TrashView(
         controller_->sharedService(),
-        [self] {
-          if (self && self->controller_) self->controller_->setTrashView(false);
+        [this, guard] {
+          if (!guard.gone() && controller_) controller_->setTrashView(false);
         },
-        [self] {
-          if (self && self->controller_) self->controller_->load();
+        [this, guard] {
+          if (!guard.gone() && controller_) controller_->load();
         },
         this);
     faces_->addWidget(trash_);

@@ -4,6 +4,7 @@
 // session's FilesService, with its path bar, filter, selection, menus, dialogs, trash view,
 // transfers footer and drag and drop. A thin widget over FilesPaneController.
 
+#include "core/lifetime.h"
 #include "ui/screens/files/files_pane_controller.h"
 #include "ui/screens/files/trash_view.h"
 

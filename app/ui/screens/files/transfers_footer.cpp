@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -161,9 +160,9 @@ void TransfersFooter::showTransfers(const QList<SftpTransfer>& transfers) {
     auto* cancel = row->findChild<VoIconButton*>(QStringLiteral("transfer-cancel"));
     const bool running = transfer.done < transfer.total && !transfer.error;
     cancel->setVisible(running);
-    QPointer<TransfersFooter> self(this);
-    cancel->setOnPressed([self, id = transfer.id] {
-      if (self) self->browser_->cancelTransfer(id);
+    const LifetimeGuard guard = life_.guard();
+    cancel->setOnPressed([this, guard, id = transfer.id] {
+      if (!guard.gone()) browser_->cancelTransfer(id);
     });
   }
 }

@@ -4,6 +4,7 @@
 // with its direction, name, progress, sizes or error, and a cancel button while it runs. It
 // holds no state: it redraws from the service's transfer list at every change.
 
+#include "core/lifetime.h"
 #include "ssh/files/files_service.h"
 
 #include <QWidget>
@@ -36,6 +37,7 @@ class TransfersFooter : public QWidget {
   std::shared_ptr<FilesService> browser_;
   VoText* title_ = nullptr;
   QVBoxLayout* rows_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

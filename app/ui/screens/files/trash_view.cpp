@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -232,20 +231,20 @@ void TrashView::fillRows() {
   int index = 0;
   for (const TrashItem& item : *items_) {
     auto* row = new TrashRow(item, scroll_->widget());
-    QPointer<TrashView> self(this);
-    row->restoreButton()->setOnPressed([self, item] {
-      if (self) self->restore(item);
+    const LifetimeGuard guard = life_.guard();
+    row->restoreButton()->setOnPressed([this, guard, item] {
+      if (!guard.gone()) restore(item);
     });
-    row->foreverButton()->setOnPressed([self, item] {
-      if (self) self->deleteForever(item);
+    row->foreverButton()->setOnPressed([this, guard, item] {
+      if (!guard.gone()) deleteForever(item);
     });
-    row->onPress = [self, id = item.id](Qt::KeyboardModifiers modifiers) {
-      if (self) self->select(id, modifiers);
+    row->onPress = [this, guard, id = item.id](Qt::KeyboardModifiers modifiers) {
+      if (!guard.gone()) select(id, modifiers);
     };
-    row->onSecondary = [self, item](QPoint position) {
-      if (!self) return;
-      if (!self->selection_.contains(item.id)) self->select(item.id, {});
-      self->menu(item, position);
+    row->onSecondary = [this, guard, item](QPoint position) {
+      if (guard.gone()) return;
+      if (!selection_.contains(item.id)) select(item.id, {});
+      menu(item, position);
     };
     row->setSelected(selection_.contains(item.id));
     rows_->insertWidget(index++, row);

@@ -208,7 +208,7 @@ void ForwardEditor::save() {
 void ForwardEditor::confirmDelete() {
   const PortForwardItemPtr stored = controller_->current().stored;
   if (!stored || !actions_.remove) return;
-  confirmRecordDelete(this, kEditorTexts, stored->label(),
+  confirmRecordDelete(this, life_.guard(), kEditorTexts, stored->label(),
                       [remove = actions_.remove, stored] { return remove(stored); });
 }
 

@@ -4,6 +4,7 @@
 // editor footer. A thin view over ForwardEditorController.
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "vault/host_item.h"
 #include "vault/port_forward_item.h"
 
@@ -63,6 +64,7 @@ class ForwardEditor : public QWidget {
   VoTextField* destPort_ = nullptr;
   QWidget* destRow_ = nullptr;
   RecordEditorFooter* footer_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

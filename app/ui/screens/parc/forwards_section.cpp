@@ -17,8 +17,6 @@
 #include "ui/widgets/vo_icon.h"
 #include "vault/vault_repository.h"
 
-#include <QPointer>
-
 namespace quorindal {
 
 using namespace forward_texts;
@@ -107,18 +105,19 @@ void ForwardsSection::open(PortForwardItemPtr forward) {
   ProviderContainer& state = ProviderScope::of(this);
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
-  QPointer<ForwardsSection> self(this);
-  const QPointer<ParcListFrame> frame(frame_);
+  const LifetimeGuard guard = life_.guard();
+  ParcListFrame* frame = frame_;
+  const LifetimeGuard frameGuard = frame_->guard();
   ForwardEditor::Actions actions;
   actions.newId = [vault] { return vault->newId(); };
-  actions.close = [self] {
-    if (self) self->inspectorHost().close(self);
+  actions.close = [this, guard] {
+    if (!guard.gone()) inspectorHost().close(this);
   };
-  actions.save = [frame, vault](PortForwardItemPtr item) {
-    return ParcListFrame::storeThenClose(frame, vault, std::move(item));
+  actions.save = [frame, frameGuard, vault](PortForwardItemPtr item) {
+    return ParcListFrame::storeThenClose(frame, frameGuard, vault, std::move(item));
   };
-  actions.remove = [frame, vault](PortForwardItemPtr item) {
-    return ParcListFrame::removeThenClose(frame, vault, item->id());
+  actions.remove = [frame, frameGuard, vault](PortForwardItemPtr item) {
+    return ParcListFrame::removeThenClose(frame, frameGuard, vault, item->id());
   };
   auto* editor = new ForwardEditor(std::move(forward), std::move(actions), *clock, this);
   editor->setParent(nullptr);

@@ -4,6 +4,7 @@
 // editor in the inspector. The session engine opens a host's forwards when its session
 // connects; this section only edits the records.
 
+#include "core/lifetime.h"
 #include "ui/screens/parc/parc_section_view.h"
 #include "vault/port_forward_item.h"
 
@@ -38,6 +39,7 @@ class ForwardsSection : public ParcSectionView {
   VoButton* add_;
   VoDenseList<PortForwardItemPtr>* list_;
   ParcListFrame* frame_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

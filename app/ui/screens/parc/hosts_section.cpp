@@ -88,10 +88,10 @@ QCoro::Task<void> storeHost(std::shared_ptr<VaultRepository> vault, HostItemPtr 
 }
 
 QCoro::Task<void> removeHost(std::shared_ptr<VaultRepository> vault, QString id, InspectorHost host,
-                             QPointer<QWidget> editor, QPointer<HostsSection> list) {
+                             QPointer<QWidget> editor, HostsSection* list, LifetimeGuard guard) {
   QCoro::Task<void> removing = vault->remove(id);
   co_await std::move(removing);
-  if (list) {
+  if (!guard.gone()) {
     QSet<QString> selection = list->selection();
     selection.remove(id);
     list->list()->setSelected(selection);
@@ -486,19 +486,19 @@ void HostsSection::activate(const HostRow& row) {
 
 QCoro::Task<void> HostsSection::contextMenu(HostRow row, QPoint position) {
   if (!selection_.contains(row.host->id())) select({row.host->id()});
-  QPointer<HostsSection> self = this;
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<HostMenuAction>> showing = showHostContextMenu(
       this, row.host, position,
-      [self](HostItemPtr copy) {
-        if (!self) return;
-        self->selection_ = {copy->id()};
-        self->list_->setSelected(self->selection_);
-        self->toolbar_->setSelectionCount(1);
-        self->refreshSelectionBar();
-        self->openEditor(copy, true);
+      [this, guard](HostItemPtr copy) {
+        if (guard.gone()) return;
+        selection_ = {copy->id()};
+        list_->setSelected(selection_);
+        toolbar_->setSelectionCount(1);
+        refreshSelectionBar();
+        openEditor(copy, true);
       },
-      [self](HostItemPtr host) {
-        if (self) self->openEditor(host);
+      [this, guard](HostItemPtr host) {
+        if (!guard.gone()) openEditor(host);
       });
   co_await std::move(showing);
 }
@@ -506,7 +506,7 @@ QCoro::Task<void> HostsSection::contextMenu(HostRow row, QPoint position) {
 void HostsSection::openEditor(HostItemPtr host, bool isNew) {
   const InspectorHost inspector = inspectorHost();
   const std::shared_ptr<VaultRepository> vault = vaultOf(this);
-  QPointer<HostsSection> self = this;
+  const LifetimeGuard guard = life_.guard();
   auto* editor = new HostEditor(host, isNew || !host, {});
   editor->setObjectName(QStringLiteral("host-editor-") + (host ? host->id() : QStringLiteral("new")));
   QPointer<QWidget> view = editor;
@@ -515,12 +515,12 @@ void HostsSection::openEditor(HostItemPtr host, bool isNew) {
     if (view) inspector.close(view);
   };
   actions.save = [vault, inspector, view](HostItemPtr record) { return storeHost(vault, record, inspector, view); };
-  actions.remove = [vault, inspector, view, self](HostItemPtr record) {
-    return removeHost(vault, record->id(), inspector, view, self);
+  actions.remove = [this, vault, inspector, view, guard](HostItemPtr record) {
+    return removeHost(vault, record->id(), inspector, view, this, guard);
   };
-  actions.connect = [inspector, view, self](HostItemPtr record) {
-    if (!self) return;
-    const SessionActionContext context = sessionActionContext(self);
+  actions.connect = [this, inspector, view, guard](HostItemPtr record) {
+    if (guard.gone()) return;
+    const SessionActionContext context = sessionActionContext(this);
     if (view) inspector.close(view);
     focusOrOpenHostSession(context, record->id());
   };

@@ -5,6 +5,7 @@
 // editor in the narrow class), a right click shows the host's menu; new hosts, groups and the
 // groups manager from the toolbar.
 
+#include "core/lifetime.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/screens/parc/hosts_list_model.h"
 #include "ui/screens/parc/parc_section_view.h"
@@ -88,6 +89,7 @@ class HostsSection : public ParcSectionView {
   QWidget* selectionBar_;
   VoText* selectionLabel_;
   VoText* selectionAddress_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -234,10 +234,10 @@ QCoro::Task<void> ImportKeySheet::run() {
 }
 
 QCoro::Task<void> ImportKeySheet::pickFile() {
-  QPointer<ImportKeySheet> alive(this);
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<ImportKeyController::PickedKey>> picking = controller_->pickFile();
   const std::optional<ImportKeyController::PickedKey> picked = co_await std::move(picking);
-  if (!alive || !picked) co_return;
+  if (guard.gone() || !picked) co_return;
   key_->setText(picked->text);
   if (name_->text().trimmed().isEmpty()) name_->setText(picked->name);
 }

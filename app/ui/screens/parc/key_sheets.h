@@ -4,6 +4,7 @@
 // import of a pasted or picked private key. Each closes with the stored key, or
 // nothing.
 
+#include "core/lifetime.h"
 #include "ui/screens/parc/generate_key_controller.h"
 #include "ui/screens/parc/import_key_controller.h"
 
@@ -90,6 +91,7 @@ class ImportKeySheet : public QWidget {
   VoText* fileName_ = nullptr;
   VoButton* cancel_ = nullptr;
   VoButton* import_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 // Open the sheets over the window of `context` (from the bottom in the narrow

@@ -19,7 +19,6 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -31,20 +30,21 @@ constexpr double kKeyIconSize = 14;
 QString count(qsizetype n) { return QString::number(n); }
 
 // The inspector's and the editor's writes. Coroutines of their own, taking everything by value:
-// the view that started one may be replaced while it waits, and its actions with it.
-QCoro::Task<void> removeThenClose(QPointer<KeychainSection> self, QString id) {
-  if (!self) co_return;
+// the view that started one may be replaced while it waits, and its actions with it; `guard`
+// is the section's.
+QCoro::Task<void> removeThenClose(KeychainSection* self, LifetimeGuard guard, QString id) {
+  if (guard.gone()) co_return;
   QCoro::Task<void> removing = self->controller()->remove(id);
   co_await std::move(removing);
-  if (self) self->inspectorHost().close(self);
+  if (!guard.gone()) self->inspectorHost().close(self);
 }
 
 // In the wide class the editor stays open beside the list.
-QCoro::Task<void> saveThenClose(QPointer<KeychainSection> self, IdentityItemPtr record) {
-  if (!self) co_return;
+QCoro::Task<void> saveThenClose(KeychainSection* self, LifetimeGuard guard, IdentityItemPtr record) {
+  if (guard.gone()) co_return;
   QCoro::Task<void> saving = self->controller()->saveIdentity(std::move(record));
   co_await std::move(saving);
-  if (self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+  if (!guard.gone() && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
 }
 
 }  // namespace
@@ -282,22 +282,22 @@ void KeychainSection::opened(const VaultItemPtr& record) {
 }
 
 void KeychainSection::openKey(const SshKeyItemPtr& key) {
-  QPointer<KeychainSection> self(this);
+  const LifetimeGuard guard = life_.guard();
   const QString id = key->id();
-  auto close = [self] {
-    if (self) self->inspectorHost().close(self);
+  auto close = [this, guard] {
+    if (!guard.gone()) inspectorHost().close(this);
   };
-  auto remove = [self, id] { return removeThenClose(self, id); };
+  auto remove = [this, guard, id] { return removeThenClose(this, guard, id); };
   inspectorHost().show(this, new KeyInspector(key, close, remove, AppLocalizations::of(this)));
 }
 
 void KeychainSection::openIdentity(const IdentityItemPtr& identity) {
-  QPointer<KeychainSection> self(this);
-  auto close = [self] {
-    if (self) self->inspectorHost().close(self);
+  const LifetimeGuard guard = life_.guard();
+  auto close = [this, guard] {
+    if (!guard.gone()) inspectorHost().close(this);
   };
-  auto save = [self](IdentityItemPtr record) { return saveThenClose(self, std::move(record)); };
-  auto remove = [self](IdentityItemPtr record) { return removeThenClose(self, record->id()); };
+  auto save = [this, guard](IdentityItemPtr record) { return saveThenClose(this, guard, std::move(record)); };
+  auto remove = [this, guard](IdentityItemPtr record) { return removeThenClose(this, guard, record->id()); };
   VaultRepository& vault = *ProviderScope::of(this).read(vaultProvider);
   inspectorHost().show(this, new IdentityEditor(identity, close, save, remove, vault, AppLocalizations::of(this)));
 }

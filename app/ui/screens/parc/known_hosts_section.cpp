@@ -25,11 +25,11 @@ namespace {
 
 // A pin forgotten from its own sheet or page takes that sheet or page with it. A coroutine of its
 // own, taking everything by value: forgetting closes the inspector that asked for it.
-QCoro::Task<void> forgetThenClose(QPointer<KnownHostsSection> self, QString id) {
-  if (!self) co_return;
+QCoro::Task<void> forgetThenClose(KnownHostsSection* self, LifetimeGuard guard, QString id) {
+  if (guard.gone()) co_return;
   QCoro::Task<bool> forgetting = self->forget({id});
   const bool forgotten = co_await std::move(forgetting);
-  if (forgotten && self && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
+  if (forgotten && !guard.gone() && self->widthClass() != WidthClass::wide) self->inspectorHost().close(self);
 }
 
 }  // namespace
@@ -167,12 +167,12 @@ void KnownHostsSection::selectionChanged(const QSet<QString>& ids) {
 }
 
 void KnownHostsSection::open(const KnownHostItemPtr& pin) {
-  QPointer<KnownHostsSection> self(this);
+  const LifetimeGuard guard = life_.guard();
   const QString id = pin->id();
-  auto close = [self] {
-    if (self) self->inspectorHost().close(self);
+  auto close = [this, guard] {
+    if (!guard.gone()) inspectorHost().close(this);
   };
-  auto forget = [self, id] { forgetThenClose(self, id); };
+  auto forget = [this, guard, id] { forgetThenClose(this, guard, id); };
   inspectorHost().show(this, new KnownHostInspector(pin, close, forget, AppLocalizations::of(this)));
 }
 

@@ -22,7 +22,6 @@
 #include "vault/vault_repository.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace quorindal {
 
@@ -115,11 +114,10 @@ void LogsSection::open(const LogEntry& entry) {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   HostItemPtr host;
   if (entry.hostId && vault->status().value() == VaultStatus::unlocked) host = vault->byId<HostItem>(*entry.hostId);
-  QPointer<LogsSection> self(this);
   auto* inspector = new LogEntryInspector(
       entry, host,
-      [self] {
-        if (self) self->inspectorHost().close(self);
+      [this, guard = life_.guard()] {
+        if (!guard.gone()) inspectorHost().close(this);
       },
       this);
   inspector->setParent(nullptr);
@@ -127,7 +125,7 @@ void LogsSection::open(const LogEntry& entry) {
 }
 
 void LogsSection::confirmClear() {
-  auto task = [](QPointer<LogsSection> self) -> QCoro::Task<void> {
+  auto task = [](LogsSection* self, LifetimeGuard guard) -> QCoro::Task<void> {
     const AppLocalizations& t = AppLocalizations::inEffect(self);
     std::shared_ptr<ConnectionLog> log = ProviderScope::of(self).read(connectionLogProvider);
     QCoro::Task<bool> asking = confirmVo(self, {wordsOf(cancel), wordsOf(log_texts::clear), wordsOf(clearTitle)});
@@ -137,10 +135,11 @@ void LogsSection::confirmClear() {
       QCoro::Task<void> clearing = log->clear();
       co_await std::move(clearing);
     } catch (const std::exception& error) {
-      if (self) VoToasts::show(self, t.text(somethingWentWrong, {{"detail", QString::fromUtf8(error.what())}}));
+      if (!guard.gone())
+        VoToasts::show(self, t.text(somethingWentWrong, {{"detail", QString::fromUtf8(error.what())}}));
     }
   };
-  task(QPointer<LogsSection>(this));
+  task(this, life_.guard());
 }
 
 }  // namespace quorindal

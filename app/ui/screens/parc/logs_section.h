@@ -4,6 +4,7 @@
 // searchable, one entry at a time in the inspector, and clearing the whole log. It never
 // writes entries itself.
 
+#include "core/lifetime.h"
 #include "core/log_entry.h"
 #include "ui/screens/parc/parc_section_view.h"
 
@@ -41,6 +42,7 @@ class LogsSection : public ParcSectionView {
   VoButton* clear_;
   VoDenseList<LogEntry>* list_;
   ParcListFrame* frame_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -68,20 +68,20 @@ void ParcListFrame::select(const QSet<QString>& ids) {
   if (ids.size() == 1 && options_.onPickOne) options_.onPickOne(*ids.begin());
 }
 
-QCoro::Task<void> ParcListFrame::storeThenClose(QPointer<ParcListFrame> frame, std::shared_ptr<VaultRepository> vault,
-                                                VaultItemPtr item) {
+QCoro::Task<void> ParcListFrame::storeThenClose(ParcListFrame* frame, LifetimeGuard guard,
+                                                std::shared_ptr<VaultRepository> vault, VaultItemPtr item) {
   QCoro::Task<void> storing = vault->upsert(std::move(item));
   co_await std::move(storing);
-  if (!frame) co_return;
+  if (guard.gone()) co_return;
   ParcSectionView* section = frame->section_;
   if (section->widthClass() != WidthClass::wide) section->inspectorHost().close(section);
 }
 
-QCoro::Task<void> ParcListFrame::removeThenClose(QPointer<ParcListFrame> frame, std::shared_ptr<VaultRepository> vault,
-                                                 QString id) {
+QCoro::Task<void> ParcListFrame::removeThenClose(ParcListFrame* frame, LifetimeGuard guard,
+                                                 std::shared_ptr<VaultRepository> vault, QString id) {
   QCoro::Task<void> removing = vault->remove(id);
   co_await std::move(removing);
-  if (!frame) co_return;
+  if (guard.gone()) co_return;
   frame->selected_.remove(id);
   frame->reselect();
   frame->section_->inspectorHost().close(frame->section_);

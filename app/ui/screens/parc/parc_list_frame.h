@@ -4,6 +4,7 @@
 // over a stack that shows the list, or the empty state while there is nothing to list. It keeps
 // the search text and the selection, and runs the writes of the section's editor.
 
+#include "core/lifetime.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "vault/vault_item.h"
 
@@ -59,13 +60,16 @@ class ParcListFrame : public QObject {
   void reselect();
 
   // The writes of the section's editor: coroutines of their own, taking everything by value, as
-  // the editor that runs one may go while it waits, and its actions with it.
+  // the editor that runs one may go while it waits, and its actions with it; `guard` is the
+  // frame's, which may go too.
   // Stores the record; the editor then stays open beside the list in the wide class only.
-  static QCoro::Task<void> storeThenClose(QPointer<ParcListFrame> frame, std::shared_ptr<VaultRepository> vault,
-                                          VaultItemPtr item);
+  static QCoro::Task<void> storeThenClose(ParcListFrame* frame, LifetimeGuard guard,
+                                          std::shared_ptr<VaultRepository> vault, VaultItemPtr item);
   // Removes the record, drops it from the selection and closes the editor.
-  static QCoro::Task<void> removeThenClose(QPointer<ParcListFrame> frame, std::shared_ptr<VaultRepository> vault,
-                                           QString id);
+  static QCoro::Task<void> removeThenClose(ParcListFrame* frame, LifetimeGuard guard,
+                                           std::shared_ptr<VaultRepository> vault, QString id);
+  // What the editor's actions hold to learn whether the frame is still there.
+  LifetimeGuard guard() const { return life_.guard(); }
 
  private:
   void select(const QSet<QString>& ids);
@@ -78,6 +82,7 @@ class ParcListFrame : public QObject {
   ParcToolbar* toolbar_;
   QStackedWidget* stack_;
   VoEmptyState* empty_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -125,10 +125,9 @@ void ParcScreen::buildTabs() {
 }
 
 void ParcScreen::makeHost() {
-  QPointer<ParcScreen> self = this;
-  host_ = InspectorHost(host_.widthClass(), [self](QWidget* view) {
-    if (self) {
-      self->setInlineView(view);
+  host_ = InspectorHost(host_.widthClass(), [this, guard = life_.guard()](QWidget* view) {
+    if (!guard.gone()) {
+      setInlineView(view);
     } else {
       delete view;
     }

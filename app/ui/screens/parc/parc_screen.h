@@ -5,6 +5,7 @@
 // their editors (a 360-pixel side panel in the wide class). While the vault is not unlocked it
 // shows the unlock form instead, so nothing of the inventory can be seen or changed.
 
+#include "core/lifetime.h"
 #include "core/parc_section.h"
 #include "ui/screens/parc/parc_section_view.h"
 #include "vault/vault_status.h"
@@ -65,6 +66,7 @@ class ParcScreen : public QWidget {
   QPointer<QWidget> inlineView_;
   QVariantAnimation* panelAnimation_ = nullptr;
   VaultUnlockView* unlock_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -44,14 +44,14 @@ void RecordEditorFooter::showFor(bool dirty, bool isNew, bool canSave) {
   footer->show();
 }
 
-QCoro::Task<void> confirmRecordDelete(QPointer<QWidget> editor, RecordEditorTexts texts, QString label,
+QCoro::Task<void> confirmRecordDelete(QWidget* editor, LifetimeGuard guard, RecordEditorTexts texts, QString label,
                                       std::function<QCoro::Task<void>()> remove) {
   QCoro::Task<bool> asking = confirmVo(editor, {wordsOf(*texts.cancel), wordsOf(*texts.remove),
                                                 [title = texts.removeTitle, label](const AppLocalizations& t) {
                                                   return t.text(*title, {{"label", label}});
                                                 }});
   const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !editor) co_return;
+  if (!confirmed || guard.gone()) co_return;
   QCoro::Task<void> removing = remove();
   co_await std::move(removing);
 }

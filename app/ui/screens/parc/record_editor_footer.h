@@ -4,6 +4,7 @@
 // Delete asks. The footer shows Save while the record can be saved, Cancel, Delete once the record
 // is stored, and the unsaved-changes note while the fields differ from it.
 
+#include "core/lifetime.h"
 #include "l10n/text.h"
 
 #include <QCoroTask>
@@ -56,8 +57,8 @@ class RecordEditorFooter : public QWidget {
 };
 
 // Asks whether to delete the record named `label` and, once confirmed while `editor` is still
-// there, runs `remove`.
-QCoro::Task<void> confirmRecordDelete(QPointer<QWidget> editor, RecordEditorTexts texts, QString label,
+// there (`guard` is its), runs `remove`.
+QCoro::Task<void> confirmRecordDelete(QWidget* editor, LifetimeGuard guard, RecordEditorTexts texts, QString label,
                                       std::function<QCoro::Task<void>()> remove);
 
 }  // namespace quorindal

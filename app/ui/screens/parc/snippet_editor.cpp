@@ -153,7 +153,7 @@ void SnippetEditor::save() {
 void SnippetEditor::confirmDelete() {
   const SnippetItemPtr stored = controller_->current().stored;
   if (!stored || !actions_.remove) return;
-  confirmRecordDelete(this, kSnippetEditorTexts, stored->label(),
+  confirmRecordDelete(this, life_.guard(), kSnippetEditorTexts, stored->label(),
                       [remove = actions_.remove, stored] { return remove(stored); });
 }
 

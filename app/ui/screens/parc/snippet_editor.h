@@ -4,6 +4,7 @@
 // editor footer. A thin view over SnippetEditorController.
 
 #include "core/clock.h"
+#include "core/lifetime.h"
 #include "vault/snippet_item.h"
 
 #include <QCoroTask>
@@ -63,6 +64,7 @@ class SnippetEditor : public QWidget {
   VoFlowLayout* tagsFlow_ = nullptr;
   RecordEditorFooter* footer_ = nullptr;
   QStringList shownTags_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -22,7 +22,6 @@
 #include "vault/vault_repository.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <cmath>
 
 namespace quorindal {
@@ -118,21 +117,22 @@ void SnippetsSection::open(SnippetItemPtr snippet) {
   ProviderContainer& state = ProviderScope::of(this);
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<Clock> clock = state.read(clockProvider);
-  QPointer<SnippetsSection> self(this);
-  const QPointer<ParcListFrame> frame(frame_);
+  const LifetimeGuard guard = life_.guard();
+  ParcListFrame* frame = frame_;
+  const LifetimeGuard frameGuard = frame_->guard();
   SnippetEditor::Actions actions;
   actions.newId = [vault] { return vault->newId(); };
-  actions.close = [self] {
-    if (self) self->inspectorHost().close(self);
+  actions.close = [this, guard] {
+    if (!guard.gone()) inspectorHost().close(this);
   };
-  actions.save = [frame, vault](SnippetItemPtr item) {
-    return ParcListFrame::storeThenClose(frame, vault, std::move(item));
+  actions.save = [frame, frameGuard, vault](SnippetItemPtr item) {
+    return ParcListFrame::storeThenClose(frame, frameGuard, vault, std::move(item));
   };
-  actions.remove = [frame, vault](SnippetItemPtr item) {
-    return ParcListFrame::removeThenClose(frame, vault, item->id());
+  actions.remove = [frame, frameGuard, vault](SnippetItemPtr item) {
+    return ParcListFrame::removeThenClose(frame, frameGuard, vault, item->id());
   };
-  actions.run = [self](SnippetItemPtr item) {
-    if (self) self->run(item);
+  actions.run = [this, guard](SnippetItemPtr item) {
+    if (!guard.gone()) run(item);
   };
   auto* editor = new SnippetEditor(std::move(snippet), std::move(actions), *clock, this);
   editor->setParent(nullptr);

@@ -3,6 +3,7 @@
 // The snippets section: the searchable list of the vault's snippets, the editor in the
 // inspector, and Run, which types a snippet into the session shown last.
 
+#include "core/lifetime.h"
 #include "ui/screens/parc/parc_section_view.h"
 #include "vault/snippet_item.h"
 
@@ -39,6 +40,7 @@ class SnippetsSection : public ParcSectionView {
   VoButton* add_;
   VoDenseList<SnippetItemPtr>* list_;
   ParcListFrame* frame_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -1,5 +1,6 @@
 #include "ui/screens/transfer/transfer_dialogs.h"
 
+#include "core/lifetime.h"
 #include "l10n/follow_text.h"
 
 #include "ui/app/provider_binding.h"
@@ -286,12 +287,13 @@ class SshConfigImportDialog : public QWidget {
 
  private:
   void choose() {
-    auto task = [](QPointer<SshConfigImportDialog> dialog, SshConfigImportController* controller) -> QCoro::Task<void> {
+    auto task = [](SshConfigImportDialog* dialog, LifetimeGuard guard,
+                   SshConfigImportController* controller) -> QCoro::Task<void> {
       QCoro::Task<std::optional<QString>> choosing = controller->chooseFile();
       const std::optional<QString> text = co_await std::move(choosing);
-      if (text && dialog) dialog->text_->setText(*text);
+      if (text && !guard.gone()) dialog->text_->setText(*text);
     };
-    task(QPointer<SshConfigImportDialog>(this), controller_);
+    task(this, life_.guard(), controller_);
   }
 
   void refresh() {
@@ -308,6 +310,7 @@ class SshConfigImportDialog : public QWidget {
   FileRow file_;
   VoText* error_;
   VoButton* import_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -91,7 +90,7 @@ void TransferSection::copySshConfig() {
 }
 
 void TransferSection::saveSshConfig() {
-  auto task = [](QPointer<TransferSection> section) -> QCoro::Task<void> {
+  auto task = [](TransferSection* section, LifetimeGuard guard) -> QCoro::Task<void> {
     ProviderContainer& state = ProviderScope::of(section);
     std::shared_ptr<FileDialogs> dialogs = state.read(fileDialogsProvider);
     bool saved = false;
@@ -101,12 +100,12 @@ void TransferSection::saveSshConfig() {
           saveBytesToFile(*dialogs, section, bytes, QStringLiteral("ssh_config"), QStringLiteral("text/plain"));
       saved = co_await std::move(saving);
     } catch (const std::exception& error) {
-      if (section) VoToasts::show(section, messageText(section, somethingWentWrongMessage(error)));
+      if (!guard.gone()) VoToasts::show(section, messageText(section, somethingWentWrongMessage(error)));
       co_return;
     }
-    if (saved && section) VoToasts::show(section, say(section, vault_texts::fileSaved));
+    if (saved && !guard.gone()) VoToasts::show(section, say(section, vault_texts::fileSaved));
   };
-  task(QPointer<TransferSection>(this));
+  task(this, life_.guard());
 }
 
 }  // namespace quorindal

@@ -3,6 +3,8 @@
 // The last block of the vault page: the encrypted export and import of the whole vault, and the
 // OpenSSH configuration of its hosts, copied, saved or imported.
 
+#include "core/lifetime.h"
+
 #include <QWidget>
 
 namespace quorindal {
@@ -15,6 +17,7 @@ class TransferSection : public QWidget {
 
   void copySshConfig();
   void saveSshConfig();
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

@@ -11,7 +11,6 @@
 #include "ui/widgets/vo_toasts.h"
 #include "vault/vault_export_file.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,8 +18,8 @@ namespace quorindal {
 
 namespace {
 
-QCoro::Task<void> showImport(QPointer<QWidget> host, PickedTextFile file) {
-  if (!host) co_return;
+QCoro::Task<void> showImport(QWidget* host, LifetimeGuard guard, PickedTextFile file) {
+  if (guard.gone()) co_return;
   QCoro::Task<void> showing = showImportEncryptedDialog(host, std::move(file));
   co_await std::move(showing);
 }
@@ -35,10 +34,9 @@ VaultFileOpenListener::VaultFileOpenListener(QWidget* content, QWidget* parent) 
   ProviderContainer& state = ProviderScope::of(parent);
   opens_ = state.read(vaultFileOpensProvider);
   std::shared_ptr<VaultFileReader> reader = state.read(vaultFileReaderProvider);
-  QPointer<QWidget> host(this);
   controller_ = new VaultFileOpenController(
       *opens_, [reader](QUrl url) { return (*reader)(std::move(url)); },
-      [host](PickedTextFile file) { return showImport(host, std::move(file)); }, this);
+      [this, guard = life_.guard()](PickedTextFile file) { return showImport(this, guard, std::move(file)); }, this);
   connect(controller_, &VaultFileOpenController::toast, this,
           [this](const ScreenMessage& message) { VoToasts::show(this, messageText(this, message)); });
   follow(this, vaultStatusProvider, [this](VaultStatus status) { controller_->setVaultStatus(status); });

@@ -3,6 +3,8 @@
 // Holds the root's content and takes the export files the system asked us to open to the import
 // dialog, once the vault is unlocked.
 
+#include "core/lifetime.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +25,7 @@ class VaultFileOpenListener : public QWidget {
  private:
   std::shared_ptr<VaultFileOpens> opens_;
   VaultFileOpenController* controller_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

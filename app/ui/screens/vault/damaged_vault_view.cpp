@@ -14,7 +14,6 @@
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_toasts.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -53,14 +52,14 @@ void DamagedVaultView::showReason() {
 }
 
 QCoro::Task<void> DamagedVaultView::startOver() {
-  QPointer<DamagedVaultView> self(this);
+  const LifetimeGuard guard = life_.guard();
   std::shared_ptr<EngineServices> bundle = ProviderScope::of(this).read(engineProvider);
   if (!bundle->setVaultFileAside) co_return;
   QCoro::Task<bool> asking = confirmVo(
       this, {wordsOf(cancel), wordsOf(damagedStartOver), wordsOf(damagedConfirmTitle), wordsOf(damagedConfirmBody)},
       false);
   const bool confirmed = co_await std::move(asking);
-  if (!confirmed || !self) co_return;
+  if (!confirmed || guard.gone()) co_return;
   QWidget* window = this->window();
   startOver_->setBusy(true);
   try {
@@ -69,7 +68,7 @@ QCoro::Task<void> DamagedVaultView::startOver() {
     // The root replaces this view as soon as the failure is gone; the toast stays on the window.
     VoToasts::show(window, say(window, damagedMovedAside, {{"path", movedTo}}));
   } catch (const std::exception& error) {
-    if (!self) co_return;
+    if (guard.gone()) co_return;
     startOver_->setBusy(false);
     showError(error_, messageText(this, somethingWentWrongMessage(error)));
   }

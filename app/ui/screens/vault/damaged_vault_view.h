@@ -4,6 +4,8 @@
 // (move the file aside, kept whole, and start again; then import an export). Nothing is ever
 // made over the damaged file.
 
+#include "core/lifetime.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -30,6 +32,7 @@ class DamagedVaultView : public QWidget {
   VoText* reason_;
   VoText* error_;
   VoButton* startOver_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 }  // namespace quorindal

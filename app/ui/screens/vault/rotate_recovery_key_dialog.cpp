@@ -20,7 +20,6 @@
 #include "ui/widgets/vo_text_field.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -104,14 +103,13 @@ void RotateRecoveryKeyDialog::refresh() {
 }
 
 void RotateRecoveryKeyDialog::run() {
-  QPointer<RotateRecoveryKeyDialog> self(this);
-  auto task = [](QPointer<RotateRecoveryKeyDialog> dialog, RotateRecoveryKeyController* controller,
+  auto task = [](RotateRecoveryKeyDialog* dialog, LifetimeGuard guard, RotateRecoveryKeyController* controller,
                  QString password) -> QCoro::Task<void> {
     QCoro::Task<bool> rotating = controller->run(password);
     const bool made = co_await std::move(rotating);
-    if (made && dialog) dialog->password_->setText(QString());
+    if (made && !guard.gone()) dialog->password_->setText(QString());
   };
-  task(self, controller_, password_->text());
+  task(this, life_.guard(), controller_, password_->text());
 }
 
 void RotateRecoveryKeyDialog::keyPressEvent(QKeyEvent* event) {

@@ -4,6 +4,8 @@
 // holds it, and only "Done" (after the written-down tick) closes the dialog then. Escape closes
 // it only before the renewal, never while it runs.
 
+#include "core/lifetime.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -50,6 +52,7 @@ class RotateRecoveryKeyDialog : public QWidget {
   QWidget* keyDisplay_ = nullptr;
   VoCheckbox* writtenDown_;
   VoButton* done_;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 // Shows the dialog (460 wide, not closed by a click outside); completes when it closes.

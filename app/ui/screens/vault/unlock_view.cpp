@@ -21,7 +21,6 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,13 +133,13 @@ void VaultUnlockView::refresh() {
 }
 
 void VaultUnlockView::submit() {
-  QPointer<VaultUnlockView> self(this);
-  auto task = [](QPointer<VaultUnlockView> view, UnlockController* controller, QString password) -> QCoro::Task<void> {
+  auto task = [](VaultUnlockView* view, LifetimeGuard guard, UnlockController* controller,
+                 QString password) -> QCoro::Task<void> {
     QCoro::Task<bool> unlocking = controller->unlock(password);
     const bool unlocked = co_await std::move(unlocking);
-    if (unlocked && view) view->password_->setText(QString());
+    if (unlocked && !guard.gone()) view->password_->setText(QString());
   };
-  task(self, controller_, password_->text());
+  task(this, life_.guard(), controller_, password_->text());
 }
 
 void VaultUnlockView::openRecovery() { showVaultRecovery(this); }

@@ -4,6 +4,7 @@
 // the master password, the quick way the device offers, and the way to recovery. It never
 // navigates: an unlock changes the vault's status, and whoever shows it reacts.
 
+#include "core/lifetime.h"
 #include "core/notifier.h"
 #include "vault/quick_unlock_info.h"
 
@@ -53,6 +54,7 @@ class VaultUnlockView : public QWidget {
   VoButton* unlock_ = nullptr;
   VoButton* quick_ = nullptr;
   VoLinkButton* lost_ = nullptr;
+  Lifetime life_;  // the last member, so that it ends before the others go
 };
 
 // The full page the root shows while the vault is locked and no terminal is open.
