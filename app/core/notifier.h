@@ -32,6 +32,15 @@ class Notifier : public NotifierSignals {
     Q_EMIT changed();
   }
 
+  // Changes a copy of the value in place and publishes it: `change(T&)` edits the fields it
+  // means to, and changed() fires only when the result differs.
+  template <class F>
+  void update(F&& change) {
+    T next = value_;
+    std::forward<F>(change)(next);
+    set(std::move(next));
+  }
+
  private:
   T value_;
 };

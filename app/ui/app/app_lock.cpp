@@ -87,7 +87,7 @@ QCoro::Task<void> AppLockController::resolve() {
   if (guard.gone()) co_return;
   available_ = available;
   resolved_ = true;
-  if (minutes() < 0) update([](AppLockState& s) { s.locked = false; });
+  if (minutes() < 0) state_.update([](AppLockState& s) { s.locked = false; });
   Q_EMIT state_.changed();
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<void> AppLockController::ready() {
 
 void AppLockController::unlockWhenDisabled() {
   if (device_.settings().loaded && resolved_ && minutes() < 0 && state_.value().locked) {
-    update([](AppLockState& s) { s.locked = false; });
+    state_.update([](AppLockState& s) { s.locked = false; });
   }
 }
 
@@ -118,12 +118,6 @@ bool AppLockController::shouldPrompt() const {
   return s.locked && !s.prompting && enabled();
 }
 
-void AppLockController::update(const std::function<void(AppLockState&)>& change) {
-  AppLockState next = state_.value();
-  change(next);
-  state_.set(next);
-}
-
 void AppLockController::onBackground() {
   if (!backgroundedAt_) backgroundedAt_ = clock_.now();
 }
@@ -131,7 +125,7 @@ void AppLockController::onBackground() {
 void AppLockController::onForeground() {
   const std::optional<QDateTime> since = std::exchange(backgroundedAt_, std::nullopt);
   const bool due = enabled() && since && since->msecsTo(clock_.now()) >= qint64(minutes()) * 60 * 1000;
-  update([due](AppLockState& s) {
+  state_.update([due](AppLockState& s) {
     if (due) s.locked = true;
     s.obscured = false;
   });
@@ -140,16 +134,16 @@ void AppLockController::onForeground() {
 QCoro::Task<bool> AppLockController::unlock(QString reason) {
   if (!state_.value().locked) co_return true;
   if (!enabled()) {
-    update([](AppLockState& s) { s.locked = false; });
+    state_.update([](AppLockState& s) { s.locked = false; });
     co_return true;
   }
   if (state_.value().prompting) co_return false;
   const LifetimeGuard guard = life_.guard();
-  update([](AppLockState& s) { s.prompting = true; });
+  state_.update([](AppLockState& s) { s.prompting = true; });
   QCoro::Task<bool> asking = gate_.authenticate(reason);
   const bool proven = co_await std::move(asking);
   if (guard.gone()) co_return proven;
-  update([proven](AppLockState& s) {
+  state_.update([proven](AppLockState& s) {
     s.prompting = false;
     s.locked = !proven;
     s.obscured = false;
@@ -158,7 +152,7 @@ QCoro::Task<bool> AppLockController::unlock(QString reason) {
 }
 
 void AppLockController::proved() {
-  if (state_.value().locked) update([](AppLockState& s) { s.locked = false; });
+  if (state_.value().locked) state_.update([](AppLockState& s) { s.locked = false; });
 }
 
 QCoro::Task<void> AppLockController::useMasterPassword() {
@@ -168,7 +162,7 @@ QCoro::Task<void> AppLockController::useMasterPassword() {
     co_await std::move(locking);
   }
   if (guard.gone()) co_return;
-  update([](AppLockState& s) {
+  state_.update([](AppLockState& s) {
     s.locked = false;
     s.obscured = false;
   });

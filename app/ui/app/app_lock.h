@@ -64,7 +64,6 @@ class AppLockController : public QObject {
 
  private:
   QCoro::Task<void> resolve();
-  void update(const std::function<void(AppLockState&)>& change);
   void unlockWhenDisabled();
 
   LocalAuthGate& gate_;

@@ -61,6 +61,12 @@ void NavController::revealInFiles(const QString& path) {
   change({.sftpOpen = true, .assistantOpen = false, .filesReveal = FilesRevealRequest{path, serial}});
 }
 
+bool NavController::takeFilesReveal(int serial) {
+  if (serial <= filesRevealTaken_) return false;
+  filesRevealTaken_ = serial;
+  return true;
+}
+
 void NavController::setAssistant(bool open) {
   if (open) {
     change({.sftpOpen = false, .filesFullscreen = false, .assistantOpen = true});

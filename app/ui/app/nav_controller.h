@@ -41,6 +41,9 @@ class NavController : public QObject {
   void setFilesFullscreen(bool on);
   void toggleFilesFullscreen();
   void revealInFiles(const QString& path);
+  // True once for each reveal request: the files pane it opened takes it up, a pane opened later
+  // does not take up an old one.
+  bool takeFilesReveal(int serial);
   void setAssistant(bool open);
   void toggleAssistant();
 
@@ -60,6 +63,7 @@ class NavController : public QObject {
   void change(const NavState::Changes& changes) { publish(current().copyWith(changes)); }
 
   Notifier<NavState> state_;
+  int filesRevealTaken_ = 0;
 };
 
 }  // namespace quorindal

@@ -58,9 +58,6 @@ namespace quorindal {
 
 namespace {
 
-// The serial of the last reveal request a pane took up, kept on the navigation controller.
-constexpr const char* kRevealHandled = "filesRevealHandled";
-
 VoTextStyle mutedMono(const Vo& vo) { return vo.type.mono(12, vo.colors.inkMuted); }
 
 // One folder of the path bar; entries of ours dropped on it move there.
@@ -294,21 +291,10 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
   actions.dragOrigin = list_->dragOrigin();
   dropArea_->setActions(std::move(actions));
 
-  connect(controller_, &FilesPaneController::changed, this, [this] { apply(); });
-  follow(this, navProvider, [this](const std::shared_ptr<NavController>& nav) {
-    NavController* raw = nav.get();
-    auto show = [this, raw] {
-      const NavState& state = raw->current();
-      setFullscreen(state.filesFullscreen);
-      // A request is handled once: a pane opened by the request takes it up, a pane opened
-      // later does not take up an old one.
-      if (state.filesReveal && state.filesReveal->serial > raw->property(kRevealHandled).toInt()) {
-        raw->setProperty(kRevealHandled, state.filesReveal->serial);
-        controller_->reveal(*state.filesReveal);
-      }
-    };
-    connect(&raw->state(), &NotifierSignals::changed, this, show);
-    show();
+  follow(this, navProvider, &NavController::state, [this](const NavState& state) {
+    setFullscreen(state.filesFullscreen);
+    if (state.filesReveal && ProviderScope::of(this).read(navProvider)->takeFilesReveal(state.filesReveal->serial))
+      controller_->reveal(*state.filesReveal);
   });
   // The texts made from the state (columns, count, hints, empty and error states) are made
   // again in the new language; the rows, the selection, the scroll and what was typed stay.
@@ -317,6 +303,7 @@ void FilesPane::build(std::shared_ptr<FilesService> service) {
     applyColumns();
     apply();
   });
+  follow(this, controller_->state(), [this](const FilesPaneState&) { apply(); });
   controller_->start();
 }
 
@@ -353,7 +340,8 @@ QWidget* FilesPane::buildHeader() {
   followText(buttons[1], files_texts::newFolder, &VoIconButton::setTip);
   followText(buttons[2], files_texts::newFile, &VoIconButton::setTip);
   hidden_ = headerButton(
-      VoGlyph::eyeOff, "files-hidden", [this] { controller_->setShowHidden(!controller_->showHidden()); }, header);
+      VoGlyph::eyeOff, "files-hidden", [this] { controller_->setShowHidden(!controller_->current().showHidden); },
+      header);
   followText(hidden_, files_texts::hiddenFiles, &VoIconButton::setTip);
   trashButton_ = headerButton(
       files_icons::trash(), "files-trash", [this] { controller_->setTrashView(true); }, header);
@@ -432,10 +420,10 @@ QWidget* FilesPane::buildPathBar() {
   pathFace_->addWidget(pathField_);
   row->addWidget(pathFace_, 1);
 
-  pathEdit_ = followText(
-      new VoIconButton(
-          files_icons::pencil(), QString(), [this] { controller_->setEditingPath(!controller_->editingPath()); }, bar),
-      files_texts::goToPath, &VoIconButton::setTip);
+  pathEdit_ = followText(new VoIconButton(
+                             files_icons::pencil(), QString(),
+                             [this] { controller_->setEditingPath(!controller_->current().editingPath); }, bar),
+                         files_texts::goToPath, &VoIconButton::setTip);
   pathEdit_->setObjectName(QStringLiteral("files-path-edit"));
   pathEdit_->setSide(vo.touch() ? 36 : 24);
   row->addWidget(pathEdit_);
@@ -512,10 +500,10 @@ void FilesPane::apply() {
 }
 
 void FilesPane::applyHeader() {
-  const bool on = controller_->showHidden();
+  const bool on = controller_->current().showHidden;
   hidden_->setActive(on);
   hidden_->setIcon(on ? VoGlyph::eye : VoGlyph::eyeOff);
-  const int count = controller_->trashCount();
+  const int count = controller_->current().trashCount;
   trashBadge_->setVisible(count > 0);
   if (count > 0) {
     delete trashBadge_;
@@ -532,10 +520,10 @@ void FilesPane::applyHeader() {
 }
 
 void FilesPane::applyCrumbs() {
-  const QString path = controller_->path();
+  const QString path = controller_->current().path;
   up_->setOnPressed(path == QLatin1String("/") ? std::function<void()>()
                                                : std::function<void()>([this] { controller_->up(); }));
-  const bool editing = controller_->editingPath();
+  const bool editing = controller_->current().editingPath;
   if (editing && pathFace_->currentWidget() != pathField_) {
     pathFace_->setCurrentWidget(pathField_);
     pathField_->setText(path);
@@ -547,7 +535,7 @@ void FilesPane::applyCrumbs() {
   if (editing && pathField_->text().isEmpty()) pathField_->setText(path);
   pathEdit_->setIcon(editing ? VoIcon(VoGlyph::close) : files_icons::pencil());
 
-  const bool filtering = !controller_->filter().isEmpty();
+  const bool filtering = !controller_->current().filter.isEmpty();
   filterClear_->setIcon(filtering ? VoIcon(VoGlyph::close) : files_icons::filter());
   filterClear_->setTip(filtering ? texts().text(files_texts::cancel) : QString());
   filterClear_->setOnPressed(filtering ? std::function<void()>([this] {
@@ -585,10 +573,10 @@ void FilesPane::applyCrumbs() {
 
 void FilesPane::applyList() {
   const AppLocalizations& t = texts();
-  dropArea_->setHintPath(t.text(files_texts::dropHint, {{"path", controller_->path()}}));
-  if (controller_->error()) {
-    if (errorShown_ != *controller_->error() || listFace_->currentWidget() != errorHolder_) {
-      errorShown_ = *controller_->error();
+  dropArea_->setHintPath(t.text(files_texts::dropHint, {{"path", controller_->current().path}}));
+  if (controller_->current().error) {
+    if (errorShown_ != *controller_->current().error || listFace_->currentWidget() != errorHolder_) {
+      errorShown_ = *controller_->current().error;
       QLayout* holder = errorHolder_->layout();
       while (QLayoutItem* item = holder->takeAt(0)) {
         delete item->widget();
@@ -603,29 +591,31 @@ void FilesPane::applyList() {
     return;
   }
   errorShown_.clear();
-  if (!controller_->entries()) {
+  if (!controller_->current().entries) {
     listFace_->setCurrentWidget(loading_);
     return;
   }
   // The list holds every loaded entry, sorted once per listing and sort; the filter and the
   // hidden-files switch only hide rows, so a keystroke never sorts ten thousand rows again.
-  const bool newListing = listedSerial_ != controller_->listingSerial();
+  const bool newListing = listedSerial_ != controller_->current().listing;
   if (newListing) {
-    listedSerial_ = controller_->listingSerial();
-    const QList<FileItem>& loaded = *controller_->entries();
+    listedSerial_ = controller_->current().listing;
+    const QList<FileItem>& loaded = *controller_->current().entries;
     list_->setGroups({VoListGroup<FileItem>{QStringLiteral("entries"), QString(),
                                             std::vector<FileItem>(loaded.begin(), loaded.end())}});
   }
-  const std::pair<QString, bool> filter{controller_->filter(), controller_->showHidden()};
+  const std::pair<QString, bool> filter{controller_->current().filter, controller_->current().showHidden};
   if (newListing || filter != filteredBy_) {
     filteredBy_ = filter;
     list_->setRowFilter(controller_->visibleTest());
   }
-  if (list_->sortColumnId() != controller_->sortColumn() || list_->sortIsAscending() != controller_->sortAscending())
-    list_->setSort(controller_->sortColumn(), controller_->sortAscending());
-  list_->setSelected(controller_->selection());
+  if (list_->sortColumnId() != controller_->current().sortColumn ||
+      list_->sortIsAscending() != controller_->current().sortAscending)
+    list_->setSort(controller_->current().sortColumn, controller_->current().sortAscending);
+  list_->setSelected(controller_->current().selection);
   if (list_->entries().empty()) {
-    const QString title = t.text(controller_->filter().isEmpty() ? files_texts::emptyFolder : files_texts::noResult);
+    const QString title =
+        t.text(controller_->current().filter.isEmpty() ? files_texts::emptyFolder : files_texts::noResult);
     if (emptyShown_ != title) {
       emptyShown_ = title;
       QLayout* holder = emptyHolder_->layout();
@@ -659,7 +649,7 @@ void FilesPane::applySelectionBar() {
 }
 
 void FilesPane::applyTrash() {
-  if (controller_->trashView() && !trash_) {
+  if (controller_->current().trashView && !trash_) {
     const LifetimeGuard guard = life_.guard();
     trash_ = new TrashView(
         controller_->sharedService(),
@@ -672,7 +662,7 @@ void FilesPane::applyTrash() {
         this);
     faces_->addWidget(trash_);
     faces_->setCurrentWidget(trash_);
-  } else if (!controller_->trashView() && trash_) {
+  } else if (!controller_->current().trashView && trash_) {
     faces_->setCurrentWidget(main_);
     // Dropped after the current event: the back button that asked for it is still on the stack.
     trash_->hide();

@@ -39,7 +39,7 @@ FilesPaneController::~FilesPaneController() {
 }
 
 std::function<bool(const FileItem&)> FilesPaneController::visibleTest() const {
-  return [showHidden = showHidden_, needle = filter_.trimmed().toLower()](const FileItem& entry) {
+  return [showHidden = current().showHidden, needle = current().filter.trimmed().toLower()](const FileItem& entry) {
     if (!showHidden && entry.name.startsWith(QLatin1Char('.'))) return false;
     return needle.isEmpty() || entry.name.toLower().contains(needle);
   };
@@ -47,9 +47,9 @@ std::function<bool(const FileItem&)> FilesPaneController::visibleTest() const {
 
 QList<FileItem> FilesPaneController::visible() const {
   QList<FileItem> out;
-  if (!entries_) return out;
+  if (!current().entries) return out;
   const std::function<bool(const FileItem&)> inView = visibleTest();
-  for (const FileItem& entry : *entries_) {
+  for (const FileItem& entry : *current().entries) {
     if (inView(entry)) out.append(entry);
   }
   return out;
@@ -57,9 +57,9 @@ QList<FileItem> FilesPaneController::visible() const {
 
 QList<FileItem> FilesPaneController::selectedEntries() const {
   QList<FileItem> out;
-  if (!entries_) return out;
-  for (const FileItem& entry : *entries_) {
-    if (selection_.contains(entry.path)) out.append(entry);
+  if (!current().entries) return out;
+  for (const FileItem& entry : *current().entries) {
+    if (current().selection.contains(entry.path)) out.append(entry);
   }
   return out;
 }
@@ -68,30 +68,38 @@ QList<FileItem> FilesPaneController::selectedEntries() const {
 
 QCoro::Task<void> FilesPaneController::start() {
   const LifetimeGuard guard = life_.guard();
+  QString home;
   try {
     QCoro::Task<QString> resolving = service_->resolveInitialPath();
-    const QString home = co_await std::move(resolving);
+    home = co_await std::move(resolving);
     // A folder the user (or a reveal) went to meanwhile wins over the home.
     if (guard.gone() || navigated_) co_return;
-    path_ = home;
   } catch (...) {
     if (guard.gone() || navigated_) co_return;
-    error_ = failureText(std::current_exception());
-    Q_EMIT changed();
+    state_.update([&](FilesPaneState& s) { s.error = failureText(std::current_exception()); });
     co_return;
   }
-  QCoro::Task<void> loading = load();
+  QCoro::Task<void> loading = relist(false, [&](FilesPaneState& s) { s.path = home; });
   co_await std::move(loading);
 }
 
 QCoro::Task<void> FilesPaneController::load(bool keepSelection) {
+  QCoro::Task<void> loading = relist(keepSelection, {});
+  co_await std::move(loading);
+}
+
+QCoro::Task<void> FilesPaneController::relist(bool keepSelection, std::function<void(FilesPaneState&)> first) {
   const LifetimeGuard guard = life_.guard();
-  const quint64 listing = ++listing_;
-  const QString path = path_;
-  entries_.reset();
-  error_.reset();
-  if (!keepSelection) selection_.clear();
-  Q_EMIT changed();
+  // One change: what led here (a new folder, say) and the listing under way are shown together.
+  quint64 listing = 0;
+  state_.update([&](FilesPaneState& s) {
+    if (first) first(s);
+    listing = ++s.listing;
+    s.entries.reset();
+    s.error.reset();
+    if (!keepSelection) s.selection.clear();
+  });
+  const QString path = current().path;
   std::exception_ptr failure;
   std::optional<QList<FileItem>> listed;
   try {
@@ -102,20 +110,21 @@ QCoro::Task<void> FilesPaneController::load(bool keepSelection) {
   }
   if (guard.gone()) co_return;
   // Only the answer for the folder asked last is shown.
-  if (listing == listing_) {
-    if (listed) {
-      entries_ = *listed;
-      QSet<QString> present;
-      for (const FileItem& entry : *listed) present.insert(entry.path);
-      selection_.intersect(present);
-      if (pendingReveal_ && present.contains(*pendingReveal_)) {
-        selection_ = {*pendingReveal_};
-        pendingReveal_.reset();
+  if (listing == current().listing) {
+    state_.update([&](FilesPaneState& s) {
+      if (listed) {
+        s.entries = *listed;
+        QSet<QString> present;
+        for (const FileItem& entry : *listed) present.insert(entry.path);
+        s.selection.intersect(present);
+        if (s.pendingReveal && present.contains(*s.pendingReveal)) {
+          s.selection = {*s.pendingReveal};
+          s.pendingReveal.reset();
+        }
+      } else {
+        s.error = failureText(failure);
       }
-    } else {
-      error_ = failureText(failure);
-    }
-    Q_EMIT changed();
+    });
   }
   QCoro::Task<void> counting = refreshTrashCount();
   co_await std::move(counting);
@@ -127,35 +136,41 @@ QCoro::Task<void> FilesPaneController::refreshTrashCount() {
     QCoro::Task<QList<TrashItem>> listing = service_->listTrash();
     const QList<TrashItem> items = co_await std::move(listing);
     if (guard.gone()) co_return;
-    if (trashCount_ != items.size()) {
-      trashCount_ = int(items.size());
-      Q_EMIT changed();
-    }
+    state_.update([&](FilesPaneState& s) { s.trashCount = int(items.size()); });
   } catch (...) {
     // The count stays as it was.
   }
 }
 
 QCoro::Task<void> FilesPaneController::go(QString path) {
+  QCoro::Task<void> going = goWith(std::move(path), {});
+  co_await std::move(going);
+}
+
+QCoro::Task<void> FilesPaneController::goWith(QString path, std::function<void(FilesPaneState&)> also) {
   navigated_ = true;
-  path_ = SftpPaths::normalize(path);
-  editingPath_ = false;
-  QCoro::Task<void> loading = load();
+  QCoro::Task<void> loading = relist(false, [&](FilesPaneState& s) {
+    if (also) also(s);
+    s.path = SftpPaths::normalize(path);
+    s.editingPath = false;
+  });
   co_await std::move(loading);
 }
 
 QCoro::Task<void> FilesPaneController::up() {
-  if (path_ == QLatin1String("/")) co_return;
-  QCoro::Task<void> going = go(SftpPaths::parent(path_));
+  if (current().path == QLatin1String("/")) co_return;
+  QCoro::Task<void> going = go(SftpPaths::parent(current().path));
   co_await std::move(going);
 }
 
 void FilesPaneController::reveal(const FilesRevealRequest& request) {
   if (request.serial == lastReveal_) return;
   lastReveal_ = request.serial;
-  pendingReveal_ = SftpPaths::normalize(request.path);
-  trashView_ = false;
-  go(SftpPaths::parent(*pendingReveal_));
+  const QString revealed = SftpPaths::normalize(request.path);
+  goWith(SftpPaths::parent(revealed), [revealed](FilesPaneState& s) {
+    s.pendingReveal = revealed;
+    s.trashView = false;
+  });
 }
 
 void FilesPaneController::submitPath(const QString& text) {
@@ -164,46 +179,40 @@ void FilesPaneController::submitPath(const QString& text) {
     setEditingPath(false);
     return;
   }
-  go(wanted.startsWith(QLatin1Char('/')) ? wanted : SftpPaths::join(path_, wanted));
+  go(wanted.startsWith(QLatin1Char('/')) ? wanted : SftpPaths::join(current().path, wanted));
 }
 
 void FilesPaneController::setSelection(QSet<QString> selection) {
-  if (selection == selection_) return;
-  selection_ = std::move(selection);
-  Q_EMIT changed();
+  state_.update([&](FilesPaneState& s) { s.selection = std::move(selection); });
 }
 
 void FilesPaneController::setSort(const QString& column, bool ascending) {
-  sortColumn_ = column;
-  sortAscending_ = ascending;
-  Q_EMIT changed();
+  state_.update([&](FilesPaneState& s) {
+    s.sortColumn = column;
+    s.sortAscending = ascending;
+  });
 }
 
 void FilesPaneController::setShowHidden(bool on) {
-  showHidden_ = on;
-  Q_EMIT changed();
+  state_.update([on](FilesPaneState& s) { s.showHidden = on; });
 }
 
 void FilesPaneController::setFilter(const QString& filter) {
-  if (filter == filter_) return;
-  filter_ = filter;
-  Q_EMIT changed();
+  state_.update([&](FilesPaneState& s) { s.filter = filter; });
 }
 
 void FilesPaneController::setTrashView(bool on) {
-  trashView_ = on;
-  Q_EMIT changed();
+  state_.update([on](FilesPaneState& s) { s.trashView = on; });
 }
 
 void FilesPaneController::setEditingPath(bool on) {
-  editingPath_ = on;
-  Q_EMIT changed();
+  state_.update([on](FilesPaneState& s) { s.editingPath = on; });
 }
 
 // --- Entry actions
 
 QList<FileItem> FilesPaneController::targetsOf(const FileItem& clicked) const {
-  if (selection_.contains(clicked.path) && selection_.size() > 1) return selectedEntries();
+  if (current().selection.contains(clicked.path) && current().selection.size() > 1) return selectedEntries();
   return {clicked};
 }
 
@@ -277,8 +286,8 @@ QCoro::Task<void> FilesPaneController::newFolder() {
   QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(files_texts::newFolder, QString());
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
-  QCoro::Task<void> changing =
-      changeThenList([service = service_, path = SftpPaths::join(path_, *name)] { return service->mkdir(path); });
+  QCoro::Task<void> changing = changeThenList(
+      [service = service_, path = SftpPaths::join(current().path, *name)] { return service->mkdir(path); });
   co_await std::move(changing);
 }
 
@@ -287,14 +296,14 @@ QCoro::Task<void> FilesPaneController::newFile() {
   QCoro::Task<std::optional<QString>> asking = ui_.askFileName(files_texts::newFile);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
-  QCoro::Task<void> changing =
-      changeThenList([service = service_, path = SftpPaths::join(path_, *name)] { return service->createFile(path); });
+  QCoro::Task<void> changing = changeThenList(
+      [service = service_, path = SftpPaths::join(current().path, *name)] { return service->createFile(path); });
   co_await std::move(changing);
 }
 
 QCoro::Task<void> FilesPaneController::uploadHere() {
   // Failures end in the transfer rows; the list is not reloaded.
-  QCoro::Task<void> uploading = service_->upload(path_);
+  QCoro::Task<void> uploading = service_->upload(current().path);
   co_await std::move(uploading);
 }
 
@@ -304,7 +313,7 @@ QCoro::Task<void> FilesPaneController::rename(FileItem entry) {
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || *name == entry.name || guard.gone()) co_return;
   QCoro::Task<void> changing =
-      changeThenList([service = service_, from = entry.path, to = SftpPaths::join(path_, *name)] {
+      changeThenList([service = service_, from = entry.path, to = SftpPaths::join(current().path, *name)] {
         return service->rename(from, to);
       });
   co_await std::move(changing);
@@ -313,7 +322,7 @@ QCoro::Task<void> FilesPaneController::rename(FileItem entry) {
 QCoro::Task<void> FilesPaneController::moveTo(QStringList paths) {
   const LifetimeGuard guard = life_.guard();
   const QSet<QString> sources(paths.begin(), paths.end());
-  QCoro::Task<std::optional<QString>> asking = ui_.askMoveFolder(int(paths.size()), sources, path_);
+  QCoro::Task<std::optional<QString>> asking = ui_.askMoveFolder(int(paths.size()), sources, current().path);
   const std::optional<QString> folder = co_await std::move(asking);
   if (!folder || guard.gone()) co_return;
   QCoro::Task<void> moving = moveInto(paths, *folder);
@@ -522,7 +531,7 @@ bool FilesPaneController::acceptsDrop(const QStringList& payload, const QString&
 }
 
 QStringList FilesPaneController::dragPayload(const QString& row) const {
-  if (!selection_.contains(row)) return {row};
+  if (!current().selection.contains(row)) return {row};
   QStringList paths;
   // In listing order, so a move runs as the user sees the rows.
   for (const FileItem& entry : selectedEntries()) paths.append(entry.path);
@@ -539,7 +548,7 @@ QString FilesPaneController::nameOf(const QString& localPath) {
 QCoro::Task<void> FilesPaneController::dropped(QList<DesktopDropItem> items, std::optional<QString> folderUnder) {
   const LifetimeGuard guard = life_.guard();
   const auto service = service_;
-  const QString target = folderUnder.value_or(path_);
+  const QString target = folderUnder.value_or(current().path);
   if (items.isEmpty()) co_return;
   QList<DropFileSummary> files;
   for (const DesktopDropItem& item : items) {
@@ -552,9 +561,9 @@ QCoro::Task<void> FilesPaneController::dropped(QList<DesktopDropItem> items, std
     files.append({nameOf(item.localPath), size});
   }
   QSet<QString> existing;
-  if (target == path_) {
-    if (entries_) {
-      for (const FileItem& entry : *entries_) existing.insert(entry.name);
+  if (target == current().path) {
+    if (current().entries) {
+      for (const FileItem& entry : *current().entries) existing.insert(entry.name);
     }
   } else {
     try {

@@ -6,6 +6,7 @@
 // operations ask through FilesPaneUi (its dialogs, toasts and the clipboard).
 
 #include "core/lifetime.h"
+#include "core/notifier.h"
 #include "l10n/follow_text.h"
 #include "ssh/files/files_service.h"
 #include "ui/app/nav_state.h"
@@ -47,6 +48,28 @@ class FilesPaneUi {
   virtual void copyText(const QString& text) = 0;
 };
 
+// What the pane shows; the controller publishes it whole.
+struct FilesPaneState {
+  QString path = QStringLiteral(".");
+  // None while a listing runs.
+  std::optional<QList<FileItem>> entries;
+  std::optional<QString> error;
+  QSet<QString> selection;
+  QString sortColumn = QStringLiteral("name");
+  bool sortAscending = true;
+  bool showHidden = false;
+  QString filter;
+  bool trashView = false;
+  int trashCount = 0;
+  bool editingPath = false;
+  // A revealed path, selected once its folder's listing holds it.
+  std::optional<QString> pendingReveal;
+  // The listing the entries come from: it changes with every listing asked for.
+  quint64 listing = 0;
+
+  bool operator==(const FilesPaneState&) const = default;
+};
+
 class FilesPaneController : public QObject {
   Q_OBJECT
 
@@ -58,22 +81,9 @@ class FilesPaneController : public QObject {
   FilesService& service() const { return *service_; }
   std::shared_ptr<FilesService> sharedService() const { return service_; }
 
-  const QString& path() const { return path_; }
-  // None while a listing runs.
-  const std::optional<QList<FileItem>>& entries() const { return entries_; }
-  const std::optional<QString>& error() const { return error_; }
-  const QSet<QString>& selection() const { return selection_; }
-  const QString& sortColumn() const { return sortColumn_; }
-  bool sortAscending() const { return sortAscending_; }
-  bool showHidden() const { return showHidden_; }
-  const QString& filter() const { return filter_; }
-  bool trashView() const { return trashView_; }
-  int trashCount() const { return trashCount_; }
-  bool editingPath() const { return editingPath_; }
-  const std::optional<QString>& pendingReveal() const { return pendingReveal_; }
+  const Notifier<FilesPaneState>& state() const { return state_; }
+  const FilesPaneState& current() const { return state_.value(); }
 
-  // The listing the entries come from: it changes with every listing shown.
-  quint64 listingSerial() const { return listing_; }
   // Whether an entry is in view: hidden ones only when shown, and those the filter keeps.
   std::function<bool(const FileItem&)> visibleTest() const;
   // The loaded entries less hidden ones (unless shown) and those the filter leaves out.
@@ -132,12 +142,13 @@ class FilesPaneController : public QObject {
   // The name a dropped local path gets.
   static QString nameOf(const QString& localPath);
 
- Q_SIGNALS:
-  void changed();
-
  private:
   // Runs one change of the host's files, then lists the folder again. A failure is reported; a
   // change that went through is told by `said` (when given). Nothing is shown once the pane is gone.
+  // Lists the current folder after `first` (when given) changed the state, in the same change.
+  QCoro::Task<void> relist(bool keepSelection, std::function<void(FilesPaneState&)> first);
+  // Goes to `path`, with `also` changed in the same change.
+  QCoro::Task<void> goWith(QString path, std::function<void(FilesPaneState&)> also);
   QCoro::Task<void> changeThenList(std::function<QCoro::Task<void>()> change, std::function<QString()> said = {},
                                    bool keepSelection = false);
   void report(const std::exception_ptr& failure);
@@ -145,20 +156,8 @@ class FilesPaneController : public QObject {
 
   std::shared_ptr<FilesService> service_;
   FilesPaneUi& ui_;
-  QString path_ = QStringLiteral(".");
-  std::optional<QList<FileItem>> entries_;
-  std::optional<QString> error_;
-  QSet<QString> selection_;
-  QString sortColumn_ = QStringLiteral("name");
-  bool sortAscending_ = true;
-  bool showHidden_ = false;
-  QString filter_;
-  bool trashView_ = false;
-  int trashCount_ = 0;
-  bool editingPath_ = false;
+  Notifier<FilesPaneState> state_;
   int lastReveal_ = 0;
-  std::optional<QString> pendingReveal_;
-  quint64 listing_ = 0;
   bool navigated_ = false;
   Lifetime life_;
 };

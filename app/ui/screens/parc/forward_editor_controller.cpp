@@ -52,14 +52,8 @@ ForwardEditorController::ForwardEditorController(PortForwardItemPtr forward, Act
                                                  QObject* parent)
     : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialState(forward)) {}
 
-void ForwardEditorController::update(const std::function<void(ForwardEditorState&)>& change) {
-  ForwardEditorState next = current();
-  change(next);
-  state_.set(std::move(next));
-}
-
 void ForwardEditorController::touch(const std::function<void(ForwardEditorState&)>& change) {
-  update([&](ForwardEditorState& s) {
+  state_.update([&](ForwardEditorState& s) {
     change(s);
     s.dirty = true;
   });
@@ -104,7 +98,7 @@ PortForwardItemPtr ForwardEditorController::record(const ForwardEditorState& s) 
 
 QCoro::Task<bool> ForwardEditorController::save() {
   if (current().busy) co_return false;
-  update([](ForwardEditorState& s) { s.errors = errorsOf(s); });
+  state_.update([](ForwardEditorState& s) { s.errors = errorsOf(s); });
   if (!current().errors.isEmpty()) co_return false;
   QCoro::Task<bool> storing = storeAndHold(state_, life_, actions_.save, record(current()));
   co_return co_await std::move(storing);

@@ -85,7 +85,6 @@ class ForwardEditorController : public QObject {
 
  private:
   void touch(const std::function<void(ForwardEditorState&)>& change);
-  void update(const std::function<void(ForwardEditorState&)>& change);
   PortForwardItemPtr record(const ForwardEditorState& s) const;
 
   Actions actions_;

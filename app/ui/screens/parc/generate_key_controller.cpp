@@ -8,17 +8,17 @@ GenerateKeyController::GenerateKeyController(VaultRepository& vault, QObject* pa
     : QObject(parent), vault_(vault) {}
 
 void GenerateKeyController::setAlgorithm(SshKeyAlgorithm algorithm) {
-  update([&](GenerateKeyState& state) { state.algorithm = algorithm; });
+  state_.update([&](GenerateKeyState& state) { state.algorithm = algorithm; });
 }
 
 QCoro::Task<SshKeyItemPtr> GenerateKeyController::run(QString name) {
   if (current().busy) co_return SshKeyItemPtr();
   const QString label = name.trimmed();
   if (label.isEmpty()) {
-    update([](GenerateKeyState& state) { state.error = KeySheetError{}; });
+    state_.update([](GenerateKeyState& state) { state.error = KeySheetError{}; });
     co_return SshKeyItemPtr();
   }
-  update([](GenerateKeyState& state) {
+  state_.update([](GenerateKeyState& state) {
     state.busy = true;
     state.error.reset();
   });
@@ -33,18 +33,12 @@ QCoro::Task<SshKeyItemPtr> GenerateKeyController::run(QString name) {
   }
   if (guard.gone()) co_return key;
   if (failure) {
-    update([&](GenerateKeyState& state) {
+    state_.update([&](GenerateKeyState& state) {
       state.busy = false;
       state.error = failure;
     });
   }
   co_return key;
-}
-
-void GenerateKeyController::update(const std::function<void(GenerateKeyState&)>& change) {
-  GenerateKeyState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
 }
 
 }  // namespace quorindal

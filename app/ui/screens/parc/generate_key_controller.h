@@ -38,7 +38,6 @@ class GenerateKeyController : public QObject {
   QCoro::Task<SshKeyItemPtr> run(QString name);
 
  private:
-  void update(const std::function<void(GenerateKeyState&)>& change);
 
   VaultRepository& vault_;
   Notifier<GenerateKeyState> state_;

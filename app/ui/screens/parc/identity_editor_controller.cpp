@@ -39,7 +39,7 @@ void IdentityEditorController::chooseKey(const std::optional<QString>& keyId) {
 QCoro::Task<bool> IdentityEditorController::save() {
   const bool labelMissing = label_.trimmed().isEmpty();
   const bool userMissing = username_.trimmed().isEmpty();
-  update([&](IdentityEditorState& state) {
+  state_.update([&](IdentityEditorState& state) {
     state.labelRequired = labelMissing;
     state.userRequired = userMissing;
   });
@@ -65,7 +65,7 @@ QCoro::Task<bool> IdentityEditorController::save() {
   // The vault's own copy carries its time stamp; the record handed over serves when the save
   // went elsewhere.
   IdentityItemPtr stored = vault_.byId<IdentityItem>(id);
-  update([&](IdentityEditorState& state) {
+  state_.update([&](IdentityEditorState& state) {
     state.identity = stored ? stored : record;
     state.dirty = false;
   });
@@ -80,13 +80,7 @@ QCoro::Task<void> IdentityEditorController::remove() {
 }
 
 void IdentityEditorController::edited() {
-  update([](IdentityEditorState& state) { state.dirty = true; });
-}
-
-void IdentityEditorController::update(const std::function<void(IdentityEditorState&)>& change) {
-  IdentityEditorState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
+  state_.update([](IdentityEditorState& state) { state.dirty = true; });
 }
 
 }  // namespace quorindal

@@ -59,7 +59,6 @@ class IdentityEditorController : public QObject {
   QCoro::Task<void> remove();
 
  private:
-  void update(const std::function<void(IdentityEditorState&)>& change);
   void edited();
 
   VaultRepository& vault_;

@@ -30,11 +30,11 @@ QCoro::Task<std::optional<ImportKeyController::PickedKey>> ImportKeyController::
   }
   if (guard.gone()) co_return std::nullopt;
   if (unreadable) {
-    update([](ImportKeyState& state) { state.error = KeySheetError{KeySheetError::Kind::unreadableFile, {}}; });
+    state_.update([](ImportKeyState& state) { state.error = KeySheetError{KeySheetError::Kind::unreadableFile, {}}; });
     co_return std::nullopt;
   }
   if (!file) co_return std::nullopt;
-  update([&](ImportKeyState& state) {
+  state_.update([&](ImportKeyState& state) {
     state.fileName = file->name;
     state.error.reset();
   });
@@ -45,10 +45,10 @@ QCoro::Task<SshKeyItemPtr> ImportKeyController::run(QString name, QString keyTex
   if (current().busy) co_return SshKeyItemPtr();
   const QString label = name.trimmed();
   if (label.isEmpty() || keyText.trimmed().isEmpty()) {
-    update([](ImportKeyState& state) { state.error = KeySheetError{}; });
+    state_.update([](ImportKeyState& state) { state.error = KeySheetError{}; });
     co_return SshKeyItemPtr();
   }
-  update([](ImportKeyState& state) {
+  state_.update([](ImportKeyState& state) {
     state.busy = true;
     state.error.reset();
   });
@@ -67,18 +67,12 @@ QCoro::Task<SshKeyItemPtr> ImportKeyController::run(QString name, QString keyTex
   }
   if (guard.gone()) co_return key;
   if (failure) {
-    update([&](ImportKeyState& state) {
+    state_.update([&](ImportKeyState& state) {
       state.busy = false;
       state.error = failure;
     });
   }
   co_return key;
-}
-
-void ImportKeyController::update(const std::function<void(ImportKeyState&)>& change) {
-  ImportKeyState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
 }
 
 }  // namespace quorindal

@@ -48,7 +48,6 @@ class ImportKeyController : public QObject {
   QCoro::Task<SshKeyItemPtr> run(QString name, QString keyText, QString passphrase);
 
  private:
-  void update(const std::function<void(ImportKeyState&)>& change);
 
   VaultRepository& vault_;
   FilePicker pick_;

@@ -76,7 +76,7 @@ bool InstallKeyController::isSuccess() const {
 }
 
 void InstallKeyController::choose(const QString& sessionId) {
-  update([&](InstallKeyState& state) {
+  state_.update([&](InstallKeyState& state) {
     state.chosenId = sessionId;
     state.result.reset();
     state.unverified = false;
@@ -85,7 +85,7 @@ void InstallKeyController::choose(const QString& sessionId) {
 
 QCoro::Task<void> InstallKeyController::run(std::shared_ptr<TerminalSession> session) {
   if (!session || current().busy) co_return;
-  update([](InstallKeyState& state) {
+  state_.update([](InstallKeyState& state) {
     state.busy = true;
     state.result.reset();
     state.unverified = false;
@@ -111,18 +111,12 @@ QCoro::Task<void> InstallKeyController::run(std::shared_ptr<TerminalSession> ses
   }
   if (guard.gone()) co_return;
   const QString title = session->title();
-  update([&](InstallKeyState& state) {
+  state_.update([&](InstallKeyState& state) {
     state.busy = false;
     state.result = result;
     state.unverified = unverified;
     state.resultHost = title;
   });
-}
-
-void InstallKeyController::update(const std::function<void(InstallKeyState&)>& change) {
-  InstallKeyState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
 }
 
 }  // namespace quorindal

@@ -65,7 +65,6 @@ class InstallKeyController : public QObject {
 
  private:
   void watchSessions();
-  void update(const std::function<void(InstallKeyState&)>& change);
 
   SshKeyItemPtr key_;
   std::shared_ptr<const Notifier<SessionList>> sessions_;

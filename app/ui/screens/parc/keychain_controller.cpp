@@ -28,18 +28,18 @@ QList<IdentityItemPtr> KeychainController::shownIdentities() const {
 }
 
 void KeychainController::setSearch(const QString& search) {
-  update([&](KeychainState& state) { state.search = search; });
+  state_.update([&](KeychainState& state) { state.search = search; });
 }
 
 void KeychainController::showSub(KeychainSub sub) {
-  update([&](KeychainState& state) {
+  state_.update([&](KeychainState& state) {
     state.sub = sub;
     state.selected.clear();
   });
 }
 
 VaultItemPtr KeychainController::select(const QSet<QString>& ids) {
-  update([&](KeychainState& state) { state.selected = ids; });
+  state_.update([&](KeychainState& state) { state.selected = ids; });
   if (ids.size() != 1) return nullptr;
   const QString id = *ids.begin();
   if (current().sub == KeychainSub::keys) {
@@ -55,7 +55,7 @@ VaultItemPtr KeychainController::select(const QSet<QString>& ids) {
 }
 
 void KeychainController::selectOnly(const QString& id) {
-  update([&](KeychainState& state) { state.selected = {id}; });
+  state_.update([&](KeychainState& state) { state.selected = {id}; });
 }
 
 QCoro::Task<void> KeychainController::remove(QString id) {
@@ -63,18 +63,12 @@ QCoro::Task<void> KeychainController::remove(QString id) {
   QCoro::Task<void> removing = vault_.remove(id);
   co_await std::move(removing);
   if (guard.gone()) co_return;
-  update([&](KeychainState& state) { state.selected.remove(id); });
+  state_.update([&](KeychainState& state) { state.selected.remove(id); });
 }
 
 QCoro::Task<void> KeychainController::saveIdentity(IdentityItemPtr identity) {
   QCoro::Task<void> saving = vault_.upsert(std::move(identity));
   co_await std::move(saving);
-}
-
-void KeychainController::update(const std::function<void(KeychainState&)>& change) {
-  KeychainState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
 }
 
 }  // namespace quorindal

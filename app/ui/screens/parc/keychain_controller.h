@@ -57,7 +57,6 @@ class KeychainController : public QObject {
   QCoro::Task<void> saveIdentity(IdentityItemPtr identity);
 
  private:
-  void update(const std::function<void(KeychainState&)>& change);
 
   VaultRepository& vault_;
   Notifier<KeychainState> state_;

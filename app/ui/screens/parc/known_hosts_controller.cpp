@@ -43,24 +43,24 @@ QList<KnownHostRow> KnownHostsController::rows() const {
 }
 
 void KnownHostsController::setSearch(const QString& search) {
-  update([&](KnownHostsState& state) { state.search = search; });
+  state_.update([&](KnownHostsState& state) { state.search = search; });
 }
 
 void KnownHostsController::setSort(const QString& column, bool ascending) {
-  update([&](KnownHostsState& state) {
+  state_.update([&](KnownHostsState& state) {
     state.sortColumn = column;
     state.ascending = ascending;
   });
 }
 
 KnownHostItemPtr KnownHostsController::select(const QSet<QString>& ids) {
-  update([&](KnownHostsState& state) { state.selected = ids; });
+  state_.update([&](KnownHostsState& state) { state.selected = ids; });
   if (ids.size() != 1) return nullptr;
   return vault_.byId<KnownHostItem>(*ids.begin());
 }
 
 void KnownHostsController::clearSelection() {
-  update([](KnownHostsState& state) { state.selected.clear(); });
+  state_.update([](KnownHostsState& state) { state.selected.clear(); });
 }
 
 QCoro::Task<void> KnownHostsController::forget(QStringList ids) {
@@ -72,12 +72,6 @@ QCoro::Task<void> KnownHostsController::forget(QStringList ids) {
   }
   if (guard.gone()) co_return;
   clearSelection();
-}
-
-void KnownHostsController::update(const std::function<void(KnownHostsState&)>& change) {
-  KnownHostsState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
 }
 
 }  // namespace quorindal

@@ -63,7 +63,6 @@ class KnownHostsController : public QObject {
   QCoro::Task<void> forget(QStringList ids);
 
  private:
-  void update(const std::function<void(KnownHostsState&)>& change);
 
   VaultRepository& vault_;
   Notifier<KnownHostsState> state_;

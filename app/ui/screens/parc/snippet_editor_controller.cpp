@@ -23,21 +23,15 @@ SnippetEditorState initialSnippetState(const SnippetItemPtr& snippet) {
 SnippetEditorController::SnippetEditorController(SnippetItemPtr snippet, Actions actions, Clock& clock, QObject* parent)
     : QObject(parent), actions_(std::move(actions)), clock_(clock), state_(initialSnippetState(snippet)) {}
 
-void SnippetEditorController::update(const std::function<void(SnippetEditorState&)>& change) {
-  SnippetEditorState next = current();
-  change(next);
-  state_.set(std::move(next));
-}
-
 void SnippetEditorController::setLabel(const QString& label) {
-  update([&](SnippetEditorState& s) {
+  state_.update([&](SnippetEditorState& s) {
     s.label = label;
     s.dirty = true;
   });
 }
 
 void SnippetEditorController::setScript(const QString& script) {
-  update([&](SnippetEditorState& s) {
+  state_.update([&](SnippetEditorState& s) {
     s.script = script;
     s.dirty = true;
   });
@@ -46,7 +40,7 @@ void SnippetEditorController::setScript(const QString& script) {
 bool SnippetEditorController::addTag(const QString& typed) {
   const QString tag = typed.trimmed().toLower();
   if (tag.isEmpty() || current().tags.contains(tag)) return false;
-  update([&](SnippetEditorState& s) {
+  state_.update([&](SnippetEditorState& s) {
     s.tags.append(tag);
     s.dirty = true;
   });
@@ -54,7 +48,7 @@ bool SnippetEditorController::addTag(const QString& typed) {
 }
 
 void SnippetEditorController::removeTag(const QString& tag) {
-  update([&](SnippetEditorState& s) {
+  state_.update([&](SnippetEditorState& s) {
     s.tags.removeAll(tag);
     s.dirty = true;
   });
@@ -70,7 +64,7 @@ SnippetItemPtr SnippetEditorController::record() const {
 
 QCoro::Task<bool> SnippetEditorController::save() {
   if (current().busy) co_return false;
-  update([](SnippetEditorState& s) {
+  state_.update([](SnippetEditorState& s) {
     s.nameMissing = s.label.trimmed().isEmpty();
     s.scriptMissing = s.script.trimmed().isEmpty();
   });

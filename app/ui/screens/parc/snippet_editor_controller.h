@@ -61,7 +61,6 @@ class SnippetEditorController : public QObject {
   SnippetItemPtr record() const;
 
  private:
-  void update(const std::function<void(SnippetEditorState&)>& change);
 
   Actions actions_;
   Clock& clock_;

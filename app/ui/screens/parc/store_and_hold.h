@@ -21,12 +21,7 @@ template <typename State, typename Item>
 QCoro::Task<bool> storeAndHold(Notifier<State>& state, const Lifetime& life,
                                const std::function<QCoro::Task<void>(Item)>& store, Item item) {
   const LifetimeGuard guard = life.guard();
-  const auto update = [&state](const auto& change) {
-    State next = state.value();
-    change(next);
-    state.set(std::move(next));
-  };
-  update([](State& s) { s.busy = true; });
+  state.update([](State& s) { s.busy = true; });
   bool stored = false;
   try {
     QCoro::Task<void> storing = store(item);
@@ -36,7 +31,7 @@ QCoro::Task<bool> storeAndHold(Notifier<State>& state, const Lifetime& life,
     // The vault's failure is not this editor's to report: the fields stay for another try.
   }
   if (guard.gone()) co_return stored;
-  update([&](State& s) {
+  state.update([&](State& s) {
     s.busy = false;
     if (!stored) return;
     s.stored = item;

@@ -12,14 +12,8 @@ ExportController::ExportController(VaultRepository& vault, FileSaver save, Today
   if (!today_) today_ = [] { return QDate::currentDate(); };
 }
 
-void ExportController::update(const std::function<void(ExportState&)>& change) {
-  ExportState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 void ExportController::setExtension(const QString& extension) {
-  update([&](ExportState& s) { s.extension = VaultExportFile::normalizeExtension(extension); });
+  state_.update([&](ExportState& s) { s.extension = VaultExportFile::normalizeExtension(extension); });
 }
 
 QString ExportController::suggestedName() const {
@@ -29,11 +23,11 @@ QString ExportController::suggestedName() const {
 QCoro::Task<void> ExportController::exportVault(QString passphrase, QString confirmation) {
   if (current().busy || current().readyBytes) co_return;
   if (const std::optional<ScreenMessage> problem = newPasswordProblem(passphrase, confirmation)) {
-    update([&](ExportState& s) { s.error = problem; });
+    state_.update([&](ExportState& s) { s.error = problem; });
     co_return;
   }
   const LifetimeGuard guard = life_.guard();
-  update([](ExportState& s) {
+  state_.update([](ExportState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -50,14 +44,14 @@ QCoro::Task<void> ExportController::exportVault(QString passphrase, QString conf
   }
   if (guard.gone()) co_return;
   if (failure) {
-    update([&](ExportState& s) {
+    state_.update([&](ExportState& s) {
       s.busy = false;
       s.error = failure;
     });
     co_return;
   }
   bytes_ = std::move(bytes);
-  update([this](ExportState& s) {
+  state_.update([this](ExportState& s) {
     s.busy = false;
     s.readyBytes = bytes_.size();
   });
@@ -68,7 +62,7 @@ QCoro::Task<void> ExportController::exportVault(QString passphrase, QString conf
 QCoro::Task<void> ExportController::save() {
   if (!current().readyBytes || current().busy) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](ExportState& s) {
+  state_.update([](ExportState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -81,7 +75,7 @@ QCoro::Task<void> ExportController::save() {
     failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
-  update([&](ExportState& s) {
+  state_.update([&](ExportState& s) {
     s.busy = false;
     s.error = failure;
   });

@@ -50,7 +50,6 @@ class ExportController : public QObject {
   void saved();
 
  private:
-  void update(const std::function<void(ExportState&)>& change);
 
   VaultRepository& vault_;
   FileSaver save_;

@@ -12,23 +12,17 @@ ImportController::ImportController(VaultRepository& vault, FilePicker pick, std:
   if (initial) take(std::move(initial));
 }
 
-void ImportController::update(const std::function<void(ImportState&)>& change) {
-  ImportState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 void ImportController::take(std::optional<PickedTextFile> file) {
   if (!VaultExportFile::looksLikeExport(file->bytes)) {
     file_.reset();
-    update([](ImportState& s) {
+    state_.update([](ImportState& s) {
       s.fileName.reset();
       s.fileMessage = ScreenMessage(VaultMessage::notAnExport);
     });
     return;
   }
   file_ = std::move(file);
-  update([this](ImportState& s) {
+  state_.update([this](ImportState& s) {
     s.fileName = file_->name;
     s.fileMessage.reset();
   });
@@ -47,7 +41,7 @@ QCoro::Task<void> ImportController::chooseFile() {
   }
   if (guard.gone()) co_return;
   if (unreadable) {
-    update([](ImportState& s) { s.fileMessage = ScreenMessage(VaultMessage::fileUnreadable); });
+    state_.update([](ImportState& s) { s.fileMessage = ScreenMessage(VaultMessage::fileUnreadable); });
     co_return;
   }
   if (file) take(std::move(file));
@@ -57,11 +51,11 @@ QCoro::Task<void> ImportController::importVault(QString pasted, QString passphra
   if (current().busy) co_return;
   const QByteArray bytes = file_ ? file_->bytes : pasted.toUtf8();
   if (bytes.isEmpty()) {
-    update([](ImportState& s) { s.error = ScreenMessage(VaultMessage::required); });
+    state_.update([](ImportState& s) { s.error = ScreenMessage(VaultMessage::required); });
     co_return;
   }
   const LifetimeGuard guard = life_.guard();
-  update([](ImportState& s) {
+  state_.update([](ImportState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -82,7 +76,7 @@ QCoro::Task<void> ImportController::importVault(QString pasted, QString passphra
     failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
-  update([&](ImportState& s) {
+  state_.update([&](ImportState& s) {
     s.busy = false;
     s.error = failure;
   });

@@ -46,7 +46,6 @@ class ImportController : public QObject {
 
  private:
   void take(std::optional<PickedTextFile> file);
-  void update(const std::function<void(ImportState&)>& change);
 
   VaultRepository& vault_;
   FilePicker pick_;

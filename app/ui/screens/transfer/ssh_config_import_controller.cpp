@@ -7,12 +7,6 @@ namespace quorindal {
 SshConfigImportController::SshConfigImportController(VaultRepository& vault, FilePicker pick, QObject* parent)
     : QObject(parent), vault_(vault), pick_(std::move(pick)) {}
 
-void SshConfigImportController::update(const std::function<void(SshConfigImportState&)>& change) {
-  SshConfigImportState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<std::optional<QString>> SshConfigImportController::chooseFile() {
   if (current().busy) co_return std::nullopt;
   const LifetimeGuard guard = life_.guard();
@@ -26,11 +20,11 @@ QCoro::Task<std::optional<QString>> SshConfigImportController::chooseFile() {
   }
   if (guard.gone()) co_return std::nullopt;
   if (unreadable) {
-    update([](SshConfigImportState& s) { s.fileMessage = ScreenMessage(VaultMessage::fileUnreadable); });
+    state_.update([](SshConfigImportState& s) { s.fileMessage = ScreenMessage(VaultMessage::fileUnreadable); });
     co_return std::nullopt;
   }
   if (!file) co_return std::nullopt;
-  update([&](SshConfigImportState& s) {
+  state_.update([&](SshConfigImportState& s) {
     s.fileName = file->name;
     s.fileMessage.reset();
   });
@@ -40,7 +34,7 @@ QCoro::Task<std::optional<QString>> SshConfigImportController::chooseFile() {
 QCoro::Task<void> SshConfigImportController::importConfig(QString text) {
   if (current().busy) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](SshConfigImportState& s) {
+  state_.update([](SshConfigImportState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -53,7 +47,7 @@ QCoro::Task<void> SshConfigImportController::importConfig(QString text) {
     failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
-  update([&](SshConfigImportState& s) {
+  state_.update([&](SshConfigImportState& s) {
     s.busy = false;
     s.error = failure;
   });

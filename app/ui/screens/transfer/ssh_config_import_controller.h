@@ -42,7 +42,6 @@ class SshConfigImportController : public QObject {
   void imported(int count);
 
  private:
-  void update(const std::function<void(SshConfigImportState&)>& change);
 
   VaultRepository& vault_;
   FilePicker pick_;

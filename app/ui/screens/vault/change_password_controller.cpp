@@ -9,12 +9,6 @@ namespace quorindal {
 ChangePasswordController::ChangePasswordController(VaultRepository& vault, QObject* parent)
     : QObject(parent), vault_(vault) {}
 
-void ChangePasswordController::update(const std::function<void(ChangePasswordState&)>& change) {
-  ChangePasswordState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<void> ChangePasswordController::save(QString currentPassword, QString newPassword, QString confirmation) {
   if (current().busy) co_return;
   std::optional<ScreenMessage> problem;
@@ -23,7 +17,7 @@ QCoro::Task<void> ChangePasswordController::save(QString currentPassword, QStrin
   } else {
     problem = newPasswordProblem(newPassword, confirmation);
   }
-  update([&](ChangePasswordState& s) {
+  state_.update([&](ChangePasswordState& s) {
     s.currentError.reset();
     s.generalError.reset();
     s.confirmationError = problem;
@@ -31,7 +25,7 @@ QCoro::Task<void> ChangePasswordController::save(QString currentPassword, QStrin
   if (problem) co_return;
 
   const LifetimeGuard guard = life_.guard();
-  update([](ChangePasswordState& s) { s.busy = true; });
+  state_.update([](ChangePasswordState& s) { s.busy = true; });
   std::optional<ScreenMessage> currentError;
   std::optional<ScreenMessage> generalError;
   try {
@@ -44,7 +38,7 @@ QCoro::Task<void> ChangePasswordController::save(QString currentPassword, QStrin
     generalError = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return;
-  update([&](ChangePasswordState& s) {
+  state_.update([&](ChangePasswordState& s) {
     s.busy = false;
     s.currentError = currentError;
     s.generalError = generalError;

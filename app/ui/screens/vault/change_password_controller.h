@@ -40,7 +40,6 @@ class ChangePasswordController : public QObject {
   void changed(const ScreenMessage& toast);
 
  private:
-  void update(const std::function<void(ChangePasswordState&)>& change);
 
   VaultRepository& vault_;
   Notifier<ChangePasswordState> state_;

@@ -26,20 +26,14 @@ OnboardingController::OnboardingController(VaultRepository& vault, OnboardingGat
   if (!draw_) draw_ = [](int count) { return int(QRandomGenerator::global()->bounded(count)); };
 }
 
-void OnboardingController::update(const std::function<void(OnboardingState&)>& change) {
-  OnboardingState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<void> OnboardingController::create(QString password, QString confirmation) {
   if (current().busy) co_return;
   if (const std::optional<ScreenMessage> problem = newPasswordProblem(password, confirmation)) {
-    update([&](OnboardingState& s) { s.error = problem; });
+    state_.update([&](OnboardingState& s) { s.error = problem; });
     co_return;
   }
   const LifetimeGuard guard = life_.guard();
-  update([](OnboardingState& s) {
+  state_.update([](OnboardingState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -55,7 +49,7 @@ QCoro::Task<void> OnboardingController::create(QString password, QString confirm
   if (guard.gone()) co_return;
   if (failure) {
     active_.set(false);
-    update([&](OnboardingState& s) {
+    state_.update([&](OnboardingState& s) {
       s.busy = false;
       s.error = failure;
     });
@@ -63,7 +57,7 @@ QCoro::Task<void> OnboardingController::create(QString password, QString confirm
   }
   const int groups = int(key.split(QLatin1Char('-')).size());
   const int number = draw_(std::max(1, groups)) + 1;
-  update([&](OnboardingState& s) {
+  state_.update([&](OnboardingState& s) {
     s.recoveryKey = key;
     s.step = OnboardingStep::recovery;
     s.busy = false;
@@ -72,12 +66,12 @@ QCoro::Task<void> OnboardingController::create(QString password, QString confirm
 }
 
 void OnboardingController::setKeyWrittenDown(bool on) {
-  update([on](OnboardingState& s) { s.keyWrittenDown = on; });
+  state_.update([on](OnboardingState& s) { s.keyWrittenDown = on; });
 }
 
 void OnboardingController::continueToConfirm() {
   if (current().step != OnboardingStep::recovery || !current().keyWrittenDown) return;
-  update([](OnboardingState& s) {
+  state_.update([](OnboardingState& s) {
     s.step = OnboardingStep::confirm;
     s.error.reset();
   });
@@ -85,7 +79,7 @@ void OnboardingController::continueToConfirm() {
 
 void OnboardingController::backToRecovery() {
   if (current().step != OnboardingStep::confirm) return;
-  update([](OnboardingState& s) {
+  state_.update([](OnboardingState& s) {
     s.step = OnboardingStep::recovery;
     s.error.reset();
   });
@@ -95,12 +89,12 @@ void OnboardingController::checkGroup(const QString& typed, const std::optional<
   if (current().step != OnboardingStep::confirm) return;
   const QString expected = current().recoveryKey.split(QLatin1Char('-')).value(current().groupNumber - 1);
   if (!recoveryGroupMatches(typed, expected)) {
-    update([](OnboardingState& s) { s.error = ScreenMessage(VaultMessage::groupMismatch); });
+    state_.update([](OnboardingState& s) { s.error = ScreenMessage(VaultMessage::groupMismatch); });
     return;
   }
-  update([](OnboardingState& s) { s.error.reset(); });
+  state_.update([](OnboardingState& s) { s.error.reset(); });
   if (offersQuickUnlock(info)) {
-    update([](OnboardingState& s) { s.step = OnboardingStep::quickUnlock; });
+    state_.update([](OnboardingState& s) { s.step = OnboardingStep::quickUnlock; });
   } else {
     finish(VaultMessage::vaultUnlocked);
   }
@@ -108,7 +102,7 @@ void OnboardingController::checkGroup(const QString& typed, const std::optional<
 
 void OnboardingController::pickMode(QuickUnlockMode mode) {
   if (current().busy) return;
-  update([mode](OnboardingState& s) { s.pickedMode = mode; });
+  state_.update([mode](OnboardingState& s) { s.pickedMode = mode; });
 }
 
 QuickUnlockMode OnboardingController::pickedMode(const std::optional<QuickUnlockInfo>& info) const {
@@ -118,7 +112,7 @@ QuickUnlockMode OnboardingController::pickedMode(const std::optional<QuickUnlock
 QCoro::Task<void> OnboardingController::enableQuickUnlock(QuickUnlockMode mode) {
   if (current().busy || current().step != OnboardingStep::quickUnlock) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](OnboardingState& s) {
+  state_.update([](OnboardingState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -130,7 +124,7 @@ QCoro::Task<void> OnboardingController::enableQuickUnlock(QuickUnlockMode mode) 
     tookEffect = false;  // any failure is a refusal
   }
   if (guard.gone()) co_return;
-  update([&](OnboardingState& s) {
+  state_.update([&](OnboardingState& s) {
     s.busy = false;
     if (!tookEffect) s.error = quickUnlockRefusal(mode);
   });

@@ -81,7 +81,6 @@ class OnboardingController : public QObject {
 
  private:
   void finish(ScreenMessage toast);
-  void update(const std::function<void(OnboardingState&)>& change);
 
   VaultRepository& vault_;
   OnboardingGate& active_;

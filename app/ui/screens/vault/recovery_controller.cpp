@@ -32,12 +32,6 @@ Failure describe(const std::exception& failure) {
 RecoveryController::RecoveryController(RecoveryActions& actions, VaultRepository& vault, QObject* parent)
     : QObject(parent), actions_(actions), vault_(vault) {}
 
-void RecoveryController::update(const std::function<void(RecoveryState&)>& change) {
-  RecoveryState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<void> RecoveryController::submit(QString recoveryKey, QString newPassword, QString confirmation) {
   if (current().busy) co_return;
   const bool keyAccepted = current().keyAccepted;
@@ -45,7 +39,7 @@ QCoro::Task<void> RecoveryController::submit(QString recoveryKey, QString newPas
   std::optional<ScreenMessage> keyError;
   if (!keyAccepted && !isCompleteRecoveryKey(recoveryKey)) keyError = ScreenMessage(VaultMessage::keyHas13Groups);
   const std::optional<ScreenMessage> passwordError = newPasswordProblem(newPassword, confirmation);
-  update([&](RecoveryState& s) {
+  state_.update([&](RecoveryState& s) {
     s.keyError = keyError;
     s.confirmationError = passwordError;
     s.generalError.reset();
@@ -53,7 +47,7 @@ QCoro::Task<void> RecoveryController::submit(QString recoveryKey, QString newPas
   if (keyError || passwordError) co_return;
 
   const LifetimeGuard guard = life_.guard();
-  update([](RecoveryState& s) { s.busy = true; });
+  state_.update([](RecoveryState& s) { s.busy = true; });
   const bool wasUnlocked = vault_.status().value() == VaultStatus::unlocked;
   std::optional<Failure> failure;
   try {
@@ -69,14 +63,14 @@ QCoro::Task<void> RecoveryController::submit(QString recoveryKey, QString newPas
   }
   if (guard.gone()) co_return;
   if (!failure) {
-    update([](RecoveryState& s) { s.busy = false; });
+    state_.update([](RecoveryState& s) { s.busy = false; });
     Q_EMIT recovered();
     co_return;
   }
   // The key opened the vault but the new password did not reach the disk: the vault stays open
   // under the old password, which the user no longer knows, so only the password step is left.
   const bool halfDone = keyAccepted || (!wasUnlocked && vault_.status().value() == VaultStatus::unlocked);
-  update([&](RecoveryState& s) {
+  state_.update([&](RecoveryState& s) {
     s.busy = false;
     if (halfDone) {
       s.keyAccepted = true;

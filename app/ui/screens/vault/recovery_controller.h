@@ -44,7 +44,6 @@ class RecoveryController : public QObject {
   void recovered();
 
  private:
-  void update(const std::function<void(RecoveryState&)>& change);
 
   RecoveryActions& actions_;
   VaultRepository& vault_;

@@ -8,16 +8,10 @@ namespace quorindal {
 RotateRecoveryKeyController::RotateRecoveryKeyController(RecoveryActions* actions, QObject* parent)
     : QObject(parent), actions_(actions) {}
 
-void RotateRecoveryKeyController::update(const std::function<void(RotateRecoveryKeyState&)>& change) {
-  RotateRecoveryKeyState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
   if (!actions_ || current().busy || current().key) co_return false;
   const LifetimeGuard guard = life_.guard();
-  update([](RotateRecoveryKeyState& s) {
+  state_.update([](RotateRecoveryKeyState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -38,7 +32,7 @@ QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
     failure = somethingWentWrongMessage(error);
   }
   if (guard.gone()) co_return key.has_value();
-  update([&](RotateRecoveryKeyState& s) {
+  state_.update([&](RotateRecoveryKeyState& s) {
     s.busy = false;
     s.key = key;
     s.error = failure;
@@ -47,7 +41,7 @@ QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
 }
 
 void RotateRecoveryKeyController::setWrittenDown(bool on) {
-  update([on](RotateRecoveryKeyState& s) { s.writtenDown = on; });
+  state_.update([on](RotateRecoveryKeyState& s) { s.writtenDown = on; });
 }
 
 }  // namespace quorindal

@@ -46,7 +46,6 @@ class RotateRecoveryKeyController : public QObject {
   bool canFinish() const { return current().key && current().writtenDown; }
 
  private:
-  void update(const std::function<void(RotateRecoveryKeyState&)>& change);
 
   RecoveryActions* actions_;
   Notifier<RotateRecoveryKeyState> state_;

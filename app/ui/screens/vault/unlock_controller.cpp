@@ -8,16 +8,10 @@ namespace quorindal {
 UnlockController::UnlockController(VaultRepository& vault, const Notifier<bool>& lockedByUser, QObject* parent)
     : QObject(parent), vault_(vault), lockedByUser_(lockedByUser) {}
 
-void UnlockController::update(const std::function<void(UnlockState&)>& change) {
-  UnlockState next = state_.value();
-  change(next);
-  state_.set(std::move(next));
-}
-
 QCoro::Task<bool> UnlockController::unlock(QString password) {
   if (password.isEmpty() || current().busy) co_return false;
   const LifetimeGuard guard = life_.guard();
-  update([](UnlockState& s) {
+  state_.update([](UnlockState& s) {
     s.busy = true;
     s.error.reset();
   });
@@ -39,7 +33,7 @@ QCoro::Task<bool> UnlockController::unlock(QString password) {
     // Not a vault failure: nothing to tell, the attempt only ends.
   }
   if (guard.gone()) co_return unlocked;
-  update([&](UnlockState& s) {
+  state_.update([&](UnlockState& s) {
     s.busy = false;
     s.error = failure;
   });
@@ -49,7 +43,7 @@ QCoro::Task<bool> UnlockController::unlock(QString password) {
 QCoro::Task<void> UnlockController::biometrics(bool quiet) {
   if (current().authenticatorRunning || current().busy) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](UnlockState& s) {
+  state_.update([](UnlockState& s) {
     s.authenticatorRunning = true;
     s.busy = true;
     s.error.reset();
@@ -62,7 +56,7 @@ QCoro::Task<void> UnlockController::biometrics(bool quiet) {
     unlocked = false;  // a failure is a refusal
   }
   if (guard.gone()) co_return;
-  update([&](UnlockState& s) {
+  state_.update([&](UnlockState& s) {
     s.authenticatorRunning = false;
     s.busy = false;
     if (!unlocked && !quiet) s.error = ScreenMessage(VaultMessage::quickUnlockRefused);
@@ -72,7 +66,7 @@ QCoro::Task<void> UnlockController::biometrics(bool quiet) {
 QCoro::Task<void> UnlockController::automatic() {
   if (current().busy) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](UnlockState& s) {
+  state_.update([](UnlockState& s) {
     s.busy = true;
     s.automaticRunning = true;
     s.error.reset();
@@ -85,7 +79,7 @@ QCoro::Task<void> UnlockController::automatic() {
     unlocked = false;
   }
   if (guard.gone()) co_return;
-  update([&](UnlockState& s) {
+  state_.update([&](UnlockState& s) {
     s.busy = false;
     s.automaticRunning = false;
     if (!unlocked) s.error = ScreenMessage(VaultMessage::automaticOpeningFailed);
@@ -95,7 +89,7 @@ QCoro::Task<void> UnlockController::automatic() {
 QCoro::Task<void> UnlockController::autoPrompt() {
   if (current().autoPrompted) co_return;
   const LifetimeGuard guard = life_.guard();
-  update([](UnlockState& s) { s.autoPrompted = true; });
+  state_.update([](UnlockState& s) { s.autoPrompted = true; });
   std::optional<QuickUnlockInfo> info;
   try {
     QCoro::Task<QuickUnlockInfo> reading = vault_.quickUnlockInfo();

@@ -48,7 +48,6 @@ class UnlockController : public QObject {
   QCoro::Task<void> autoPrompt();
 
  private:
-  void update(const std::function<void(UnlockState&)>& change);
 
   VaultRepository& vault_;
   const Notifier<bool>& lockedByUser_;

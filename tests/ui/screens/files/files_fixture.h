@@ -186,7 +186,7 @@ class PaneDriver {
     auto* panel = route()->findChild<VoMenuPanel*>();
     ASSERT_NE(panel, nullptr);
     FileItem clicked;
-    for (const FileItem& e : *controller().entries()) {
+    for (const FileItem& e : *controller().current().entries) {
       if (e.path == path) clicked = e;
     }
     const auto ids = controller().entryMenuIds(clicked);

@@ -21,7 +21,7 @@ QStringList namesOf(const QList<FileItem>& entries) {
 }
 
 FileItem entryAt(const FilesPaneController& c, const QString& path) {
-  for (const FileItem& e : *c.entries()) {
+  for (const FileItem& e : *c.current().entries) {
     if (e.path == path) return e;
   }
   ADD_FAILURE() << "no entry " << path.toStdString();
@@ -50,8 +50,8 @@ class FilesControllerTest : public ::testing::Test {
 };
 
 TEST_F(FilesControllerTest, ListsHomeFiltersHiddenAndKeepsHiddenSelections) {
-  EXPECT_EQ(controller->path(), "/home/demo");
-  EXPECT_EQ(namesOf(*controller->entries()), QStringList({"projects", ".profile", "notes.txt"}));
+  EXPECT_EQ(controller->current().path, "/home/demo");
+  EXPECT_EQ(namesOf(*controller->current().entries), QStringList({"projects", ".profile", "notes.txt"}));
   EXPECT_EQ(namesOf(controller->visible()), QStringList({"projects", "notes.txt"}));
   controller->setSelection({"/home/demo/.profile", "/home/demo/notes.txt"});
   EXPECT_EQ(controller->selectedEntries().size(), 2) << "a hidden entry stays selected";
@@ -65,34 +65,34 @@ TEST_F(FilesControllerTest, ListsHomeFiltersHiddenAndKeepsHiddenSelections) {
   // Submitting a relative path goes below the folder; blanks only close the field.
   controller->setEditingPath(true);
   controller->submitPath("   ");
-  EXPECT_FALSE(controller->editingPath());
-  EXPECT_EQ(controller->path(), "/home/demo");
+  EXPECT_FALSE(controller->current().editingPath);
+  EXPECT_EQ(controller->current().path, "/home/demo");
   controller->submitPath("projects/");
-  EXPECT_TRUE(waitUntil([&] { return controller->entries().has_value(); }));
-  EXPECT_EQ(controller->path(), "/home/demo/projects");
-  EXPECT_EQ(controller->filter(), "o") << "the filter is kept";
-  EXPECT_TRUE(controller->selection().isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return controller->current().entries.has_value(); }));
+  EXPECT_EQ(controller->current().path, "/home/demo/projects");
+  EXPECT_EQ(controller->current().filter, "o") << "the filter is kept";
+  EXPECT_TRUE(controller->current().selection.isEmpty());
   runTask(controller->up());
   runTask(controller->up());
   runTask(controller->up());
-  EXPECT_EQ(controller->path(), "/");
+  EXPECT_EQ(controller->current().path, "/");
   runTask(controller->up());
-  EXPECT_EQ(controller->path(), "/");
+  EXPECT_EQ(controller->current().path, "/");
 }
 
 TEST_F(FilesControllerTest, AFailedListingShowsItsErrorAndTheTrashCountFollows) {
   go("/nowhere");
-  ASSERT_TRUE(controller->error());
-  EXPECT_FALSE(controller->entries());
+  ASSERT_TRUE(controller->current().error);
+  EXPECT_FALSE(controller->current().entries);
   scripted.before = [](const QString& call) {
     if (call.startsWith("list /home/demo/.quorindal")) throw SftpFailure(SftpFailureKind::other, "boom");
   };
   runTask(service->trash("/home/demo/notes.txt"));
   go("/home/demo");
-  EXPECT_EQ(controller->trashCount(), 0) << "a failed count leaves it as it was";
+  EXPECT_EQ(controller->current().trashCount, 0) << "a failed count leaves it as it was";
   scripted.before = {};
   runTask(controller->load());
-  EXPECT_EQ(controller->trashCount(), 1);
+  EXPECT_EQ(controller->current().trashCount, 1);
 }
 
 // The listing of a folder left meanwhile arrives last and must not replace the newer one.
@@ -115,35 +115,36 @@ TEST(FilesControllerSequencing, OnlyTheFolderAskedLastIsShown) {
   QCoro::Task<void> second = controller.go("/home");
   fast.advance(40ms);
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  ASSERT_TRUE(controller.entries());
-  EXPECT_EQ(namesOf(*controller.entries()), QStringList({"demo"}));
+  ASSERT_TRUE(controller.current().entries);
+  EXPECT_EQ(namesOf(*controller.current().entries), QStringList({"demo"}));
   slow.advance(40ms);
   fast.advance(400ms);
   runTask(std::move(first));
   runTask(std::move(second));
-  EXPECT_EQ(controller.path(), "/home");
-  EXPECT_EQ(namesOf(*controller.entries()), QStringList({"demo"}));
+  EXPECT_EQ(controller.current().path, "/home");
+  EXPECT_EQ(namesOf(*controller.current().entries), QStringList({"demo"}));
 }
 
 TEST_F(FilesControllerTest, RevealSelectsTheEntryOnceEvenWhenItAppearsLater) {
   controller->setTrashView(true);
   controller->reveal({"/srv/app/config.yml", 4});
-  EXPECT_FALSE(controller->trashView());
-  ASSERT_TRUE(waitUntil([&] { return controller->entries().has_value(); }));
-  EXPECT_EQ(controller->path(), "/srv/app");
-  EXPECT_EQ(controller->selection(), QSet<QString>({"/srv/app/config.yml"}));
-  EXPECT_FALSE(controller->pendingReveal());
+  EXPECT_FALSE(controller->current().trashView);
+  ASSERT_TRUE(waitUntil([&] { return controller->current().entries.has_value(); }));
+  EXPECT_EQ(controller->current().path, "/srv/app");
+  EXPECT_EQ(controller->current().selection, QSet<QString>({"/srv/app/config.yml"}));
+  EXPECT_FALSE(controller->current().pendingReveal);
 
   go("/home/demo");
   controller->reveal({"/srv/app/config.yml", 4});
-  EXPECT_EQ(controller->path(), "/home/demo") << "the same serial again does nothing";
+  EXPECT_EQ(controller->current().path, "/home/demo") << "the same serial again does nothing";
 
   controller->reveal({"/srv/app/later.txt", 5});
-  ASSERT_TRUE(waitUntil([&] { return controller->entries().has_value() && controller->path() == "/srv/app"; }));
-  EXPECT_EQ(controller->pendingReveal(), "/srv/app/later.txt") << "absent: stays pending";
+  ASSERT_TRUE(
+      waitUntil([&] { return controller->current().entries.has_value() && controller->current().path == "/srv/app"; }));
+  EXPECT_EQ(controller->current().pendingReveal, "/srv/app/later.txt") << "absent: stays pending";
   tree->addFile("/srv/app/later.txt", QStringLiteral("x"), MemorySftpBrowser::defaultTime());
   runTask(controller->load());
-  EXPECT_EQ(controller->selection(), QSet<QString>({"/srv/app/later.txt"}));
+  EXPECT_EQ(controller->current().selection, QSet<QString>({"/srv/app/later.txt"}));
 }
 
 TEST_F(FilesControllerTest, EntryMenusFollowTheTargets) {
@@ -186,7 +187,7 @@ TEST_F(FilesControllerTest, RenameDuplicatePermissionsAndOwner) {
   runTask(controller->permissions(notes));
   EXPECT_EQ(ui.toasts.last(), "Permissions applied: 755");
   EXPECT_EQ(runTask(tree->stat(notes.path, false))->mode, 0755);
-  EXPECT_EQ(controller->selection(), QSet<QString>({notes.path})) << "reloaded with the selection kept";
+  EXPECT_EQ(controller->current().selection, QSet<QString>({notes.path})) << "reloaded with the selection kept";
 
   ui.owner = OwnerChoice{std::nullopt, 1000, false};
   runTask(controller->owner(notes));
@@ -214,7 +215,7 @@ TEST_F(FilesControllerTest, MoveIntoCountsOnlyWhatMoved) {
   ui.toasts.clear();
   runTask(controller->moveInto({"/srv/readme.md"}, "/srv"));
   EXPECT_TRUE(ui.toasts.isEmpty()) << "already there: skipped";
-  EXPECT_TRUE(controller->entries()) << "still reloaded";
+  EXPECT_TRUE(controller->current().entries) << "still reloaded";
   runTask(controller->moveInto({"/srv/web", "/srv/readme.md"}, "/empty"));
   EXPECT_EQ(ui.toasts.last(), "“2 items” moved to /empty");
 }
@@ -236,7 +237,7 @@ TEST_F(FilesControllerTest, TrashOffersDeletionOnlyWhenTheHostRefuses) {
             "system or permissions). Nothing was changed. Delete permanently?");
   EXPECT_EQ(ui.toasts.last(), "2 items moved to the trash");
   EXPECT_TRUE(exists("/srv/readme.md")) << "declined: left as it was";
-  EXPECT_EQ(controller->trashCount(), 2);
+  EXPECT_EQ(controller->current().trashCount, 2);
 
   ui.confirmAnswer = true;
   runTask(controller->toTrash({entryAt(*controller, "/srv/readme.md")}));

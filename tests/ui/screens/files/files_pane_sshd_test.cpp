@@ -40,8 +40,11 @@ class FilesPaneSshdTest : public ::testing::Test {
     }
   }
   bool listedAt(const QString& path) {
-    return waitUntil([&] { return driver->controller().path() == path && driver->controller().entries().has_value(); },
-                     30s);
+    return waitUntil(
+        [&] {
+          return driver->controller().current().path == path && driver->controller().current().entries.has_value();
+        },
+        30s);
   }
 
   TestSshServer sshd;

@@ -90,7 +90,7 @@ TEST_F(FilesPaneTest, ListsHomeWithCrumbsColumnsByWidthAndEmptyStates) {
   // Up to the root: one crumb, "/", and no parent.
   click("files-up");
   click("files-up");
-  ASSERT_TRUE(wait([&] { return controller().path() == "/" && controller().entries(); }));
+  ASSERT_TRUE(wait([&] { return controller().current().path == "/" && controller().current().entries; }));
   QCoreApplication::processEvents();
   QStringList crumbs;
   for (QWidget* w : harness.pane->findChildren<QWidget*>()) {
@@ -112,7 +112,7 @@ TEST_F(FilesPaneTest, ListsHomeWithCrumbsColumnsByWidthAndEmptyStates) {
   click("files-path-edit");
   typeInto("files-path-field", "app");
   QTest::keyClick(qobject_cast<QLineEdit*>(harness.find<VoTextField>("files-path-field")->editor()), Qt::Key_Return);
-  ASSERT_TRUE(wait([&] { return controller().path() == "/srv/app" && controller().entries(); }));
+  ASSERT_TRUE(wait([&] { return controller().current().path == "/srv/app" && controller().current().entries; }));
 }
 
 TEST_F(FilesPaneTest, HiddenEntriesStayCountedInTheSelection) {
@@ -157,7 +157,7 @@ TEST_F(FilesPaneTest, TheFilterKeepsTheSortedOrderAndTheSelection) {
   EXPECT_EQ(rows(), QStringList({"a-log.txt", "c-log.txt"})) << "descending under the filter";
   tree->addFile("/data/e-log.txt", QByteArray(25, 'x'), at);
   click("files-refresh");
-  ASSERT_TRUE(wait([&] { return controller().entries() && rows().size() == 3; }));
+  ASSERT_TRUE(wait([&] { return controller().current().entries && rows().size() == 3; }));
   EXPECT_EQ(rows(), QStringList({"a-log.txt", "e-log.txt", "c-log.txt"}));
 
   click("files-filter-clear");
@@ -186,7 +186,7 @@ TEST_F(FilesPaneTest, TheModifiedColumnShowsTheWholeLocalDateAndTime) {
     ASSERT_EQ(columns.back(), 4) << "Modified is shown at 400 wide";
     const int text = list()->cellRect(0, 4).width() - VoDenseListBase::kCellGap;
     const QFontMetricsF metrics(Vo::of(list()).type.mono(Vo::of(list()).type.sizeSm()).font());
-    for (const FileItem& entry : *controller().entries()) {
+    for (const FileItem& entry : *controller().current().entries) {
       EXPECT_GE(text, metrics.horizontalAdvance(filesModifiedText(entry.modified)))
           << entry.name.toStdString() << " at density " << int(density);
     }
@@ -199,7 +199,7 @@ TEST_F(FilesPaneTest, ARevealClosesTheTrashViewAndSelectsOnlyThatFile) {
   ASSERT_NE(harness.pane->trashView(), nullptr);
   controller().setSelection({"/home/demo/notes.txt"});
   harness.state.nav().revealInFiles("/srv/app/config.yml");
-  ASSERT_TRUE(wait([&] { return controller().path() == "/srv/app" && controller().entries(); }));
+  ASSERT_TRUE(wait([&] { return controller().current().path == "/srv/app" && controller().current().entries; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(harness.pane->trashView(), nullptr);
   EXPECT_EQ(list()->selected(), QSet<QString>({"/srv/app/config.yml"}));
@@ -208,7 +208,7 @@ TEST_F(FilesPaneTest, ARevealClosesTheTrashViewAndSelectsOnlyThatFile) {
 TEST_F(FilesPaneTest, EntryMenuActionsAndTheirToasts) {
   menu("/home/demo/notes.txt", "duplicate");
   ASSERT_TRUE(wait([&] { return toast() == "Copy created: notes (copie).txt"; })) << toast().toStdString();
-  ASSERT_TRUE(wait([&] { return controller().entries().has_value(); }));
+  ASSERT_TRUE(wait([&] { return controller().current().entries.has_value(); }));
   QCoreApplication::processEvents();
   menu("/home/demo/notes.txt", "copy_path");
   EXPECT_EQ(toast(), "Path copied");
@@ -525,7 +525,7 @@ TEST_F(FilesDragTest, DesktopFilesUploadAfterTheClashCheck) {
   EXPECT_EQ(contentOf(*tree, "/srv/readme.md"), "# srv");
 
   // Over a folder row: that folder, highlighted, and no hint.
-  ASSERT_TRUE(wait([&] { return controller().entries().has_value(); }));
+  ASSERT_TRUE(wait([&] { return controller().current().entries.has_value(); }));
   QCoreApplication::processEvents();
   std::unique_ptr<QMimeData> one(desktopFiles({"one.txt"}));
   QDragEnterEvent over(inArea("/srv/web"), Qt::CopyAction, one.get(), Qt::LeftButton, {});
