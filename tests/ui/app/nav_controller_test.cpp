@@ -277,3 +277,14 @@ TEST(NavControllerTest, ObserversHearEachRealChangeOnce) {
   EXPECT_EQ(spy.count(), 2);
   EXPECT_EQ(nav.state().value().target, WorkspaceTarget(SessionTarget{"a"}));
 }
+
+// A files pane opened by a reveal takes it up; a pane opened later finds it taken.
+TEST(NavControllerTest, EachRevealRequestIsTakenOnce) {
+  NavController nav;
+  nav.revealInFiles("/etc/hosts");
+  const int first = nav.current().filesReveal->serial;
+  EXPECT_TRUE(nav.takeFilesReveal(first));
+  EXPECT_FALSE(nav.takeFilesReveal(first)) << "a pane opened later";
+  nav.revealInFiles("/etc/hosts");
+  EXPECT_TRUE(nav.takeFilesReveal(nav.current().filesReveal->serial)) << "the same path asked again";
+}
