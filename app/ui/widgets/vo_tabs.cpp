@@ -97,11 +97,11 @@ void VoTabs::setIndex(int index) {
 QSize VoTabs::sizeHint() const {
   int width = 0;
   for (auto* t : tabs_) width += static_cast<TabButton*>(t)->preferredWidth();
-  return {width, Vo::of(this).touch() ? 52 : 44};
+  return {width, Vo::of(this).space.topBar()};
 }
 
 void VoTabs::relayout() {
-  const int height = Vo::of(this).touch() ? 52 : 44;
+  const int height = Vo::of(this).space.topBar();
   int x = 0;
   for (auto* t : tabs_) {
     const int w = static_cast<TabButton*>(t)->preferredWidth();

@@ -14,6 +14,7 @@
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_icons.h"
 #include "ui/screens/files/files_list.h"
+#include "ui/screens/files/files_metrics.h"
 #include "ui/screens/files/files_texts.h"
 #include "ui/screens/files/move_dialog.h"
 #include "ui/screens/files/permissions_dialog.h"
@@ -311,23 +312,23 @@ QWidget* FilesPane::buildHeader() {
   const Vo vo = Vo::of(this);
   auto* header = new QWidget(main_);
   header->setObjectName(QStringLiteral("files-header"));
-  header->setFixedHeight(vo.touch() ? 52 : 44);
+  header->setFixedHeight(vo.space.topBar());
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(12, 0, 8, 0);
-  row->setSpacing(4);
+  row->setContentsMargins(files::kHeaderLeft, 0, files::kHeaderRight, 0);
+  row->setSpacing(files::kHeaderGap);
   auto* title = followText(new VoText(
                                QString(), [](const Vo& v) { return v.type.bodyStrong(); }, header),
                            files_texts::files, &VoText::setText);
   // The title keeps its width; the endpoint gives way on a narrow sheet.
   title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(title);
-  row->addSpacing(6);
+  row->addSpacing(files::kTitleGap);
   auto* endpoint = new VoText(session_->endpoint(), mutedMono, header);
   endpoint->setObjectName(QStringLiteral("files-endpoint"));
   endpoint->setMinimumWidth(0);
   endpoint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(endpoint, 1);
-  const int side = vo.touch() ? 40 : 28;
+  const int side = files::headerButtonSide(vo);
   QList<VoIconButton*> buttons{
       headerButton(
           files_icons::upload(), "files-upload", [this] { controller_->uploadHere(); }, header),
@@ -379,14 +380,14 @@ QWidget* FilesPane::buildPathBar() {
   const Vo vo = Vo::of(this);
   auto* bar = new QWidget(main_);
   bar->setObjectName(QStringLiteral("files-path-bar"));
-  bar->setFixedHeight(vo.touch() ? 46 : 38);
+  bar->setFixedHeight(files::pathBarHeight(vo));
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 0, 8, 0);
-  row->setSpacing(6);
+  row->setContentsMargins(files::kPathBarSide, 0, files::kPathBarSide, 0);
+  row->setSpacing(files::kPathBarGap);
   up_ = followText(new VoIconButton(VoGlyph::arrowUp, QString(), {}, bar), files_texts::parentFolder,
                    &VoIconButton::setTip);
   up_->setObjectName(QStringLiteral("files-up"));
-  up_->setSide(vo.touch() ? 36 : 24);
+  up_->setSide(vo.space.controlSmall());
   row->addWidget(up_);
 
   pathFace_ = new QStackedWidget(bar);
@@ -425,7 +426,7 @@ QWidget* FilesPane::buildPathBar() {
                              [this] { controller_->setEditingPath(!controller_->current().editingPath); }, bar),
                          files_texts::goToPath, &VoIconButton::setTip);
   pathEdit_->setObjectName(QStringLiteral("files-path-edit"));
-  pathEdit_->setSide(vo.touch() ? 36 : 24);
+  pathEdit_->setSide(vo.space.controlSmall());
   row->addWidget(pathEdit_);
 
   VoTextFieldOptions filterOptions;
@@ -433,12 +434,12 @@ QWidget* FilesPane::buildPathBar() {
   filterOptions.onChanged = [this](const QString& text) { controller_->setFilter(text); };
   filterClear_ = new VoIconButton(files_icons::filter(), QString(), {});
   filterClear_->setObjectName(QStringLiteral("files-filter-clear"));
-  filterClear_->setSide(20);
-  filterClear_->setIconSize(12);
+  filterClear_->setSide(files::kFilterClearSide);
+  filterClear_->setIconSize(files::kFilterClearIcon);
   filterOptions.suffix = filterClear_;
   filter_ = followText(new VoTextField(filterOptions, bar), files_texts::filter, &VoTextField::setHint);
   filter_->setObjectName(QStringLiteral("files-filter"));
-  filter_->setFixedWidth(128);
+  filter_->setFixedWidth(files::kFilterWidth);
   row->addWidget(filter_);
   return bar;
 }
@@ -447,8 +448,9 @@ QWidget* FilesPane::buildSelectionBar() {
   selectionBar_ = new QWidget(main_);
   selectionBar_->setObjectName(QStringLiteral("files-selection"));
   auto* row = new QHBoxLayout(selectionBar_);
-  row->setContentsMargins(12, 4, 8, 4);
-  row->setSpacing(4);
+  row->setContentsMargins(files::kSelectionBarLeft, files::kSelectionBarVertical, files::kSelectionBarRight,
+                          files::kSelectionBarVertical);
+  row->setSpacing(files::kSelectionBarGap);
   selectedCount_ = new VoText(
       QString(), [](const Vo& vo) { return vo.type.small(); }, selectionBar_);
   selectedCount_->setObjectName(QStringLiteral("files-selected-count"));
@@ -482,7 +484,7 @@ QWidget* FilesPane::buildSelectionBar() {
                                                         {clear, files_texts::clearSelection}};
   for (const auto& [button, tip] : tips) {
     followText(button, tip, &VoIconButton::setTip);
-    button->setSide(26);
+    button->setSide(files::kSelectionButtonSide);
     row->addWidget(button);
   }
   return selectionBar_;
@@ -798,8 +800,8 @@ void FilesPane::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), vo.colors.surface);
   if (!main_ || faces_->currentWidget() != main_) return;
   // Lines under the header and the path bar.
-  const int header = vo.touch() ? 52 : 44;
-  const int pathBar = vo.touch() ? 46 : 38;
+  const int header = vo.space.topBar();
+  const int pathBar = files::pathBarHeight(vo);
   painter.fillRect(QRect(0, header - 1, width(), 1), vo.colors.line);
   painter.fillRect(QRect(0, header + pathBar - 1, width(), 1), vo.colors.line);
   if (selectionBar_ && selectionBar_->isVisible()) {

@@ -134,7 +134,7 @@ TrashView::TrashView(std::shared_ptr<FilesService> browser, std::function<void()
 
   auto* header = new QWidget(this);
   header->setObjectName(QStringLiteral("trash-header"));
-  header->setFixedHeight(Vo::of(this).touch() ? 52 : 44);
+  header->setFixedHeight(Vo::of(this).space.topBar());
   auto* bar = new QHBoxLayout(header);
   bar->setContentsMargins(8, 0, 12, 0);
   bar->setSpacing(8);
@@ -266,7 +266,7 @@ void TrashView::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);
   QPainter painter(this);
   painter.fillRect(rect(), vo.colors.surface);
-  const int line = vo.touch() ? 52 : 44;
+  const int line = vo.space.topBar();
   painter.fillRect(QRect(0, line - 1, width(), 1), vo.colors.line);
 }
 

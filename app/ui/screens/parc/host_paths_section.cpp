@@ -229,7 +229,7 @@ QWidget* HostPathsSection::makeRow(int index, Row& row) {
     }
   });
   remove->setObjectName(QStringLiteral("host-path-remove-%1").arg(index));
-  remove->setSide(Vo::of(this).touch() ? 36 : 24);
+  remove->setSide(Vo::of(this).space.controlSmall());
   remove->setIconSize(14);
   auto* removeBox = new QVBoxLayout;
   removeBox->setContentsMargins(4, (labels ? kLabelsTop : 0) + (control - remove->side()) / 2, 0, 0);

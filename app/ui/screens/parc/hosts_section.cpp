@@ -167,7 +167,7 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   barRow->addWidget(connectButton);
   selectionBar_ = bar;
   selectionBar_->hide();
-  voWatch(selectionBar_, [this] { selectionBar_->setFixedHeight(Vo::of(this).touch() ? 52 : 44); });
+  voWatch(selectionBar_, [this] { selectionBar_->setFixedHeight(Vo::of(this).space.topBar()); });
   column->addWidget(selectionBar_);
 
   buildToolbar();
