@@ -14,6 +14,7 @@
 #include "ui/screens/settings/settings_icons.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
+#include "ui/screens/settings/settings_texts.h"
 #include "ui/screens/settings/shortcuts_section.h"
 #include "ui/screens/settings/theme_gallery.h"
 #include "ui/screens/update/about_version.h"
@@ -37,76 +38,8 @@
 
 namespace quorindal {
 namespace {
-const Text kMatchedToTheme{"settings.matchedToTheme", "Matched to the theme ({palette})",
-                           "Assortie au thème ({palette})"};
-const Text kAfterMinutes{"settings.afterMinutes", "After {minutes} min in background",
-                         "Après {minutes} min en arrière-plan"};
-
-const Text kPaletteDark{"settings.paletteDark", "dark", "sombre"};
-const Text kPaletteLight{"settings.paletteLight", "light", "clair"};
-const Text kFontBundled{"settings.fontBundled", "Bundled", "Embarquées"};
-const Text kFontSystem{"settings.fontSystem", "System (desktop)", "Système (ordinateur)"};
-const Text kNeverLock{"settings.neverLock", "Never", "Jamais"};
-const Text kSystemLanguage{"settings.systemLanguage", "System language", "Langue du système"};
-const Text kFilterAll{"settings.filterAll", "All", "Tous"};
-const Text kFilterLight{"settings.filterLight", "Light", "Clairs"};
-const Text kFilterDark{"settings.filterDark", "Dark", "Sombres"};
-const Text kKeepSession{"settings.keepSession", "Keep the session on the server",
-                        "Conserver la session sur le serveur"};
-const Text kTerminateSession{"settings.terminateSession", "Terminate the session", "Terminer la session"};
-const Text kLigatures{"settings.ligatures", "Programming ligatures", "Ligatures de programmation"};
-const Text kLigaturesDetail{"settings.ligaturesDetail", "Editor and technical data; the terminal grid never ligates.",
-                            "Éditeur et données techniques ; la grille du terminal n'en affiche jamais."};
-const Text kSettingsEditorShortcut{"settings.editorShortcut", "“Editor” shortcut in the side rail",
-                                   "Raccourci « Éditeur » dans la barre latérale"};
-const Text kEditorShortcutDetail{"settings.editorShortcutDetail", "Opens the last editor session, or creates one.",
-                                 "Ouvre la dernière session éditeur, ou en crée une."};
-const Text kEphemeralKey{"settings.ephemeralKey", "Allow links with an ephemeral key",
-                         "Autoriser les liaisons par clé éphémère"};
-const Text kEphemeralKeyDetail{
-    "settings.ephemeralKeyDetail",
-    "Without a vault key accepted by the target, a throwaway key is installed on the target with an expiry, and its "
-    "private half sits on the source for the session.",
-    "Sans clé du coffre acceptée par la cible, une clé jetable est installée sur la cible avec expiration, et sa "
-    "moitié privée est déposée sur la source le temps de la session."};
-const Text kAgentConfirm{"settings.agentConfirm", "Always ask before an agent forwarding signature",
-                         "Toujours demander confirmation pour le transfert d'agent"};
-const Text kAgentConfirmDetail{"settings.agentConfirmDetail",
-                               "Every signature the source requests with a vault key waits for your approval.",
-                               "Chaque signature demandée par la source avec une clé du coffre attend votre accord."};
 
 constexpr int kPageWidth = 720;
-
-const Text kTitle{"settings.title", "Settings", "Réglages"};
-const Text kTheme{"settings.theme", "Theme", "Thème"};
-const Text kUiFont{"settings.uiFont", "Interface font", "Police de l'interface"};
-const Text kTerminal{"settings.terminal", "Terminal", "Terminal"};
-const Text kPalette{"settings.palette", "Palette", "Palette"};
-const Text kFont{"settings.font", "Font", "Police"};
-const Text kSize{"settings.size", "Size", "Taille"};
-const Text kSecurity{"settings.security", "Security", "Sécurité"};
-const Text kAutoLock{"settings.autoLock", "Auto lock", "Verrouillage automatique"};
-const Text kSessions{"settings.sessions", "Sessions", "Sessions"};
-const Text kWhenTabClosed{"settings.whenTabClosed", "When a tab is closed", "À la fermeture d'un onglet"};
-const Text kKeptNote{"settings.keptNote",
-                     "A kept session stays attachable from \"Kept sessions\", even after a crash; \"Terminate "
-                     "session\" stays in the tab menu.",
-                     "Une session conservée reste rattachable depuis « Sessions conservées », même après un plantage ; "
-                     "« Terminer la session » reste disponible dans le menu de l'onglet."};
-const Text kParc{"settings.parc", "Library", "Parc"};
-const Text kGroups{"settings.groups", "Groups", "Groupes"};
-const Text kManageGroups{"settings.manageGroups", "Manage groups…", "Gérer les groupes…"};
-const Text kGroupsNote{"settings.groupsNote",
-                       "Create, rename, colour and order host groups. Deleting a group never deletes a host.",
-                       "Créez, renommez, colorez et ordonnez les groupes d'hôtes. Supprimer un groupe ne supprime "
-                       "aucun hôte."};
-const Text kSessionLinks{"settings.sessionLinks", "Session links", "Liaisons de session"};
-const Text kLanguage{"settings.language", "Language", "Langue"};
-const Text kSettingsShortcuts{"settings.shortcuts", "Shortcuts", "Raccourcis"};
-const Text kAbout{"settings.about", "About", "À propos"};
-const Text kBundledFonts{"settings.bundledFonts", "Geist and JetBrains Mono are bundled under the OFL license.",
-                         "Geist et JetBrains Mono sont embarquées sous licence OFL."};
-const Text kLicences{"settings.licences", "Licences and third-party components", "Licences et composants tiers"};
 
 QString tr2(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
 
@@ -163,11 +96,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     style.lineHeight = 1.2;
     return style;
   });
-  text(heading, kTitle);
+  text(heading, settings_texts::title);
   lines->addWidget(heading);
 
   // Theme.
-  titled(kTheme);
+  titled(settings_texts::theme);
   auto* filter = new VoSegmented<ThemeFilter>({ThemeFilter::all, ThemeFilter::light, ThemeFilter::dark},
                                               ThemeFilter::all, {QString(), QString(), QString()});
   filter->setObjectName(QStringLiteral("settings-theme-filter"));
@@ -179,19 +112,19 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addWidget(new ThemeGallery);
   auto* uiFont = new VoSelect<QString>;
   uiFont->setObjectName(QStringLiteral("settings-ui-font"));
-  row(uiFont, kUiFont);
+  row(uiFont, settings_texts::uiFont);
   auto* uiSpecimen = new FontSpecimen(false);
   lines->addWidget(uiSpecimen);
 
   // Terminal.
-  titled(kTerminal);
+  titled(settings_texts::terminal);
   auto* palette = new VoSelect<QString>;
   palette->setObjectName(QStringLiteral("settings-palette"));
-  row(palette, kPalette);
+  row(palette, settings_texts::palette);
   auto* monoFont = new VoSelect<QString>;
   monoFont->setObjectName(QStringLiteral("settings-terminal-font"));
   monoFont->setMono(true);
-  row(monoFont, kFont);
+  row(monoFont, settings_texts::font);
   auto* monoSpecimen = new FontSpecimen(true);
   lines->addWidget(monoSpecimen);
   auto* ligatures = new VoSwitch(true, {}, {}, QString());  // texts in the language, below
@@ -200,16 +133,16 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* size = new VoSelect<int>;
   size->setObjectName(QStringLiteral("settings-terminal-size"));
   size->setMono(true);
-  row(size, kSize);
+  row(size, settings_texts::size);
   lines->addSpacing(12);
   auto* preview = new TerminalPreview;
   lines->addWidget(preview);
 
   // Security.
-  titled(kSecurity);
+  titled(settings_texts::security);
   auto* autoLock = new VoSelect<int>;
   autoLock->setObjectName(QStringLiteral("settings-auto-lock"));
-  row(autoLock, kAutoLock);
+  row(autoLock, settings_texts::autoLock);
   lines->addSpacing(8);
   auto* quickUnlock = new QuickUnlockModeControl;
   quickUnlock->setObjectName(QStringLiteral("settings-quick-unlock"));
@@ -218,33 +151,33 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addWidget(new AppLockSettingRow);
 
   // Sessions.
-  titled(kSessions);
+  titled(settings_texts::sessions);
   auto* closing = new VoSegmented<bool>({true, false}, true, {QString(), QString()});
   closing->setObjectName(QStringLiteral("settings-close-behavior"));
-  row(closing, kWhenTabClosed);
-  note(kKeptNote);
+  row(closing, settings_texts::whenTabClosed);
+  note(settings_texts::keptNote);
 
   // Parc.
-  titled(kParc);
+  titled(settings_texts::parc);
   auto* groups = new VoButton(
       {}, [this] { showGroupsManager(this); }, VoButtonVariant::secondary);
   groups->setObjectName(QStringLiteral("settings-groups"));
   groups->setIcon(folderIcon());
-  texts_ << [this, groups] { groups->setLabel(tr2(this, kManageGroups)); };
+  texts_ << [this, groups] { groups->setLabel(tr2(this, settings_texts::manageGroups)); };
   auto* groupsCell = new QWidget;  // the button keeps its own width in the control's column
   auto* groupsLine = new QHBoxLayout(groupsCell);
   groupsLine->setContentsMargins(0, 0, 0, 0);
   groupsLine->addWidget(groups);
   groupsLine->addStretch(1);
-  row(groupsCell, kGroups);
-  note(kGroupsNote);
+  row(groupsCell, settings_texts::groups);
+  note(settings_texts::groupsNote);
   lines->addSpacing(8);
   auto* editorShortcut = new VoSwitch(true, {}, {}, QString());
   editorShortcut->setObjectName(QStringLiteral("settings-editor-shortcut"));
   lines->addWidget(editorShortcut);
 
   // Session links.
-  titled(kSessionLinks);
+  titled(settings_texts::sessionLinks);
   auto* ephemeral = new VoSwitch(true, {}, {}, QString());
   ephemeral->setObjectName(QStringLiteral("settings-links-ephemeral"));
   lines->addWidget(ephemeral);
@@ -253,17 +186,17 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addWidget(agentConfirm);
 
   // Language.
-  titled(kLanguage);
+  titled(settings_texts::language);
   auto* language = new VoSelect<QString>;
   language->setObjectName(QStringLiteral("settings-language"));
-  row(language, kLanguage);
+  row(language, settings_texts::language);
 
   // Shortcuts.
-  titled(kSettingsShortcuts);
+  titled(settings_texts::shortcuts);
   lines->addWidget(new ShortcutsSection);
 
   // About.
-  titled(kAbout);
+  titled(settings_texts::about);
   lines->addWidget(new AboutVersion);
   lines->addSpacing(4);
   auto* maker = new VoText(QStringLiteral("Quorindal — made by the Quorindal maintainers · maintainers@quorindal.app"),
@@ -273,12 +206,12 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   lines->addSpacing(4);
   auto* licences = new VoLinkButton({}, [] { QApplication::aboutQt(); });
   licences->setObjectName(QStringLiteral("settings-licenses"));
-  texts_ << [this, licences] { licences->setLabel(tr2(this, kLicences)); };
+  texts_ << [this, licences] { licences->setLabel(tr2(this, settings_texts::licences)); };
   auto* licenceRow = new QHBoxLayout;
   licenceRow->addWidget(licences);
   licenceRow->addStretch(1);
   lines->addLayout(licenceRow);
-  note(kBundledFonts);
+  note(settings_texts::bundledFonts);
   lines->addSpacing(8);
   auto* mark = new SignalMark(48);
   voWatch(mark, [mark] { mark->setColor(Vo::of(mark).colors.inkMuted); });
@@ -315,19 +248,23 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
     std::vector<VoMenuItem<QString>> paletteItems{
         {.value = QStringLiteral("quorindal"),
-         .label = l10n.text(kMatchedToTheme, {{"palette", pairedPaletteFor(Vo::of(this).colors).name}})}};
+         .label =
+             l10n.text(settings_texts::matchedToTheme, {{"palette", pairedPaletteFor(Vo::of(this).colors).name}})}};
     for (const VoTerminalPalette& p : terminalPalettes()) {
       paletteItems.push_back(
-          {.value = p.id, .label = p.name, .detail = p.dark ? l10n.text(kPaletteDark) : l10n.text(kPaletteLight)});
+          {.value = p.id,
+           .label = p.name,
+           .detail = p.dark ? l10n.text(settings_texts::paletteDark) : l10n.text(settings_texts::paletteLight)});
     }
     palette->setItems(paletteItems);
     palette->setValue(s.terminalPaletteId);
 
     std::vector<VoMenuItem<QString>> monoItems;
     for (const VoFont& font : terminalFontChoices(touch)) {
-      monoItems.push_back({.value = font.family,
-                           .label = font.family,
-                           .detail = font.builtIn ? l10n.text(kFontBundled) : l10n.text(kFontSystem)});
+      monoItems.push_back(
+          {.value = font.family,
+           .label = font.family,
+           .detail = font.builtIn ? l10n.text(settings_texts::fontBundled) : l10n.text(settings_texts::fontSystem)});
     }
     monoFont->setItems(monoItems);
     monoFont->setValue(s.terminalFontFamily);
@@ -346,9 +283,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
 
     std::vector<VoMenuItem<int>> lockItems;
     for (const int minutes : autoLockChoices()) {
-      lockItems.push_back({.value = minutes,
-                           .label = minutes == 0 ? l10n.text(kNeverLock)
-                                                 : l10n.text(kAfterMinutes, {{"minutes", QString::number(minutes)}})});
+      lockItems.push_back(
+          {.value = minutes,
+           .label = minutes == 0 ? l10n.text(settings_texts::neverLock)
+                                 : l10n.text(settings_texts::afterMinutes, {{"minutes", QString::number(minutes)}})});
     }
     autoLock->setItems(lockItems);
     autoLock->setValue(s.autoLockMinutes);
@@ -358,7 +296,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     ephemeral->setValue(s.linksEphemeralKeyAllowed);
     agentConfirm->setValue(s.linksAgentConfirm);
 
-    language->setItems({{.value = QStringLiteral("system"), .label = l10n.text(kSystemLanguage)},
+    language->setItems({{.value = QStringLiteral("system"), .label = l10n.text(settings_texts::systemLanguage)},
                         {.value = QStringLiteral("fr"), .label = QStringLiteral("Français")},
                         {.value = QStringLiteral("en"), .label = QStringLiteral("English")}});
     language->setValue(languageChoiceOf(s));
@@ -371,12 +309,14 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   // Texts that depend on the language only.
   texts_ << [=, this] {
     const AppLocalizations& l10n = AppLocalizations::inEffect(this);
-    filter->setLabels({l10n.text(kFilterAll), l10n.text(kFilterLight), l10n.text(kFilterDark)});
-    closing->setLabels({l10n.text(kKeepSession), l10n.text(kTerminateSession)});
-    ligatures->setTexts(l10n.text(kLigatures), l10n.text(kLigaturesDetail));
-    editorShortcut->setTexts(l10n.text(kSettingsEditorShortcut), l10n.text(kEditorShortcutDetail));
-    ephemeral->setTexts(l10n.text(kEphemeralKey), l10n.text(kEphemeralKeyDetail));
-    agentConfirm->setTexts(l10n.text(kAgentConfirm), l10n.text(kAgentConfirmDetail));
+    filter->setLabels({l10n.text(settings_texts::filterAll), l10n.text(settings_texts::filterLight),
+                       l10n.text(settings_texts::filterDark)});
+    closing->setLabels({l10n.text(settings_texts::keepSession), l10n.text(settings_texts::terminateSession)});
+    ligatures->setTexts(l10n.text(settings_texts::ligatures), l10n.text(settings_texts::ligaturesDetail));
+    editorShortcut->setTexts(l10n.text(settings_texts::editorShortcut),
+                             l10n.text(settings_texts::editorShortcutDetail));
+    ephemeral->setTexts(l10n.text(settings_texts::ephemeralKey), l10n.text(settings_texts::ephemeralKeyDetail));
+    agentConfirm->setTexts(l10n.text(settings_texts::agentConfirm), l10n.text(settings_texts::agentConfirmDetail));
   };
   followLanguage(this, [this, showSettings](const AppLocalizations&) {
     if (!ProviderScope::nearest(this)) return;  // shown once the screen is under the window
