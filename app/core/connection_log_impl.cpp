@@ -111,6 +111,7 @@ std::exception_ptr removeFiles(const QString& path) {
   try {
     removeFileIfExists(path + ".tmp");
   } catch (const FileException&) {
+    // The log itself went: a leftover temporary that stays is not worth a failure.
   }
   return {};
 }

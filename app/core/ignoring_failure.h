@@ -10,6 +10,7 @@ inline QCoro::Task<void> ignoringFailure(QCoro::Task<void> task) {
   try {
     co_await std::move(task);
   } catch (...) {
+    // Dropped on purpose: see above.
   }
 }
 

@@ -46,6 +46,7 @@ QCoro::Task<void> closeQuietly(std::shared_ptr<T> object) {
     QCoro::Task<void> closing = object->close();
     co_await std::move(closing);
   } catch (...) {
+    // Dropped on purpose: the object is let go either way.
   }
 }
 

@@ -115,7 +115,9 @@ QCoro::Task<std::optional<VaultDocument>> FileVaultStore::load() {
     try {
       adopted = readDocument(temporary);
     } catch (const Json::parse_error&) {
+      // Unreadable: removed below as any leftover.
     } catch (const VaultFormatException&) {
+      // The same.
     }
     if (!adopted) {
       removeIfPresent(temporary);

@@ -50,6 +50,7 @@ QString loadFailureReason(const std::exception_ptr& failure) {
   } catch (const std::exception& error) {
     return errorTypeName(error);
   } catch (...) {
+    // Not a known failure: the generic reason below.
   }
   return QStringLiteral("unknown failure");
 }

@@ -283,6 +283,7 @@ QCoro::Task<void> EngineSftpBrowser::download(QString path) {
       reportProgress(id, size, size);
     }
   } catch (const TransferCancelled&) {
+    // Cancelled by the user: the row already says so.
   } catch (...) {
     failure = std::current_exception();
   }
@@ -311,6 +312,7 @@ QCoro::Task<void> EngineSftpBrowser::placeUpload(std::shared_ptr<SftpBrowser> fi
       QCoro::Task<QString> resolving = files->realPath(target);
       place = co_await std::move(resolving);
     } catch (const SftpFailure&) {
+      // An unresolvable link is replaced itself, as any file.
     }
     QCoro::Task<std::optional<SftpEntry>> behind = files->stat(place, false);
     existing = co_await std::move(behind);
@@ -345,6 +347,7 @@ QCoro::Task<void> EngineSftpBrowser::uploadFile(QString folder, LocalPickedFile 
     co_await std::move(placing);
     reportProgress(id, size, size);
   } catch (const TransferCancelled&) {
+    // Cancelled by the user: the row already says so.
   } catch (...) {
     failure = std::current_exception();
   }
@@ -369,6 +372,7 @@ QCoro::Task<void> EngineSftpBrowser::uploadBytes(QString folder, QString name, Q
     if (cancelled_.contains(id)) throw TransferCancelled();
     reportProgress(id, size, size);
   } catch (const TransferCancelled&) {
+    // Cancelled by the user: the row already says so.
   } catch (...) {
     failure = std::current_exception();
   }

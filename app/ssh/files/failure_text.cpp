@@ -10,6 +10,7 @@ QString failureText(const std::exception_ptr& failure) {
   } catch (const std::exception& error) {
     return QString::fromUtf8(error.what());
   } catch (...) {
+    // Not a std::exception: the generic text below.
   }
   return QStringLiteral("unknown error");
 }

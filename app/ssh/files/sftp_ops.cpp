@@ -35,6 +35,7 @@ QCoro::Task<SftpMoveResult> SftpOps::move(SftpBrowser& browser, QString from, QS
   } catch (const SftpFailure& failure) {
     if (failure.kind() == SftpFailureKind::notFound) throw;
   } catch (...) {
+    // Not a plain rename (across file systems, say): copied and removed below.
   }
   Walk walk;
   QCoro::Task<void> copying = copyEntry(browser, from, to, true, &walk, 0);
@@ -127,6 +128,7 @@ QCoro::Task<void> SftpOps::tryChmod(SftpBrowser& browser, QString path, std::opt
     QCoro::Task<void> chmodding = browser.chmod(path, *mode);
     co_await std::move(chmodding);
   } catch (const SftpFailure&) {
+    // Modes are a courtesy: a server that refuses them keeps its own.
   }
 }
 
@@ -287,6 +289,7 @@ QCoro::Task<void> SftpOps::removeQuietly(SftpBrowser& browser, QString path) {
     QCoro::Task<void> removing = browser.remove(path);
     co_await std::move(removing);
   } catch (...) {
+    // What cannot be removed stays behind; the caller's outcome does not depend on it.
   }
 }
 
@@ -349,6 +352,7 @@ QCoro::Task<void> SftpOps::replaceFile(SftpBrowser& browser, QString from, QStri
       QCoro::Task<void> puttingBack = browser.rename(aside, to);
       co_await std::move(puttingBack);
     } catch (...) {
+      // The original stays aside under its temporary name; the placing's failure is what is reported.
     }
     std::rethrow_exception(failure);
   }

@@ -120,6 +120,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
       QCoro::Task<int> sizing = exitStatusOf(transport, RemotePersistence::tmuxSetWindowSizeLatest(tmuxSocket_));
       co_await std::move(sizing);
     } catch (...) {
+      // Without it the window keeps its size; attaching goes on.
     }
     if (guard.stale()) co_return std::nullopt;
     if (handoff_ && !scrollbackPrefilled_) {
@@ -134,6 +135,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
           if (!text.isEmpty()) terminal_->addText(text);
         }
       } catch (...) {
+        // The terminal starts without the scroll back; the session itself is attached.
       }
       if (guard.stale()) co_return std::nullopt;
     }

@@ -139,6 +139,7 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
       QCoro::Task<std::optional<int>> counting = countClients(transport);
       before = co_await std::move(counting);
     } catch (...) {
+      // Unknown: counted as no other client below.
     }
     if (life.gone()) co_return kClosedByUser;
   }
@@ -166,6 +167,7 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
     QCoro::Task<SshExecResult> killing = runRemoteScript(transport, command, kRemoteStepLimit);
     co_await std::move(killing);
   } catch (...) {
+    // A kill that fails leaves the session on the server; closing goes on, as asked.
   }
   co_return kClosedByUser;
 }

@@ -69,6 +69,7 @@ QString failureReason(std::exception_ptr failure) {
   } catch (const SshConnectException& error) {
     if (error.kind() == SshConnectFailure::timeout) return reasons::timeout;
   } catch (...) {
+    // Any other failure: the generic reason below.
   }
   return reasons::unreachable;
 }

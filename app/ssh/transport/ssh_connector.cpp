@@ -192,6 +192,7 @@ std::shared_ptr<OpenedKeys> openKeys(const QList<SshKeyItemPtr>& items) {
     try {
       opened->keys.push_back(SshKeychain::openPrivateKey(item->privateKey(), item->passphrase()).release());
     } catch (const std::exception&) {
+      // Skipped: see above.
     }
   }
   return opened;

@@ -174,6 +174,7 @@ QCoro::Task<void> RealDesktopIntegration::quit() {
   try {
     removeTray();
   } catch (...) {
+    // A tray already gone: quitting goes on.
   }
   try {
     QCoro::Task<QVariant> sending = channel_.invokeMethod(QStringLiteral("quit"));

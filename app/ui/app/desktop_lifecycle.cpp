@@ -226,6 +226,7 @@ QCoro::Task<void> DesktopLifecycle::carryOut(QString key) {
       if (guard.gone()) co_return;
       if (nav && session) nav->openSession(session->id());
     } catch (const std::exception&) {
+      // The session reports its own failure; the window is shown either way.
     }
   } else if (prefix == QLatin1String("session") && colon >= 0) {
     if (nav) nav->openSession(rest);
@@ -242,6 +243,7 @@ QCoro::Task<void> DesktopLifecycle::carryOut(QString key) {
         if (guard.gone()) co_return;
         if (nav && session) nav->openSession(session->id());
       } catch (const std::exception&) {
+        // The session reports its own failure; the window is shown either way.
       }
     }
     if (guard.gone()) co_return;
@@ -344,6 +346,7 @@ QCoro::Task<void> DesktopLifecycle::announceOffline() {
         completesWithin(*clock, ignoringFailure(goOfflineAndSync(bundle->localShare, bundle->account)), kOfflineLimit);
     co_await std::move(bounded);
   } catch (...) {
+    // Quitting never waits on the network: offline is announced at best.
   }
 }
 

@@ -44,6 +44,7 @@ void MethodChannelSide::send(const QString& method, const QVariant& arguments) {
     try {
       deliver(call);
     } catch (...) {
+      // A message sent without an answer: its receiver's failure is not the sender's.
     }
   });
 }

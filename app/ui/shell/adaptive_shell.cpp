@@ -281,6 +281,7 @@ void AdaptiveShell::bindShortcuts() {
     keymap = state.read(keymapProvider)->keymap();
     device = state.read(deviceSettingsProvider);
   } catch (const ProviderUnavailable&) {
+    // Outside an engine (a test, a first start): the defaults hold.
   }
   const auto nav = [this] { return ProviderScope::of(this).read(navProvider); };
   std::vector<std::pair<AppAction, ShellEffect>> actions{

@@ -275,6 +275,7 @@ QCoro::Task<void> FilesPaneController::activate(FileItem entry) {
       QCoro::Task<std::optional<FileItem>> stating = service_->stat(entry.path);
       target = co_await std::move(stating);
     } catch (...) {
+      // An unresolvable link opens as a file.
     }
     if (!target || guard.gone()) co_return;
   }
@@ -629,6 +630,7 @@ QCoro::Task<void> FilesPaneController::dropped(QList<DesktopDropItem> items, std
           QCoro::Task<void> removing = service->remove(remote, false);
           co_await std::move(removing);
         } catch (...) {
+          // The upload's own failure is what the row reports.
         }
       }
       ++uploaded;

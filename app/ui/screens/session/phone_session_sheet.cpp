@@ -175,6 +175,7 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
   try {
     device = ProviderScope::of(context).read(deviceSettingsProvider);
   } catch (const ProviderUnavailable&) {
+    // Outside an engine: nothing to change.
   }
   using A = PhoneSheetAction;
   switch (rows[*chosen].action) {

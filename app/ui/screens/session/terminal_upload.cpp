@@ -206,6 +206,7 @@ QCoro::Task<void> importFileToTerminal(QWidget* context, std::shared_ptr<Termina
         try {
           co_await std::move(clearing);
         } catch (...) {
+          // The upload's own failure is what the row reports.
         }
         if (view) VoToasts::show(view, say(couldNotSend, {{"error", *error}}));
         continue;
