@@ -155,7 +155,7 @@ void ResilientSession::setStatus(LinkStatus status) {
                                                                         link_.forcedPath.value_or(HostPath()).key();
     if (!pathChanged) return;
   }
-  // 5.
+  // 5. The live record is published, unless the session closed.
   if (link_.state != LinkState::closed && publisher_) publisher_->publish();
 }
 

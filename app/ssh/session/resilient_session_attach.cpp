@@ -59,13 +59,13 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
     co_return;
   }
 
-  // 6.
+  // 6. The shell's output feeds the terminal; its end is watched.
   shell_ = shell;
   connect(shell.get(), &SshShell::output, this, [this](const QByteArray& block) { terminal_->add(block); });
   SshShell* raw = shell.get();
   connect(raw, &SshShell::finished, this, [this, raw, generation] { shellExit(generation, raw->exitStatus()); });
 
-  // 7. to 9.
+  // 7. to 9. The session counts as connected: retries reset, the path remembered, the status and the log told.
   retryCounter_ = 0;
   hasConnected_ = true;
   lastConnectedPath_ = currentPath_;
@@ -73,7 +73,7 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
   setStage(generation, ConnectStage::connected);
   log(reconnection ? QStringLiteral("reconnected") : QStringLiteral("connected"), activePersistenceName(persistence_));
 
-  // 10.
+  // 10. The shell takes the terminal's size; the work after attaching starts.
   shell->resize(columns_, rows_);
   afterAttach(transport, generation, reconnection);
   if (raw->isDone() && shell_.get() == raw) shellExit(generation, raw->exitStatus());
@@ -82,7 +82,7 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
 QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTransport* transport, quint64 generation,
                                                                         bool reconnection) {
   const LifetimeGuard guard = life_.guardOf(generation);
-  // 2.1
+  // 2.1 Whether the session lives on our socket.
   QCoro::Task<int> asking = exitStatusOf(transport, RemotePersistence::tmuxHasSession(id_, tmuxSocket_));
   bool found = co_await std::move(asking) == 0;
   if (guard.stale()) co_return std::nullopt;
@@ -140,7 +140,7 @@ QCoro::Task<std::optional<QString>> ResilientSession::tmuxAttachCommand(SshTrans
       if (guard.stale()) co_return std::nullopt;
     }
   }
-  // 2.5
+  // 2.5 Attach, alone unless the session is shared.
   co_return RemotePersistence::tmuxAttach(id_, !shared, tmuxSocket_);
 }
 
@@ -149,10 +149,10 @@ void ResilientSession::afterAttach(SshTransport* transport, quint64 generation, 
   if (reconnection && persistence_ == ActivePersistence::none) {
     terminal_->addText(QStringLiteral("\r\n\x1b[2m") + env_.reconnectNotice + QStringLiteral("\x1b[0m\r\n"));
   }
-  // 12.
+  // 12. Keep-alives, and the live record's heartbeat at the first connection.
   startKeepAlive(generation);
   if (!reconnection && publisher_) publisher_->startHeartbeat();
-  // 13.
+  // 13. The host's forwards come back, and the host is marked as used.
   if (spec_.hostId) {
     const QList<PortForwardItemPtr> forwards =
         env_.forwardsForHost ? env_.forwardsForHost(*spec_.hostId) : QList<PortForwardItemPtr>();
@@ -161,9 +161,9 @@ void ResilientSession::afterAttach(SshTransport* transport, quint64 generation, 
       env_.touchHost(*spec_.hostId, isMultiPath() ? std::optional<HostPath>(currentPath_) : std::nullopt, reconnection);
     }
   }
-  // 14.
+  // 14. Whoever waits for the attachment hears of it.
   if (env_.onAttached) ignoringFailure(env_.onAttached(*this, reconnection));
-  // 15.
+  // 15. The startup snippet runs, at the first connection only.
   if (!reconnection && spec_.startupSnippetId) ignoringFailure(runSnippet(*spec_.startupSnippetId));
 }
 
@@ -180,7 +180,7 @@ void ResilientSession::shellExit(quint64 generation, std::optional<int> status) 
 }
 
 QCoro::Task<void> ResilientSession::endAfterShellExit(std::optional<int> status) {
-  // 1.
+  // 1. Nothing of the ended connection goes on: older steps are stale, keep-alives stop.
   nextGeneration();
   keepAlive_->stop();
   const LifetimeGuard life = life_.guard();
@@ -191,7 +191,7 @@ QCoro::Task<void> ResilientSession::endAfterShellExit(std::optional<int> status)
     co_await std::move(revoking);
     if (life.gone()) co_return;
   }
-  // 3.
+  // 3. The connection goes, with its forwards and files.
   if (closed_) co_return;
   std::unique_ptr<SshTransport> transport = std::move(transport_);
   forgetConnection();

@@ -94,7 +94,7 @@ QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
         std::move(credentials), target, env_.connectTimeout, verifierFor(interactive), std::move(options));
     transport = co_await std::move(connecting);
   } catch (...) {
-    // 7.
+    // 7. A failure the current attempt still owns is classified.
     if (guard.stale()) co_return;
     classifyFailure(std::current_exception(), t0);
     co_return;

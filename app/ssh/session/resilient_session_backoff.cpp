@@ -6,28 +6,28 @@
 namespace quorindal {
 void ResilientSession::attemptFailed(const QString& reason, const QDateTime& startedAt,
                                      const std::optional<QString>& detail) {
-  // 1.
+  // 1. The log line: reason, time taken, attempt, network and detail.
   QString text = reason + QStringLiteral(" · ") +
                  secondsText(std::chrono::milliseconds(startedAt.msecsTo(clock().now()))) +
                  QStringLiteral(" s · attempt ") + QString::number(std::max(retryCounter_, 1)) +
                  QStringLiteral(" · net ") + env_.network->summary();
   if (detail && !detail->isEmpty()) text += QStringLiteral(" · ") + *detail;
   log(QStringLiteral("attempt_failed"), text);
-  // 2.
+  // 2. Another attempt is planned.
   scheduleReconnect(reason);
 }
 
 void ResilientSession::scheduleReconnect(const QString& reason) {
-  // 1.
+  // 1. A closed session is not retried.
   if (closed_) return;
-  // 2.
+  // 2. The attempt is counted.
   const int attempt = ++retryCounter_;
   // 3. Offline: no timer; the network's return restarts the session.
   if (!env_.network->online()) {
     setStatus(LinkStatus{.state = LinkState::offline, .attempt = attempt, .reason = reason});
     return;
   }
-  // 4.
+  // 4. The next attempt waits the backoff's delay, which the status shows.
   const std::chrono::milliseconds delay = backoff_.delayFor(attempt);
   setStatus(LinkStatus{.state = retryState(),
                        .attempt = attempt,
@@ -65,12 +65,12 @@ void ResilientSession::livenessProbe() {
 }
 
 void ResilientSession::declareDead(quint64 generation, const QString& reason, bool immediate) {
-  // 1.
+  // 1. Only a loss of the current connection counts.
   if (generation != life_.generation()) return;
   // 2. The running connection's continuations become stale before it goes.
   nextGeneration();
   if (transport_) transport_->destroy();
-  // 3.
+  // 3. The loss is handled as any other.
   handleLost(reason, immediate);
 }
 
@@ -81,9 +81,9 @@ void ResilientSession::transportLost(quint64 generation, const QString& reason) 
 }
 
 void ResilientSession::handleLost(const QString& reason, bool immediate) {
-  // 1.
+  // 1. A closed session has nothing to lose.
   if (closed_) return;
-  // 2.
+  // 2. Keep-alives and the shell's exit wait stop; the connection is forgotten.
   keepAlive_->stop();
   if (shellExitTimer_) shellExitTimer_->cancel();
   forgetConnection();
@@ -91,9 +91,9 @@ void ResilientSession::handleLost(const QString& reason, bool immediate) {
   forwards_->detach();
   closeBrowser();
   terminal_->flush();
-  // 4.
+  // 4. The log says why.
   log(QStringLiteral("disconnected"), reason);
-  // 5.
+  // 5. A new attempt: at once, or after the backoff.
   if (immediate) {
     restartNow(reason);
   } else {

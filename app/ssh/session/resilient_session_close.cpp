@@ -55,14 +55,14 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
   if (shellExitTimer_) shellExitTimer_->cancel();
   const LifetimeGuard life = life_.guard();
 
-  // 2.
+  // 2. Links that point into this host are revoked while the connection still answers.
   if (link_.state == LinkState::connected && shell_) {
     QCoro::Task<void> revoking = revokeLinksBounded();
     co_await std::move(revoking);
     if (life.gone()) co_return;
   }
 
-  // 3.
+  // 3. The shell, the listeners and the forwards let go of the connection.
   std::unique_ptr<SshTransport> transport = std::move(transport_);
   std::shared_ptr<SshShell> shell = std::exchange(shell_, nullptr);
   if (shell) disconnect(shell.get(), nullptr, this, nullptr);
@@ -76,7 +76,7 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
     if (life.gone()) co_return;
   }
 
-  // 4. and 5.
+  // 4. and 5. The session is kept or ended on the server, and the connection goes.
   QString outcome;
   if (!transport || transport->isClosed()) {
     outcome = !isPersistent() || terminate || !hasConnected_ ? kClosedByUser : kKept;
@@ -90,7 +90,7 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
     if (life.gone()) co_return;
   }
 
-  // 6.
+  // 6. The live record says whether the session was kept.
   if (publisher_) {
     if (outcome == kKept) {
       publisher_->keep();
@@ -98,9 +98,9 @@ QCoro::Task<void> ResilientSession::closeSession(bool terminate) {
       publisher_->remove();
     }
   }
-  // 7.
+  // 7. The log says how it ended.
   log(QStringLiteral("disconnected"), outcome);
-  // 8.
+  // 8. The terminal, the other clients' list and the link agent let go; the status says closed.
   terminal_->dispose();
   if (publisher_) publisher_->refreshAlsoOpenOn();  // empty once closed
   linkAgent_->clear();
@@ -143,13 +143,13 @@ QCoro::Task<QString> ResilientSession::endRemoteShell(SshTransport& transport, s
     }
     if (life.gone()) co_return kClosedByUser;
   }
-  // 5.2
+  // 5.2 Our shell closes.
   if (shell) {
     QCoro::Task<void> closingShell = closeQuietly(shell);
     co_await std::move(closingShell);
     if (life.gone()) co_return kClosedByUser;
   }
-  // 5.3
+  // 5.3 A kept session stays; one to end is killed unless other clients still use it.
   if (!persistent) co_return kClosedByUser;
   if (!terminate) co_return kKept;
   bool kill = false;

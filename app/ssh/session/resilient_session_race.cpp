@@ -111,14 +111,14 @@ QList<HostPath> ResilientSession::raceOrder() const {
 
 QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
   const LifetimeGuard guard = life_.guardOf(generation);
-  // 1.
+  // 1. The preflight window ends at this deadline.
   const QDateTime deadline = clock().now().addMSecs(env_.preflightWindow.count());
   bool waited = false;
-  // 2.
+  // 2. Races until one wins, the window ends or the request goes stale.
   while (!guard.stale()) {
     // 2.1 Without a network the session's own reaction takes over.
     if (closed_ || !env_.network->online()) co_return false;
-    // 2.2
+    // 2.2 A race over the host's paths.
     const QDateTime raceStart = clock().now();
     QCoro::Task<std::shared_ptr<Race>> racing = race(generation);
     const std::shared_ptr<Race> result = co_await std::move(racing);
@@ -158,7 +158,7 @@ QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
 
 QCoro::Task<std::shared_ptr<ResilientSession::Race>> ResilientSession::race(quint64 generation) {
   auto race = std::make_shared<Race>(life_.guardOf(generation));
-  // 1.
+  // 1. The order of the paths; on a mobile-only network with relays, local-network paths are skipped.
   const QList<HostPath> order = raceOrder();
   const bool anyRelay =
       std::any_of(order.begin(), order.end(), [](const HostPath& p) { return RelayPaths::isRelayPath(p); });
@@ -180,12 +180,12 @@ QCoro::Task<std::shared_ptr<ResilientSession::Race>> ResilientSession::race(quin
   }
   setProgress(ConnectProgress{.stage = ConnectStage::probing, .probes = probes, .path = std::nullopt});
 
-  // 4. and 5.
+  // 4. and 5. Each probe's limit, and what is still pending.
   race->limit = paths().size() < 2 ? env_.singlePathProbeTimeout : env_.multiPathProbeTimeout;
   race->pending = int(race->direct.size());
   race->relaysDone = race->relays.isEmpty();
 
-  // 6.
+  // 6. The first direct path starts.
   startNextDirect(race);
 
   // 7. Relays go after the direct paths had their head start.
@@ -205,14 +205,14 @@ QCoro::Task<std::shared_ptr<ResilientSession::Race>> ResilientSession::race(quin
   // 8. Nothing to try.
   if (race->pending == 0 && race->relaysDone) race->decide(std::nullopt);
 
-  // 9.
+  // 9. The race waits for its decision, then stops its timers.
   Race::Decision decision{*race};
   co_await decision;
   if (race->relayTimer) race->relayTimer->cancel();
   if (race->stagger) race->stagger->cancel();
   if (race->guard.stale()) co_return race;
   if (race->winner) setProgress(progress_.copyWith(std::nullopt, std::nullopt, race->winner));
-  // 10.
+  // 10. The race, decided or not, goes to the caller.
   co_return race;
 }
 
@@ -260,12 +260,12 @@ QCoro::Task<std::optional<QString>> ResilientSession::probePath(std::shared_ptr<
 }
 
 QCoro::Task<void> ResilientSession::probeDirect(std::shared_ptr<Race> race, HostPath path) {
-  // 1. to 5.
+  // 1. to 5. The path is probed; one that answers in time wins.
   QCoro::Task<std::optional<QString>> probing = probePath(race, path, race->limit);
   const std::optional<QString> failure = co_await std::move(probing);
   if (race->guard.gone()) co_return race->decide(std::nullopt);
   if (!failure && !race->guard.stale()) race->decide(path);
-  // 6.
+  // 6. A probe done: the next direct path starts, or the race ends without a winner.
   --race->pending;
   if (race->decided) co_return;
   if (race->guard.stale()) co_return race->decide(std::nullopt);
@@ -318,19 +318,19 @@ void ResilientSession::updateProbe(const Race& race, const PathProbe& probe) {
 }
 
 QCoro::Task<void> ResilientSession::usePath(std::optional<HostPath> path) {
-  // 1.
+  // 1. A closed session takes no path.
   if (closed_) co_return;
-  // 2.
+  // 2. The asked path must be one of the host's.
   std::optional<HostPath> matched;
   if (path) {
     matched = matchRaceEndpoint(paths(), *path);
     if (!matched)
       throw InvalidArgumentError(QStringLiteral("path"), QStringLiteral("not a path of this host"), path->key());
   }
-  // 3.
+  // 3. The forced path is kept, and told when it changed.
   const std::optional<HostPath> previous = std::exchange(forcedPath_, matched);
   if (previous != forcedPath_) Q_EMIT forcedPathChanged();
-  // 4.
+  // 4. A forced path is used now: a connected session on another path reconnects, any other restarts.
   if (matched) {
     if (link_.state == LinkState::connected && currentPath_.sameEndpoint(*matched)) co_return;
     currentPath_ = *matched;
