@@ -8,6 +8,8 @@
 #include <QCoroProcess>
 #include <QCoroSignal>
 
+#include <memory>
+
 namespace quorindal {
 namespace {
 
@@ -22,11 +24,29 @@ struct Finished {
   QByteArray standardError;
 };
 
+// Lets a process go without waiting for it: one still running is killed and deleted once it
+// ended, as QProcess's own destructor would wait for it on the UI thread.
+struct LetGo {
+  void operator()(QProcess* process) const {
+    if (process->state() == QProcess::NotRunning) {
+      delete process;
+      return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // One that never starts ends without `finished`.
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart) process->deleteLater();
+    });
+    process->kill();
+  }
+};
+
 // None when the program did not start, crashed or did not end within `limit`.
 QCoro::Task<std::optional<Finished>> runProcess(QString program, QStringList args,
                                                 std::map<QString, QString> environment,
                                                 std::chrono::milliseconds limit) {
-  QProcess process;
+  const std::unique_ptr<QProcess, LetGo> owned(new QProcess);
+  QProcess& process = *owned;
   QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : environment) processEnvironment.insert(name, value);
   process.setProcessEnvironment(processEnvironment);
@@ -42,11 +62,7 @@ QCoro::Task<std::optional<Finished>> runProcess(QString program, QStringList arg
   if (process.error() == QProcess::FailedToStart || process.state() == QProcess::Starting) co_return std::nullopt;
   if (process.state() == QProcess::Running) {
     auto finishing = qCoro(process).waitForFinished(limit);
-    if (!co_await std::move(finishing)) {
-      process.kill();
-      process.waitForFinished(1000);
-      co_return std::nullopt;
-    }
+    if (!co_await std::move(finishing)) co_return std::nullopt;  // killed as it is let go
   }
   if (process.exitStatus() != QProcess::NormalExit) co_return std::nullopt;
   co_return Finished{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
