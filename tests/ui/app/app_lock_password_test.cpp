@@ -1,5 +1,6 @@
 // The app lock on this machine: the cover asks the login password of a test account in our own
 // prompt, checked through PAM with the test's own service.
+#include "app_lock_gate_window.h"
 #include "desktop_harness.h"
 #include "support/pam_test_service.h"
 #include "ui/app/app_lock.h"
@@ -8,7 +9,6 @@
 #include "ui/app/local_password_prompt.h"
 #include "ui/app/pam_local_authentication.h"
 #include "ui/app/window_lifecycle.h"
-#include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_text.h"
@@ -17,7 +17,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -42,15 +41,7 @@ class AppLockPasswordTest : public ::testing::Test {
 
   void showGate() {
     window = std::make_unique<TestWindow>(QSize(900, 600));
-    ProviderScope::install(window.get(), *h.container);
-    LocalizationScope::install(window.get(), passwordEn);
-    Vo vo = Vo::of(window.get());
-    vo.motion.reduced = true;
-    VoThemeScope::install(window.get(), vo);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    gate = new AppLockGate(new QWidget, window.get());
-    layout->addWidget(gate);
+    gate = showAppLockGate(*window, *h.container, passwordEn);
     ASSERT_TRUE(waitUntil([&] { return h.container->read(deviceSettingsProvider)->settings().loaded; }));
   }
   AppLockController& lock() { return *h.container->read(appLockProvider); }

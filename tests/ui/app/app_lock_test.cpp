@@ -1,4 +1,5 @@
 #include "ui/app/app_lock.h"
+#include "app_lock_gate_window.h"
 #include "desktop_harness.h"
 #include "support/fake_local_auth.h"
 #include "ui/app/auto_lock.h"
@@ -6,13 +7,11 @@
 #include "ui/app/local_auth_gate.h"
 #include "ui/app/settings_controller.h"
 #include "ui/app/window_lifecycle.h"
-#include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/widget_test_support.h"
 
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -44,15 +43,7 @@ class AppLockTest : public ::testing::Test {
   // The gate in a shown window; the vault was unlocked without proof (as an automatic unlock).
   void showGate() {
     window = std::make_unique<TestWindow>(QSize(900, 600));
-    ProviderScope::install(window.get(), *h.container);
-    LocalizationScope::install(window.get(), lockEn);
-    Vo vo = Vo::of(window.get());
-    vo.motion.reduced = true;
-    VoThemeScope::install(window.get(), vo);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    gate = new AppLockGate(new QWidget, window.get());
-    layout->addWidget(gate);
+    gate = showAppLockGate(*window, *h.container, lockEn);
     ASSERT_TRUE(waitUntil([&] { return device().settings().loaded; }));
   }
   AppLockController& lock() { return *h.container->read(appLockProvider); }
