@@ -9,7 +9,7 @@
 #include "ui/screens/session/terminal_pane.h"
 #include "ui/screens/session/terminal_view.h"
 #include "ui/screens/settings/settings_screen.h"
-#include "ui/shell/command_palette.h"
+#include "ui/shell/palette_controller.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/workspace_top_bar.h"

@@ -2,7 +2,7 @@
 
 #include "shell_window.h"
 #include "ui/app/remembered_sessions.h"
-#include "ui/shell/command_palette.h"
+#include "ui/shell/palette_controller.h"
 #include "ui/shell/rail_entries.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_menu.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/command_palette.h"
+#include "ui/shell/palette_controller.h"
 
 #include "engine/engine.h"
 #include "shell_window.h"

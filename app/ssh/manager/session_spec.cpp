@@ -1,4 +1,4 @@
-#include "ssh/manager/session_target.h"
+#include "ssh/manager/session_spec.h"
 
 namespace quorindal {
 

@@ -1,4 +1,4 @@
-#include "ui/shell/command_palette.h"
+#include "ui/shell/palette_controller.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
