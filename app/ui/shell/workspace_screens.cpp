@@ -8,7 +8,7 @@
 #include "ui/screens/session/phone_sessions_page.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/vault/vault_screen.h"
-#include "ui/shell/rail_entries.h"
+#include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/util/enum_labels.h"
 #include "ui/widgets/vo_paint.h"

@@ -10,7 +10,8 @@
 #include "ui/screens/session/terminal_view.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/shell/palette_controller.h"
-#include "ui/shell/rail_entries.h"
+#include "ui/shell/rail_fixed_entry.h"
+#include "ui/shell/rail_session_entry.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/workspace_top_bar.h"
 

@@ -17,7 +17,7 @@
 #include "ui/shell/adaptive_shell.h"
 #include "ui/shell/notification_bell.h"
 #include "ui/shell/palette_controller.h"
-#include "ui/shell/rail_entries.h"
+#include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/shell_shortcuts.h"
 #include "ui/shell/shell_texts.h"

@@ -9,7 +9,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/parc/hosts_texts.h"
 #include "ui/shell/kept_session_actions.h"
-#include "ui/shell/rail_entries.h"
+#include "ui/shell/rail_kept_entry.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/vo.h"

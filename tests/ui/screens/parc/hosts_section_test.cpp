@@ -9,7 +9,7 @@
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/reorder_column.h"
 #include "ui/screens/parc/tag_chips_cell.h"
-#include "ui/shell/rail_entries.h"
+#include "ui/shell/rail_kept_entry.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_inspector.h"
