@@ -11,6 +11,8 @@
 #include "ui/app/providers.h"
 #include "ui/screens/files/drop_confirm_dialog.h"
 #include "ui/screens/files/entry_name_dialog.h"
+#include "ui/screens/files/files_columns.h"
+#include "ui/screens/files/files_crumbs.h"
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_icons.h"
 #include "ui/screens/files/files_list.h"
@@ -61,90 +63,6 @@ namespace {
 
 VoTextStyle mutedMono(const Vo& vo) { return vo.type.mono(12, vo.colors.inkMuted); }
 
-// One folder of the path bar; entries of ours dropped on it move there.
-class Crumb : public VoInteractive {
- public:
-  Crumb(const QString& path, const QString& label, bool current, QWidget* parent)
-      : VoInteractive(parent), path_(path), label_(label), current_(current) {
-    setObjectName("crumb-" + path);
-    setProperty("current", current);
-    setAcceptDrops(true);
-    setSemanticLabel(label);
-  }
-  std::function<bool(const QStringList&)> accepts;
-  std::function<void(QStringList)> onMove;
-  QByteArray dragOrigin;  // the pane's own drags only
-  bool isCurrent() const { return current_; }
-  bool isHovered() const { return dropHover_; }
-  QString label() const { return label_; }
-
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(style(Vo::of(this)).font());
-    return {metrics.horizontalAdvance(label_) + 12, 24};
-  }
-
- protected:
-  VoTextStyle style(const Vo& vo) const {
-    return current_ ? vo.type.mono(13, vo.colors.ink, 500) : vo.type.mono(13, vo.colors.inkMuted);
-  }
-  void paintContent(QPainter& painter, const VoInteractionState& state) override {
-    const Vo vo = Vo::of(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (state.hovered && !current_) painter.fillRect(rect(), vo.colors.hover());
-    if (dropHover_) {
-      painter.setPen(QPen(vo.colors.ink, 1));
-      painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-    const VoTextStyle text = style(vo);
-    painter.setFont(text.font());
-    painter.setPen(text.color);
-    painter.drawText(rect(), Qt::AlignCenter, label_);
-  }
-  void dragEnterEvent(QDragEnterEvent* event) override {
-    const std::optional<QStringList> payload = filePathsOf(event->mimeData(), dragOrigin);
-    if (payload && accepts && accepts(*payload)) {
-      dropHover_ = true;
-      update();
-      event->acceptProposedAction();
-    } else {
-      event->ignore();
-    }
-  }
-  void dragLeaveEvent(QDragLeaveEvent* event) override {
-    dropHover_ = false;
-    update();
-    event->accept();
-  }
-  void dropEvent(QDropEvent* event) override {
-    dropHover_ = false;
-    update();
-    const std::optional<QStringList> payload = filePathsOf(event->mimeData(), dragOrigin);
-    if (!payload || !accepts || !accepts(*payload)) {
-      event->ignore();
-      return;
-    }
-    event->acceptProposedAction();
-    if (onMove) onMove(*payload);
-  }
-
- private:
-  QString path_;
-  QString label_;
-  bool current_;
-  bool dropHover_ = false;
-};
-
-class CrumbChevron : public QWidget {
- public:
-  explicit CrumbChevron(QWidget* parent) : QWidget(parent) { setFixedSize(12, 24); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    voDrawGlyph(painter, VoGlyph::chevronRight, QRectF(1, 7, 10, 10), Vo::of(this).colors.inkMuted);
-  }
-};
-
 VoIconButton* headerButton(const VoIcon& icon, const QString& name, std::function<void()> action, QWidget* parent) {
   auto* button = new VoIconButton(icon, QString(), std::move(action), parent);
   button->setObjectName(name);
@@ -184,39 +102,7 @@ FilesPane::~FilesPane() {
   controller_ = nullptr;
 }
 
-QString filesModifiedText(const QDateTime& modified) { return shortDateTime(modified.toLocalTime()); }
-
-int filesModifiedColumnWidth(const Vo& vo) {
-  // The whole date and time in the list's monospaced cell text, whatever the family and density.
-  const QFontMetricsF metrics(vo.type.mono(vo.type.sizeSm()).font());
-  const int text = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("00/00 00:00"))));
-  return std::max(86, text + 1) + VoDenseListBase::kCellGap;
-}
-
-void FilesPane::applyColumns() {
-  const auto muted = [](const QString& text) { return VoCellText{text, true, true}; };
-  std::vector<VoColumn<FileItem>> columns;
-  columns.push_back({"name", texts().text(files_texts::name),
-                     [](const FileItem& e) {
-                       return VoCellText{shownFileName(e.name), true, false};
-                     },
-                     std::nullopt, 5, [](const FileItem& e) { return std::optional<VoSortKey>(e.name.toLower()); }});
-  columns.push_back(
-      {"size", texts().text(files_texts::size),
-       [muted, t = &texts()](const FileItem& e) { return muted(e.isDir ? QString() : humanSize(*t, e.size)); }, 68, 1,
-       [](const FileItem& e) { return std::optional<VoSortKey>(e.size); }, true});
-  columns.push_back({"mode", texts().text(files_texts::mode), [muted](const FileItem& e) { return muted(e.modeText); },
-                     92, 1, [](const FileItem& e) { return std::optional<VoSortKey>(e.modeText); }, false, 420});
-  columns.push_back({"owner", texts().text(files_texts::owner),
-                     [muted](const FileItem& e) { return muted(e.ownerText()); }, 84, 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.ownerText()); }, false, 520});
-  columns.push_back({"mod", texts().text(files_texts::modified),
-                     [muted](const FileItem& e) { return muted(filesModifiedText(e.modified)); },
-                     filesModifiedColumnWidth(Vo::of(list_)), 1,
-                     [](const FileItem& e) { return std::optional<VoSortKey>(e.modified.toMSecsSinceEpoch()); }, false,
-                     380});
-  list_->setColumns(std::move(columns));
-}
+void FilesPane::applyColumns() { list_->setColumns(filesColumns(texts(), Vo::of(list_))); }
 
 void FilesPane::build(std::shared_ptr<FilesService> service) {
   if (!service) return;
@@ -558,10 +444,10 @@ void FilesPane::applyCrumbs() {
     if (folder != QLatin1String("/")) folders.append(folder);
   }
   for (const QString& folder : folders) {
-    if (folder != QLatin1String("/")) row->addWidget(new CrumbChevron(crumbs_));
+    if (folder != QLatin1String("/")) row->addWidget(new FilesCrumbChevron(crumbs_));
     const bool current = folder == SftpPaths::normalize(path);
-    auto* crumb = new Crumb(folder, folder == QLatin1String("/") ? folder : shownFileName(SftpPaths::baseName(folder)),
-                            current, crumbs_);
+    auto* crumb = new FilesCrumb(
+        folder, folder == QLatin1String("/") ? folder : shownFileName(SftpPaths::baseName(folder)), current, crumbs_);
     if (!current) crumb->setOnTap([this, folder] { controller_->go(folder); });
     crumb->accepts = [folder](const QStringList& payload) {
       return FilesPaneController::acceptsDrop(payload, folder, false);

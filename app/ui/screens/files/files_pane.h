@@ -33,12 +33,6 @@ class VoIconButton;
 class VoText;
 class VoTextField;
 
-// The Modified column's text: day/month hours:minutes in this computer's time zone.
-QString filesModifiedText(const QDateTime& modified);
-// The Modified column's width: its whole text at the list's monospaced size, and no less than 86
-// pixels, plus the gap the list leaves after every cell.
-int filesModifiedColumnWidth(const Vo& vo);
-
 class FilesPane : public QWidget, public FilesPaneUi {
   Q_OBJECT
 

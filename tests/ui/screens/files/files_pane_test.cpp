@@ -1,5 +1,6 @@
 // The file manager pane driven as a person would, over the memory tree.
 #include "ui/screens/files/drop_confirm_dialog.h"
+#include "ui/screens/files/files_columns.h"
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_fixture.h"
 #include "ui/screens/files/files_list.h"
