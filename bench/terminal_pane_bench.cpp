@@ -7,8 +7,8 @@
 #include "ssh/local/local_terminal.h"
 #include "ssh/local/system_pty_spawner.h"
 #include "ssh/terminal/terminal_emulator.h"
-#include "ui/screens/session/terminal_pane_controller.h"
-#include "ui/screens/session/terminal_view.h"
+#include "ui/screens/session/terminal/terminal_pane_controller.h"
+#include "ui/screens/session/terminal/terminal_view.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/terminal_palettes.h"
 

@@ -15,7 +15,7 @@
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 #include "vault/vault_repository.h"
 
 namespace quorindal {

@@ -5,7 +5,7 @@
 // best 40 come first. Computed afresh at each keystroke, without a window.
 
 #include "ssh/manager/session_manager.h"
-#include "ui/screens/session/terminal_search.h"
+#include "ui/screens/session/terminal/terminal_search.h"
 #include "ui/shell/workspace_screens.h"
 #include "ui/util/endpoint_format.h"
 #include "vault/host_item.h"

@@ -5,7 +5,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/parc/parc_screen.h"
-#include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/vault/vault_screen.h"
 #include "ui/shell/rail_fixed_entry.h"

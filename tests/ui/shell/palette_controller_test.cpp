@@ -7,7 +7,7 @@
 #include "support/test_ssh_server.h"
 #include "ui/app/app_boot.h"
 #include "ui/app/settings_controller.h"
-#include "ui/screens/session/terminal_search.h"
+#include "ui/screens/session/terminal/terminal_search.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 

@@ -6,7 +6,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/files/files_pane.h"
-#include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/util/discard_widget.h"

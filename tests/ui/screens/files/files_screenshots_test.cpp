@@ -3,7 +3,7 @@
 // test has nothing to do.
 #include "ui/screens/files/files_drop_area.h"
 #include "ui/screens/files/files_fixture.h"
-#include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"

@@ -1,7 +1,7 @@
 // Files dropped onto a terminal and files sent into one from the touch upload.
-#include "ui/screens/session/terminal_upload.h"
+#include "ui/screens/session/terminal/terminal_upload.h"
 #include "ui/screens/files/files_fixture.h"
-#include "ui/screens/session/terminal_drop_target.h"
+#include "ui/screens/session/terminal/terminal_drop_target.h"
 #include "ui/widgets/vo_modal_route.h"
 
 #include <QDragEnterEvent>

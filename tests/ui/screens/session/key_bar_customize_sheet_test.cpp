@@ -1,8 +1,8 @@
-#include "ui/screens/session/key_bar_customize_sheet.h"
+#include "ui/screens/session/key_bar/key_bar_customize_sheet.h"
 
 #include "phone_support.h"
 #include "ui/app/device_settings.h"
-#include "ui/screens/session/phone_key_bar.h"
+#include "ui/screens/session/key_bar/phone_key_bar.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo.h"

@@ -1,10 +1,10 @@
-#include "ui/screens/session/phone_key_bar.h"
+#include "ui/screens/session/key_bar/phone_key_bar.h"
 
 #include "l10n/app_localizations.h"
 #include "phone_support.h"
 #include "ui/app/device_settings.h"
-#include "ui/screens/session/key_bar_customize_sheet.h"
-#include "ui/screens/session/key_bar_input.h"
+#include "ui/screens/session/key_bar/key_bar_customize_sheet.h"
+#include "ui/screens/session/key_bar/key_bar_input.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_text.h"
 

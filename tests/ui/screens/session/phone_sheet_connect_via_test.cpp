@@ -2,9 +2,9 @@
 // opens the path menu where the row was and puts the session on the chosen path.
 
 #include "phone_support.h"
-#include "ui/screens/session/phone_pager.h"
-#include "ui/screens/session/phone_session_sheet.h"
-#include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/session/phone/phone_pager.h"
+#include "ui/screens/session/phone/phone_session_sheet.h"
+#include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/widgets/vo_icon_button.h"

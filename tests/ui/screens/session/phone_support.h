@@ -3,7 +3,7 @@
 // The phone screens' tests: the shell's state with the real key-bar catalogue, and sessions
 // that record what they are sent.
 
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 #include "ui/shell/shell_window.h"
 
 namespace quorindal::test {

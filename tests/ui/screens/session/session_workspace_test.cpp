@@ -2,9 +2,9 @@
 
 #include "ssh/terminal/terminal_emulator.h"
 #include "ui/screens/session/session_view.h"
-#include "ui/screens/session/terminal_pane.h"
-#include "ui/screens/session/terminal_pane_controller.h"
-#include "ui/screens/session/terminal_view.h"
+#include "ui/screens/session/terminal/terminal_pane.h"
+#include "ui/screens/session/terminal/terminal_pane_controller.h"
+#include "ui/screens/session/terminal/terminal_view.h"
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"

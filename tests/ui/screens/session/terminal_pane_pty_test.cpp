@@ -3,9 +3,9 @@
 #include "support/private_multiplexer.h"
 #include "support/run_task.h"
 #include "support/test_pty_spawner.h"
-#include "ui/screens/session/key_bar_input.h"
-#include "ui/screens/session/terminal_pane.h"
-#include "ui/screens/session/terminal_view.h"
+#include "ui/screens/session/key_bar/key_bar_input.h"
+#include "ui/screens/session/terminal/terminal_pane.h"
+#include "ui/screens/session/terminal/terminal_view.h"
 #include "ui/shell/shell_window.h"
 
 #include <QClipboard>

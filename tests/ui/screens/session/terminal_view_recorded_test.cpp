@@ -4,8 +4,8 @@
 #include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"
 #include "support/run_task.h"
-#include "ui/screens/session/terminal_pane_controller.h"
-#include "ui/screens/session/terminal_view.h"
+#include "ui/screens/session/terminal/terminal_pane_controller.h"
+#include "ui/screens/session/terminal/terminal_view.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_font_size_indicator.h"
+#include "ui/screens/session/terminal/terminal_font_size_indicator.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/session/key_bar_texts.h"
+#include "ui/screens/session/key_bar/key_bar_texts.h"
 
 namespace quorindal::key_bar_texts {
 

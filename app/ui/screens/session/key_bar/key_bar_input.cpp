@@ -1,4 +1,4 @@
-#include "ui/screens/session/key_bar_input.h"
+#include "ui/screens/session/key_bar/key_bar_input.h"
 
 #include "ssh/session/terminal_session.h"
 #include "ssh/terminal/terminal_emulator.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_look.h"
+#include "ui/screens/session/terminal/terminal_look.h"
 
 #include <QFontMetricsF>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/screens/session/phone_texts.h"
+#include "ui/screens/session/phone/phone_texts.h"
 
 namespace quorindal::phone_texts {
 

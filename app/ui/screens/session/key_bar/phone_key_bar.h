@@ -4,7 +4,7 @@
 // chosen keys, sticky Ctrl and Alt, paste, the customisation sheet, and the input-mode switch.
 
 #include "ui/app/device_settings.h"
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 #include "ui/widgets/vo_icon.h"
 #include "ui/widgets/vo_interactive.h"
 

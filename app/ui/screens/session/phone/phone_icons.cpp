@@ -1,4 +1,4 @@
-#include "ui/screens/session/phone_icons.h"
+#include "ui/screens/session/phone/phone_icons.h"
 
 #include <QPainterPath>
 

@@ -9,7 +9,7 @@
 // gives no text at all.
 
 #include "ssh/terminal/terminal_model.h"
-#include "ui/screens/session/terminal_screen_cache.h"
+#include "ui/screens/session/terminal/terminal_screen_cache.h"
 
 #include <QObject>
 #include <QString>

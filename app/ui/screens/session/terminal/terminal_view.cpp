@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_view.h"
+#include "ui/screens/session/terminal/terminal_view.h"
 
 #include "ssh/terminal/terminal_char_width.h"
 #include "ssh/terminal/terminal_emulator.h"

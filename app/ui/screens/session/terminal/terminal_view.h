@@ -5,8 +5,8 @@
 // input-method text, the pointer and the wheel to its controller. Repaints coalesce: at most
 // one frame per 16 ms, however often the emulator reports a change.
 
-#include "ui/screens/session/terminal_look.h"
-#include "ui/screens/session/terminal_pane_controller.h"
+#include "ui/screens/session/terminal/terminal_look.h"
+#include "ui/screens/session/terminal/terminal_pane_controller.h"
 
 #include <QElapsedTimer>
 #include <QImage>

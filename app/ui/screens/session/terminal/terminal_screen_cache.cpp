@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_screen_cache.h"
+#include "ui/screens/session/terminal/terminal_screen_cache.h"
 
 #include "ssh/terminal/terminal_emulator.h"
 #include "ssh/terminal/terminal_model.h"

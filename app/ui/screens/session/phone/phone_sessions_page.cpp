@@ -1,4 +1,4 @@
-#include "ui/screens/session/phone_sessions_page.h"
+#include "ui/screens/session/phone/phone_sessions_page.h"
 
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
@@ -10,8 +10,8 @@
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/reopen_remembered_session.h"
-#include "ui/screens/session/phone_pager.h"
-#include "ui/screens/session/phone_texts.h"
+#include "ui/screens/session/phone/phone_pager.h"
+#include "ui/screens/session/phone/phone_texts.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/kept_session_list.h"
 #include "ui/shell/palette_controller.h"

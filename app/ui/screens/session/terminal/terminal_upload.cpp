@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_upload.h"
+#include "ui/screens/session/terminal/terminal_upload.h"
 
 #include "engine/engine_services.h"
 #include "engine/stock_file_dialog.h"
@@ -11,8 +11,8 @@
 #include "ssh/session/terminal_session.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/session/terminal_drop_target.h"
-#include "ui/screens/session/terminal_upload_texts.h"
+#include "ui/screens/session/terminal/terminal_drop_target.h"
+#include "ui/screens/session/terminal/terminal_upload_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_interactive.h"

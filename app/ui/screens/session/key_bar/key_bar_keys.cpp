@@ -1,4 +1,4 @@
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 // The sheet in which the user chooses the phone key bar's keys and their order. Every change is
 // written at once through this device's settings; there is no save step.
 
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 #include "ui/widgets/vo_interactive.h"
 
 #include <QCoroTask>

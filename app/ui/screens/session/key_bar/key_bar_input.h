@@ -6,7 +6,7 @@
 
 #include "ssh/terminal/terminal_input.h"
 #include "ssh/terminal/terminal_keys.h"
-#include "ui/screens/session/key_bar_keys.h"
+#include "ui/screens/session/key_bar/key_bar_keys.h"
 
 #include <QObject>
 

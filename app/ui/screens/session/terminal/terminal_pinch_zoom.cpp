@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_pinch_zoom.h"
+#include "ui/screens/session/terminal/terminal_pinch_zoom.h"
 
 #include <QLineF>
 

@@ -1,4 +1,4 @@
-#include "ui/screens/session/key_bar_customize_sheet.h"
+#include "ui/screens/session/key_bar/key_bar_customize_sheet.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -6,9 +6,9 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/session/key_bar_texts.h"
-#include "ui/screens/session/phone_icons.h"
-#include "ui/screens/session/phone_key_bar.h"
+#include "ui/screens/session/key_bar/key_bar_texts.h"
+#include "ui/screens/session/key_bar/phone_key_bar.h"
+#include "ui/screens/session/phone/phone_icons.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/util/discard_widget.h"
 #include "ui/widgets/vo_flow_layout.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_pane_controller.h"
+#include "ui/screens/session/terminal/terminal_pane_controller.h"
 
 #include "ssh/terminal/terminal_emulator.h"
 #include "ui/widgets/vo_clipboard.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/session/terminal_upload_texts.h"
+#include "ui/screens/session/terminal/terminal_upload_texts.h"
 
 namespace quorindal::terminal_upload_texts {
 

@@ -1,8 +1,8 @@
-#include "ui/screens/session/terminal_drop_target.h"
+#include "ui/screens/session/terminal/terminal_drop_target.h"
 
 #include "l10n/localization_scope.h"
 #include "ssh/local/local_terminal_session.h"
-#include "ui/screens/session/terminal_upload_texts.h"
+#include "ui/screens/session/terminal/terminal_upload_texts.h"
 #include "ui/widgets/vo_drop_hint.h"
 #include "ui/widgets/vo_text.h"
 
