@@ -7,7 +7,7 @@
 //   until the window has painted again. Counters median_ms, worst_ms.
 
 #include "bench_support.h"
-#include "ui/screens/parc/hosts_section.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/shell/shell_window.h"

@@ -2,7 +2,7 @@
 
 #include "shell_window.h"
 #include "ui/app/keymap_state.h"
-#include "ui/screens/parc/hosts_section.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/session/phone/phone_pager.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"

@@ -1,11 +1,11 @@
 #include "ui/screens/parc/parc_sections.h"
 
-#include "ui/screens/parc/forwards_section.h"
-#include "ui/screens/parc/hosts_section.h"
-#include "ui/screens/parc/keychain_section.h"
-#include "ui/screens/parc/known_hosts_section.h"
-#include "ui/screens/parc/logs_section.h"
-#include "ui/screens/parc/snippets_section.h"
+#include "ui/screens/parc/forwards/forwards_section.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
+#include "ui/screens/parc/keychain/keychain_section.h"
+#include "ui/screens/parc/known_hosts/known_hosts_section.h"
+#include "ui/screens/parc/logs/logs_section.h"
+#include "ui/screens/parc/snippets/snippets_section.h"
 
 namespace quorindal {
 

@@ -8,7 +8,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
-#include "ui/screens/parc/groups_manager.h"
+#include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/settings_choices.h"
 #include "ui/screens/settings/settings_icons.h"

@@ -5,7 +5,7 @@
 #include "flows_fixture.h"
 
 #include "ui/app/settings_controller.h"
-#include "ui/screens/parc/groups_manager.h"
+#include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/vault/unlock_controller.h"
 #include "ui/screens/vault/unlock_view.h"
 #include "ui/widgets/vo_link_button.h"

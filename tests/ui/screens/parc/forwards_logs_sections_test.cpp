@@ -1,10 +1,10 @@
 // The forwards and logs sections in a window: grouping by host, the columns by width, the
 // editor in the inspector, the newest 500 log entries, and clearing the log.
-#include "ui/screens/parc/forward_editor.h"
-#include "ui/screens/parc/forward_editor_controller.h"
-#include "ui/screens/parc/forwards_section.h"
-#include "ui/screens/parc/log_entry_inspector.h"
-#include "ui/screens/parc/logs_section.h"
+#include "ui/screens/parc/forwards/forward_editor.h"
+#include "ui/screens/parc/forwards/forward_editor_controller.h"
+#include "ui/screens/parc/forwards/forwards_section.h"
+#include "ui/screens/parc/logs/log_entry_inspector.h"
+#include "ui/screens/parc/logs/logs_section.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/shell/shell_window.h"
 #include "ui/widgets/vo_button.h"

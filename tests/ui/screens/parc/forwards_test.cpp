@@ -3,8 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "support/run_task.h"
 #include "ui/app/app_state_fixture.h"
-#include "ui/screens/parc/forward_editor_controller.h"
-#include "ui/screens/parc/forwards_model.h"
+#include "ui/screens/parc/forwards/forward_editor_controller.h"
+#include "ui/screens/parc/forwards/forwards_model.h"
 
 #include <gtest/gtest.h>
 

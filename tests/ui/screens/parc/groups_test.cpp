@@ -1,8 +1,8 @@
 // Groups: the manager's order dragged and stored, deleting a group with its hosts moved out, and
 // the editor's name and marker.
 #include "parc_fixture.h"
-#include "ui/screens/parc/group_editor.h"
-#include "ui/screens/parc/groups_manager.h"
+#include "ui/screens/parc/hosts/group_editor.h"
+#include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/parc/reorder_column.h"
 #include "ui/shell/host_context_menu.h"
 #include "ui/widgets/vo_interactive.h"

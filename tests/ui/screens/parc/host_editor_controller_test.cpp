@@ -1,6 +1,6 @@
 // The host editor's rules without a window: what a save builds from the fields, the errors it
 // shows, tags, the access paths' order, and what the editor holds after a save.
-#include "ui/screens/parc/host_editor_controller.h"
+#include "ui/screens/parc/hosts/host_editor_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the hosts list shows for a vault, without a window: the filter, the groups, the sort
 // keys, the identity cell and what a selection does to the inspector.
-#include "ui/screens/parc/hosts_list_model.h"
+#include "ui/screens/parc/hosts/hosts_list_model.h"
 
 #include "l10n/app_localizations.h"
 #include "vault/identity_item.h"

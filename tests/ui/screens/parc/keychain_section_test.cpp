@@ -1,10 +1,10 @@
 // The keychain section over a real vault, in a window with its side panel: the
 // lists, their empty states, the toolbar, and the inspector and editor it
 // opens.
-#include "ui/screens/parc/keychain_section.h"
+#include "ui/screens/parc/keychain/keychain_section.h"
 #include "section_bench.h"
-#include "ui/screens/parc/identity_editor.h"
-#include "ui/screens/parc/key_inspector.h"
+#include "ui/screens/parc/keychain/identity_editor.h"
+#include "ui/screens/parc/keychain/key_inspector.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/widgets/vo_dense_list.h"
 #include "ui/widgets/vo_empty_state.h"

@@ -1,6 +1,6 @@
 // The known-hosts section's rules over a real vault: endpoint and host texts, sorting, search
 // and forgetting pins.
-#include "ui/screens/parc/known_hosts_controller.h"
+#include "ui/screens/parc/known_hosts/known_hosts_controller.h"
 #include "ui/screens/vault/vault_fixture.h"
 #include "vault/vault_items.h"
 

@@ -1,10 +1,10 @@
 // The known-hosts section over a real vault, in a window with its side panel:
 // the pins, their columns by width, the inspector, and forgetting one or
 // several pins.
-#include "ui/screens/parc/known_hosts_section.h"
+#include "ui/screens/parc/known_hosts/known_hosts_section.h"
 #include "l10n/localization_scope.h"
 #include "section_bench.h"
-#include "ui/screens/parc/known_host_inspector.h"
+#include "ui/screens/parc/known_hosts/known_host_inspector.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"

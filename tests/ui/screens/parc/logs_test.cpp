@@ -1,5 +1,5 @@
 // The connection-log section's rules: tones, row ids, the search and the UTC date cells.
-#include "ui/screens/parc/logs_model.h"
+#include "ui/screens/parc/logs/logs_model.h"
 #include "ui/theme/vo_colors.h"
 
 #include <time.h>

@@ -2,8 +2,8 @@
 // hosts section, saved, then double-clicked in the list opens a session to the server.
 #include "support/engine_fixture.h"
 #include "support/manual_clock.h"
-#include "ui/screens/parc/host_editor.h"
-#include "ui/screens/parc/hosts_section.h"
+#include "ui/screens/parc/hosts/host_editor.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/host_key_prompt_view.h"
 #include "ui/shell/adaptive_shell.h"

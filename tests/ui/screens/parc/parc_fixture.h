@@ -2,7 +2,7 @@
 
 // The hosts-and-keys screen in a window over a real vault, driven as a person would.
 
-#include "ui/screens/parc/hosts_section.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/shell/shell_window.h"
 #include "ui/widgets/vo_button.h"

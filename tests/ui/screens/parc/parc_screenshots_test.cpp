@@ -1,7 +1,7 @@
 // Pictures of the hosts list and the host editor in a light and a dark theme, for a person to
 // look at: QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing to do.
 #include "parc_fixture.h"
-#include "ui/screens/parc/host_editor.h"
+#include "ui/screens/parc/hosts/host_editor.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_service.h"

@@ -1,12 +1,12 @@
 // The snippets and forwards sections on the whole road: the real engine, the screen in a
 // window, the test sshd.
 #include "parc_engine_fixture.h"
-#include "ui/screens/parc/forward_editor.h"
-#include "ui/screens/parc/forwards_section.h"
+#include "ui/screens/parc/forwards/forward_editor.h"
+#include "ui/screens/parc/forwards/forwards_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/parc/parc_toolbar.h"
-#include "ui/screens/parc/snippet_editor.h"
-#include "ui/screens/parc/snippets_section.h"
+#include "ui/screens/parc/snippets/snippet_editor.h"
+#include "ui/screens/parc/snippets/snippets_section.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"

@@ -1,10 +1,10 @@
 // Pictures of the snippets list and the forward editor in a light and a dark theme, for a person
 // to look at: QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing
 // to do.
-#include "ui/screens/parc/forwards_section.h"
-#include "ui/screens/parc/logs_section.h"
+#include "ui/screens/parc/forwards/forwards_section.h"
+#include "ui/screens/parc/logs/logs_section.h"
 #include "ui/screens/parc/parc_screen.h"
-#include "ui/screens/parc/snippets_section.h"
+#include "ui/screens/parc/snippets/snippets_section.h"
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"

@@ -1,11 +1,11 @@
 // The snippets section in a window: the list and its search, opening and saving through the
 // inspector, Run from a row, and what happens without a usable session.
-#include "ui/screens/parc/snippets_section.h"
+#include "ui/screens/parc/snippets/snippets_section.h"
 #include "support/manual_clock.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/parc/parc_toolbar.h"
-#include "ui/screens/parc/snippet_editor.h"
-#include "ui/screens/parc/snippet_editor_controller.h"
+#include "ui/screens/parc/snippets/snippet_editor.h"
+#include "ui/screens/parc/snippets/snippet_editor_controller.h"
 #include "ui/shell/shell_window.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"

@@ -5,8 +5,8 @@
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/fake_terminal_session.h"
 #include "ui/app/nav_controller.h"
-#include "ui/screens/parc/snippet_editor_controller.h"
-#include "ui/screens/parc/snippets_model.h"
+#include "ui/screens/parc/snippets/snippet_editor_controller.h"
+#include "ui/screens/parc/snippets/snippets_model.h"
 #include "ui/shell/shell_navigation.h"
 #include "vault/vault_exception.h"
 

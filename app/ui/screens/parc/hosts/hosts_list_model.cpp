@@ -1,0 +1,108 @@
+#include "ui/screens/parc/hosts/hosts_list_model.h"
+
+#include "l10n/app_localizations.h"
+#include "ssh/session/terminal_session.h"
+#include "ui/screens/parc/hosts/hosts_texts.h"
+#include "ui/util/endpoint_format.h"
+#include "ui/util/fuzzy_score.h"
+
+namespace quorindal {
+
+HostsCatalogue::HostsCatalogue(const QList<HostItemPtr>& hosts, const QList<GroupItemPtr>& sortedGroups,
+                               const QList<IdentityItemPtr>& identities)
+    : groups_(sortedGroups) {
+  QHash<QString, IdentityItemPtr> identityById;
+  for (const IdentityItemPtr& identity : identities) identityById.insert(identity->id(), identity);
+  for (int i = 0; i < groups_.size(); ++i) groupIndex_.insert(groups_.at(i)->id(), i);
+  rows_.reserve(std::size_t(hosts.size()));
+  searchTexts_.reserve(std::size_t(hosts.size()));
+  for (const HostItemPtr& host : hosts) {
+    HostRow row{host, nullptr, nullptr};
+    if (host->identityId()) row.identity = identityById.value(*host->identityId());
+    if (host->groupId()) {
+      const auto found = groupIndex_.constFind(*host->groupId());
+      if (found != groupIndex_.constEnd()) row.group = groups_.at(*found);
+    }
+    searchTexts_.push_back(hostSearchText(*host, row.identity.get()));
+    rows_.push_back(std::move(row));
+  }
+}
+
+std::vector<HostGroupRows> HostsCatalogue::grouped(const QString& query) const {
+  const QString trimmed = query.trimmed();
+  std::vector<HostGroupRows> byGroup(std::size_t(groups_.size()) + 1);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!trimmed.isEmpty() && !fuzzyScore(trimmed, searchTexts_[i])) continue;
+    const HostRow& row = rows_[i];
+    const std::size_t slot = row.group ? std::size_t(groupIndex_.value(row.group->id())) : byGroup.size() - 1;
+    byGroup[slot].rows.push_back(row);
+  }
+  std::vector<HostGroupRows> shown;
+  for (std::size_t g = 0; g < byGroup.size(); ++g) {
+    if (byGroup[g].rows.empty()) continue;
+    HostGroupRows group = std::move(byGroup[g]);
+    if (g < std::size_t(groups_.size())) {
+      group.group = groups_.at(qsizetype(g));
+      group.id = group.group->id();
+    } else {
+      group.id = kUngroupedGroupId;
+    }
+    shown.push_back(std::move(group));
+  }
+  return shown;
+}
+
+HostItemPtr HostsCatalogue::host(const QString& id) const {
+  for (const HostRow& row : rows_) {
+    if (row.host->id() == id) return row.host;
+  }
+  return nullptr;
+}
+
+QString hostSearchText(const HostItem& host, const IdentityItem* identity) {
+  return host.label() + QLatin1Char(' ') + endpointOf(host, identity) + QLatin1Char(' ') +
+         host.tags().join(QLatin1Char(' '));
+}
+
+std::optional<VoSortKey> hostSortKey(const QString& column, const HostRow& row) {
+  const HostItem& host = *row.host;
+  if (column == QLatin1String("name")) return VoSortKey(host.label().toLower());
+  if (column == QLatin1String("address")) return VoSortKey(host.address());
+  if (column == QLatin1String("identity")) {
+    if (row.identity) return VoSortKey(row.identity->label());
+    return VoSortKey(host.identityId() ? QString() : host.username().value_or(QString()));
+  }
+  if (column == QLatin1String("last")) {
+    return VoSortKey(host.lastConnectedAt() ? host.lastConnectedAt()->millis() : qint64(0));
+  }
+  return std::nullopt;
+}
+
+QString hostIdentityCell(const AppLocalizations& t, const HostRow& row) {
+  if (row.identity) return row.identity->label();
+  if (row.host->username() && !row.host->username()->isEmpty()) return t.text(hosts_texts::hostSpecificCredentials);
+  return {};
+}
+
+HostSelectionEffect hostSelectionEffect(const QSet<QString>& selection, bool singleHostExists, WidthClass widthClass) {
+  if (selection.isEmpty()) return HostSelectionEffect::emptyPanel;
+  if (selection.size() == 1 && singleHostExists && widthClass != WidthClass::medium) {
+    return HostSelectionEffect::openEditor;
+  }
+  return HostSelectionEffect::nothing;
+}
+
+QHash<QString, HostSessions> hostSessionsOf(const TerminalSessions& sessions, const QList<KeptSession>& kept) {
+  QHash<QString, HostSessions> byHost;
+  for (const TerminalSessionPtr& session : sessions) {
+    const std::optional<QString> hostId = session->hostId();
+    if (!hostId) continue;
+    HostSessions& host = byHost[*hostId];
+    host.last = session;
+    if (session->state() != LinkState::closed) host.openHere << session;
+  }
+  for (const KeptSession& session : kept) ++byHost[session.record->hostId()].kept;
+  return byHost;
+}
+
+}  // namespace quorindal
