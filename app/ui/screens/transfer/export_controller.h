@@ -50,7 +50,6 @@ class ExportController : public QObject {
   void saved();
 
  private:
-
   VaultRepository& vault_;
   FileSaver save_;
   Today today_;

@@ -42,7 +42,6 @@ class SshConfigImportController : public QObject {
   void imported(int count);
 
  private:
-
   VaultRepository& vault_;
   FilePicker pick_;
   Notifier<SshConfigImportState> state_;

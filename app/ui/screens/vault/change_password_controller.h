@@ -40,7 +40,6 @@ class ChangePasswordController : public QObject {
   void changed(const ScreenMessage& toast);
 
  private:
-
   VaultRepository& vault_;
   Notifier<ChangePasswordState> state_;
   Lifetime life_;

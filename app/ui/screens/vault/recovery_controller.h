@@ -44,7 +44,6 @@ class RecoveryController : public QObject {
   void recovered();
 
  private:
-
   RecoveryActions& actions_;
   VaultRepository& vault_;
   Notifier<RecoveryState> state_;

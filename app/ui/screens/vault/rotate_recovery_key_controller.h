@@ -46,7 +46,6 @@ class RotateRecoveryKeyController : public QObject {
   bool canFinish() const { return current().key && current().writtenDown; }
 
  private:
-
   RecoveryActions* actions_;
   Notifier<RotateRecoveryKeyState> state_;
   Lifetime life_;

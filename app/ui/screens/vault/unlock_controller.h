@@ -48,7 +48,6 @@ class UnlockController : public QObject {
   QCoro::Task<void> autoPrompt();
 
  private:
-
   VaultRepository& vault_;
   const Notifier<bool>& lockedByUser_;
   Notifier<UnlockState> state_;

@@ -57,7 +57,6 @@ class KeychainController : public QObject {
   QCoro::Task<void> saveIdentity(IdentityItemPtr identity);
 
  private:
-
   VaultRepository& vault_;
   Notifier<KeychainState> state_;
   Lifetime life_;

@@ -63,7 +63,6 @@ class KnownHostsController : public QObject {
   QCoro::Task<void> forget(QStringList ids);
 
  private:
-
   VaultRepository& vault_;
   Notifier<KnownHostsState> state_;
   Lifetime life_;

@@ -61,7 +61,6 @@ class SnippetEditorController : public QObject {
   SnippetItemPtr record() const;
 
  private:
-
   Actions actions_;
   Clock& clock_;
   Notifier<SnippetEditorState> state_;
