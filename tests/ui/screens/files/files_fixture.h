@@ -127,8 +127,9 @@ class PaneHarness {
   }
   // Waits until the pane shows a listing (or an error).
   bool listed() {
-    return waitUntil(
-        [&] { return pane->controller() && (pane->controller()->entries() || pane->controller()->error()); });
+    return waitUntil([&] {
+      return pane->controller() && (pane->controller()->current().entries || pane->controller()->current().error);
+    });
   }
   template <class W = QWidget>
   W* find(const QString& name) const {

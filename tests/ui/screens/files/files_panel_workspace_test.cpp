@@ -46,7 +46,7 @@ TEST(FilesPanelWorkspace, BesideTheTerminalInFullScreenAndNeverForALocalTerminal
   EXPECT_EQ(side->width(), SessionWorkspace::kFilesPanelWidth);
   EXPECT_TRUE(workspace->shownView()->isVisible());
   EXPECT_LT(workspace->shownView()->geometry().right(), side->geometry().left());
-  ASSERT_TRUE(waitUntil([&] { return side->controller() && side->controller()->entries().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return side->controller() && side->controller()->current().entries.has_value(); }));
 
   // Full screen: a pane of its own in the terminal's place; Escape goes back.
   QTest::mouseClick(side->findChild<QWidget*>("files-fullscreen"), Qt::LeftButton);
@@ -119,7 +119,7 @@ TEST(FilesPanelWorkspace, TheMediumLayoutShowsThePaneInOneSheet) {
   EXPECT_EQ(window.route()->page()->width(), 520);
   auto* pane = window.route()->findChild<FilesPane*>();
   EXPECT_FALSE(pane->findChild<QWidget*>("files-fullscreen")->isVisible()) << "a sheet has no full screen";
-  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->entries().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->current().entries.has_value(); }));
 
   // A tap outside closes the sheet and the panel.
   QTest::mouseClick(window.route(), Qt::LeftButton, {}, QPoint(10, 350));

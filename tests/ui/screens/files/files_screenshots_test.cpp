@@ -118,7 +118,7 @@ TEST(FilesScreenshots, SessionEntryPointsAndSheets) {
     auto s1 = state.open("s1", std::nullopt, "web-1");
     s1->status.state = LinkState::connected;
     const auto listed = [&](FilesPane* pane) {
-      return waitUntil([&] { return pane && pane->controller() && pane->controller()->entries().has_value(); });
+      return waitUntil([&] { return pane && pane->controller() && pane->controller()->current().entries.has_value(); });
     };
     {
       themed(VoDensity::desktop);

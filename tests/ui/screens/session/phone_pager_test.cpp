@@ -367,7 +367,7 @@ TEST_F(PhonePagerTest, FilesOpenInASheetThatClosesThePanel) {
   EXPECT_TRUE(state.nav().current().sftpOpen);
   auto* pane = window->route()->findChild<FilesPane*>();
   EXPECT_LE(window->route()->page()->geometry().right(), window->width()) << "the sheet fits the phone";
-  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->entries().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return pane->controller() && pane->controller()->current().entries.has_value(); }));
   EXPECT_EQ(browsed, "s2");
   QTest::mouseClick(pane->findChild<QWidget*>("files-close"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
@@ -381,8 +381,9 @@ TEST_F(PhonePagerTest, FilesOpenInASheetThatClosesThePanel) {
   EXPECT_EQ(VoModalRoute::openRoutes(window.get()).size(), 1);
   // The pane opened again lists its folder and counts its trash before the test ends.
   auto* reopened = window->route()->findChild<FilesPane*>();
-  EXPECT_TRUE(waitUntil(
-      [&] { return reopened->controller() && reopened->controller()->entries() && tree->pendingAnswers() == 0; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return reopened->controller() && reopened->controller()->current().entries && tree->pendingAnswers() == 0;
+  }));
 }
 
 class PhoneSessionListTest : public PhonePagerTest {};
