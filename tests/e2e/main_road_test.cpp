@@ -171,12 +171,8 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   QStringList blocked_;
 };
 
-// Disabled until the road passes: the vault, the recovery key, the host, the host key, the first
-// command and the scroll are driven through; the upload dialog does not open from the files
-// panel's shortcut, the tmux drag copy reaches no clipboard here and the lock shortcut does not
-// lock, so the steps from lock on (unlock, quit, start again, SIGTERM) have not run yet.
-// Run it with --gtest_also_run_disabled_tests.
-TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
+// About two minutes a theme on two cores: each wait polls its outcome within a limit.
+TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   QElapsedTimer road;
   road.start();
   const int W = kScreen.width();
