@@ -29,11 +29,16 @@ namespace {
 constexpr QSize kScreen{1400, 900};
 const QString kMasterPassword = QStringLiteral("Correct-Horse-42!");
 
-// The share of pixels that differ between two screenshots (0 when one cannot be read).
-double changedShare(const QString& a, const QString& b) {
-  const QImage first(a);
-  const QImage second(b);
+// The share of pixels that differ between two screenshots, or within `region` of them (0 when
+// one cannot be read).
+double changedShare(const QString& a, const QString& b, QRect region = {}) {
+  QImage first(a);
+  QImage second(b);
   if (first.isNull() || second.isNull() || first.size() != second.size()) return 0;
+  if (!region.isNull()) {
+    first = first.copy(region);
+    second = second.copy(region);
+  }
   const QImage x = first.convertToFormat(QImage::Format_RGB32);
   const QImage y = second.convertToFormat(QImage::Format_RGB32);
   qint64 differing = 0;
@@ -166,12 +171,8 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   QStringList blocked_;
 };
 
-// Disabled until the road passes: the vault, the recovery key, the host, the host key, the first
-// command and the scroll are driven through; the upload dialog does not open from the files
-// panel's shortcut, the tmux drag copy reaches no clipboard here and the lock shortcut does not
-// lock, so the steps from lock on (unlock, quit, start again, SIGTERM) have not run yet.
-// Run it with --gtest_also_run_disabled_tests.
-TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
+// About two minutes a theme on two cores: each wait polls its outcome within a limit.
+TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   QElapsedTimer road;
   road.start();
   const int W = kScreen.width();
@@ -242,12 +243,14 @@ TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   settle();
   shot("theme");
 
-  // 6. A host on the fixture with its own credentials: the editor's fields in tab order.
-  const qint64 vaultSizeBefore = QFileInfo(vaultFile()).lastModified().toMSecsSinceEpoch();
+  // 6. A host on the fixture with its own credentials: "New host" pointed at, then the editor's
+  //    fields in tab order from the name, which has the keyboard as the editor opens.
+  const QString vaultBefore = readFile(vaultFile());
+  const QString library = shot("library");
   desk_->click(W - 60, 111);  // New host
+  ASSERT_TRUE(screenChanges(library, 0.05)) << "the host editor did not open";
   settle();
   shot("new-host");
-  desk_->click(W - 184, 142);  // Name
   desk_->type("fixture");
   desk_->key("Tab Tab");
   desk_->type(sshd_.host());
@@ -259,26 +262,27 @@ TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   desk_->type(sshd_.password());
   shot("host-filled");
   desk_->click(W - 40, H - 25);  // Save
-  EXPECT_TRUE(
-      waitUntil([&] { return QFileInfo(vaultFile()).lastModified().toMSecsSinceEpoch() != vaultSizeBefore; }, 10s))
-      << "the host was not saved";
+  ASSERT_TRUE(waitUntil([&] { return readFile(vaultFile()) != vaultBefore; }, 10s)) << "the host was not saved";
   EXPECT_FALSE(readFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
-  shot("host-saved");
+  settle();
+  const QString saved = shot("host-saved");
 
-  // 7. Connect: the new host key is asked about once and trusted from the keyboard.
-  desk_->click(W - 84, 64);  // Connect
-  const QString asked = shot("host-key");
-  bool connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 5s);
-  if (!connected) {
-    // "Refuse" holds the focus, the safe default: Tab to "Trust", then Return.
-    desk_->key("Tab Return");
-    connected = waitUntil([&] { return !hostSessions().isEmpty(); }, 30s);
-  }
-  ASSERT_TRUE(connected) << "no tmux session on the host";
+  // 7. Connect from the command field by the host's name: the new host key is asked about once
+  //    and trusted from the keyboard ("Refuse" holds the focus, the safe default: Tab to "Trust").
+  desk_->key("ctrl+k");
+  desk_->type("fixture");
+  desk_->key("Return");
+  // The prompt comes once the host answered: the screen changed, then rests.
+  ASSERT_TRUE(screenChanges(saved, 0.05)) << "the command field did not connect";
+  settle();
+  settle();
+  shot("host-key");
+  desk_->key("Tab Return");
+  ASSERT_TRUE(waitUntil([&] { return !hostSessions().isEmpty(); }, 30s)) << "no tmux session on the host";
   const QString session = hostSessions().first();
   ASSERT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 20s));
+  settle();
   shot("connected");
-  Q_UNUSED(asked);
 
   // 8. A command typed into the terminal runs on the host.
   desk_->type("echo e2e-$((6*7)) | tee ~/typed.txt");
@@ -293,71 +297,112 @@ TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   EXPECT_TRUE(waitUntil([&] { return paneText().contains("e2e-42"); }, 5s)) << paneText().toStdString();
   shot("command");
 
-  // 9. and 10. Upload a file from here, download one from the host, through the files panel and
-  //    the stock file dialog, typing the paths.
+  // 9. Upload a file from here through the files panel's upload button and the stock file
+  //    dialog, typing the path as a user does.
   const QString upload = home_ + "/upload-e2e.txt";
   writeFile(upload, "uploaded from the e2e run\n");
+  const QString beforeFiles = shot("before-files");
   desk_->key("ctrl+shift+f");
+  ASSERT_TRUE(screenChanges(beforeFiles, 0.05)) << "the files panel did not open";
   settle();
-  shot("files");
-  desk_->key("ctrl+shift+u");
+  const QString files = shot("files");
+  desk_->click(W - 247, 66);  // the panel's upload button
+  ASSERT_TRUE(screenChanges(files, 0.05)) << "the upload dialog did not open";
   settle();
   shot("upload-dialog");
+  desk_->key("ctrl+a");
   desk_->type(upload);
   desk_->key("Return");
-  if (!waitUntil([&] { return sshd_.readHomeFile("upload-e2e.txt") == "uploaded from the e2e run\n"; }, 20s)) {
-    blocked("upload",
-            "the chosen file never reaches the host (the file dialog is deleted on close before its "
-            "answer is read)");
-    desk_->key("Escape");
-  }
-  shot("uploaded");
+  EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("upload-e2e.txt") == "uploaded from the e2e run\n"; }, 20s))
+      << "the chosen file did not reach the host";
+  settle();
+  const QString uploaded = shot("uploaded");
 
-  // 11. Scroll back: tmux's copy mode follows the wheel, and the view shows those rows.
-  desk_->click(W / 2, H / 2);
+  // 10. Download the file the command wrote on the host: its row (first by name), the menu key,
+  //     "Download", the save dialog with the path typed.
+  const QString downloaded = home_ + "/downloaded-e2e.txt";
+  desk_->click(W - 450, 172);  // typed.txt
+  desk_->key("Menu");
+  ASSERT_TRUE(screenChanges(uploaded, 0.002)) << "the row's menu did not open";
+  settle();
+  shot("file-menu");
+  desk_->key("Down Return");  // "Download", the first item
+  settle();
+  shot("download-dialog");
+  desk_->key("ctrl+a");
+  desk_->type(downloaded);
+  desk_->key("Return");
+  EXPECT_TRUE(waitUntil([&] { return readFile(downloaded) == "e2e-42\n"; }, 20s)) << "nothing was downloaded here";
+  settle();
+  shot("downloaded");
+
+  // 11. Scroll back: tmux's copy mode follows the wheel, and the view shows the rows it scrolled
+  //     to, not the last ones it had.
+  desk_->click(W / 3, H / 2);
   desk_->type("clear; seq -f 'row %g' 1 3000");
   desk_->key("Return");
   ASSERT_TRUE(waitUntil([&] { return paneText().contains("row 3000"); }, 15s));
-  desk_->wheel(W / 2, H / 2, 4, 6);
+  settle();
+  const QString bottom = shot("seq");
+  desk_->wheel(W / 3, H / 2, 4, 6);
   EXPECT_TRUE(waitUntil([&] { return hostTmux("display -p -t " + session + " '#{pane_in_mode}'") == "1"; }, 10s))
       << "the wheel did not scroll tmux back";
+  const QRect terminalRows(240, 90, 300, H - 100);
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        desk_->screenshot(scratch_.path() + "/now.png");
+        return changedShare(bottom, scratch_.path() + "/now.png", terminalRows) > 0.01;
+      },
+      10s))
+      << "the view still shows the rows before the scroll";
   settle();
   shot("scrolled-back");
 
-  // 12. Copy: a drag in tmux selects, and the text reaches this computer's clipboard.
+  // 12. Copy: a drag over a row's text in tmux selects it; tmux sends it (OSC 52) and it reaches
+  //     this computer's clipboard; the drag's end leaves copy mode.
   desk_->setClipboard("nothing yet");
-  desk_->drag({300, 200}, {700, 200});
-  settle();
-  shot("selected");
-  if (!waitUntil([&] { return desk_->clipboard().contains("row "); }, 5s)) {
-    blocked("copy", "a selection made in tmux (sent as OSC 52) never reaches the clipboard");
+  desk_->drag({246, 200}, {700, 200});
+  static const QRegularExpression copiedRow(R"(^row \d+$)");
+  EXPECT_TRUE(waitUntil([&] { return copiedRow.match(desk_->clipboard()).hasMatch(); }, 5s))
+      << "the tmux selection did not reach the clipboard: " << desk_->clipboard().toStdString();
+  if (!waitUntil([&] { return hostTmux("display -p -t " + session + " '#{pane_in_mode}'") == "0"; }, 5s)) {
+    desk_->key("q");
   }
-  desk_->key("q");
   EXPECT_TRUE(waitUntil([&] { return hostTmux("display -p -t " + session + " '#{pane_in_mode}'") == "0"; }, 10s));
+  settle();
 
-  // 13. Lock, then unlock with the master password: the session runs on.
+  // 13. Lock from the terminal (Ctrl+Shift+L there): the session runs on, the rail says the vault
+  //     is locked, and the Library asks the master password; then back to the session.
+  desk_->click(W / 3, H / 2);
   const QString beforeLock = shot("before-lock");
+  const QRect railFooter(0, H - 100, 228, 100);
   desk_->key("ctrl+shift+l");
-  ASSERT_TRUE(screenChanges(beforeLock, 0.08)) << "the vault did not lock";
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        desk_->screenshot(scratch_.path() + "/now.png");
+        return changedShare(beforeLock, scratch_.path() + "/now.png", railFooter) > 0.01;
+      },
+      10s))
+      << "the vault did not lock";
   shot("locked");
-  typeMasterPassword("unlock", [&] {
-    desk_->screenshot(scratch_.path() + "/now.png");
-    return changedShare(beforeLock, scratch_.path() + "/now.png") < 0.05;
-  });
+  desk_->click(60, 86);  // Library
+  settle();
+  const QString unlockForm = shot("unlock-form");
+  typeMasterPassword("unlock", [&] { return screenChanges(unlockForm, 0.03, 1s); });
   if (HasFatalFailure()) return;
+  settle();
   shot("unlocked");
+  desk_->click(100, 190);  // the session, in the rail
+  settle();
   EXPECT_EQ(hostSessions(), QStringList{session});
+  desk_->click(W / 3, H / 2);
   desk_->type("echo after-unlock > ~/after.txt");
   desk_->key("Return");
-  if (!waitUntil([&] { return sshd_.readHomeFile("after.txt") == "after-unlock\n"; }, 10s)) {
-    blocked("type after unlock", "the terminal did not take the keystrokes after the unlock");
-    desk_->click(W / 2, H / 2);
-    desk_->type("echo after-unlock > ~/after.txt");
-    desk_->key("Return");
-    EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("after.txt") == "after-unlock\n"; }, 10s));
-  }
+  EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("after.txt") == "after-unlock\n"; }, 10s))
+      << "the terminal did not take keys after the unlock";
 
-  // 14. Quit from the keyboard: a session tmux keeps needs no question; the program ends.
+  // 14. Quit from the keyboard (Ctrl+Shift+Q in a terminal): a session tmux keeps needs no
+  //     question; the program ends and the host keeps the session.
   const QString frameAtQuit = desk_->windowFrame();
   QElapsedTimer quitting;
   quitting.start();
@@ -368,31 +413,38 @@ TEST_P(MainRoad, DISABLED_FromANewVaultThroughAHostSessionToQuitAndBack) {
   std::printf("quit took %lld ms\n", static_cast<long long>(quitting.elapsed()));
   EXPECT_EQ(hostSessions(), QStringList{session}) << "the host keeps the session";
 
-  // 15. Start again: the same frame, unlock, and the remembered session comes back: the same
-  //     tmux session, attached again, nothing new on the host.
+  // 15. Start again: the same frame, the master password, and the remembered session comes back
+  //     from the rail: the same tmux session attached again, nothing new on the host.
   startProgram();
   ASSERT_TRUE(waitUntil([&] { return !desk_->windowFrame().isEmpty(); }, 10s));
   EXPECT_EQ(desk_->windowFrame(), frameAtQuit);
   const QString lockedAgain = shot("started-again");
-  typeMasterPassword("unlock after restart", [&] { return screenChanges(lockedAgain, 0.08, 1s); });
+  typeMasterPassword("unlock after restart", [&] { return screenChanges(lockedAgain, 0.03, 1s); });
   if (HasFatalFailure()) return;
-  const QString shellAgain = shot("unlocked-again");
-  desk_->click(100, 112);  // the remembered session, first in the rail
+  settle();
+  shot("unlocked-again");
+  desk_->click(100, 190);  // the remembered session, first in the rail
   EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
       << "the remembered session was not attached again";
   EXPECT_EQ(hostSessions(), QStringList{session}) << "no second session on the host";
   settle();
   shot("reattached");
-  Q_UNUSED(shellAgain);
+  desk_->click(W / 3, H / 2);
+  desk_->type("echo again > ~/again.txt");
+  desk_->key("Return");
+  EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("again.txt") == "again\n"; }, 10s))
+      << "the session attached again takes no keys";
 
-  // 16. SIGTERM ends it, with its session open.
+  // 16. SIGTERM ends it within a second, with its session open.
   QElapsedTimer terminating;
   terminating.start();
   ::kill(pid_t(desk_->program().processId()), SIGTERM);
   const std::optional<int> termStatus = desk_->waitForExit(10s);
+  const qint64 termMs = terminating.elapsed();
   ASSERT_TRUE(termStatus.has_value());
   EXPECT_EQ(*termStatus, 0);
-  std::printf("SIGTERM took %lld ms; the whole road %lld ms\n", static_cast<long long>(terminating.elapsed()),
+  EXPECT_LT(termMs, 1000) << "SIGTERM took " << termMs << " ms";
+  std::printf("SIGTERM took %lld ms; the whole road %lld ms\n", static_cast<long long>(termMs),
               static_cast<long long>(road.elapsed()));
 }
 

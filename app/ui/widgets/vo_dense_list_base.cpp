@@ -7,6 +7,7 @@
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_paint.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorindal {
@@ -487,6 +489,13 @@ void VoDenseListBase::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VoDenseListBase::keyPressEvent(QKeyEvent* event) {
+  // The menu key, or Shift+F10 on keyboards without one.
+  const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if ((menuKey || shiftF10) && openCursorMenu()) {
+    event->accept();
+    return;
+  }
   const VoListKeyOutcome outcome =
       voListKey(cursor_, {entries(), selected_, multiSelect_, canOpen()}, event->key(), event->modifiers());
   if (!outcome.handled) {
@@ -498,6 +507,34 @@ void VoDenseListBase::keyPressEvent(QKeyEvent* event) {
   if (outcome.report) report(*outcome.report);
   if (outcome.openEntry) openEntry(entries()[std::size_t(*outcome.openEntry)]);
   viewport()->update();
+}
+
+void VoDenseListBase::contextMenuEvent(QContextMenuEvent* event) {
+  // A right click is handled on press; a keyboard's request that came as this event (a
+  // platform's own menu key) opens the cursor row's menu.
+  if (event->reason() == QContextMenuEvent::Keyboard && openCursorMenu()) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+bool VoDenseListBase::openCursorMenu() {
+  if (!hasContextMenu() || !cursor_.cursorId) return false;
+  const auto& list = entries();
+  const auto it = std::find_if(list.begin(), list.end(), [&](const VoListEntry& entry) {
+    return !entry.isGroup && entry.id == *cursor_.cursorId;
+  });
+  if (it == list.end()) return false;
+  const int index = int(it - list.begin());
+  ensureVisible(index);
+  const VoListEntry entry = *it;
+  if (!selected_.contains(entry.id)) {
+    report(voListSelect(cursor_, list, entry.id, selected_, multiSelect_, false, false));
+  }
+  const QRect row = entryRect(index);
+  contextMenuEntry(entry, viewport()->mapToGlobal(QPoint(row.left() + rowPadding_.left(), row.bottom())));
+  return true;
 }
 
 void VoDenseListBase::focusInEvent(QFocusEvent* event) {

@@ -115,6 +115,7 @@ class VoDenseListBase : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
@@ -133,6 +134,8 @@ class VoDenseListBase : public QAbstractScrollArea {
   // The spot under a viewport position, or none.
   std::optional<VoCellSpot> spotAt(int index, QPoint viewportPos) const;
   void report(const QSet<QString>& selection);
+  // The cursor row's menu, under the row, as the menu key or Shift+F10 asks; false without one.
+  bool openCursorMenu();
   void handleTap(int index, Qt::KeyboardModifiers modifiers);
   void paintRow(QPainter& painter, const Vo& vo, const VoListEntry& entry, int index, const QRect& rect) const;
   void paintGroup(QPainter& painter, const Vo& vo, const VoListEntry& entry, int index, const QRect& rect) const;

@@ -20,11 +20,11 @@ QList<QWidget*> VoViewSwitcher::stack() const {
 
 bool VoViewSwitcher::isInert(QWidget* view) const { return view->testAttribute(Qt::WA_TransparentForMouseEvents); }
 
-void VoViewSwitcher::setInert(QWidget* view, bool inert) {
-  // The attribute hides the whole subtree from the pointer; a focus inside is given up.
+void VoViewSwitcher::setInert(QWidget* view, bool inert, bool dropFocus) {
+  // The attribute hides the whole subtree from the pointer.
   view->setAttribute(Qt::WA_TransparentForMouseEvents, inert);
   QWidget* focus = window()->focusWidget();
-  if (inert && focus && view->isAncestorOf(focus)) focus->clearFocus();
+  if (inert && dropFocus && focus && view->isAncestorOf(focus)) focus->clearFocus();
 }
 
 void VoViewSwitcher::apply(Layer& layer, double t) {
@@ -42,7 +42,7 @@ void VoViewSwitcher::apply(Layer& layer, double t) {
     }
     effect->setOpacity(t);
   }
-  setInert(layer.view, layer.leaving || t == 0);
+  setInert(layer.view, layer.leaving || t == 0, layer.leaving);
 }
 
 void VoViewSwitcher::setView(QWidget* view, bool slide) {
@@ -67,7 +67,7 @@ void VoViewSwitcher::setView(QWidget* view, bool slide) {
       if (leaving) leaving->deleteLater();
       layers_.removeIf([&](const Layer& l) { return l.view == leaving || !l.view; });
     });
-    setInert(layer.view, true);
+    setInert(layer.view, true, true);
     layer.animation->start();
   }
   layers_.removeIf([](const Layer& l) { return !l.view; });

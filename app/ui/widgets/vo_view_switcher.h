@@ -9,7 +9,8 @@ class QVariantAnimation;
 namespace quorindal {
 
 // Cross-fades from the shown view to the next one (160 ms, at once with reduced motion).
-// Views leaving, or not yet visible at all, take no pointer and cannot hold the focus.
+// Views leaving, or not yet visible at all, take no pointer; a leaving view gives up the focus,
+// while an arriving one keeps what it took on show (a form ready to type in as it fades in).
 class VoViewSwitcher : public QWidget {
   Q_OBJECT
 
@@ -37,7 +38,7 @@ class VoViewSwitcher : public QWidget {
     bool slide;
   };
   void apply(Layer& layer, double t);
-  void setInert(QWidget* view, bool inert);
+  void setInert(QWidget* view, bool inert, bool dropFocus);
 
   QList<Layer> layers_;
   QPointer<QWidget> current_;

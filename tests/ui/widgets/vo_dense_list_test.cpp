@@ -209,6 +209,30 @@ TEST(VoDenseList, KeyboardMovesTheCursorAndScrollsItIntoView) {
   EXPECT_FALSE(again.isAccepted()) << "an empty selection lets Escape reach the enclosing sheet";
 }
 
+// A keyboard user reaches a row's menu (download, rename…) with the menu key, through the
+// window as the key arrives from the system, or with Shift+F10.
+TEST(VoDenseList, TheMenuKeyAndShiftF10OpenTheCursorRowsMenu) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Case& c : {Case{"menu key", Qt::Key_Menu, {}}, Case{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}}) {
+    SCOPED_TRACE(c.name);
+    Owner o(30);
+    o.list->setFocus();
+    ASSERT_TRUE(o.list->hasFocus());
+    QTest::keyClick(o.window.windowHandle(), c.key, c.modifiers);
+    EXPECT_TRUE(o.menus.isEmpty()) << "no cursor row yet: nothing to open";
+    QTest::keyClick(o.list, Qt::Key_End);
+    QTest::keyClick(o.list, Qt::Key_Escape);
+    ASSERT_TRUE(o.selected().isEmpty());
+    QTest::keyClick(o.window.windowHandle(), c.key, c.modifiers);
+    EXPECT_EQ(o.menus, QStringList{"r29"});
+    EXPECT_EQ(o.selected(), QSet<QString>{"r29"}) << "the row the menu acts on is selected";
+  }
+}
+
 TEST(VoDenseList, GroupsToggleAndShowTheirTotal) {
   Owner o(0);
   QStringList toggled;

@@ -1,8 +1,12 @@
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/vo_view_switcher.h"
 
 #include "widget_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,30 @@ TEST(VoViewSwitcher, TheNewestViewIsOnTopAndTheLeavingOnesAreInert) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return switcher->stack().size() == 1 && !switcher->isInert(c); }, 2000));
   EXPECT_FALSE(switcher->isInert(c));
   EXPECT_EQ(switcher->childAt(200, 150), c);
+}
+
+// A form that asks for the focus as it appears (a new host's name) keeps it through the fade:
+// the keys typed at once land in it. The view it replaces gives its focus up.
+TEST(VoViewSwitcher, AnArrivingViewKeepsTheFocusItTookAndALeavingOneGivesItUp) {
+  TestWindow window;
+  auto* switcher = new VoViewSwitcher(&window);
+  switcher->setGeometry(0, 0, 400, 300);
+  switcher->show();
+  auto* first = new QWidget;
+  auto* firstField = new QLineEdit(first);
+  switcher->setView(first);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !switcher->isInert(first); }, 2000));
+  firstField->setFocus();
+  ASSERT_TRUE(firstField->hasFocus());
+
+  VoTextFieldOptions options;
+  options.autofocus = true;
+  auto* form = new VoTextField(options);
+  switcher->setView(form);
+  EXPECT_FALSE(firstField->hasFocus());
+  EXPECT_TRUE(form->editor()->hasFocus()) << "the arriving form took the focus on show and keeps it";
+  QTest::keyClicks(QApplication::focusWidget(), "fixture");
+  EXPECT_EQ(form->text(), "fixture");
 }
 
 TEST(VoViewSwitcher, ReducedMotionSwapsAtOnce) {
