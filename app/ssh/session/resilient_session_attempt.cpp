@@ -5,6 +5,7 @@
 #include "ssh/links/relay_paths.h"
 #include "ssh/links/relay_reason.h"
 #include "ssh/session/resilient_session.h"
+#include "ssh/transport/peer_closed.h"
 #include "vault/vault_exception.h"
 
 namespace quorindal {
@@ -128,6 +129,9 @@ QCoro::Task<void> ResilientSession::watchTransport(SshTransport* transport, quin
   try {
     QCoro::Task<void> ending = transport->done();
     co_await std::move(ending);
+  } catch (const std::exception& error) {
+    // A reset by the host is the host closing, not a path that broke on the way.
+    if (!saysThePeerClosed(QString::fromUtf8(error.what()))) reason = reasons::unreachable;
   } catch (...) {
     reason = reasons::unreachable;
   }
@@ -166,19 +170,23 @@ void ResilientSession::classifyFailure(std::exception_ptr failure, const QDateTi
 
     // 2. The probe of the path shows the failure; the stage goes back to idle.
     QString probeReason;
-    switch (error.kind()) {
-      case SshConnectFailure::authFailed:
-        probeReason = authReason;
-        break;
-      case SshConnectFailure::hostKeyRejected:
-        probeReason = reasons::hostKeyChanged;
-        break;
-      case SshConnectFailure::timeout:
-        probeReason = reasons::timeout;
-        break;
-      default:
-        probeReason = unreachableReason;
-        break;
+    if (error.isClosedByPeer()) {
+      probeReason = reasons::closedByHost;
+    } else {
+      switch (error.kind()) {
+        case SshConnectFailure::authFailed:
+          probeReason = authReason;
+          break;
+        case SshConnectFailure::hostKeyRejected:
+          probeReason = reasons::hostKeyChanged;
+          break;
+        case SshConnectFailure::timeout:
+          probeReason = reasons::timeout;
+          break;
+        default:
+          probeReason = unreachableReason;
+          break;
+      }
     }
     QList<PathProbe> probes = progress_.probes;
     const std::chrono::milliseconds elapsed{startedAt.msecsTo(clock().now())};
@@ -188,8 +196,12 @@ void ResilientSession::classifyFailure(std::exception_ptr failure, const QDateTi
     }
     setProgress(ConnectProgress{.stage = ConnectStage::idle, .probes = probes, .path = std::nullopt});
 
-    // 3. Decide by the kind.
+    // 3. Decide by the kind; a host that answered and then closed is tried again.
     const std::optional<QString> retryDetail = relay ? detail : std::nullopt;
+    if (error.isClosedByPeer()) {
+      attemptFailed(reasons::closedByHost, startedAt, detail);
+      return;
+    }
     switch (error.kind()) {
       case SshConnectFailure::authFailed:
         fail(authReason, std::nullopt);

@@ -25,6 +25,12 @@ SshConnectException::SshConnectException(SshConnectFailure kind, std::optional<Q
       kind_(kind),
       detail_(std::move(detail)) {}
 
+SshConnectException SshConnectException::closedByPeer(const QString& detail) {
+  SshConnectException closed(SshConnectFailure::unreachable, detail);
+  closed.closedByPeer_ = true;
+  return closed;
+}
+
 QString SshConnectException::toString() const { return QString::fromStdString(what()); }
 
 }  // namespace quorindal

@@ -18,14 +18,19 @@ QString toString(SshConnectFailure kind);               // "SshConnectFailure.au
 class SshConnectException : public std::runtime_error {
  public:
   explicit SshConnectException(SshConnectFailure kind, std::optional<QString> detail = std::nullopt);
+  // The other end closed or reset the connection before it was up: `unreachable` for callers
+  // that only know the kinds; a session tells the user the host closed it.
+  static SshConnectException closedByPeer(const QString& detail);
 
   SshConnectFailure kind() const { return kind_; }
+  bool isClosedByPeer() const { return closedByPeer_; }
   const std::optional<QString>& detail() const { return detail_; }
   QString toString() const;  // "SshConnectException(authFailed)"
 
  private:
   SshConnectFailure kind_;
   std::optional<QString> detail_;
+  bool closedByPeer_ = false;
 };
 
 }  // namespace quorindal

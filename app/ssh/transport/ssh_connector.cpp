@@ -4,6 +4,7 @@
 #include "core/worker.h"
 #include "ssh/links/relay_paths.h"
 #include "ssh/transport/password_prompt.h"
+#include "ssh/transport/peer_closed.h"
 #include "ssh/transport/relay_bridge.h"
 #include "ssh/transport/ssh_client_transport.h"
 #include "ssh/transport/ssh_connection_core.h"
@@ -115,8 +116,12 @@ int openTcp(const QString& host, int port, std::chrono::milliseconds timeout) {
       ::freeaddrinfo(found);
       return fd;
     }
-    lastError = error;
     ::close(fd);
+    if (error == ECONNRESET) {  // accepted, then reset before we looked: the host's doing
+      ::freeaddrinfo(found);
+      throw SshConnectException::closedByPeer(osMessage(error));
+    }
+    lastError = error;
   }
   ::freeaddrinfo(found);
   throw SshConnectException(SshConnectFailure::unreachable, osMessage(lastError));
@@ -147,6 +152,8 @@ HostKeyInfo exchangeKeys(Handshake& state, int fd, const QString& username, std:
   state.socketGiven = true;
   if (ssh_connect(session) != SSH_OK) {
     const QString message = sessionError(session);
+    // The host answered and then dropped us: not a host that cannot be reached.
+    if (saysThePeerClosed(message)) throw SshConnectException::closedByPeer(message);
     if (message.toLower().contains(QStringLiteral("timeout")))
       throw SshConnectException(SshConnectFailure::timeout, message);
     throw SshConnectException(SshConnectFailure::other, message);
@@ -199,7 +206,9 @@ std::shared_ptr<OpenedKeys> openKeys(const QList<SshKeyItemPtr>& items) {
 }
 
 [[noreturn]] void authAborted(ssh_session session) {
-  throw SshConnectException(SshConnectFailure::unreachable, sessionError(session));
+  const QString message = sessionError(session);
+  if (saysThePeerClosed(message)) throw SshConnectException::closedByPeer(message);
+  throw SshConnectException(SshConnectFailure::unreachable, message);
 }
 
 // Public keys in order, then the password, then keyboard-interactive, each while the

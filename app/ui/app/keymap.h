@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -48,8 +49,8 @@ class Keymap {
   std::vector<std::pair<ShortcutActivator, V>> resolve(const std::vector<std::pair<AppAction, V>>& table,
                                                        bool apple) const;
   // The same table while a terminal has focus (not on Apple, where Primary is Command): each
-  // activator passes through forFocusedTerminal, and one so moved never takes a chord that an
-  // action holds itself.
+  // activator passes through forFocusedTerminal, except one whose moved chord an action holds
+  // itself, which stays where it is.
   template <class V>
   std::vector<std::pair<ShortcutActivator, V>> resolveForTerminal(
       const std::vector<std::pair<AppAction, V>>& table) const;
@@ -116,14 +117,21 @@ std::vector<std::pair<ShortcutActivator, V>> Keymap::resolveForTerminal(
     const std::vector<std::pair<AppAction, V>>& table) const {
   const std::vector<std::pair<AppAction, V>> ordered = overriddenLast(table);
   keymap_detail::ChordTable<V> chords;
+  QSet<QString> held;
   for (const auto& [action, value] : ordered) {
     for (const ShortcutActivator& activator : activatorsOf(action, false)) {
-      if (!takesShellControlKey(activator)) chords.put(activator, value);
+      if (takesShellControlKey(activator)) continue;
+      chords.put(activator, value);
+      held.insert(activator.chord());
     }
   }
   for (const auto& [action, value] : ordered) {
     for (const ShortcutActivator& activator : activatorsOf(action, false)) {
-      if (takesShellControlKey(activator)) chords.put(forFocusedTerminal(activator), value, true);
+      if (!takesShellControlKey(activator)) continue;
+      const ShortcutActivator moved = forFocusedTerminal(activator);
+      // Where another action holds the Shift form, the key cannot move: the shell keeps it, or the
+      // action could not be reached from a terminal at all (Ctrl+T beside Ctrl+Shift+T).
+      chords.put(held.contains(moved.chord()) ? activator : moved, value, true);
     }
   }
   return chords.take();

@@ -2,7 +2,13 @@
 
 namespace quorindal {
 
-NavController::NavController(NavState initial, QObject* parent) : QObject(parent), state_(std::move(initial)) {}
+NavController::NavController(NavState initial, QObject* parent)
+    : QObject(parent), state_(std::move(initial)), lastParcSection_(parcSectionOr(current().target)) {}
+
+void NavController::publish(NavState next) {
+  lastParcSection_ = parcSectionOr(next.target, lastParcSection_);
+  state_.set(std::move(next));
+}
 
 void NavController::openSession(const QString& id) {
   change({.target = SessionTarget{id},
@@ -25,7 +31,7 @@ void NavController::openBrowser() {
 }
 
 void NavController::openParc(std::optional<ParcSection> section) {
-  const ParcSection shown = section.value_or(parcSectionOr(current().target));
+  const ParcSection shown = section.value_or(parcSectionOr(current().target, lastParcSection_));
   change({.target = ParcTarget{shown}, .phoneTab = PhoneTab::parc});
 }
 
@@ -93,7 +99,7 @@ void NavController::setPhoneTab(PhoneTab tab) {
       if (now.lastSessionId) target = SessionTarget{*now.lastSessionId};
       break;
     case PhoneTab::parc:
-      target = ParcTarget{parcSectionOr(now.target)};
+      target = ParcTarget{parcSectionOr(now.target, lastParcSection_)};
       break;
     case PhoneTab::vault:
       target = VaultTarget{};

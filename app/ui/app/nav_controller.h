@@ -29,8 +29,8 @@ class NavController : public QObject {
   void openEditor(const std::optional<QString>& id = std::nullopt);
   void openData(const QString& connectionId);
   void openBrowser();
-  // Without a section: the current hosts section, else hosts. These three keep
-  // phoneSessionOpen as it is.
+  // Without a section: the current hosts section, else the one last shown (hosts at first).
+  // These three keep phoneSessionOpen as it is.
   void openParc(std::optional<ParcSection> section = std::nullopt);
   void openVault();
   void openSettings();
@@ -59,11 +59,13 @@ class NavController : public QObject {
   void editorGone(const QString& id, const QStringList& openIds);
 
  private:
-  void publish(NavState next) { state_.set(std::move(next)); }
+  void publish(NavState next);
   void change(const NavState::Changes& changes) { publish(current().copyWith(changes)); }
 
   Notifier<NavState> state_;
   int filesRevealTaken_ = 0;
+  // Where the Library was left, so coming back from a session or a page shows it again.
+  ParcSection lastParcSection_ = ParcSection::hosts;
 };
 
 }  // namespace quorindal

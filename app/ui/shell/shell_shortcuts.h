@@ -3,7 +3,9 @@
 // The application-wide shortcuts the shell binds: fifteen actions through the keymap (the user's
 // overrides included) and Primary+1 to Primary+9 for the sessions by position. While a terminal
 // has focus, Linux gives a shell its control keys: a Ctrl-only shortcut on a letter (or Space
-// @ [ \ ] ^ _ /) is reached with Ctrl+Shift there, and the plain combination goes to the shell.
+// @ [ \ ] ^ _ /) is reached with Ctrl+Shift there, and the plain combination goes to the shell;
+// only one whose Ctrl+Shift form another action holds (Ctrl+T, the Library, beside Ctrl+Shift+T,
+// a local terminal) stays with the application.
 
 #include "ui/app/keymap.h"
 

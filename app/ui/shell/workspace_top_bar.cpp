@@ -92,6 +92,7 @@ struct TabLook {
 
 const TabLook kTabs[] = {
     {PhoneTab::sessions, ShellIcon::terminal, shell_texts::sessions},
+    {PhoneTab::parc, ShellIcon::grid, shell_texts::library},
     {PhoneTab::vault, ShellIcon::lockClosed, shell_texts::vault},
     {PhoneTab::settings, ShellIcon::sliders, shell_texts::settings},
 };

@@ -147,14 +147,14 @@ TEST_F(SessionReconnect, RetriesBackOffWaitForTheNetworkAndWakeUpEarly) {
     SCOPED_TRACE(attempt);
     ASSERT_TRUE(waitUntil([&] { return session.link().attempt == attempt && session.link().nextRetryAt; }));
     EXPECT_EQ(session.state(), LinkState::connecting);  // it never connected
-    EXPECT_EQ(session.link().reason, "unreachable");
+    EXPECT_EQ(session.link().reason, "closed_by_host") << "the proxy accepts, then resets";
     const auto wait = untilRetry(session);
     EXPECT_GE(wait, low);
     EXPECT_LE(wait, high);
     clock.advance(wait);
   }
   ASSERT_TRUE(waitUntil([&] { return session.link().attempt == 8; }));
-  EXPECT_TRUE(logged("attempt_failed").first().startsWith("attempt_failed: unreachable · "));
+  EXPECT_TRUE(logged("attempt_failed").first().startsWith("attempt_failed: closed_by_host · "));
   EXPECT_TRUE(logged("attempt_failed").first().contains(" s · attempt 1 · net wifi"));
 
   // Offline: no timer, no attempt, until the network returns.

@@ -8,6 +8,7 @@
 
 #include "ssh/session/connect_progress.h"
 #include "ssh/transport/password_prompt.h"
+#include "ssh/transport/peer_closed.h"
 
 #include <cstring>
 
@@ -245,6 +246,48 @@ TEST(SshConnectorFailures, ClosedPortIsUnreachableAndSilentAddressTimesOut) {
   EXPECT_EQ(silence.kind(), SshConnectFailure::timeout);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_TRUE(verifier.seen.empty());
+}
+
+// A host that accepts the connection and resets it (or the path resets it) answered: the
+// failure says the other end closed it, unlike a refused port.
+TEST(SshConnectorFailures, AResetDuringTheHandshakeIsClosedByThePeer) {
+  TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  test::RecordingVerifier verifier;
+  test::FaultProxy resetting(sshd.host(), sshd.port());
+  resetting.reset();
+  for (int i = 0; i < 3; ++i) {
+    const SshConnectException reset = test::connectFailure(connector.connect(
+        test::passwordOf(sshd), {resetting.host(), resetting.port(), sshd.user()}, 5s, verifier.function()));
+    EXPECT_EQ(reset.kind(), SshConnectFailure::unreachable) << i;
+    EXPECT_TRUE(reset.isClosedByPeer()) << reset.detail().value_or("").toStdString();
+  }
+  EXPECT_TRUE(verifier.seen.empty());
+
+  const SshConnectException refused = test::connectFailure(connector.connect(
+      {QStringLiteral("pw"), {}}, {"127.0.0.1", test::closedPort(), "nobody"}, 5s, verifier.function()));
+  EXPECT_FALSE(refused.isClosedByPeer());
+}
+
+TEST(PeerClosed, OnlyTheOtherEndClosingCounts) {
+  const struct {
+    QString text;
+    bool closed;
+  } cases[] = {
+      {"Socket error: disconnected", true},
+      {"Socket error: " + QString::fromLocal8Bit(std::strerror(ECONNRESET)), true},
+      {"Socket error: " + QString::fromLocal8Bit(std::strerror(EPIPE)), true},
+      {"Writing packet: error on socket (or connection closed): " + QString::fromLocal8Bit(std::strerror(EPIPE)), true},
+      {"Received SSH_MSG_DISCONNECT: 2:Too many authentication failures", true},
+      {"Socket error: " + QString::fromLocal8Bit(std::strerror(EHOSTUNREACH)), false},
+      {"Socket error: " + QString::fromLocal8Bit(std::strerror(ETIMEDOUT)), false},
+      {"kex error : no match for method kex algos", false},
+      {QString::fromLocal8Bit(std::strerror(ECONNRESET)), true},
+      {QString::fromLocal8Bit(std::strerror(ECONNREFUSED)), false},
+      {"disconnected", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saysThePeerClosed(c.text), c.closed) << c.text.toStdString();
 }
 
 TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {

@@ -215,15 +215,15 @@ TEST(KeymapTest, FocusedTerminalKeepsTheShellsControlKeys) {
     EXPECT_EQ(forFocusedTerminal(activator), expected) << c.text;
   }
 
-  // The shell's own table with a focused terminal: moved defaults, and a moved key yields to an
-  // action that holds Ctrl+Shift+T itself.
+  // The shell's own table with a focused terminal: moved defaults, and a key whose Shift form an
+  // action holds itself (Ctrl+Shift+T) stays where it is, so the Library is reached from a terminal.
   std::vector<std::pair<A, A>> table;
   for (const AppActionInfo& info : appActions()) {
     if (isGlobal(info.group)) table.emplace_back(info.action, info.action);
   }
   QMap<QString, A> byKeys;
   for (const auto& [activator, action] : Keymap().resolveForTerminal(table)) {
-    EXPECT_FALSE(takesShellControlKey(activator)) << activator.chord().toStdString();
+    EXPECT_TRUE(!takesShellControlKey(activator) || action == A::openParc) << activator.chord().toStdString();
     byKeys.insert(activator.keySequence().toString(), action);
   }
   EXPECT_EQ(byKeys.value("Ctrl+Shift+K"), A::palette);
@@ -236,7 +236,7 @@ TEST(KeymapTest, FocusedTerminalKeepsTheShellsControlKeys) {
   EXPECT_EQ(byKeys.value("Ctrl+="), A::zoomIn);
   EXPECT_EQ(byKeys.value("Ctrl+Tab"), A::nextSession);
   EXPECT_FALSE(byKeys.contains("Ctrl+W"));
-  EXPECT_FALSE(byKeys.contains("Ctrl+T"));
+  EXPECT_EQ(byKeys.value("Ctrl+T"), A::openParc);
 }
 
 }  // namespace

@@ -126,6 +126,35 @@ TEST(NavControllerTest, OpeningTheMainAreaSetsTargetAndPhoneTab) {
   });
 }
 
+// Coming back to the Library without naming a section shows the one it was left at, whatever
+// was shown in between; a section given by name wins and is remembered in turn.
+TEST(NavControllerTest, TheLibraryOpensAtTheSectionItWasLeftAt) {
+  NavController nav;
+  const auto sectionAfter = [&](const std::function<void()>& step) {
+    step();
+    return parcSectionOr(nav.current().target, ParcSection::hosts);
+  };
+  nav.openParc(ParcSection::snippets);
+  nav.openSession("s1");
+  EXPECT_EQ(sectionAfter([&] { nav.openParc(); }), ParcSection::snippets);
+  nav.openParc(ParcSection::keychain);
+  nav.openSettings();
+  nav.openVault();
+  nav.setPhoneTab(PhoneTab::sessions);
+  EXPECT_EQ(sectionAfter([&] { nav.openParc(); }), ParcSection::keychain);
+  nav.openSettings();
+  EXPECT_EQ(sectionAfter([&] { nav.setPhoneTab(PhoneTab::parc); }), ParcSection::keychain) << "the phone's tab";
+  nav.openEditor();
+  EXPECT_EQ(sectionAfter([&] { nav.openParc(ParcSection::hosts); }), ParcSection::hosts);
+  nav.openSession("s1");
+  EXPECT_EQ(sectionAfter([&] { nav.openParc(); }), ParcSection::hosts);
+
+  NavController startedInLogs(with({.target = ParcTarget{ParcSection::logs}}));
+  startedInLogs.openSettings();
+  startedInLogs.openParc();
+  EXPECT_EQ(startedInLogs.current().target, WorkspaceTarget(ParcTarget{ParcSection::logs}));
+}
+
 TEST(NavControllerTest, SidePanelsNeverOpenTogetherAndFullScreenImpliesOpenFiles) {
   const NavState assistant = with({.assistantOpen = true});
   const NavState files = with({.sftpOpen = true});

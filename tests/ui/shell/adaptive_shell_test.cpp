@@ -3,6 +3,7 @@
 #include "shell_window.h"
 #include "ui/app/keymap_state.h"
 #include "ui/screens/parc/hosts/hosts_section.h"
+#include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/phone/phone_pager.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
@@ -14,6 +15,7 @@
 #include "ui/shell/rail_session_entry.h"
 #include "ui/shell/session_rail.h"
 #include "ui/shell/workspace_top_bar.h"
+#include "ui/widgets/vo_interactive.h"
 
 #include <QApplication>
 #include <QTest>
@@ -277,11 +279,13 @@ TEST_F(AdaptiveShellTest, FromAnOpenSessionTheRailPrimaryTAndThePaletteShowTheHo
 
   backToTheSession();
   EXPECT_FALSE(library->isSelected());
-  // In the terminal Ctrl+T is the program's; anywhere else in the shell it is the Library's.
+  // The terminal keeps its other Ctrl keys, but Ctrl+T, whose Ctrl+Shift form opens a local
+  // terminal, is the Library's there too: nothing reaches the program.
   intoTheTerminal();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
-  EXPECT_EQ(sent, "\x14");
-  EXPECT_EQ(state.shown(), QString("s1"));
+  EXPECT_TRUE(showsTheHosts());
+  EXPECT_EQ(sent, "");
+  backToTheSession();
   shell->rail()->findChild<RailSessionEntry*>("rail-session-s1")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
   EXPECT_TRUE(showsTheHosts());
@@ -370,6 +374,41 @@ TEST_F(AdaptiveShellTest, InTheNarrowLayoutBackClosesTheOpenSessionAndOnTheListP
   QTest::keyClick(probe, Qt::Key_Back);
   EXPECT_EQ(probe->backs, 1);
   EXPECT_TRUE(shell->phone()->nav()->isVisible());
+}
+
+// The phone's tab bar holds the Library between the sessions and the vault; its tab shows the
+// Library at the section it was left at, from the keyboard as from a tap.
+TEST_F(AdaptiveShellTest, ThePhoneTabBarLeadsToTheLibraryAtItsLastSection) {
+  AdaptiveShell* shell = mount({390, 700});
+  state.nav().openParc(ParcSection::keychain);
+  state.nav().setPhoneTab(PhoneTab::settings);
+  QCoreApplication::processEvents();
+  PhoneNav* nav = shell->phone()->nav();
+  QStringList labels;
+  for (const PhoneTab tab : {PhoneTab::sessions, PhoneTab::parc, PhoneTab::vault, PhoneTab::settings}) {
+    QWidget* button = nav->tab(tab);
+    ASSERT_NE(button, nullptr) << int(tab);
+    EXPECT_TRUE(button->isVisible()) << int(tab);
+    EXPECT_GE(button->width(), nav->width() / 4 - 1) << "four equal tabs";
+    labels << button->accessibleName();
+  }
+  EXPECT_EQ(labels, QStringList({"Sessions", "Library", "Vault", "Settings"}));
+  EXPECT_EQ(phoneTabs(), QList<PhoneTab>({PhoneTab::sessions, PhoneTab::parc, PhoneTab::vault, PhoneTab::settings}));
+
+  const auto showsTheLibraryAt = [&](ParcSection section) {
+    auto* parc = shell->phone()->page() ? shell->phone()->page()->findChild<ParcScreen*>() : nullptr;
+    if (!parc && shell->phone()->page()) parc = qobject_cast<ParcScreen*>(shell->phone()->page());
+    return state.nav().current().phoneTab == PhoneTab::parc && parc && parc->isVisible() &&
+           parc->section() == section && static_cast<VoInteractive*>(nav->tab(PhoneTab::parc))->isSelected();
+  };
+  QTest::mouseClick(nav->tab(PhoneTab::parc), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return showsTheLibraryAt(ParcSection::keychain); }));
+
+  state.nav().setPhoneTab(PhoneTab::vault);
+  QCoreApplication::processEvents();
+  nav->tab(PhoneTab::parc)->setFocus();
+  QTest::keyClick(nav->tab(PhoneTab::parc), Qt::Key_Space);
+  EXPECT_TRUE(waitUntil([&] { return showsTheLibraryAt(ParcSection::keychain); }));
 }
 
 }  // namespace

@@ -119,6 +119,40 @@ TEST_F(SessionChromeEngineTest, EnterAsTheNewKeyPromptOpensRefusesThenTrustConne
   EXPECT_EQ(terminal->opacity(), 1.0);
 }
 
+// A host that accepts and then resets the connection answered: the banner says it closed the
+// connection, never that it is unreachable; once it answers again, the banner goes and leaves
+// the host-key prompt alone on the screen.
+TEST_F(SessionChromeEngineTest, AResetIsClosedByTheHostAndTheBannerGoesOnceTheHostAnswers) {
+  proxy.reset();
+  const TerminalSessionPtr session = openThroughProxy();
+  ASSERT_TRUE(waitUntil([&] { return session->link().attempt >= 1; }, 30s));
+  EXPECT_EQ(session->link().reason, "closed_by_host");
+  ASSERT_EQ(session->connectProgress().probes.size(), 1);
+  EXPECT_EQ(session->connectProgress().probes[0].reason, "closed_by_host");
+  auto* banner = window->findChild<ReconnectBanner*>();
+  ASSERT_NE(banner, nullptr);
+  auto* status = banner->findChild<VoText*>("reconnect-banner-status");
+  ASSERT_TRUE(waitUntil([&] { return banner->isVisible() && status->text().contains(" · closed by host"); }, 10s))
+      << status->text().toStdString();
+  EXPECT_FALSE(status->text().contains("unreachable")) << status->text().toStdString();
+
+  proxy.pass();
+  session->reconnectNow();
+  HostKeyPromptView* view = prompt();
+  ASSERT_NE(view, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(session->state(), LinkState::connecting);
+  EXPECT_FALSE(banner->isVisible()) << status->text().toStdString();
+  QTest::mouseClick(view->trustButton(), Qt::LeftButton);
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  EXPECT_FALSE(banner->isVisible());
+
+  // A connection the host resets once it is up is closed by the host too.
+  proxy.dropConnections();
+  EXPECT_TRUE(waitUntil([&] { return session->link().reason == QStringLiteral("closed_by_host"); }, 30s))
+      << session->link().reason.value_or("").toStdString();
+}
+
 TEST_F(SessionChromeEngineTest, AChangedServerKeyFocusesKeepBlocked) {
   runTask(engine->vault().upsert(std::make_shared<const KnownHostItem>(
       VaultIds::random(), now(),

@@ -38,6 +38,12 @@ bool showsReconnectBanner(const LinkStatus& status) {
          (status.state == LinkState::connecting && status.attempt > 0);
 }
 
+bool showsReconnectBanner(const LinkStatus& status, ConnectStage stage) {
+  // Not openingShell: a shell that failed to attach leaves that stage behind through the backoff.
+  const bool hostAnswers = stage == ConnectStage::handshake || stage == ConnectStage::authenticating;
+  return showsReconnectBanner(status) && !hostAnswers;
+}
+
 ReconnectBannerContent reconnectBannerContent(const AppLocalizations& l10n, const LinkStatus& status,
                                               const QString& address, bool compact, Timestamp now) {
   ReconnectBannerContent content;

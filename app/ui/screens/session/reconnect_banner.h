@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/timestamp.h"
+#include "ssh/session/connect_progress.h"
 #include "ssh/session/link_status.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ ReconnectBannerContent reconnectBannerContent(const AppLocalizations& l10n, cons
 // Whether a view shows the banner for this status: reconnecting, offline, or connecting after a
 // failed attempt.
 bool showsReconnectBanner(const LinkStatus& status);
+// The same while an attempt is under way: while the host answers it (its handshake, a host-key
+// prompt maybe open, the login), the last failure the banner tells of is over, so it goes.
+bool showsReconnectBanner(const LinkStatus& status, ConnectStage stage);
 
 class ReconnectBanner : public QWidget {
   Q_OBJECT

@@ -28,10 +28,11 @@ ReconnectBanner* makeSessionReconnectBanner(const std::shared_ptr<TerminalSessio
     const std::shared_ptr<TerminalSession> s = weak.lock();
     if (!s) return;
     const LinkStatus status = s->link();
-    banner->setVisible(showsReconnectBanner(status));
+    banner->setVisible(showsReconnectBanner(status, s->connectProgress().stage));
     banner->setStatus(status, address);
   };
   QObject::connect(session.get(), &TerminalSession::linkChanged, banner, apply);
+  QObject::connect(session.get(), &TerminalSession::connectProgressChanged, banner, apply);
   apply();
   return banner;
 }

@@ -1,6 +1,27 @@
 #include "ui/screens/settings/shortcut_rows.h"
 
 namespace quorindal {
+namespace {
+
+bool keepsItsDefault(const Keymap& keymap, const AppActionInfo& info) {
+  return keymap.comboOf(info.action) == std::optional<KeyCombo>(info.defaultCombo);
+}
+
+// The shipped defaults give a scoped screen (editor, browser) the keys of some shell actions on
+// purpose: inside that screen its own action wins. Only a clash someone made by rebinding is
+// worth a warning.
+QList<AppAction> clashesToShow(const Keymap& keymap, const AppActionInfo& info, bool apple) {
+  QList<AppAction> shown;
+  for (const AppAction other : keymap.conflictsOf(info.action, apple)) {
+    const AppActionInfo& otherInfo = infoOf(other);
+    const bool sharedByDesign =
+        otherInfo.group != info.group && keepsItsDefault(keymap, info) && keepsItsDefault(keymap, otherInfo);
+    if (!sharedByDesign) shown << other;
+  }
+  return shown;
+}
+
+}  // namespace
 
 QList<ShortcutSection> shortcutSections(const Keymap& keymap, bool apple) {
   QList<ShortcutSection> sections;
@@ -11,7 +32,7 @@ QList<ShortcutSection> shortcutSections(const Keymap& keymap, bool apple) {
       if (info.group != group) continue;
       const std::optional<KeyCombo> combo = keymap.comboOf(info.action);
       section.rows << ShortcutRow{info.action, combo ? combo->labelKeys(apple) : QStringList(),
-                                  keymap.isOverridden(info.action), keymap.conflictsOf(info.action, apple)};
+                                  keymap.isOverridden(info.action), clashesToShow(keymap, info, apple)};
     }
     sections << section;
   }

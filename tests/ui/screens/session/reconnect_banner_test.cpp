@@ -82,6 +82,21 @@ TEST(ReconnectBannerContentTest, ShownWhileRetryingOrOffline) {
     EXPECT_FALSE(showsReconnectBanner(status(state, 3, std::nullopt)));
   }
   EXPECT_FALSE(showsReconnectBanner(status(LinkState::connecting, 0, std::nullopt)));
+
+  // While the host answers the next attempt, the failure before it is over: the banner goes.
+  const struct {
+    ConnectStage stage;
+    bool shown;
+  } stages[] = {
+      {ConnectStage::idle, true},       {ConnectStage::probing, true},         {ConnectStage::openingRelay, true},
+      {ConnectStage::handshake, false}, {ConnectStage::authenticating, false}, {ConnectStage::openingShell, true},
+  };
+  for (const auto& c : stages) {
+    EXPECT_EQ(showsReconnectBanner(status(LinkState::connecting, 1, "closed_by_host"), c.stage), c.shown)
+        << int(c.stage);
+    EXPECT_EQ(showsReconnectBanner(status(LinkState::reconnecting, 2, "timeout"), c.stage), c.shown) << int(c.stage);
+  }
+  EXPECT_FALSE(showsReconnectBanner(status(LinkState::connecting, 0, std::nullopt), ConnectStage::idle));
 }
 
 TEST(ReconnectBannerTest, CountsDownAndRetriesOncePerClick) {

@@ -66,6 +66,14 @@ TEST(ShortcutRows, ListEveryActionUnderItsGroupWithWhatTheKeymapGivesIt) {
   EXPECT_EQ(palette.action, AppAction::palette);
   EXPECT_EQ(palette.keys, QStringList({"Ctrl", "K"}));
   EXPECT_EQ(shortcutSections(Keymap(), true)[0].rows[0].keys, QStringList({"⌘", "K"}));
+  // The shipped defaults repeat some shell keys in the editor and the browser on purpose (the
+  // scoped screen's own action wins inside it): no row of the defaults warns.
+  for (const bool apple : {false, true}) {
+    for (const ShortcutSection& section : shortcutSections(Keymap(), apple)) {
+      for (const ShortcutRow& row : section.rows)
+        EXPECT_TRUE(row.conflicts.isEmpty()) << infoOf(row.action).id.toStdString();
+    }
+  }
 
   const Keymap changed = Keymap::from({{"palette", ""}, {"lock_vault", "primary+s"}});
   const QList<ShortcutSection> after = shortcutSections(changed, false);
@@ -75,6 +83,13 @@ TEST(ShortcutRows, ListEveryActionUnderItsGroupWithWhatTheKeymapGivesIt) {
   EXPECT_EQ(lock.action, AppAction::lockVault);
   EXPECT_EQ(lock.conflicts, QList<AppAction>({AppAction::editorSave}));
   EXPECT_EQ(after[3].rows[0].conflicts, QList<AppAction>({AppAction::lockVault}));
+
+  // A rebinding onto a key the defaults share brings the warning back on both rows.
+  const QList<ShortcutSection> rebound = shortcutSections(Keymap::from({{"browser_reload", "primary+t"}}), false);
+  EXPECT_EQ(rebound[0].rows[1].conflicts, QList<AppAction>({AppAction::browserReload}));  // openParc
+  const ShortcutRow& reload = rebound[5].rows[5];
+  EXPECT_EQ(reload.action, AppAction::browserReload);
+  EXPECT_EQ(reload.conflicts, QList<AppAction>({AppAction::openParc, AppAction::browserNewTab}));
 }
 
 TEST(ThemeGallery, ColumnsFollowTheWidth) {

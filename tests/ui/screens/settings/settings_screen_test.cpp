@@ -347,9 +347,9 @@ TEST_F(ShortcutRecorderTest, RecordsACombinationIgnoringAModifierAlone) {
 }
 
 TEST_F(ShortcutRecorderTest, ConflictsDisableAndDefault) {
-  ASSERT_EQ(conflicts("close_session"), "Same combination as: Close the editor tab, Close tab");
-  EXPECT_EQ(conflicts("editor_close_tab"), "Same combination as: Close session");
-  EXPECT_EQ(conflicts("editor_run"), "") << "editor and data never clash";
+  // The defaults share keys between the shell and the scoped screens on purpose: no row warns.
+  for (const AppActionInfo& info : appActions())
+    EXPECT_EQ(conflicts(info.id.toUtf8().constData()), "") << info.id.toStdString();
 
   // Lock vault on Ctrl+S, the editor's Save: both rows name each other.
   open("lock_vault");
@@ -371,7 +371,7 @@ TEST_F(ShortcutRecorderTest, ConflictsDisableAndDefault) {
   click(route()->findChild<VoButton*>("shortcut-reset"));
   ASSERT_TRUE(waitUntil([&] { return !stored("lock_vault").has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return !custom("lock_vault"); }));
-  EXPECT_EQ(conflicts("lock_vault"), "Same combination as: Focus the address bar");
+  EXPECT_EQ(conflicts("lock_vault"), "");
 }
 
 // This machine's local authentication is the login password checked through PAM: the app-lock
