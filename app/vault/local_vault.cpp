@@ -63,11 +63,13 @@ QCoro::Task<void> LocalVault::init() {
   } catch (...) {
     loadFailure_.set(loadFailureReason(std::current_exception()));
     document_.reset();
+    ++documentEpoch_;
     setStatus(VaultStatus::uninitialized);
     throw;
   }
   loadFailure_.set(std::nullopt);
   document_ = std::move(loaded);
+  ++documentEpoch_;
   setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
 }
 
@@ -137,6 +139,7 @@ QCoro::Task<QString> LocalVault::create(QString password) {
     document.recoveryWrappedVaultKey = recoveryWrapped;
     document.recoveryAuthKey = QString::fromLatin1(recoveryAuth.toBase64());
     document_ = std::move(document);
+    ++documentEpoch_;
     keepVaultKey(newKey);
     cache_.clear();
     try {
@@ -144,6 +147,7 @@ QCoro::Task<QString> LocalVault::create(QString password) {
     } catch (...) {
       // Nothing reached the disk: leave no half-made vault behind, so create can be retried.
       document_.reset();
+      ++documentEpoch_;
       dropVaultKey();
       throw;
     }
@@ -334,6 +338,7 @@ QCoro::Task<void> LocalVault::lock() {
 
 void LocalVault::lockNow() {
   if (!document_) return;
+  ++documentEpoch_;
   if (autoLockTimer_) autoLockTimer_->cancel();
   autoLockTimer_.reset();
   dropVaultKey();
