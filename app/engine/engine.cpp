@@ -1,5 +1,8 @@
 #include "engine/engine.h"
 
+#include "api/account_service_impl.h"
+#include "api/api_client.h"
+#include "api/secure_account_state_store.h"
 #include "core/api_base_url.h"
 #include "core/connection_log_impl.h"
 #include "core/connectivity_network_monitor.h"
@@ -18,6 +21,7 @@
 #include "vault/secure_quick_unlock_store.h"
 
 #include <QHash>
+#include <QLocale>
 
 namespace quorindal {
 
@@ -84,10 +88,22 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   });
   created(QStringLiteral("local_vault"));
 
-  // Where the account's API client would be built: its address is chosen (and a refused
-  // define reported) here, even while the account service itself is absent.
+  // The account: its state in the keychain, the one client of its server, and the service.
   apiBaseUrl_ = platform.apiUrlDefine ? resolveApiBaseUrl(*platform.apiUrlDefine) : defaultApiBaseUrl();
   created(QStringLiteral("api_base_url"));
+  accountStore_ = std::make_unique<SecureAccountStateStore>(*keychain_);
+  created(QStringLiteral("account_state_store"));
+  const QString language =
+      QLocale::system().language() == QLocale::French ? QStringLiteral("fr") : QStringLiteral("en");
+  api_ = std::make_unique<ApiClient>(apiBaseUrl_, *accountStore_, clock_, language);
+  created(QStringLiteral("api_client"));
+  account_ = std::make_unique<AccountServiceImpl>(*api_, device_, language, *networkMonitor_, *accountStore_,
+                                                  platform.channel, *vault_, clock_);
+  QObject::connect(&account_->status(), &NotifierSignals::changed, this,
+                   [this] { signedIn_.set(account_->status().value() == AccountStatus::signedIn); });
+  co_await account_->init();
+  signedIn_.set(account_->status().value() == AccountStatus::signedIn);
+  created(QStringLiteral("account"));
 
   if (platform.channel == StoreChannel::apple) {
     ptySpawner_ = std::make_unique<NoPty>();
@@ -100,9 +116,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   connector_ = std::make_unique<SshClientConnector>(nullptr);
   created(QStringLiteral("ssh_connector"));
 
-  // Without an account the signed-in flag stays false and this device has no id, so sessions
-  // publish no live records; without device keys, a publisher or session links, the manager
-  // offers no device key, shares nothing and gives sessions no links.
+  // Sessions publish live records only while signed in; without device keys, a publisher or
+  // session links, the manager offers no device key, shares nothing and gives sessions no links.
   SessionManagerImpl::Services services;
   services.accountSignedIn = &signedIn_;
   services.connectTimeout = std::chrono::seconds(20);
@@ -128,6 +143,18 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   deviceReset_->add({QStringLiteral("clear_connection_log"), [log = connectionLog_.get()] { return log->clear(); },
                      /*onlyWhenWiping=*/true});
   created(QStringLiteral("device_reset"));
+  // Every sign-out runs the device reset first.
+  account_->addDeviceResetHook([this](bool wipe) -> QCoro::Task<void> {
+    QCoro::Task<QStringList> resetting = resetDevice(wipe);
+    co_await std::move(resetting);
+  });
+}
+
+AccountService* Engine::account() const { return account_.get(); }
+
+std::optional<QString> Engine::deviceId() const {
+  if (!account_ || account_->status().value() != AccountStatus::signedIn) return std::nullopt;
+  return account_->deviceId();
 }
 
 void Engine::setLanguage(const AppLocalizations& localizations) {
@@ -157,7 +184,7 @@ void Engine::onAppPaused() {
 void Engine::onAppResumed() {
   vault_->onAppResumed();
   sessionManager_->onAppResumed();
-  // The account service's immediate sync joins here once it exists.
+  account_->onAppResumed();
 }
 
 QCoro::Task<QStringList> Engine::resetDevice(bool wipe) {

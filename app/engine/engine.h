@@ -29,6 +29,8 @@
 namespace quorindal {
 
 class AccountService;
+class AccountServiceImpl;
+class ApiClient;
 class ConnectionLogImpl;
 class FileVaultStore;
 class KeyInstaller;
@@ -39,6 +41,7 @@ class PresenceConfirmer;
 class PtySpawner;
 class QuickUnlockStore;
 class RelayListener;
+class SecureAccountStateStore;
 class SessionManager;
 class SessionManagerImpl;
 class SshClientConnector;
@@ -105,19 +108,23 @@ class Engine : public QObject {
   // Installs public keys through the session engine; stateless, one for every engine.
   KeyInstaller* keyInstaller() const;
 
+  AccountService* account() const;
+  AccountServiceImpl* accountImpl() const { return account_.get(); }
+  // The one client of the account server (the relay and MCP clients share it).
+  ApiClient& api() const { return *api_; }
+
   // Absent in this build (see engine_service_list.h): always null.
-  AccountService* account() const { return nullptr; }
   McpRelayActions* mcpRelay() const { return nullptr; }
   RelayListener* relayListener() const { return nullptr; }
   PresenceConfirmer* presenceConfirmer() const { return nullptr; }
 
   // Why the vault file could not be read; none when it could (or there is none).
   const Notifier<std::optional<QString>>& vaultLoadFailure() const;
-  // Whether an account is signed in on this device: false for as long as there is no account
-  // service. Sessions publish live records and the relay works only while it is true.
+  // Whether an account is signed in on this device; follows the account service's status.
+  // Sessions publish live records and the relay works only while it is true.
   const Notifier<bool>& signedIn() const { return signedIn_; }
   // This device's id on the account; none without one.
-  std::optional<QString> deviceId() const { return std::nullopt; }
+  std::optional<QString> deviceId() const;
 
   // The application went to the background (a minimised or hidden window) and came back:
   // the vault's auto-lock and the sessions follow.
@@ -154,6 +161,9 @@ class Engine : public QObject {
   std::unique_ptr<LocalAuthentication> localAuth_;
   std::unique_ptr<QuickUnlockStore> quickUnlock_;
   std::unique_ptr<LocalVault> vault_;
+  std::unique_ptr<SecureAccountStateStore> accountStore_;
+  std::unique_ptr<ApiClient> api_;
+  std::unique_ptr<AccountServiceImpl> account_;
   std::unique_ptr<PtySpawner> ptySpawner_;
   std::unique_ptr<SshClientConnector> connector_;
   std::unique_ptr<SessionManagerImpl> sessionManager_;

@@ -45,7 +45,7 @@ class VaultRepository;
   SERVICE(sessions,          SessionManager,      sessionManagerProvider,    false, &e->sessions(),         "")                                \
   SERVICE(connectionLog,     ConnectionLog,       connectionLogProvider,     false, &e->connectionLog(),    "")                                \
   SERVICE(sessionLinker,     SessionLinker,       sessionLinkerProvider,     true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
-  SERVICE(totp,              TotpActions,         totpActionsProvider,       true,  nullptr,                QUORINDAL_NO_ACCOUNT)              \
+  SERVICE(totp,              TotpActions,         totpActionsProvider,       true,  owner->totp.get(),      QUORINDAL_NO_ACCOUNT)              \
   SERVICE(recovery,          RecoveryActions,     recoveryActionsProvider,   true,  &owner->recovery,       QUORINDAL_NO_ACCOUNT)              \
   SERVICE(keyInstaller,      KeyInstaller,        keyInstallerProvider,      true,  e->keyInstaller(),      "")                                \
   SERVICE(googleSignIn,      GoogleSignInActions, googleSignInProvider,      true,  nullptr,                QUORINDAL_NO_ACCOUNT)              \

@@ -3,8 +3,16 @@
 #include "core/connection_log_impl.h"
 #include "engine/engine_recovery_actions.h"
 #include "engine/engine_sftp_for.h"
+#include "engine/engine_google_sign_in.h"
+#include "engine/engine_totp_actions.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"
+
+#include <QDesktopServices>
+
+#ifndef QUORINDAL_GOOGLE_CLIENT_ID
+#define QUORINDAL_GOOGLE_CLIENT_ID ""
+#endif
 
 namespace quorindal {
 
@@ -14,8 +22,22 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   struct Owner {
     std::shared_ptr<Engine> engine;
     EngineRecoveryActions recovery;
+    std::unique_ptr<EngineTotpActions> totp;
+    std::unique_ptr<GoogleIdentityProvider> googleIdentity;
+    std::unique_ptr<EngineGoogleSignInActions> google;
   };
-  const auto owner = std::make_shared<Owner>(Owner{engine, EngineRecoveryActions(e->localVault())});
+  const auto owner =
+      std::make_shared<Owner>(Owner{engine, EngineRecoveryActions(e->localVault(), e->accountImpl()), nullptr});
+  if (AccountServiceImpl* account = e->accountImpl()) {
+    owner->totp = std::make_unique<EngineTotpActions>(*account);
+    // Google sign-in needs the build's client id; the system browser opens Google's page.
+    GoogleOAuthSettings google{QStringLiteral(QUORINDAL_GOOGLE_CLIENT_ID)};
+    if (google.available()) {
+      owner->googleIdentity = std::make_unique<GoogleIdentityProvider>(
+          google, [](QUrl url) -> QCoro::Task<bool> { co_return QDesktopServices::openUrl(url); }, e->clock());
+      owner->google = std::make_unique<EngineGoogleSignInActions>(*account, *owner->googleIdentity, e->clock());
+    }
+  }
 
   EngineServices services;
   // Every service of engine_service_list.h, or on the absent list with its reason.
@@ -24,6 +46,15 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   if (!services.field) services.absent.append({QStringLiteral(#field), QStringLiteral(whyAbsent)});
   QUORINDAL_ENGINE_SERVICES(QUORINDAL_FILL_SERVICE)
 #undef QUORINDAL_FILL_SERVICE
+  services.googleSignIn = owner->google.get();
+  for (AbsentService& absent : services.absent) {
+    if (absent.name == QLatin1String("googleSignIn")) {
+      absent.reason = QStringLiteral("this build has no Google client id: Google sign-in is not offered");
+    }
+  }
+  services.absent.removeIf([&](const AbsentService& absent) {
+    return absent.name == QLatin1String("googleSignIn") && services.googleSignIn;
+  });
 
   services.onAppPaused = [e] { e->onAppPaused(); };
   services.onAppResumed = [e] { e->onAppResumed(); };

@@ -64,11 +64,13 @@ QCoro::Task<void> LocalVault::init() {
   } catch (...) {
     loadFailure_.set(loadFailureReason(std::current_exception()));
     document_.reset();
+    ++documentEpoch_;
     setStatus(VaultStatus::uninitialized);
     throw;
   }
   loadFailure_.set(std::nullopt);
   document_ = std::move(loaded);
+  ++documentEpoch_;
   setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
 }
 
@@ -138,6 +140,7 @@ QCoro::Task<QString> LocalVault::create(QString password) {
     document.recoveryWrappedVaultKey = recoveryWrapped;
     document.recoveryAuthKey = QString::fromLatin1(recoveryAuth.toBase64());
     document_ = std::move(document);
+    ++documentEpoch_;
     keepVaultKey(newKey);
     cache_.clear();
     try {
@@ -145,6 +148,7 @@ QCoro::Task<QString> LocalVault::create(QString password) {
     } catch (...) {
       // Nothing reached the disk: leave no half-made vault behind, so create can be retried.
       document_.reset();
+      ++documentEpoch_;
       dropVaultKey();
       throw;
     }
@@ -335,6 +339,7 @@ QCoro::Task<void> LocalVault::lock() {
 
 void LocalVault::lockNow() {
   if (!document_) return;
+  ++documentEpoch_;
   if (autoLockTimer_) autoLockTimer_->cancel();
   autoLockTimer_.reset();
   dropVaultKey();

@@ -128,8 +128,15 @@ class LocalVault final : public VaultRepository {
   // The document the sync engine changes in place; null without one.
   VaultDocument* document() { return document_ ? &*document_ : nullptr; }
   const VaultDocument* document() const { return document_ ? &*document_ : nullptr; }
+  // Changes whenever the document is replaced, wiped, locked or has its sync state reset: a
+  // sync that waited compares it to know the rows it holds are still the ones it started with.
+  quint64 documentEpoch() const { return documentEpoch_; }
   QCoro::Task<QString> sealEnvelope(QString id, Json map);
   QCoro::Task<Json> openEnvelope(QString id, QString blob);
+  // The same without a wait, for merges that must not let an edit in between. Both throw
+  // VaultException "locked" without the key; opening throws SealException for a bad blob.
+  QString sealRowMap(const QString& id, const Json& map) const;
+  Json openRowMap(const QString& id, const QString& blob) const;
   QCoro::Task<void> commitRows();
   QCoro::Task<void> saveDocument();
   // Moves the vault onto an account's key material. A locked vault whose records do not open
@@ -187,6 +194,7 @@ class LocalVault final : public VaultRepository {
   Notifier<qint64> revision_{0};
   Notifier<std::optional<QString>> loadFailure_;
   std::optional<VaultDocument> document_;
+  quint64 documentEpoch_ = 0;
   QByteArray vaultKey_;  // empty while locked
   InsertionOrderedMap<VaultItemPtr> cache_;
   ScheduledCallHandle autoLockTimer_;

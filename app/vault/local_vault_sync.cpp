@@ -18,6 +18,14 @@ QCoro::Task<Json> LocalVault::openEnvelope(QString id, QString blob) {
   co_return openJson(requireKey(), blob, SealAad::item(id));
 }
 
+QString LocalVault::sealRowMap(const QString& id, const Json& map) const {
+  return sealJson(requireKey(), map, SealAad::item(id));
+}
+
+Json LocalVault::openRowMap(const QString& id, const QString& blob) const {
+  return openJson(requireKey(), blob, SealAad::item(id));
+}
+
 QCoro::Task<void> LocalVault::commitRows() {
   requireDocument();
   requireKey();
@@ -116,6 +124,7 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
     }
 
     document_ = std::move(target);
+    ++documentEpoch_;
     zeroBytes(old);
     keepVaultKey(newKey);
     zeroBytes(newKey);
@@ -162,6 +171,7 @@ QCoro::Task<void> LocalVault::unbindAccount() {
 
 QCoro::Task<void> LocalVault::resetSyncState() {
   if (!document_) co_return;
+  ++documentEpoch_;
   document_->syncCursor = 0;
   document_->lastSyncedAt.reset();
   for (auto& [id, row] : document_->items) {
@@ -185,6 +195,7 @@ QCoro::Task<void> LocalVault::wipeDevice() {
     diag(QStringLiteral("vault: quick-unlock entries not removed: ") + QString::fromUtf8(error.what()));
   }
   document_.reset();
+  ++documentEpoch_;
   setStatus(VaultStatus::uninitialized);
   loadFailure_.set(std::nullopt);  // the damaged file went with the wipe
   bumpRevision();

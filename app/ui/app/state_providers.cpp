@@ -1,4 +1,7 @@
 #include "api/account_service.h"
+#include "ui/app/account_events_poller.h"
+#include "ui/app/account_notices.h"
+#include "ui/app/account_providers.h"
 #include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
@@ -82,6 +85,12 @@ const Provider<NotificationSources> notificationSourcesProvider("notificationSou
       ignoringFailure(account->reportEvent(QStringLiteral("trusted_device_added"), deviceId, deviceName));
     });
   }
+  // An expired session and failed syncs become notices, and so do the account's security events.
+  std::shared_ptr<AccountEventsPoller> poller;
+  if (account) {
+    sources->attachAccount(*new AccountNotices(*account, sources));
+    poller = ref.watch(accountEventsProvider);
+  }
   SessionManager* sessions = manager.get();
   const auto follow = [sources, sessions] {
     QList<TerminalSession*> open;
@@ -101,7 +110,7 @@ const Provider<NotificationSources> notificationSourcesProvider("notificationSou
                                              storeChannelName(updates->build().channel));
                    });
   return std::shared_ptr<NotificationSources>(
-      sources, [bundle, notes, clock, vault, manager, updates](NotificationSources* s) { delete s; });
+      sources, [bundle, notes, clock, vault, manager, updates, poller](NotificationSources* s) { delete s; });
 });
 
 const Provider<DesktopSettingsController> desktopSettingsProvider("desktopSettingsProvider", [](ProviderRef& ref) {

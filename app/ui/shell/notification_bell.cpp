@@ -1,5 +1,6 @@
 #include "ui/shell/notification_bell.h"
 
+#include "api/account_service.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/nav_controller.h"
@@ -513,7 +514,11 @@ QCoro::Task<void> NotificationsPanel::runAction(VoNotice notice) {
       state.read(navProvider)->openParc(ParcSection::hosts);
       break;
     case VoNoticeAction::retrySync:
-      break;  // no account service in this build: nothing to sync
+      if (const std::shared_ptr<AccountService> account = state.read(accountProvider)) {
+        QCoro::Task<void> syncing = account->syncNow();
+        co_await std::move(syncing);
+      }
+      break;
     case VoNoticeAction::downloadUpdate:
       if (const std::optional<QUrl> url = noticeDownloadUrl(notice)) {
         const std::shared_ptr<UrlOpener> open = state.read(urlOpenerProvider);

@@ -89,7 +89,7 @@ TEST(EngineProvidersTest, EveryServiceOfTheRealEngineIsThereOrSaysWhyNot) {
   expectServiceOrReason(container, *bundle, bundle->account, accountProvider, false, "account");
 
   // What this build's engine has, and the file browser that is not a listed service.
-  for (const char* built : {"vault", "sessions", "connectionLog", "keyInstaller"}) {
+  for (const char* built : {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery"}) {
     EXPECT_FALSE(reasonOf(*bundle, QString::fromLatin1(built))) << built;
   }
   EXPECT_EQ(!bundle->sftpFactory, reasonOf(*bundle, QStringLiteral("sftpFactory")).has_value());

@@ -20,6 +20,10 @@ QCoro::Task<bool> RotateRecoveryKeyController::run(QString masterPassword) {
   try {
     QCoro::Task<QString> rotating = actions_->rotateRecoveryKey(masterPassword);
     key = co_await std::move(rotating);
+  } catch (const RecoveryUploadFailed& error) {
+    // The vault already holds the new key: it is shown to be written down, with the failure.
+    key = error.newKey();
+    failure = somethingWentWrongMessage(error);
   } catch (const VaultException& error) {
     if (error.code() == QLatin1String("wrong_password")) {
       failure = ScreenMessage(VaultMessage::wrongPassword);
