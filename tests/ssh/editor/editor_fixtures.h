@@ -29,7 +29,6 @@ inline std::shared_ptr<FilesService> filesOver(std::shared_ptr<SftpBrowser> brow
 // A file interface of which a test uses a few calls; the others fail.
 class ThrowingFilesService : public FilesService {
  public:
-
   const Notifier<QList<SftpTransfer>>& transfers() const override { return transfers_; }
   QCoro::Task<QString> resolveInitialPath() override { throw unused(); }
   QCoro::Task<QList<FileItem>> list(QString) override { throw unused(); }
@@ -78,7 +77,7 @@ class GatedSaves final : public ThrowingFilesService {
   explicit GatedSaves(std::shared_ptr<FilesService> inner) : inner_(std::move(inner)) {}
 
   QList<std::shared_ptr<QPromise<void>>> gates;  // one per save asked for, in order
-  QList<RemoteDocument> asked;                    // the document each save was asked with
+  QList<RemoteDocument> asked;                   // the document each save was asked with
   int running = 0;
   int mostAtOnce = 0;
 
