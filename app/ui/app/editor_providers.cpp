@@ -4,8 +4,10 @@
 #include "ssh/files/files_service.h"
 #include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/app/local_prefs.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/providers.h"
+#include "ui/app/settings_controller.h"
 #include "ui/screens/editor/scintilla_editing_controller.h"
 
 namespace quorindal {
@@ -35,6 +37,19 @@ const Provider<EditorSessions> editorSessionsProvider("editorSessionsProvider", 
   };
   return std::shared_ptr<EditorSessions>(new EditorSessions(*workspaces, browsers, gone),
                                          [workspaces](EditorSessions* sessions) { delete sessions; });
+});
+
+const Provider<EditorLocalRecents> editorLocalRecentsProvider("editorLocalRecentsProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<LocalPrefs> prefs = ref.watch(localPrefsProvider);
+  return std::shared_ptr<EditorLocalRecents>(new EditorLocalRecents(*prefs),
+                                             [prefs](EditorLocalRecents* recents) { delete recents; });
+});
+
+const Provider<EditorFavorites> editorFavoritesProvider("editorFavoritesProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<LocalPrefs> prefs = ref.watch(localPrefsProvider);
+  const std::shared_ptr<SettingsController> settings = ref.watch(settingsProvider);
+  return std::shared_ptr<EditorFavorites>(new EditorFavorites(*prefs, *settings),
+                                          [prefs, settings](EditorFavorites* favorites) { delete favorites; });
 });
 
 const Provider<bool> localEditorSupportedProvider("localEditorSupportedProvider",

@@ -5,6 +5,8 @@
 
 #include "ssh/editor/editor_sessions.h"
 #include "ssh/editor/editor_workspaces.h"
+#include "ui/app/editor_favorites.h"
+#include "ui/app/editor_local_recents.h"
 #include "ui/app/provider_container.h"
 
 namespace quorindal {
@@ -15,6 +17,10 @@ class AppLocalizations;
 extern const Provider<EditorWorkspaces> editorWorkspacesProvider;
 // The open editor sessions; closing one tells navigation (`NavController::editorGone`).
 extern const Provider<EditorSessions> editorSessionsProvider;
+// The folders of this computer opened lately, and the favourite folders; both reload from
+// the preferences when invalidated.
+extern const Provider<EditorLocalRecents> editorLocalRecentsProvider;
+extern const Provider<EditorFavorites> editorFavoritesProvider;
 // Folders of this computer can be opened in the editor: always here.
 extern const Provider<bool> localEditorSupportedProvider;
 
