@@ -24,6 +24,7 @@ class EditorTab {
   EditorTab(const EditorTab&) = delete;
   EditorTab& operator=(const EditorTab&) = delete;
 
+  // Without its text, which is savedText().
   const RemoteDocument& document() const { return document_; }
   const std::optional<QString>& draftName() const { return draftName_; }
   // Set once a draft was saved through a file interface other than the workspace's.
@@ -31,7 +32,7 @@ class EditorTab {
   // Null once the tab is disposed.
   EditingController* controller() const { return controller_.get(); }
   const QString& languageId() const { return languageId_; }
-  const QString& savedText() const { return savedText_; }
+  QString savedText() const { return QString::fromUtf8(savedUtf8_); }
   // A save of this tab runs or waits for the one before it.
   bool saving() const { return pendingSaves_ > 0; }
 
@@ -45,13 +46,17 @@ class EditorTab {
 
  private:
   friend class EditorWorkspace;
+  // The document as loaded or saved, with `text` as the text now saved.
+  void takeSaved(RemoteDocument document, const QString& text);
 
   std::unique_ptr<EditingController> controller_;
   RemoteDocument document_;
   std::optional<QString> draftName_;
   std::shared_ptr<FilesService> browser_;
   QString languageId_;
-  QString savedText_;
+  // Kept once, as UTF-8: a large file is held by the view already, and a UTF-16 copy beside it
+  // would double what the tab costs.
+  QByteArray savedUtf8_;
   int pendingSaves_ = 0;
   // The last save started: the next one waits for it, and saves the document it returned.
   QFuture<void> lastSave_;

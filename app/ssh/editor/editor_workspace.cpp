@@ -133,8 +133,7 @@ QCoro::Task<EditorSaveResult> EditorWorkspace::saving(EditorTabPtr tab, SaveKind
     if (guard.gone()) co_return EditorSaveResult::failed;
     switch (outcome.status) {
       case SaveStatus::saved:
-        if (outcome.document) tab->document_ = *outcome.document;
-        tab->savedText_ = text;
+        tab->takeSaved(outcome.document.value_or(tab->document_), text);
         if (kind != SaveKind::inPlace) tab->languageId_ = tab->document_.language.id;
         if (kind == SaveKind::draft) {
           tab->browser_ = browser;
@@ -166,10 +165,10 @@ QCoro::Task<void> EditorWorkspace::reload(EditorTabPtr tab) {
   QCoro::Task<RemoteDocument> reading = browser->reloadDocument(tab->document());
   RemoteDocument document = co_await std::move(reading);
   if (guard.gone()) co_return;
-  if (tab->controller()) tab->controller()->replaceText(document.text);
-  tab->savedText_ = document.text;
+  const QString text = document.text;
+  if (tab->controller()) tab->controller()->replaceText(text);
   tab->languageId_ = document.language.id;
-  tab->document_ = std::move(document);
+  tab->takeSaved(std::move(document), text);
   notify();
 }
 

@@ -151,7 +151,7 @@ TEST_F(EditorWorkspaceTest, ATabsSavesRunOneAfterAnotherTheSecondAgainstTheFirst
   gated->gates[0]->finish();
   ASSERT_TRUE(waitUntil([&] { return gated->gates.size() == 2; }));
   EXPECT_EQ(runTask(std::move(first)), EditorSaveResult::saved);
-  EXPECT_EQ(gated->asked[1].text, "<p>first</p>\n") << "the document the first save returned";
+  EXPECT_EQ(gated->asked[1], tab->document()) << "the document the first save returned";
   EXPECT_EQ(gated->asked[1].stamp.size, 13);
   EXPECT_TRUE(tab->saving());
   gated->gates[1]->finish();
