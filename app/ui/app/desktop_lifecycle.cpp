@@ -11,6 +11,7 @@
 #include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/desktop_settings.h"
+#include "ui/app/editor_providers.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/preference_store.h"
 #include "ui/app/providers.h"
@@ -101,6 +102,8 @@ QCoro::Task<void> DesktopLifecycle::install() {
       });
   subscribe<Notifier<TerminalSessions>>(
       sessionsProvider, [](Notifier<TerminalSessions>& n) -> const NotifierSignals& { return n; }, rebuild);
+  subscribe<EditorSessions>(
+      editorSessionsProvider, [](EditorSessions& n) -> const NotifierSignals& { return n; }, rebuild);
   hostsSeen_ = hostsNow();
   subscribe<Notifier<qint64>>(
       vaultRevisionProvider, [](Notifier<qint64>& n) -> const NotifierSignals& { return n; },
@@ -162,8 +165,12 @@ QCoro::Task<void> DesktopLifecycle::rebuildMenus() {
 
   const std::shared_ptr<Notifier<TerminalSessions>> open = tryRead(container_, sessionsProvider);
   const TerminalSessions sessions = open ? open->value() : TerminalSessions{};
-  // Editor sessions join the menus once the editor exists.
-  const QList<DesktopEditorRef> editors;
+  QList<DesktopEditorRef> editors;
+  if (const std::shared_ptr<EditorSessions> editorList = tryRead(container_, editorSessionsProvider)) {
+    for (const EditorSessionPtr& editor : editorList->value()) {
+      editors << DesktopEditorRef{editor->id(), editor->title(), editor->hostTitle()};
+    }
+  }
   const std::shared_ptr<bool> localSupported = tryRead(container_, localTerminalSupportedProvider);
 
   QList<HostItemPtr> hosts;
@@ -232,6 +239,10 @@ QCoro::Task<void> DesktopLifecycle::carryOut(QString key) {
     if (nav) nav->openSession(rest);
     integration_.showWindow();
   } else if (prefix == QLatin1String("editor") && colon >= 0) {
+    // The rail's Editor entry comes back to the session shown last.
+    if (const std::shared_ptr<EditorSessions> editors = tryRead(container_, editorSessionsProvider)) {
+      editors->setLastId(rest);
+    }
     if (nav) nav->openEditor(rest);
     integration_.showWindow();
   } else if (prefix == QLatin1String("host") && colon >= 0) {
@@ -270,8 +281,7 @@ void DesktopLifecycle::onCloseRequested() {
 
 QCoro::Task<void> DesktopLifecycle::requestQuit(bool fromSystem) {
   if (quitting_) co_return;
-  // Editor tabs count once the editor exists.
-  const int unsavedFiles = 0;
+  const int unsavedFiles = unsavedEditorFiles(container_);
   int unprotected = 0;
   if (const std::shared_ptr<Notifier<TerminalSessions>> open = tryRead(container_, sessionsProvider)) {
     for (const TerminalSessionPtr& session : open->value()) {

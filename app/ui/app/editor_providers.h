@@ -1,0 +1,31 @@
+#pragma once
+
+// The code editor's model in the state container: its workspaces, its sessions, and whether
+// folders of this computer can be opened. Nothing of it is kept across restarts.
+
+#include "ssh/editor/editor_sessions.h"
+#include "ssh/editor/editor_workspaces.h"
+#include "ui/app/editor_favorites.h"
+#include "ui/app/editor_local_recents.h"
+#include "ui/app/provider_container.h"
+
+namespace quorindal {
+
+class AppLocalizations;
+
+// Every workspace by key; each tab gets its own code editor view.
+extern const Provider<EditorWorkspaces> editorWorkspacesProvider;
+// The open editor sessions; closing one tells navigation (`NavController::editorGone`).
+extern const Provider<EditorSessions> editorSessionsProvider;
+// The folders of this computer opened lately, and the favourite folders; both reload from
+// the preferences when invalidated.
+extern const Provider<EditorLocalRecents> editorLocalRecentsProvider;
+extern const Provider<EditorFavorites> editorFavoritesProvider;
+// Folders of this computer can be opened in the editor: always here.
+extern const Provider<bool> localEditorSupportedProvider;
+
+// The dirty tabs of every editor session's workspace (drafts kept without a session do not
+// count), for the quit dialog.
+int unsavedEditorFiles(ProviderContainer& container);
+
+}  // namespace quorindal
