@@ -151,6 +151,7 @@ class Rig {
     proxy_.blackHole();
     network_.report(false, QStringLiteral("none"));
     if (!test::waitUntil([&] { return session_->state() == LinkState::offline; }, 30s)) return -1;
+    settle();
     QElapsedTimer timer;
     StepTrace trace;
     trace.watch(*session_, timer);
@@ -162,8 +163,10 @@ class Rig {
     return ms;
   }
 
-  // Milliseconds from a new plain session's start to the echo, or -1.
+  // Milliseconds from a new plain session's start to the echo, or -1. The host first gets a
+  // moment to end the session the last round left, as before a return of the network.
   double freshConnect(int round, StepTimes& steps) {
+    settle();
     std::unique_ptr<ResilientSession> fresh = newSession(SessionPersistence::none);
     QElapsedTimer timer;
     StepTrace trace;
@@ -187,6 +190,10 @@ class Rig {
     const SshCredentials credentials = credentials_;
     return std::make_unique<ResilientSession>([credentials] { return give(credentials); }, env_, spec);
   }
+
+  // Lets the host finish with a connection that just ended (sshd, the shell and PAM winding
+  // down), so neither side of the comparison pays for the other's.
+  static void settle() { test::waitUntil([] { return false; }, 300ms); }
 
   static double connectedAndEchoed(ResilientSession& session, int round, QElapsedTimer& timer, StepTrace& trace) {
     if (!test::waitUntil([&] { return session.state() == LinkState::connected; }, 30s)) return -1;

@@ -123,7 +123,8 @@ QString RemotePersistence::tmuxAttachExisting(const QString& id, const QString& 
 }
 
 QString RemotePersistence::tmuxHasSessionPlain(const QString& id, const QString& socket) {
-  return tmuxBaseFor(socket) + QStringLiteral(" has-session -t ") + plainExactTarget(id) + QStringLiteral(" 2>/dev/null");
+  return tmuxBaseFor(socket) + QStringLiteral(" has-session -t ") + plainExactTarget(id) +
+         QStringLiteral(" 2>/dev/null");
 }
 
 QString RemotePersistence::tmuxHasSession(const QString& id, const QString& socket) {

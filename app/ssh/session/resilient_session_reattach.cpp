@@ -11,7 +11,7 @@ namespace quorindal {
 // session is gone or the shell did not open, and the usual way then finds or makes the session.
 // The check's own failure (the connection went) is raised, as on the usual way.
 QCoro::Task<std::shared_ptr<SshShell>> ResilientSession::reattachTmuxAhead(SshTransport* transport,
-                                                                            quint64 generation) {
+                                                                           quint64 generation) {
   const LifetimeGuard guard = life_.guardOf(generation);
   // One row short, as on the usual way: the resize that follows makes tmux redraw.
   const int openRows = rows_ > 1 ? rows_ - 1 : rows_;
