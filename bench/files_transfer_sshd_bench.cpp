@@ -1,5 +1,6 @@
 // 1 GiB uploads and downloads through FilesService to the loopback sshd fixture, beside
-// OpenSSH's sftp put and get of the same file in the same run; and, during an upload, the
+// OpenSSH's sftp put and get of the same file in the same run, each side paying for its own
+// connection, the order alternated, both ends in memory; and, during an upload, the
 // longest gap between the lines of a terminal on the same connection that prints every 50 ms.
 #include "bench_support.h"
 #include "ssh/files/engine_sftp_browser.h"
@@ -111,12 +112,29 @@ struct Bench {
     runTask(through.service->uploadFile(folder, {"ours.bin", source}), 600s);
     return through.lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
   }
-  double ourDownload() {
+  // From a connection of its own to its close, as sftp pays for its own.
+  double freshUpload(const QString& folder) {
+    QElapsedTimer timer;
+    timer.start();
+    bool fine = false;
+    {
+      Link fresh = connect();
+      runTask(fresh.service->uploadFile(folder, {"ours.bin", source}), 600s);
+      fine = fresh.lastRowFine();
+    }
+    return fine ? timer.nsecsElapsed() / 1e9 : -1;
+  }
+  double freshDownload(const QString& path) {
     QFile::remove(localFiles->saveFolder + "/ours.bin");
     QElapsedTimer timer;
     timer.start();
-    runTask(link.service->download(sshd().home() + "/ours.bin"), 600s);
-    return link.lastRowFine() ? timer.nsecsElapsed() / 1e9 : -1;
+    bool fine = false;
+    {
+      Link fresh = connect();
+      runTask(fresh.service->download(path), 600s);
+      fine = fresh.lastRowFine();
+    }
+    return fine ? timer.nsecsElapsed() / 1e9 : -1;
   }
   // `options` go before the others, e.g. a master connection's ControlPath.
   double openSsh(const QString& command, const QStringList& options = {}) {
@@ -143,18 +161,38 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Both clients start from nothing (connect, log in, open sftp, move the file, close), take
+// turns at going first, and read and write tmpfs on both ends.
 void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
   bench::ensureApplication();
   Bench bench;
+  const QString remote = QStringLiteral("/dev/shm/quorindal-bench-sftp-%1").arg(QRandomGenerator::global()->generate());
+  sshd().runAsUser("mkdir -p " + remote);
   std::vector<double> put, ourPut, get, ourGet;
+  int round = 0;
   for (auto _ : state) {
-    const double ourUp = bench.ourUpload();
-    const double theirPut = bench.openSsh("put " + bench.source + " theirs.bin");
-    const double ourDown = bench.ourDownload();
-    const double theirGet = bench.openSsh("get theirs.bin " + bench.local.filePath("theirs.bin"));
+    const bool oursFirst = ++round % 2 == 1;
+    const auto oursUp = [&] { return bench.freshUpload(remote); };
+    const auto theirsUp = [&] { return bench.openSsh("put " + bench.source + " " + remote + "/theirs.bin"); };
+    const auto oursDown = [&] { return bench.freshDownload(remote + "/ours.bin"); };
+    const auto theirsDown = [&] {
+      return bench.openSsh("get " + remote + "/theirs.bin " + bench.local.filePath("theirs.bin"));
+    };
+    double ourUp = 0, theirPut = 0, ourDown = 0, theirGet = 0;
+    if (oursFirst) {
+      ourUp = oursUp();
+      theirPut = theirsUp();
+      ourDown = oursDown();
+      theirGet = theirsDown();
+    } else {
+      theirPut = theirsUp();
+      ourUp = oursUp();
+      theirGet = theirsDown();
+      ourDown = oursDown();
+    }
     if (ourUp < 0 || theirPut < 0 || ourDown < 0 || theirGet < 0) {
       state.SkipWithError("a transfer failed");
-      return;
+      break;
     }
     ourPut.push_back(ourUp);
     put.push_back(theirPut);
@@ -163,6 +201,8 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
     QFile::remove(bench.local.filePath("theirs.bin"));
     state.SetIterationTime(ourUp + ourDown);
   }
+  sshd().runAsUser("rm -rf " + remote);
+  if (ourPut.empty()) return;
   const double mib = double(kSize) / kMiB;
   state.counters["upload_MiBps"] = mib / median(ourPut);
   state.counters["sftp_put_MiBps"] = mib / median(put);
@@ -170,7 +210,6 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
   state.counters["download_MiBps"] = mib / median(ourGet);
   state.counters["sftp_get_MiBps"] = mib / median(get);
   state.counters["download_ratio"] = median(get) / median(ourGet);
-  sshd().runAsUser("rm -f ours.bin theirs.bin");
 }
 BENCHMARK(BM_OneGiBThroughFilesServiceBesideOpenSshSftp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -18,11 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <xcb/xcb.h>
@@ -31,10 +33,17 @@ using namespace quorindal;
 
 namespace {
 
-// An X server of our own on a free display, for the whole run.
+// An X server of our own on a free display (or on QUORINDAL_BENCH_DISPLAY's, e.g. ":38", on a
+// machine where each user keeps to one), for the whole run.
 class Xvfb {
  public:
   Xvfb() {
+    const QString wanted = qEnvironmentVariable("QUORINDAL_BENCH_DISPLAY");
+    if (!wanted.isEmpty()) {
+      process_.start("Xvfb", {wanted, "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+      if (process_.waitForStarted(5000) && !process_.waitForFinished(1000)) display_ = wanted;
+      return;
+    }
     process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     if (!process_.waitForStarted(5000)) return;
     QByteArray written;
@@ -168,6 +177,45 @@ void BM_ProgramFirstFrameAndIdleMemory(benchmark::State& state) {
   state.counters["idle_pss_MiB"] = double(pss) / 1024;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The program and the bare window in one run, the order alternated; the ratio is of the
+// medians.
+void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
+  bench::ensureApplication();
+  if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
+  Home home;
+  const QProcessEnvironment environment = home.environment(xvfb().display());
+  std::vector<double> ours;
+  std::vector<double> bare;
+  const auto firstFrame = [&](const char* program) {
+    QProcess process;
+    const auto took = untilFirstFrame(process, QString::fromUtf8(program), {}, environment);
+    end(process);
+    return took;
+  };
+  int round = 0;
+  for (auto _ : state) {
+    const bool oursFirst = ++round % 2 == 1;
+    std::optional<double> one;
+    std::optional<double> other;
+    if (oursFirst) one = firstFrame(QUORINDAL_PROGRAM);
+    other = firstFrame(BARE_WINDOW_PROBE);
+    if (!oursFirst) one = firstFrame(QUORINDAL_PROGRAM);
+    if (!one || !other) return state.SkipWithError("a window painted nothing");
+    ours.push_back(*one * 1000);
+    bare.push_back(*other * 1000);
+    state.SetIterationTime(*one);
+  }
+  state.counters["ours_median_ms"] = median(ours);
+  state.counters["bare_median_ms"] = median(bare);
+  state.counters["ratio_of_medians"] = median(ours) / median(bare);
+}
+
 // A launch without files while the program runs (the menu entry clicked again): until it has
 // handed over and ended. range(0): 1 with a file, which the whole program hands over.
 void BM_SecondLaunchHandsOver(benchmark::State& state) {
@@ -292,6 +340,7 @@ void BM_SecondLaunchShowsTheHiddenWindow(benchmark::State& state) {
 
 BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramFirstFrameAndIdleMemory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramFirstFrameBesideBareWindow)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondLaunchHandsOver)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondLaunchShowsTheHiddenWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // round trip of small messages through a local forward, on the loopback sshd fixture.
 #include "bench_support.h"
 #include "ssh/transport/ssh_connector.h"
+#include "support/fault_proxy.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
 
@@ -47,12 +48,12 @@ SshCredentials fixtureKey() {
 QCoro::Task<bool> trustAll(QString, QString) { co_return true; }
 
 // Connect with the fixture's key, open a shell on a pty and wait for its first output.
-double connectToReadyShellMs() {
+// `port`: the server's, or a proxy's in front of it.
+double connectToReadyShellMs(quint16 port = sshd().port()) {
   QElapsedTimer timer;
   timer.start();
   SshClientConnector connector(nullptr);
-  auto transport =
-      runTask(connector.connect(fixtureKey(), {sshd().host(), sshd().port(), sshd().user()}, 10s, &trustAll), 30s);
+  auto transport = runTask(connector.connect(fixtureKey(), {sshd().host(), port, sshd().user()}, 10s, &trustAll), 30s);
   auto shell = runTask(transport->openShell(80, 24, std::nullopt), 30s);
   bool ready = false;
   QObject::connect(shell.get(), &SshShell::output, [&ready](const QByteArray&) { ready = true; });
@@ -64,11 +65,12 @@ double connectToReadyShellMs() {
 
 // The system client doing the same: a pty shell (-tt) until its first output, over the key
 // exchange and cipher libssh 0.10 picks first, so both sides pay for the same handshake.
-double systemSshMs() {
+double systemSshMs(quint16 port = sshd().port()) {
   QElapsedTimer timer;
   timer.start();
   QProcess ssh;
   QStringList arguments = sshd().sshArguments();
+  arguments[arguments.indexOf("-p") + 1] = QString::number(port);
   arguments << "-tt"
             << "-o"
             << "KexAlgorithms=curve25519-sha256"
@@ -111,6 +113,40 @@ void BM_ConnectToReadyShellBesideOpenSsh(benchmark::State& state) {
   state.counters["ratio_of_medians"] = median(ours) / median(theirs);
 }
 BENCHMARK(BM_ConnectToReadyShellBesideOpenSsh)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+
+// The round trips each client waits for from its start to the first output of the shell: the
+// same connect through a proxy that holds every byte back, less the connect without it, over
+// the round trip the delay adds. Medians of the alternated runs; a step that answers at once
+// on loopback costs one such round trip each on a real network.
+void BM_ConnectRoundTripsBesideOpenSsh(benchmark::State& state) {
+  bench::ensureApplication();
+  constexpr auto kLatency = 40ms;  // each way
+  test::FaultProxy proxy(sshd().host(), sshd().port());
+  std::vector<double> ours[2];
+  std::vector<double> theirs[2];
+  int round = 0;
+  for (auto _ : state) {
+    for (const int delayed : {0, 1}) {
+      if (delayed) {
+        proxy.delay(kLatency);
+      } else {
+        proxy.pass();
+      }
+      const bool oursFirst = ++round % 2 == 1;
+      double other = oursFirst ? 0 : systemSshMs(proxy.port());
+      const double one = connectToReadyShellMs(proxy.port());
+      if (oursFirst) other = systemSshMs(proxy.port());
+      if (one < 0 || other < 0) return state.SkipWithError("a connection failed");
+      ours[delayed].push_back(one);
+      theirs[delayed].push_back(other);
+    }
+    state.SetIterationTime(ours[1].back() / 1000);
+  }
+  const double perRoundTrip = 2.0 * double(kLatency.count());
+  state.counters["ours_round_trips"] = (median(ours[1]) - median(ours[0])) / perRoundTrip;
+  state.counters["ssh_tt_round_trips"] = (median(theirs[1]) - median(theirs[0])) / perRoundTrip;
+}
+BENCHMARK(BM_ConnectRoundTripsBesideOpenSsh)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_OutputThroughput100MiB(benchmark::State& state) {
   bench::ensureApplication();

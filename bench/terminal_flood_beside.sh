@@ -4,13 +4,17 @@
 # installed. Run by hand, never by the tests:
 #   bench/terminal_flood_beside.sh [build dir] [runs]
 # Another terminal's figure is its time from start to exit for the flood, less its time for an
-# empty file (its own start and end), medians of the runs.
+# empty file (its own start and end), medians of the runs: it is timed to its exit, and whether
+# its last line was painted by then is not checked (ours waits for the painted last line).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-${QUORINDAL_BUILD_DIR:-$root/build}}
 runs=${2:-3}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$runs"
+  # QUORINDAL_BENCH_DISPLAY (e.g. ":38") picks the display, else any free one.
+  server=(-a)
+  [ -n "${QUORINDAL_BENCH_DISPLAY:-}" ] && server=(-n "${QUORINDAL_BENCH_DISPLAY#:}")
+  exec xvfb-run "${server[@]}" -s "-screen 0 1280x800x24" "$0" "$build" "$runs"
 fi
 export QT_QPA_PLATFORM=xcb
 
@@ -47,7 +51,7 @@ other() {
   local empty flood
   empty=$(timed "$dir/empty.txt" "$@")
   flood=$(timed "$dir/flood.txt" "$@")
-  printf '%s: %.1f MiB/s (%.2f s for the flood, %.2f s to start and end)\n' "$name" \
+  printf '%s: %.1f MiB/s (timed to exit, last line painted not checked; %.2f s for the flood, %.2f s to start and end)\n' "$name" \
     "$(echo "$bytes / 1048576 / ($flood - $empty)" | bc -l)" "$flood" "$empty"
 }
 

@@ -34,6 +34,11 @@ QString exactTarget(const QString& id) {
   return GitClone::quote(QLatin1Char('=') + RemotePersistence::sessionName(id));
 }
 
+// The same as a plain word (a session name is one), for commands that go through `sh -c '…'`.
+QString plainExactTarget(const QString& id) {
+  return RemotePersistence::shellWord(QLatin1Char('=') + RemotePersistence::sessionName(id));
+}
+
 // A pane command resolves a bare "=name" as a window or pane name and finds nothing; the
 // colon makes it the session's active pane.
 QString exactPaneTarget(const QString& id) {
@@ -111,6 +116,15 @@ QString RemotePersistence::tmuxAttach(const QString& id, bool detachOthers, cons
   // -u: the client writes UTF-8 whatever the host's locale says (tmux would print `_`).
   return tmuxBaseFor(socket) + QStringLiteral(" -u new-session -A") +
          (detachOthers ? QStringLiteral(" -D") : QString()) + QStringLiteral(" -s ") + quotedName(id);
+}
+
+QString RemotePersistence::tmuxAttachExisting(const QString& id, const QString& socket) {
+  return tmuxBaseFor(socket) + QStringLiteral(" -u attach-session -d -t ") + plainExactTarget(id);
+}
+
+QString RemotePersistence::tmuxHasSessionPlain(const QString& id, const QString& socket) {
+  return tmuxBaseFor(socket) + QStringLiteral(" has-session -t ") + plainExactTarget(id) +
+         QStringLiteral(" 2>/dev/null");
 }
 
 QString RemotePersistence::tmuxHasSession(const QString& id, const QString& socket) {

@@ -37,6 +37,11 @@ class RemotePersistence {
   static QString tmuxBaseFor(const QString& socket);
   static QString tmuxCreate(const QString& id, int columns, int rows);
   static QString tmuxAttach(const QString& id, bool detachOthers, const QString& socket = RemotePersistence::socket());
+  // Attaches to the session only when it exists (never makes one), detaching other clients.
+  // This and the next hold no quotes, so they pass through `sh -c '…'` (remoteShellCommand).
+  static QString tmuxAttachExisting(const QString& id, const QString& socket);
+  // tmuxHasSession's check.
+  static QString tmuxHasSessionPlain(const QString& id, const QString& socket);
   static QString tmuxHasSession(const QString& id, const QString& socket = RemotePersistence::socket());
   static QString tmuxListSessions(const QString& socket = RemotePersistence::socket());
   static QString tmuxListClients(const QString& id, const QString& socket = RemotePersistence::socket());

@@ -187,6 +187,7 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   // Shell attach and exit.
   QCoro::Task<void> attach(SshTransport* transport, quint64 generation);
   QCoro::Task<std::optional<QString>> tmuxAttachCommand(SshTransport* transport, quint64 generation, bool reconnection);
+  QCoro::Task<std::shared_ptr<SshShell>> reattachTmuxAhead(SshTransport* transport, quint64 generation);
   void afterAttach(SshTransport* transport, quint64 generation, bool reconnection);
   void shellExit(quint64 generation, std::optional<int> status);
   QCoro::Task<void> endAfterShellExit(std::optional<int> status);

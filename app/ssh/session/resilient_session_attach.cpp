@@ -38,9 +38,22 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
     setPersistence(found);
   }
 
+  // The tmux session this session was in is re-attached while the host confirms it is there.
+  std::shared_ptr<SshShell> shell;
+  if (persistence_ == ActivePersistence::tmux && reconnection && !handoff_ && alsoOpenOn().isEmpty()) {
+    QCoro::Task<std::shared_ptr<SshShell>> reattaching = reattachTmuxAhead(transport, generation);
+    shell = co_await std::move(reattaching);
+    if (guard.stale()) {
+      if (shell) closeQuietly(std::move(shell));
+      co_return;
+    }
+  }
+
   // 2. to 4. The command that runs the shell, none for a login shell.
   std::optional<QString> command;
-  if (persistence_ == ActivePersistence::tmux) {
+  if (shell) {
+    // Attached already.
+  } else if (persistence_ == ActivePersistence::tmux) {
     QCoro::Task<std::optional<QString>> preparing = tmuxAttachCommand(transport, generation, reconnection);
     command = co_await std::move(preparing);
     if (guard.stale()) co_return;
@@ -49,14 +62,16 @@ QCoro::Task<void> ResilientSession::attach(SshTransport* transport, quint64 gene
   }
 
   // 5. tmux opens one row short so that the resize below makes it redraw.
-  const int openRows = persistence_ == ActivePersistence::tmux && rows_ > 1 ? rows_ - 1 : rows_;
-  // Run through sh, whatever the account's login shell makes of a command line.
-  if (command) command = remoteShellCommand(*command);
-  QCoro::Task<std::shared_ptr<SshShell>> opening = transport->openShell(columns_, openRows, command);
-  std::shared_ptr<SshShell> shell = co_await std::move(opening);
-  if (guard.stale()) {
-    closeQuietly(std::move(shell));
-    co_return;
+  if (!shell) {
+    const int openRows = persistence_ == ActivePersistence::tmux && rows_ > 1 ? rows_ - 1 : rows_;
+    // Run through sh, whatever the account's login shell makes of a command line.
+    if (command) command = remoteShellCommand(*command);
+    QCoro::Task<std::shared_ptr<SshShell>> opening = transport->openShell(columns_, openRows, command);
+    shell = co_await std::move(opening);
+    if (guard.stale()) {
+      closeQuietly(std::move(shell));
+      co_return;
+    }
   }
 
   // 6. The shell's output feeds the terminal; its end is watched.

@@ -346,16 +346,15 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
   bool mayHaveRelayCode = false;
   try {
     // 2. Key exchange, bounded by the time limit from here until the host key is accepted.
+    // The private keys open on a worker meanwhile: only authentication needs them.
     report(options, ConnectStage::handshake);
     const QList<SshKeyItemPtr> keyItems = credentials.keys;
     QFuture<std::shared_ptr<OpenedKeys>> opening =
         runOnWorker<std::shared_ptr<OpenedKeys>>([keyItems] { return openKeys(keyItems); });
-    const std::shared_ptr<OpenedKeys> keys = co_await opening;
     const auto handshakeStart = SteadyClock::now();
     const QString username = endpoint.username;
-    QFuture<HostKeyInfo> exchanged = io->run<HostKeyInfo>([state, fd, username, timeout, keys] {
+    QFuture<HostKeyInfo> exchanged = io->run<HostKeyInfo>([state, fd, username, timeout] {
       state->fd = fd;
-      state->keys = std::exchange(keys->keys, {});
       return exchangeKeys(*state, fd, username, timeout);
     });
     const HostKeyInfo hostKey = co_await exchanged;
@@ -374,13 +373,15 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
     report(options, ConnectStage::authenticating);
 
     // 4. Authentication, bounded by the time limit again; then the transport takes over.
+    const std::shared_ptr<OpenedKeys> keys = co_await opening;
     const bool hasPassword = credentials.password.has_value();
     QByteArray password = hasPassword ? credentials.password->toUtf8() : QByteArray();
     auto callbacks = transport->coreCallbacks();
     auto poster = transport->poster();
     SshIoThread* thread = io.get();
     QFuture<bool> authenticated = io->run<bool>(
-        [state, password = std::move(password), hasPassword, timeout, callbacks, poster, thread]() mutable {
+        [state, keys, password = std::move(password), hasPassword, timeout, callbacks, poster, thread]() mutable {
+          state->keys = std::exchange(keys->keys, {});
           authenticate(*state, password, hasPassword, timeout);
           state->core = std::make_shared<SshConnectionCore>(*thread, state->session, timeout, poster, callbacks);
           state->session = nullptr;  // the core owns it now

@@ -1,6 +1,7 @@
 // The command texts run on the real tmux and screen, through /bin/sh on the sshd fixture,
 // the way the engine sends them to a host.
 #include "ssh/editor/git_clone.h"
+#include "ssh/manager/remote_script.h"
 #include "ssh/session/remote_persistence.h"
 
 #include "support/run_task.h"
@@ -129,6 +130,32 @@ TEST(RemotePersistenceOnTmux, AttachCreatesWhenMissingAndDetachesOthersOnlyWhenA
 
   EXPECT_EQ(host.status(RP::tmuxKill(id)), 0);
   EXPECT_TRUE(host.eventually([&] { return host.tmuxSessions().isEmpty(); }));
+}
+
+// The re-attach that runs before the host confirmed the session: never a session of its own,
+// only the exact name (not a longer one it prefixes), and the other clients detached.
+TEST(RemotePersistenceOnTmux, AttachExistingNeverCreatesAndDetachesOthers) {
+  Host host;
+  const QString id = RP::newSessionId();
+  // As the engine runs it: through sh -c, on a pseudo-terminal.
+  const QString attach = remoteShellCommand(RP::tmuxAttachExisting(id, RP::socket()));
+  const QString onTerminal = "script -qec " + GitClone::quote(attach) + " /dev/null </dev/null";
+  EXPECT_NE(host.status(onTerminal), 0);
+  EXPECT_TRUE(host.tmuxSessions().isEmpty());
+  // A session whose name merely starts with the session's.
+  ASSERT_EQ(host.status(RP::tmuxBaseFor(RP::socket()) + " new-session -d -s " + RP::sessionName(id) + "x"), 0);
+  EXPECT_NE(host.status(onTerminal), 0);
+  EXPECT_TRUE(host.tmuxSessions().isEmpty());  // the listing shows the engine's names only
+
+  host.startClient(RP::tmuxAttach(id, false));
+  ASSERT_TRUE(host.eventually([&] { return clientsOf(host.tmuxSessions(), id) == 1; }));
+  host.startClient(RP::tmuxAttach(id, false));
+  ASSERT_TRUE(host.eventually([&] { return clientsOf(host.tmuxSessions(), id) == 2; }));
+  host.startClient(attach);
+  EXPECT_TRUE(host.eventually([&] { return host.output(RP::tmuxListClients(id)).count('\n') == 1; }));
+  EXPECT_EQ(host.tmuxSessions().size(), 1);
+
+  EXPECT_EQ(host.status(RP::tmuxKill(id)), 0);
 }
 
 TEST(RemotePersistenceOnTmux, SessionsOnEarlierSocketsAreFoundAndAttachedThere) {

@@ -62,6 +62,33 @@ TEST_F(SessionReconnect, AResetLinkReattachesToTheSameShellInTmux) {
   EXPECT_EQ(session.link().attempt, 0);
 }
 
+// The tmux session ended while the link was down (the host rebooted, someone killed it): the
+// reconnection makes a new one with the engine's options, on its own socket, rather than a
+// bare one, and the terminal goes on in it.
+TEST_F(SessionReconnect, ATmuxSessionGoneWhileTheLinkWasDownIsMadeAgainWithTheEnginesOptions) {
+  TestSshServer sshd;
+  FaultProxy proxy(sshd.host(), sshd.port());
+  ResilientSession& session =
+      open(specFor(proxy.host(), proxy.port(), sshd.user(), SessionPersistence::tmux), passwordOf(sshd));
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  ASSERT_EQ(session.persistence(), ActivePersistence::tmux);
+  ASSERT_TRUE(typeAndSee(session, "QDMARK=kept$((40+2)); echo \"mark=$QDMARK\"", "mark=kept42"));
+
+  proxy.reset();
+  ASSERT_TRUE(reaches(session, LinkState::reconnecting));
+  ASSERT_EQ(sshd.runAsUser(RemotePersistence::tmuxKill(session.id())).exitCode, 0);
+  const QString statusOption = RemotePersistence::tmuxBaseFor(RemotePersistence::socket()) + " show-options -gv status";
+  ASSERT_NE(sshd.runAsUser(statusOption).out.trimmed(), "off");  // the server went with its last session
+  proxy.pass();
+  ASSERT_TRUE(reaches(session, LinkState::connected, 30s));
+
+  EXPECT_EQ(session.persistence(), ActivePersistence::tmux);
+  EXPECT_EQ(session.tmuxSocket(), "quorindal");
+  EXPECT_EQ(sshd.runAsUser(RemotePersistence::tmuxHasSession(session.id())).exitCode, 0);
+  EXPECT_EQ(sshd.runAsUser(statusOption).out.trimmed(), "off");
+  EXPECT_TRUE(typeAndSee(session, "echo \"again=${QDMARK:-none}\"", "again=none"));  // a new shell
+}
+
 // With PATH pointing nowhere, the host offers neither tmux nor screen.
 TEST_F(SessionReconnect, WithoutAMultiplexerAReconnectionOpensANewShellAndSaysSo) {
   TestSshServer sshd(TestSshServer::Options{{"SetEnv PATH=/nowhere"}});
