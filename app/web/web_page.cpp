@@ -288,7 +288,7 @@ QString colorSchemeScript(bool dark) {
     if (document.documentElement) watch(); else document.addEventListener('DOMContentLoaded', watch);
   }
   w.__qSchemeApply = apply;
-})JS");
+}))JS");
   return body + QStringLiteral("('%1');").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
 }
 

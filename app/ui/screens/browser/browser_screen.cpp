@@ -555,6 +555,7 @@ void BrowserScreen::showTabs() {
       p.chipOf.insert(id, chip);
     }
     p.chips->insertWidget(index++, chip);
+    chip->show();
     chip->setActive(state.activeId == page->id());
     if (!views_.contains(page->id())) {
       auto* holder = new QWidget(pages_);

@@ -91,7 +91,7 @@ void DeviceFrame::place() {
   scroll_->setVerticalScrollBarPolicy(bars);
   scroll_->setHorizontalScrollBarPolicy(bars);
   if (fits) {
-    content_->setFixedSize(scroll_->viewport()->size());
+    content_->setFixedSize(size());  // no scrollbars: the viewport is the whole frame
     box_->move((content_->width() - box.width()) / 2, (content_->height() - box.height()) / 2);
   } else {
     content_->setFixedSize(box.width() + 2 * kMargin, box.height() + 2 * kMargin);
