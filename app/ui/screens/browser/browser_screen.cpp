@@ -311,6 +311,7 @@ void BrowserScreen::build() {
   p.chips->setSpacing(4);
   p.chips->addStretch(1);
   scroller->setWidget(chipsHolder);
+  chipsHolder->setAutoFillBackground(false);  // setWidget turned it on: the strip shows through
   stripRow->addWidget(scroller, 1);
   auto* newTabButton = new VoIconButton(
       VoGlyph::plus, QString(), [this] { tabs_->newTab(); }, strip);

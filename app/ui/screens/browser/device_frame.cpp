@@ -51,6 +51,7 @@ DeviceFrame::DeviceFrame(QWidget* parent) : QWidget(parent) {
   shadow->setColor(QColor(0, 0, 0, 20));
   box_->setGraphicsEffect(shadow);
   scroll_->setWidget(content_);
+  content_->setAutoFillBackground(false);  // setWidget turned it on: the frame's colour shows through
   voWatch(this, [this] { update(); });
 }
 
