@@ -1,5 +1,6 @@
 # Every outside library, found once here; targets link the imported names below.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg WebSockets Concurrent Test HttpServer)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg WebSockets Concurrent Test HttpServer
+  WebEngineCore WebEngineWidgets WebChannel)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(Qt6Keychain REQUIRED)
 find_package(OpenSSL 3 REQUIRED)

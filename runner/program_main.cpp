@@ -19,6 +19,7 @@
 #include "ui/integration/method_channel.h"
 #include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
+#include "web/inapp_web_host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,6 +74,7 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   // The holder ended meanwhile: this launch becomes the instance later launches hand over to.
   if (claim == quorindal::SingleInstance::Claim::running) claim = instance.claim();
 
+  quorindal::prepareWebEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName("quorindal");
   QApplication::setApplicationDisplayName("Quorindal");

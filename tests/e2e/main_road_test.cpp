@@ -10,6 +10,7 @@
 #include "e2e_desktop.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
+#include "support/test_web_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -434,6 +435,17 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   desk_->key("Return");
   EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("again.txt") == "again\n"; }, 10s))
       << "the session attached again takes no keys";
+
+  // 15b. The browser: a local address typed into the command field opens in a browser tab; the
+  //      web server sees the page asked for.
+  TestWebServer web;
+  web.serve("/e2e.html", "<html><head><title>E2E page</title></head><body>browser</body></html>");
+  desk_->key("ctrl+k");
+  desk_->type(QStringLiteral("127.0.0.1:%1/e2e.html").arg(web.port()));
+  desk_->key("Return");
+  EXPECT_TRUE(waitUntil([&] { return web.hits("/e2e.html") > 0; }, 30s)) << "the browser did not load the page";
+  settle();
+  shot("browser");
 
   // 16. SIGTERM ends it within a second, with its session open.
   QElapsedTimer terminating;

@@ -6,6 +6,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/browser/browser_actions.h"
 #include "ui/screens/parc/hosts/group_editor.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/shell/shell_icons.h"
@@ -67,7 +68,7 @@ VoIcon kindIcon(PaletteKind kind) {
     case PaletteKind::action:
       return shellIcon(ShellIcon::command);
     case PaletteKind::web:
-      return shellIcon(ShellIcon::search);
+      return shellIcon(ShellIcon::globe);
   }
   return {};
 }
@@ -172,6 +173,9 @@ PaletteEffects effectsFor(QWidget* context) {
   effects.openScreen = [nav](NavStep open) {
     open(*nav);
     return done();
+  };
+  effects.openBrowserPage = [container](std::optional<QString> url) {
+    return openBrowserPage(*container, std::move(url));
   };
   return effects;
 }

@@ -5,6 +5,7 @@
 #include "ui/shell/shell_texts.h"
 #include "ui/theme/app_themes.h"
 #include "ui/util/fuzzy_score.h"
+#include "web/address_input.h"
 
 #include <QHash>
 
@@ -26,8 +27,11 @@ const Text kPaletteActions{"palette.actions", "Actions", "Actions"};
 const Text kAppearance{"palette.appearance", "Appearance", "Apparence"};
 const Text kPaletteLocalTerminal{"palette.localTerminal", "Local terminal", "Terminal local"};
 const Text kPaletteLockVault{"palette.lockVault", "Lock vault", "Verrouiller le coffre"};
+const Text kOpenInBrowser{"palette.openInBrowser", "Open in the browser: {url}", "Ouvrir dans le navigateur : {url}"};
+const Text kPaletteBrowser{"palette.browser", "Browser", "Navigateur"};
 
 constexpr int kDirectScore = 100000;
+constexpr int kWebScore = 90000;
 constexpr int kHostBase = 5000;
 constexpr int kSessionBase = 7000;
 constexpr int kTextBase = 6500;
@@ -54,6 +58,15 @@ void addDirect(QList<PaletteCommand>& out, const AppLocalizations& l10n, const Q
   const QString text = directEndpointText(*endpoint);
   out.append({PaletteKind::direct, l10n.text(kDirectConnection, {{"endpoint", text}}), text,
               [open = effects.openDirect, endpoint = *endpoint] { return open(endpoint); }, kDirectScore});
+}
+
+// A typed web address: opened in a new browser tab.
+void addWeb(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+            const PaletteEffects& effects) {
+  if (!effects.openBrowserPage || !looksLikeWebAddress(query)) return;
+  const QString url = normalizeUrlInput(query);
+  out.append({PaletteKind::web, l10n.text(kOpenInBrowser, {{"url", url}}), l10n.text(kPaletteBrowser),
+              [open = effects.openBrowserPage, url] { return open(url); }, kWebScore});
 }
 
 void addHosts(QList<PaletteCommand>& out, const QString& query, const PaletteSources& sources,
@@ -146,6 +159,9 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
       {l10n.text(kPaletteLocalTerminal), effects.openLocalTerminal},
       {l10n.text(kPaletteLockVault), effects.lockVault},
   };
+  if (effects.openBrowserPage) {
+    actions.append({l10n.text(kPaletteBrowser), [open = effects.openBrowserPage] { return open(std::nullopt); }});
+  }
   if (effects.openScreen) {
     for (const ScreenCommand& command : workspaceCommands()) {
       actions.append(
@@ -170,6 +186,7 @@ QList<PaletteCommand> paletteCommands(const AppLocalizations& l10n, const QStrin
   const QString query = rawQuery.trimmed();
   QList<PaletteCommand> commands;
   addDirect(commands, l10n, query, effects);
+  addWeb(commands, l10n, query, effects);
   addHosts(commands, query, sources, effects);
 
   TerminalSessionPtr current;

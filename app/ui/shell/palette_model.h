@@ -53,6 +53,8 @@ struct PaletteEffects {
   std::function<QCoro::Task<void>()> manageGroups;
   // Shows a workspace screen: the palette offers the screens of the workspace screens table.
   std::function<QCoro::Task<void>(NavStep open)> openScreen;
+  // Opens the browser (its saved tabs first), on the address when one is given.
+  std::function<QCoro::Task<void>(std::optional<QString> url)> openBrowserPage;
 };
 
 struct PaletteSources {

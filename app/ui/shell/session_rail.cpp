@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/app/device_settings.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -156,6 +157,8 @@ SessionRail::SessionRail(bool collapsed, bool collapsible, QWidget* parent)
   follow(this, vaultStatusProvider, changed);
   follow(this, rememberedSessionListProvider, changed);
   follow(this, localTerminalSupportedProvider, changed);
+  // The editor, data and browser entries follow this device's shortcut setting.
+  follow(this, deviceSettingsProvider, &DeviceSettingsController::state, changed);
   follow(this, navProvider, &NavController::state, [this](const NavState&) { refreshSelection(); });
 }
 
@@ -314,7 +317,13 @@ QList<RailFixedEntry*> SessionRail::addFixedEntries(RailPlace place) {
     entry->setLabel(pick(this, *row.entry.label));
     if (row.entry.hint) entry->setHint(pick(this, *row.entry.hint));
     entry->setCollapsed(collapsed_);
-    entry->setOnTap([this, open = row.entry.open] { open(*ProviderScope::of(this).read(navProvider)); });
+    entry->setOnTap([this, open = row.entry.open, openIn = row.entry.openIn] {
+      if (openIn) {
+        openIn(ProviderScope::of(this));
+      } else {
+        open(*ProviderScope::of(this).read(navProvider));
+      }
+    });
     fixed_.append({row, entry});
     made.append(entry);
   }

@@ -57,6 +57,11 @@ QPainterPath pathOf(ShellIcon icon) {
       p.addRoundedRect(QRectF(2, 9, 12, 4.5), 1.2, 1.2);
       p.moveTo(4.5, 4.75), p.lineTo(5, 4.75), p.moveTo(4.5, 11.25), p.lineTo(5, 11.25);
       break;
+    case ShellIcon::globe:
+      p.addEllipse(QPointF(8, 8), 6, 6);
+      p.addEllipse(QPointF(8, 8), 2.6, 6);
+      p.moveTo(2, 8), p.lineTo(14, 8);
+      break;
     case ShellIcon::search:
       p.addEllipse(QPointF(7, 7), 4.5, 4.5);
       p.moveTo(10.3, 10.3), p.lineTo(14, 14);

@@ -38,6 +38,7 @@ enum class ShellIcon {
   bin,
   plusBox,
   grid,
+  globe,
 };
 
 VoIcon shellIcon(ShellIcon icon);

@@ -1,9 +1,14 @@
 #include "ui/shell/workspace_screens.h"
 
+#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
+#include "ui/app/device_settings.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/browser/browser_actions.h"
+#include "ui/screens/browser/browser_screen.h"
+#include "ui/screens/browser/browser_texts.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -61,6 +66,20 @@ QWidget* settingsPage(QWidget* host) {
   auto* backdrop = new TargetBackdrop(QStringLiteral("settings"), host);
   fill(backdrop, new SettingsScreen);
   return backdrop;
+}
+
+QWidget* browserPage(QWidget* host) {
+  auto* backdrop = new TargetBackdrop(QStringLiteral("browser"), host);
+  fill(backdrop, new BrowserScreen(backdrop));
+  return backdrop;
+}
+
+// The rail opens the browser as every other screen does: its saved tabs come back first.
+void openBrowserIn(ProviderContainer& state) { ignoringFailure(openBrowserPage(state)); }
+
+// The editor, data and browser entries are shown while this device's setting asks for them.
+bool editorShortcutShown(ProviderContainer& state) {
+  return state.read(deviceSettingsProvider)->state().value().showEditorShortcut;
 }
 
 // A kind whose screen this build does not have yet shows only the background.
@@ -174,9 +193,17 @@ const ScreenRows& rows() {
           .shortcut = ScreenShortcut{AppAction::settings, [](NavController& nav) { nav.openSettings(); }},
       },
       WorkspaceScreen<BrowserTarget>{
-          .name = QStringLiteral("screen"),
-          .make = &backdropOnly<BrowserTarget>,
+          .name = QStringLiteral("browser"),
+          .make = [](const BrowserTarget&, WidthClass, QWidget* host) { return browserPage(host); },
           .title = &plainTitle<shell_texts::browser, BrowserTarget>,
+          .rail = ScreenRailEntry{.key = QStringLiteral("rail-browser"),
+                                  .place = RailPlace::top,
+                                  .icon = ShellIcon::globe,
+                                  .label = &shell_texts::browser,
+                                  .hint = &browser_texts::railHint,
+                                  .open = [](NavController& nav) { nav.openBrowser(); },
+                                  .openIn = &openBrowserIn,
+                                  .shown = &editorShortcutShown},
       },
   };
   return table;

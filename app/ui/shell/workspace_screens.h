@@ -41,6 +41,9 @@ struct ScreenRailEntry {
   const Text* label = nullptr;
   const Text* hint = nullptr;  // shown as a tooltip while the rail is collapsed
   NavStep open = nullptr;
+  // Opens the screen with the whole state at hand (the browser reopens its saved tabs first);
+  // null: `open`.
+  void (*openIn)(ProviderContainer& state) = nullptr;
   // Shows what the entry follows besides its target (the vault's status …); the rail calls it
   // again whenever the vault or the sessions change. Null: a fixed look.
   void (*decorate)(RailFixedEntry& entry, const AppLocalizations& l10n, ProviderContainer& state) = nullptr;

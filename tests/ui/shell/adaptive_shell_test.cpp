@@ -1,6 +1,7 @@
 #include "ui/shell/adaptive_shell.h"
 
 #include "shell_window.h"
+#include "ui/app/browser_providers.h"
 #include "ui/app/keymap_state.h"
 #include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
@@ -16,6 +17,9 @@
 #include "ui/shell/session_rail.h"
 #include "ui/shell/workspace_top_bar.h"
 #include "ui/widgets/vo_interactive.h"
+#include "web/browser_tabs.h"
+#include "web/web_host.h"
+#include "web/web_page.h"
 
 #include <QApplication>
 #include <QTest>
@@ -242,6 +246,36 @@ TEST_F(AdaptiveShellTest, AFocusedTerminalKeepsItsControlKeys) {
   QTest::keyClick(terminal, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_NE(openPalette(window.get()), nullptr);
   EXPECT_EQ(sent, "\x0b");
+}
+
+// A web host without a web engine's cost: each view a plain widget.
+class PlainWebHost : public WebHost {
+ public:
+  QWidget* buildView(WebPage& page, QWidget* parent) override {
+    auto* view = new QWidget(parent);
+    view->setObjectName("web-" + page.id());
+    return view;
+  }
+  bool supported() const override { return true; }
+};
+
+TEST(AdaptiveShellBrowserTest, TheRailsBrowserEntryShowsTheBrowserOnOneNewTab) {
+  ShellState state(nullptr, {ProviderContainer::overrideWithValue(
+                                webHostProvider, std::static_pointer_cast<WebHost>(std::make_shared<PlainWebHost>()))});
+  ShellWindow window(*state.container, {1280, 700});
+  AdaptiveShell* shell = window.put(new AdaptiveShell);
+  RailFixedEntry* browser = shell->rail()->fixedEntry("rail-browser");
+  ASSERT_NE(browser, nullptr);
+  QTest::mouseClick(browser, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return state.nav().current().target == WorkspaceTarget(BrowserTarget{}); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shell->workspace()->targetScreen()->objectName(), "browser");
+  EXPECT_EQ(shell->workspace()->topBar()->title(), "Browser");
+  EXPECT_TRUE(browser->isSelected());
+  const BrowserTabsState& tabs = state.container->read(browserTabsProvider)->state().value();
+  ASSERT_EQ(tabs.pages.size(), 1);
+  EXPECT_EQ(tabs.activeId, QString("web-1"));
+  EXPECT_TRUE(shell->workspace()->targetScreen()->findChild<QWidget*>("web-web-1"));
 }
 
 // From an open session the hosts list is one step away: the rail's Library entry, Primary+T and

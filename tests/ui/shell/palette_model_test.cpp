@@ -63,6 +63,10 @@ struct Recorder {
       calls << "screen";
       co_return;
     };
+    e.openBrowserPage = [this](std::optional<QString> url) -> QCoro::Task<void> {
+      calls << "browser " + url.value_or("-");
+      co_return;
+    };
     return e;
   }
 };
@@ -100,6 +104,41 @@ TEST(PaletteModelTest, ATypedEndpointGivesADirectConnectionFirst) {
   EXPECT_EQ(commands.first().detail, "root@10.0.0.5:2222");
   runTask(commands.first().action());
   EXPECT_EQ(recorder.calls, QStringList({"direct root@10.0.0.5:2222"}));
+}
+
+TEST(PaletteModelTest, AWebAddressComesFirstAndOpensInTheBrowserButWordsWithASpaceDoNot) {
+  Recorder recorder;
+  const PaletteSources sources{.hosts = {host("h1", {.label = "localhost box", .address = "localhost"})}};
+  const struct {
+    QString query;
+    std::optional<QString> url;
+  } cases[] = {
+      {"localhost:3000", "http://localhost:3000"},
+      {"example.com/docs", "https://example.com/docs"},
+      {"HTTPS://Example.com", "HTTPS://Example.com"},
+      {"localhost test", std::nullopt},
+      {"a.b", std::nullopt},
+      {"localhost", "http://localhost"},
+  };
+  for (const auto& c : cases) {
+    const QList<PaletteCommand> commands = paletteCommands(paletteEn, c.query, sources, recorder.effects());
+    const bool web = !commands.isEmpty() && commands.first().kind == PaletteKind::web;
+    EXPECT_EQ(web, c.url.has_value()) << c.query.toStdString();
+    for (const PaletteCommand& command : commands.mid(1)) EXPECT_NE(command.kind, PaletteKind::web);
+    if (!web) continue;
+    EXPECT_EQ(commands.first().title, "Open in the browser: " + *c.url);
+    EXPECT_EQ(commands.first().detail, "Browser");
+    runTask(commands.first().action());
+    EXPECT_EQ(recorder.calls.last(), "browser " + *c.url);
+  }
+  // The "Browser" action opens the browser on no address.
+  const QList<PaletteCommand> commands = paletteCommands(paletteEn, "Browser", sources, recorder.effects());
+  const auto action = std::find_if(commands.begin(), commands.end(), [](const PaletteCommand& c) {
+    return c.kind == PaletteKind::action && c.title == "Browser";
+  });
+  ASSERT_NE(action, commands.end());
+  runTask(action->action());
+  EXPECT_EQ(recorder.calls.last(), "browser -");
 }
 
 TEST(PaletteModelTest, AnEmptyQueryListsSessionsThenHostsAndNothingElse) {

@@ -1,0 +1,135 @@
+#include "ui/screens/browser/browser_screen_model.h"
+
+#include "core/ignoring_failure.h"
+#include "ui/app/browser_prefs.h"
+#include "web/browser_tabs.h"
+#include "web/inapp_web_host.h"
+
+#include <cmath>
+
+namespace quorindal {
+namespace {
+
+std::optional<double> sizeOf(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 1 || value > 10000) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+QSizeF previewSize(const BrowserScreenFlags& flags) {
+  QSizeF size;
+  switch (flags.preset) {
+    case DevicePreset::phone:
+      size = {390, 844};
+      break;
+    case DevicePreset::tablet:
+      size = {820, 1180};
+      break;
+    case DevicePreset::laptop:
+      size = {1366, 768};
+      break;
+    case DevicePreset::custom: {
+      const std::optional<double> width = sizeOf(flags.customWidth);
+      const std::optional<double> height = sizeOf(flags.customHeight);
+      size = QSizeF(width.value_or(1024), height.value_or(768));
+      break;
+    }
+  }
+  return flags.rotated ? size.transposed() : size;
+}
+
+QString previewSizeText(QSizeF size) {
+  return QStringLiteral("%1 \u00d7 %2").arg(qRound(size.width())).arg(qRound(size.height()));
+}
+
+QString mobileUserAgent() { return InAppWebHost::mobileUserAgent(); }
+
+BrowserScreenModel::BrowserScreenModel(BrowserTabs& tabs, BrowserPrefs& prefs) : tabs_(tabs), prefs_(prefs) {}
+
+void BrowserScreenModel::change(const std::function<void(BrowserScreenFlags&)>& edit) {
+  BrowserScreenFlags next = flags_.value();
+  edit(next);
+  flags_.set(std::move(next));
+}
+
+BrowserScreenModel::Then BrowserScreenModel::run(AppAction action) {
+  const std::shared_ptr<WebPage> page = tabs_.state().value().active();
+  switch (action) {
+    case AppAction::browserNewTab:
+      tabs_.newTab();
+      return Then::focusAddress;
+    case AppAction::browserCloseTab:
+      if (page) tabs_.close(page->id());
+      break;
+    case AppAction::browserNextTab:
+      tabs_.selectNext(1);
+      break;
+    case AppAction::browserPrevTab:
+      tabs_.selectNext(-1);
+      break;
+    case AppAction::browserAddress:
+      return page ? Then::focusAddress : Then::nothing;
+    case AppAction::browserReload:
+      if (page) page->reload();
+      break;
+    case AppAction::browserBack:
+      if (page) page->goBack();
+      break;
+    case AppAction::browserForward:
+      if (page) page->goForward();
+      break;
+    case AppAction::browserFind:
+      setFindOpen(!flags_.value().findOpen);
+      break;
+    case AppAction::browserBookmark:
+      if (page) prefs_.toggleBookmark(page->url.value(), page->displayTitle());
+      break;
+    case AppAction::browserResponsive:
+      ignoringFailure(setResponsive(!flags_.value().responsive));
+      break;
+    default:
+      break;  // the developer tools come with their own screen
+  }
+  return Then::nothing;
+}
+
+void BrowserScreenModel::setFindOpen(bool open) {
+  change([open](BrowserScreenFlags& f) { f.findOpen = open; });
+}
+
+QCoro::Task<void> BrowserScreenModel::setResponsive(bool on) {
+  const bool leavingAgent = !on && flags_.value().mobileUa;
+  change([on](BrowserScreenFlags& f) { f.responsive = on; });
+  const std::shared_ptr<WebPage> page = tabs_.state().value().active();
+  if (!page || !leavingAgent) co_return;
+  change([](BrowserScreenFlags& f) { f.mobileUa = false; });
+  if (page->engine()) page->engine()->setUserAgent(std::nullopt);
+  page->reload();
+}
+
+QCoro::Task<void> BrowserScreenModel::setMobileUa(bool on, std::shared_ptr<WebPage> page) {
+  change([on](BrowserScreenFlags& f) { f.mobileUa = on; });
+  if (!page) co_return;
+  if (page->engine()) page->engine()->setUserAgent(on ? std::optional<QString>(mobileUserAgent()) : std::nullopt);
+  page->reload();
+}
+
+void BrowserScreenModel::setPreset(DevicePreset preset) {
+  change([preset](BrowserScreenFlags& f) { f.preset = preset; });
+}
+
+void BrowserScreenModel::rotate() {
+  change([](BrowserScreenFlags& f) { f.rotated = !f.rotated; });
+}
+
+void BrowserScreenModel::setCustomSize(const QString& width, const QString& height) {
+  change([&](BrowserScreenFlags& f) {
+    f.customWidth = width;
+    f.customHeight = height;
+  });
+}
+
+}  // namespace quorindal

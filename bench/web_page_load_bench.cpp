@@ -1,0 +1,207 @@
+// A page of 1,000 elements and 50 images: our browser tab beside a bare QWebEngineView on the
+// same kind of profile, in the same run; then the same page through a local forward of the
+// sshd fixture's session beside the direct address; and the memory of ten open tabs.
+#include "bench_support.h"
+
+#include "core/connection_log_impl.h"
+#include "ssh/session/port_forward_manager.h"
+#include "ssh/transport/ssh_connect_helpers.h"
+#include "support/manual_clock.h"
+#include "support/temp_support_dir.h"
+#include "support/test_ssh_server.h"
+#include "support/test_web_server.h"
+#include "web/inapp_web_host.h"
+#include "web/web_page.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace quorindal::bench {
+namespace {
+
+using namespace std::chrono_literals;
+
+QApplication& app() {
+  static QApplication& made = []() -> QApplication& {
+    prepareWebEngine();
+    return widgetApplication();
+  }();
+  return made;
+}
+
+test::TestWebServer& server() {
+  static test::TestWebServer* s = [] {
+    app();
+    auto* made = new test::TestWebServer;
+    QByteArray body = "<html><head><title>Bench</title></head><body>";
+    for (int i = 0; i < 1000; ++i)
+      body += "<div class='c" + QByteArray::number(i % 7) + "'>item " + QByteArray::number(i) + "</div>";
+    for (int i = 0; i < 50; ++i) body += "<img src='/i" + QByteArray::number(i) + ".png'>";
+    body += "</body></html>";
+    made->serve("/page.html", body);
+    QImage image(16, 16, QImage::Format_RGB32);
+    for (int i = 0; i < 50; ++i) {
+      image.fill(QColor::fromHsv(i * 7, 200, 200));
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "PNG");
+      made->serve(QStringLiteral("/i%1.png").arg(i), png, "image/png");
+    }
+    return made;
+  }();
+  return *s;
+}
+
+// Milliseconds from the load asked for to the load finished.
+double bareLoad(QWebEngineView& view, const QUrl& url) {
+  bool done = false;
+  auto link = QObject::connect(view.page(), &QWebEnginePage::loadFinished, [&done](bool) { done = true; });
+  QElapsedTimer clock;
+  clock.start();
+  view.load(url);
+  QTest::qWaitFor([&] { return done; }, 60000);
+  QObject::disconnect(link);
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double tabLoad(WebPage& page, const QString& url) {
+  bool started = false;
+  bool done = false;
+  auto link = QObject::connect(&page.loading, &NotifierSignals::changed, [&] {
+    if (page.loading.value()) started = true;
+    if (started && !page.loading.value()) done = true;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  page.open(url);
+  QTest::qWaitFor([&] { return done; }, 60000);
+  QObject::disconnect(link);
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+struct Tab {
+  std::unique_ptr<InAppWebHost> host = std::make_unique<InAppWebHost>();
+  std::unique_ptr<WebPage> page = std::make_unique<WebPage>(QStringLiteral("web-1"), QString());
+  std::unique_ptr<QWidget> view;
+  Tab() {
+    view.reset(host->buildView(*page, nullptr));
+    view->resize(1200, 800);
+    view->show();
+  }
+};
+
+void BM_BareViewLoad(benchmark::State& state) {
+  const QUrl url(server().url("/page.html"));
+  QWebEngineProfile profile;
+  auto view = std::make_unique<QWebEngineView>();
+  view->setPage(new QWebEnginePage(&profile, view.get()));
+  view->resize(1200, 800);
+  view->show();
+  const double first = bareLoad(*view, url);
+  for (auto _ : state) state.SetIterationTime(bareLoad(*view, url) / 1000);
+  state.counters["first_ms"] = first;
+  view.reset();
+}
+BENCHMARK(BM_BareViewLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_OurTabLoad(benchmark::State& state) {
+  const QString url = server().url("/page.html");
+  Tab tab;
+  const double first = tabLoad(*tab.page, url);
+  for (auto _ : state) state.SetIterationTime(tabLoad(*tab.page, url) / 1000);
+  state.counters["first_ms"] = first;
+}
+BENCHMARK(BM_OurTabLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_OurTabThroughForward(benchmark::State& state) {
+  server();
+  test::TestSshServer sshd;
+  test::TempSupportDir dir;
+  test::ManualClock clock;
+  ConnectionLogImpl log(dir.filePath("connection_log.json"), clock);
+  test::runTask(log.init());
+  std::unique_ptr<SshTransport> transport = test::connectTo(sshd, test::passwordOf(sshd));
+  PortForwardManager manager(QStringLiteral("user@127.0.0.1:22"), QStringLiteral("host-1"), log);
+  PortForwardItem::Fields fields;
+  fields.hostId = QStringLiteral("host-1");
+  fields.kind = PortForwardKind::local;
+  fields.bindAddress = QStringLiteral("127.0.0.1");
+  fields.bindPort = 0;
+  fields.destinationAddress = QStringLiteral("127.0.0.1");
+  fields.destinationPort = server().port();
+  test::runTask(manager.attach(transport.get(), {std::make_shared<const PortForwardItem>(QStringLiteral("web"),
+                                                                                         Timestamp::now(), fields)}),
+                30s);
+  const QString url = QStringLiteral("http://localhost:%1/page.html").arg(*manager.boundPort(QStringLiteral("web")));
+  Tab tab;
+  const double first = tabLoad(*tab.page, url);
+  for (auto _ : state) state.SetIterationTime(tabLoad(*tab.page, url) / 1000);
+  state.counters["first_ms"] = first;
+  test::runTask(manager.detach(), 30s);
+}
+BENCHMARK(BM_OurTabThroughForward)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Resident memory in MB of this process and of Chromium's render processes (children).
+std::pair<double, double> residentMegabytes() {
+  const auto rss = [](const QString& pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0.0;
+  };
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  double children = 0;
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    if (fields.size() > 3 && fields[3] == self.toUtf8()) children += rss(pid);
+  }
+  return {rss(self), children};
+}
+
+void BM_TenTabsMemory(benchmark::State& state) {
+  const QString url = server().url("/page.html");
+  for (auto _ : state) {
+    const bool bare = state.range(0) == 1;
+    QWebEngineProfile profile;
+    std::vector<std::unique_ptr<QWebEngineView>> views;
+    std::vector<std::unique_ptr<Tab>> tabs;
+    for (int i = 0; i < 10; ++i) {
+      if (bare) {
+        auto view = std::make_unique<QWebEngineView>();
+        view->setPage(new QWebEnginePage(&profile, view.get()));
+        view->resize(1200, 800);
+        bareLoad(*view, QUrl(url));
+        views.push_back(std::move(view));
+      } else {
+        auto tab = std::make_unique<Tab>();
+        tabLoad(*tab->page, url);
+        tabs.push_back(std::move(tab));
+      }
+    }
+    QTest::qWait(1000);
+    const auto [own, render] = residentMegabytes();
+    state.counters["program_mb"] = own;
+    state.counters["render_mb"] = render;
+    tabs.clear();
+    views.clear();
+  }
+}
+BENCHMARK(BM_TenTabsMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorindal::bench
