@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -137,6 +138,9 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   // Then the engine: its sessions let their connections go. Each ends on its own thread;
   // bounded, so that none still says goodbye while the process tears the crypto libraries down.
   quorindal::AppBoot::releaseRealServices();
+  // What the sessions let go with deleteLater (their transports, which hold the SSH threads)
+  // would wait for an event loop that has ended: deleted now, so their threads can end.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   quorindal::QuitTrace::step("engine gone");
   const bool ended = quorindal::SshIoThread::waitForAll(std::chrono::milliseconds(500));
   quorindal::QuitTrace::step(ended ? "ssh threads ended" : "ssh threads still running");

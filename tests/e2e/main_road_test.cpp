@@ -450,6 +450,8 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   for (const QString& line : readFile(log_).split('\n')) {
     if (line.contains(" ms") && line.contains("after")) std::printf("  %s\n", qPrintable(line));
   }
+  EXPECT_TRUE(readFile(log_).contains("ssh threads ended after"))
+      << "the SSH threads outlived their bound: the program waited for them in vain";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MainRoad, ::testing::Values("dark", "light"));
