@@ -3,6 +3,7 @@
 #include "core/diagnostics.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -30,6 +31,24 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+QElapsedTimer& sinceQuitSignal() {
+  static QElapsedTimer timer;
+  return timer;
+}
+
+}  // namespace
+
+void QuitTrace::start() {
+  if (!qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) sinceQuitSignal().start();
+}
+
+void QuitTrace::step(const char* what) {
+  if (!sinceQuitSignal().isValid()) return;
+  diag(QStringLiteral("%1 after %2 ms").arg(QLatin1String(what)).arg(sinceQuitSignal().elapsed()));
 }
 
 }  // namespace quorindal

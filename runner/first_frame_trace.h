@@ -26,4 +26,11 @@ class FirstFrameTrace : public QObject {
   QPointer<QWidget> root_;
 };
 
+// With QUORINDAL_TRACE_START set, the end after a quit signal: "quorindal: <step> after <n> ms"
+// for each step of the shutdown, so that what a SIGTERM waits for can be seen.
+struct QuitTrace {
+  static void start();
+  static void step(const char* what);
+};
+
 }  // namespace quorindal

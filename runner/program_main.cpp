@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -106,8 +107,10 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
       }
       quorindal::ignoringFailure(container->read(quorindal::desktopLifecycleProvider)->confirmQuit(true));
     });
-    QObject::connect(&quitSignals, &quorindal::QuitSignals::received, &delegate,
-                     [&delegate](int) { delegate.terminateWithoutAsking(); });
+    QObject::connect(&quitSignals, &quorindal::QuitSignals::received, &delegate, [&delegate](int) {
+      quorindal::QuitTrace::start();
+      delegate.terminateWithoutAsking();
+    });
     // A log-out: the library may ask when the session manager lets us; otherwise it cannot wait.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager& manager) {
       if (quorindal::shouldTerminate(quorindal::DesktopChannel::shared()) == quorindal::TerminateReply::now) return;
@@ -127,14 +130,21 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
     // Started from the event loop, so that a failure can end it.
     QTimer::singleShot(0, &boot, [&boot, &window] { start(boot, window); });
     status = app.exec();
+    quorindal::QuitTrace::step("event loop ended");
     window.saveFrame();
     window.hide();
     // The screens go before the state they show, and their sessions with them.
     delete window.takeCentralWidget();
+    quorindal::QuitTrace::step("screens gone");
   }
   // Then the engine: its sessions let their connections go. Each ends on its own thread;
   // bounded, so that none still says goodbye while the process tears the crypto libraries down.
   quorindal::AppBoot::releaseRealServices();
-  quorindal::SshIoThread::waitForAll(std::chrono::milliseconds(500));
+  // What the sessions let go with deleteLater (their transports, which hold the SSH threads)
+  // would wait for an event loop that has ended: deleted now, so their threads can end.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  quorindal::QuitTrace::step("engine gone");
+  const bool ended = quorindal::SshIoThread::waitForAll(std::chrono::milliseconds(500));
+  quorindal::QuitTrace::step(ended ? "ssh threads ended" : "ssh threads still running");
   return status;
 }

@@ -458,6 +458,12 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   EXPECT_LT(termMs, 1000) << "SIGTERM took " << termMs << " ms";
   std::printf("SIGTERM took %lld ms; the whole road %lld ms\n", static_cast<long long>(termMs),
               static_cast<long long>(road.elapsed()));
+  // The program's own account of the steps after the signal.
+  for (const QString& line : readFile(log_).split('\n')) {
+    if (line.contains(" ms") && line.contains("after")) std::printf("  %s\n", qPrintable(line));
+  }
+  EXPECT_TRUE(readFile(log_).contains("ssh threads ended after"))
+      << "the SSH threads outlived their bound: the program waited for them in vain";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MainRoad, ::testing::Values("dark", "light"));
