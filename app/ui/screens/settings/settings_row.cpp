@@ -5,9 +5,17 @@
 #include "ui/widgets/vo_text.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorindal {
+namespace {
+
+constexpr int kLabelRoom = 200;  // what a wider control leaves its label
+
+}  // namespace
 
 SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), control_(control) {
   label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
@@ -32,13 +40,29 @@ void SettingsRow::arrange(bool stacked) {
     control_->setMinimumWidth(0);
     control_->setMaximumWidth(QWIDGETSIZE_MAX);
   } else {
-    control_->setFixedWidth(kSettingsRowControlWidth);
+    control_->setFixedWidth(sideWidth());
   }
+}
+
+// Two long choices ("Keep the session", "Terminate the session") would be cut at 240.
+int SettingsRow::sideWidth() const {
+  return std::clamp(control_->sizeHint().width(), kSettingsRowControlWidth,
+                    std::max(kSettingsRowControlWidth, width() - kLabelRoom));
+}
+
+// The control's words change with the language and its state: its width follows them.
+bool SettingsRow::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && !stacked_ && control_->width() != sideWidth()) {
+    control_->setFixedWidth(sideWidth());
+  }
+  return QWidget::event(event);
 }
 
 void SettingsRow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (settingsRowStacks(width()) != stacked_) arrange(settingsRowStacks(width()));
+  if (settingsRowStacks(width()) != stacked_ || (!stacked_ && control_->width() != sideWidth())) {
+    arrange(settingsRowStacks(width()));
+  }
 }
 
 void SettingsRow::paintEvent(QPaintEvent*) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A labelled row of the settings page: label and control side by side from 420 wide (the
-// control 240 wide), else the label above a full-width control.
+// control 240 wide, or as wide as its words need while the label keeps 200), else the label above a
+// full-width control.
 
 #include <QWidget>
 
@@ -23,11 +24,13 @@ class SettingsRow : public QWidget {
   QWidget* control() const { return control_; }
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void arrange(bool stacked);
+  int sideWidth() const;
 
   VoText* label_;
   QWidget* control_;

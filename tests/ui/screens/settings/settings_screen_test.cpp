@@ -14,6 +14,7 @@
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/key_record_dialog.h"
+#include "ui/screens/settings/settings_choices.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
 #include "ui/screens/settings/theme_gallery.h"
@@ -253,6 +254,22 @@ TEST_F(SettingsScreenTest, RowsStackBelow420AndTheGalleryFlowsIn3To1Columns) {
   EXPECT_TRUE(row->isStacked());
   EXPECT_EQ(row->control()->width(), row->width()) << "a full-width control";
   shoot(window.get(), "settings-narrow");
+}
+
+// Beside its label a control takes the width its words need (the label keeps 200): the two
+// choices of what closing a tab does were cut at the usual 240.
+TEST_F(SettingsScreenTest, AControlWithLongChoicesIsNotCutBesideItsLabel) {
+  window->resize(1000, 900);
+  QCoreApplication::processEvents();
+  auto* closing = find<VoSegmentedBase>("settings-close-behavior");
+  auto* row = qobject_cast<SettingsRow*>(closing->parentWidget());
+  ASSERT_NE(row, nullptr);
+  ASSERT_FALSE(row->isStacked());
+  ASSERT_GT(closing->sizeHint().width(), kSettingsRowControlWidth) << "the words need more than 240";
+  EXPECT_TRUE(waitUntil([&] { return closing->width() >= closing->sizeHint().width(); }))
+      << closing->width() << " < " << closing->sizeHint().width();
+  EXPECT_LE(closing->width(), row->width() - 200);
+  EXPECT_EQ(find<VoSelect<int>>("settings-auto-lock")->width(), kSettingsRowControlWidth) << "short ones keep 240";
 }
 
 TEST_F(SettingsScreenTest, TheFilterKeepsTheThemesOfOneBrightness) {
