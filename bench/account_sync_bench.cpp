@@ -1,8 +1,8 @@
 // Signing in on loopback (prelogin, Argon2id, login, the first sync of an empty vault) beside
 // Argon2id alone, and the first sync of 10,000 records into an empty device: its time, the
 // longest the event loop went without turning, and the heap it took.
-#include "bench_support.h"
 #include "api/account_service_impl.h"
+#include "bench_support.h"
 #include "core/crypto/kdf.h"
 #include "core/no_local_authentication.h"
 #include "engine/engine.h"
@@ -109,9 +109,7 @@ void BM_FirstSyncOf10000Records(benchmark::State& state) {
     gap.start();
     qint64 longest = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
     ticker.start(5);
     state.ResumeTiming();
     bench::run(service.signIn(kEmail, kPassword));

@@ -121,9 +121,9 @@ QCoro::Task<GoogleSignInOutcome> AccountServiceImpl::signInWithGoogle(QString em
   }
   std::optional<QString> userId;
   if (const auto id = user.find("id"); id != user.end()) {
-    userId = id->is_string() ? jsonText(user, "id", kMaxRowIdLength)
-                             : (jsonInteger(*id) ? std::optional<QString>(QString::number(*jsonInteger(*id)))
-                                                 : std::nullopt);
+    userId = id->is_string()
+                 ? jsonText(user, "id", kMaxRowIdLength)
+                 : (jsonInteger(*id) ? std::optional<QString>(QString::number(*jsonInteger(*id))) : std::nullopt);
   }
   try {
     assertVaultIsFor(accountEmail, userId);

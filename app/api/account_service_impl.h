@@ -116,13 +116,15 @@ class AccountServiceImpl final : public AccountService {
     QString wrappedVaultKey;
     QString accessToken;
     QString refreshToken;
-    QString toString() const { return QStringLiteral("_PendingGoogleSession(") + email + QStringLiteral(", redacted)"); }
+    QString toString() const {
+      return QStringLiteral("_PendingGoogleSession(") + email + QStringLiteral(", redacted)");
+    }
   };
 
   // --- state and session
   QCoro::Task<void> writeState(AccountState next);
-  QCoro::Task<void> login(QByteArray authKey, QString email, KdfParams kdf, QByteArray salt, std::optional<QString> totp,
-                          std::optional<QByteArray> wrapKey);
+  QCoro::Task<void> login(QByteArray authKey, QString email, KdfParams kdf, QByteArray salt,
+                          std::optional<QString> totp, std::optional<QByteArray> wrapKey);
   QCoro::Task<void> giveBack(QString accessToken);
   QCoro::Task<void> adoptSession(QString accessToken, QString email, QString refreshToken);
   QCoro::Task<void> adoptRotatedTokens(QString accessToken, QString refreshToken);

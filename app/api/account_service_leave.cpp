@@ -27,8 +27,8 @@ QCoro::Task<void> AccountServiceImpl::runDeviceResetHooks(bool wipe) {
 
 QCoro::Task<void> AccountServiceImpl::signOut(bool wipeDeviceData) {
   const LifetimeGuard guard = life_.guard();
-  const bool hadSession = wipeDeviceData || status_.value() == AccountStatus::signedIn ||
-                          status_.value() == AccountStatus::sessionExpired;
+  const bool hadSession =
+      wipeDeviceData || status_.value() == AccountStatus::signedIn || status_.value() == AccountStatus::sessionExpired;
   if (hadSession) {
     QCoro::Task<void> resetting = runDeviceResetHooks(wipeDeviceData);
     co_await std::move(resetting);
@@ -102,7 +102,8 @@ QCoro::Task<QList<AccountDevice>> AccountServiceImpl::devices() {
 
 QCoro::Task<void> AccountServiceImpl::revokeDevice(QString id) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<Json> revoking = api_.del(QStringLiteral("/account/devices/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+  QCoro::Task<Json> revoking =
+      api_.del(QStringLiteral("/account/devices/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
   co_await std::move(revoking);
   if (guard.gone() || !deviceList_.value()) co_return;
   QList<AccountDevice> remaining = *deviceList_.value();
@@ -115,7 +116,8 @@ QCoro::Task<void> AccountServiceImpl::deleteAccount(QString password) {
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
   try {
-    QCoro::Task<Json> deleting = api_.del(QStringLiteral("/account"), Json{{"current_auth_key", key.toBase64().toStdString()}});
+    QCoro::Task<Json> deleting =
+        api_.del(QStringLiteral("/account"), Json{{"current_auth_key", key.toBase64().toStdString()}});
     co_await std::move(deleting);
   } catch (...) {
     zeroBytes(key);
@@ -141,9 +143,9 @@ QCoro::Task<void> AccountServiceImpl::deleteAccount(QString password) {
 }
 
 QCoro::Task<AccountEventsPage> AccountServiceImpl::events(qint64 after, int limit) {
-  QCoro::Task<Json> asking = api_.get(QStringLiteral("/account/events"), true,
-                                      {{QStringLiteral("after"), QString::number(after)},
-                                       {QStringLiteral("limit"), QString::number(limit)}});
+  QCoro::Task<Json> asking =
+      api_.get(QStringLiteral("/account/events"), true,
+               {{QStringLiteral("after"), QString::number(after)}, {QStringLiteral("limit"), QString::number(limit)}});
   const Json answer = co_await std::move(asking);
   co_return parseEventsPage(answer, clock_.now());
 }

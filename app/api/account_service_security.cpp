@@ -37,7 +37,8 @@ QCoro::Task<std::pair<QString, QString>> AccountServiceImpl::totpEnable(QString 
   QByteArray key = co_await std::move(proving);
   Json answer;
   try {
-    QCoro::Task<Json> asking = api_.post(QStringLiteral("/account/totp/enable"), Json{{"current_auth_key", base64Text(key)}}, true);
+    QCoro::Task<Json> asking =
+        api_.post(QStringLiteral("/account/totp/enable"), Json{{"current_auth_key", base64Text(key)}}, true);
     answer = co_await std::move(asking);
   } catch (...) {
     zeroBytes(key);
@@ -51,7 +52,8 @@ QCoro::Task<std::pair<QString, QString>> AccountServiceImpl::totpEnable(QString 
 }
 
 QCoro::Task<QStringList> AccountServiceImpl::totpConfirm(QString code) {
-  QCoro::Task<Json> asking = api_.post(QStringLiteral("/account/totp/confirm"), Json{{"code", code.toStdString()}}, true);
+  QCoro::Task<Json> asking =
+      api_.post(QStringLiteral("/account/totp/confirm"), Json{{"code", code.toStdString()}}, true);
   const Json answer = co_await std::move(asking);
   const auto codes = answer.find("recovery_codes");
   if (codes == answer.end() || !codes->is_array() || codes->size() > 100) {
@@ -71,8 +73,9 @@ QCoro::Task<void> AccountServiceImpl::totpDisable(QString code, QString password
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
   try {
-    QCoro::Task<Json> asking = api_.post(QStringLiteral("/account/totp/disable"),
-                                         Json{{"current_auth_key", base64Text(key)}, {"code", code.toStdString()}}, true);
+    QCoro::Task<Json> asking =
+        api_.post(QStringLiteral("/account/totp/disable"),
+                  Json{{"current_auth_key", base64Text(key)}, {"code", code.toStdString()}}, true);
     co_await std::move(asking);
   } catch (...) {
     zeroBytes(key);
@@ -100,9 +103,10 @@ QCoro::Task<void> AccountServiceImpl::recoverFinish(QString code, QString email,
     zeroBytes(vaultKey);
   };
   try {
-    QCoro::Task<Json> finishing = api_.post(
-        QStringLiteral("/auth/recover/finish"),
-        Json{{"email", email.toStdString()}, {"code", code.toStdString()}, {"recovery_auth_key", base64Text(recoveryAuth)}});
+    QCoro::Task<Json> finishing =
+        api_.post(QStringLiteral("/auth/recover/finish"), Json{{"email", email.toStdString()},
+                                                               {"code", code.toStdString()},
+                                                               {"recovery_auth_key", base64Text(recoveryAuth)}});
     const Json answer = co_await std::move(finishing);
     zeroBytes(recoveryAuth);
     const std::optional<QString> wrapped = jsonText(answer, "recovery_wrapped_vault_key");
@@ -112,7 +116,8 @@ QCoro::Task<void> AccountServiceImpl::recoverFinish(QString code, QString email,
     try {
       vaultKey = openWrappedVaultKey(recoveryWrap, *wrapped, SealAad::vaultKeyRecovery());
     } catch (const VaultException&) {
-      throw AccountException(QStringLiteral("invalid_credentials"), QStringLiteral("recovery key does not open the vault"));
+      throw AccountException(QStringLiteral("invalid_credentials"),
+                             QStringLiteral("recovery key does not open the vault"));
     }
     zeroBytes(recoveryWrap);
 
@@ -122,12 +127,12 @@ QCoro::Task<void> AccountServiceImpl::recoverFinish(QString code, QString email,
     MasterKeys keys = co_await std::move(deriving);
     try {
       const QString newWrapped = seal(keys.wrapKey(), vaultKey, SealAad::vaultKey());
-      QCoro::Task<Json> resetting = api_.post(QStringLiteral("/auth/recover/reset"),
-                                              Json{{"recover_token", recoverToken},
-                                                   {"auth_key", base64Text(keys.authKey())},
-                                                   {"kdf", kdf.toJson()},
-                                                   {"kdf_salt", base64Text(salt)},
-                                                   {"wrapped_vault_key", newWrapped.toStdString()}});
+      QCoro::Task<Json> resetting =
+          api_.post(QStringLiteral("/auth/recover/reset"), Json{{"recover_token", recoverToken},
+                                                                {"auth_key", base64Text(keys.authKey())},
+                                                                {"kdf", kdf.toJson()},
+                                                                {"kdf_salt", base64Text(salt)},
+                                                                {"wrapped_vault_key", newWrapped.toStdString()}});
       co_await std::move(resetting);
       // The reset is done: the account now opens with the new password, whatever follows.
       QCoro::Task<void> logging =

@@ -44,7 +44,8 @@ QByteArray saltFromServer(const Json& answer) {
 
 QString requiredText(const Json& answer, const char* key, qsizetype limit = kMaxShortText) {
   const std::optional<QString> value = jsonText(answer, key, limit);
-  if (!value) throw AccountException(QStringLiteral("protocol"), QStringLiteral("answer without ") + QLatin1String(key));
+  if (!value)
+    throw AccountException(QStringLiteral("protocol"), QStringLiteral("answer without ") + QLatin1String(key));
   return *value;
 }
 
@@ -65,7 +66,8 @@ QCoro::Task<void> AccountServiceImpl::registerAccount(QString email, QString pas
   const VaultDocument* document = vault_.document();
   if (!document || !vault_.isUnlocked()) throw VaultException(QStringLiteral("locked"));
   if (!document->recoveryWrappedVaultKey || !document->recoveryAuthKey) {
-    throw AccountException(QStringLiteral("recovery_key_missing"), QStringLiteral("rotate the recovery key before registering"));
+    throw AccountException(QStringLiteral("recovery_key_missing"),
+                           QStringLiteral("rotate the recovery key before registering"));
   }
   if (document->accountId) {
     throw AccountException(QStringLiteral("device_other_account"),
@@ -111,8 +113,8 @@ QCoro::Task<void> AccountServiceImpl::verifyEmail(QString code) {
     throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no pending registration"));
   }
   const QString email = *state_->email;
-  QCoro::Task<Json> verifying =
-      api_.post(QStringLiteral("/auth/verify-email"), Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
+  QCoro::Task<Json> verifying = api_.post(QStringLiteral("/auth/verify-email"),
+                                          Json{{"email", email.toStdString()}, {"code", code.toStdString()}});
   co_await std::move(verifying);
   if (guard.gone()) co_return;
   AccountState next = *state_;
@@ -128,9 +130,8 @@ QCoro::Task<void> AccountServiceImpl::verifyEmail(QString code) {
   try {
     const VaultDocument* document = vault_.document();
     if (!document || !vault_.isUnlocked()) throw VaultException(QStringLiteral("locked"));
-    QCoro::Task<void> logging =
-        login(authKey, email, document->kdf, QByteArray::fromBase64(document->kdfSalt.toLatin1()), std::nullopt,
-              std::nullopt);
+    QCoro::Task<void> logging = login(authKey, email, document->kdf,
+                                      QByteArray::fromBase64(document->kdfSalt.toLatin1()), std::nullopt, std::nullopt);
     co_await std::move(logging);
   } catch (...) {
     zeroBytes(authKey);
@@ -143,7 +144,8 @@ QCoro::Task<void> AccountServiceImpl::resendCode() {
   if (!state_ || !state_->email) {
     throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no pending registration"));
   }
-  QCoro::Task<Json> sending = api_.post(QStringLiteral("/auth/resend-code"), Json{{"email", state_->email->toStdString()}});
+  QCoro::Task<Json> sending =
+      api_.post(QStringLiteral("/auth/resend-code"), Json{{"email", state_->email->toStdString()}});
   co_await std::move(sending);
 }
 
@@ -245,8 +247,7 @@ QCoro::Task<void> AccountServiceImpl::login(QByteArray authKey, QString email, K
       }
       zeroBytes(*wrapKey);
       // The vault takes the key and wipes its own copy; ours goes whatever happens.
-      QCoro::Task<void> adopting =
-          vault_.adoptKeyMaterial(email, id, kdf, salt, deepCopy(vaultKey), wrappedVaultKey);
+      QCoro::Task<void> adopting = vault_.adoptKeyMaterial(email, id, kdf, salt, deepCopy(vaultKey), wrappedVaultKey);
       try {
         co_await std::move(adopting);
       } catch (...) {

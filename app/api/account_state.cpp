@@ -5,9 +5,7 @@
 namespace quorindal {
 namespace {
 
-Json stateTextOrNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json(nullptr);
-}
+Json stateTextOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
 
 std::optional<QString> stateTextOf(const Json& map, const char* key) {
   const auto it = map.find(key);

@@ -18,10 +18,10 @@
 
 namespace quorindal {
 
-inline constexpr int kMaxVaultPageItems = 1000;   // we ask for 500
-inline constexpr int kMaxPushResults = 200;       // we send 100
+inline constexpr int kMaxVaultPageItems = 1000;  // we ask for 500
+inline constexpr int kMaxPushResults = 200;      // we send 100
 inline constexpr int kMaxListedDevices = 1000;
-inline constexpr int kMaxEventsPerPage = 1000;    // we ask for 100 at most
+inline constexpr int kMaxEventsPerPage = 1000;  // we ask for 100 at most
 inline constexpr qsizetype kMaxRowIdLength = 200;
 inline constexpr qsizetype kMaxBlobLength = 8 * 1024 * 1024;
 inline constexpr qsizetype kMaxShortText = 4096;

@@ -39,7 +39,8 @@ std::optional<QString> bodyText(const ApiResponse& response) {
     const qsizetype end = charset.indexOf(';');
     if (end >= 0) charset.truncate(end);
     charset = charset.trimmed();
-    if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2) charset = charset.mid(1, charset.size() - 2);
+    if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+      charset = charset.mid(1, charset.size() - 2);
   } else if (type.startsWith("application/json")) {
     charset = "utf-8";
   }
@@ -71,13 +72,20 @@ std::optional<Json> parsedBody(const ApiResponse& response) {
 
 AccountException statusError(int status) {
   switch (status) {
-    case 401: return AccountException(QStringLiteral("invalid_credentials"));
-    case 404: return AccountException(QStringLiteral("not_found"));
-    case 409: return AccountException(QStringLiteral("conflict"));
-    case 413: return AccountException(QStringLiteral("payload_too_large"));
-    case 422: return AccountException(QStringLiteral("validation_failed"));
-    case 429: return AccountException(QStringLiteral("rate_limited"));
-    default: return AccountException(QStringLiteral("http_") + QString::number(status));
+    case 401:
+      return AccountException(QStringLiteral("invalid_credentials"));
+    case 404:
+      return AccountException(QStringLiteral("not_found"));
+    case 409:
+      return AccountException(QStringLiteral("conflict"));
+    case 413:
+      return AccountException(QStringLiteral("payload_too_large"));
+    case 422:
+      return AccountException(QStringLiteral("validation_failed"));
+    case 429:
+      return AccountException(QStringLiteral("rate_limited"));
+    default:
+      return AccountException(QStringLiteral("http_") + QString::number(status));
   }
 }
 
@@ -87,9 +95,12 @@ bool isTokenExpired(const ApiResponse& response) {
 
 QString networkMessage(const QNetworkReply& reply) {
   switch (reply.error()) {
-    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("tls");
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("answer too large");
-    default: return reply.errorString();
+    case QNetworkReply::SslHandshakeFailedError:
+      return QStringLiteral("tls");
+    case QNetworkReply::OperationCanceledError:
+      return QStringLiteral("answer too large");
+    default:
+      return reply.errorString();
   }
 }
 
@@ -120,9 +131,8 @@ AccountException apiErrorOf(const ApiResponse& response) {
         }
         const QString codeText = code != error->end() ? QString::fromStdString(code->get<std::string>())
                                                       : QStringLiteral("http_") + QString::number(response.status);
-        return AccountException(codeText.isEmpty() ? QStringLiteral("http_") + QString::number(response.status)
-                                                   : codeText,
-                                text);
+        return AccountException(
+            codeText.isEmpty() ? QStringLiteral("http_") + QString::number(response.status) : codeText, text);
       }
     }
   }

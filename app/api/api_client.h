@@ -69,8 +69,8 @@ class ApiClient {
   void setOnTokensRotated(TokensRotatedCallback callback) { onTokensRotated_ = std::move(callback); }
 
  private:
-  QCoro::Task<ApiResponse> send(QByteArray method, QString path, std::optional<QString> token,
-                                std::optional<Json> body, Query query);
+  QCoro::Task<ApiResponse> send(QByteArray method, QString path, std::optional<QString> token, std::optional<Json> body,
+                                Query query);
   QCoro::Task<Json> request(QByteArray method, QString path, bool auth, std::optional<Json> body, Query query);
   QCoro::Task<std::optional<AccountState>> refreshOnce();
   QCoro::Task<void> doRefresh();

@@ -197,9 +197,9 @@ QCoro::Task<std::optional<GoogleIdentity>> GoogleIdentityProvider::signIn() {
   const auto idToken = token.find("id_token");
   if (status < 200 || status > 299 || idToken == token.end() || !idToken->is_string() ||
       idToken->get_ref<const std::string&>().empty()) {
-    throw GoogleIdentityException(status >= 200 && status <= 299 ? QStringLiteral("no_id_token")
-                                                                 : QStringLiteral("failed"),
-                                  QStringLiteral("http_") + QString::number(status));
+    throw GoogleIdentityException(
+        status >= 200 && status <= 299 ? QStringLiteral("no_id_token") : QStringLiteral("failed"),
+        QStringLiteral("http_") + QString::number(status));
   }
   const QString text = QString::fromStdString(idToken->get<std::string>());
   co_return GoogleIdentity{text, emailOf(text).value_or(QString())};

@@ -207,8 +207,8 @@ void SyncEngine::keepConflictCopy(Run& run, const Json& loser) {
     return;
   }
   const std::optional<QString> label = VaultItemCodec::labelOf(*record);
-  const VaultItemPtr copy =
-      VaultItemCopies::withIdAndLabel(*record, id, label ? std::optional<QString>(*label + conflictSuffix_) : std::nullopt);
+  const VaultItemPtr copy = VaultItemCopies::withIdAndLabel(
+      *record, id, label ? std::optional<QString>(*label + conflictSuffix_) : std::nullopt);
   VaultDocument& document = still(run);
   const QString blob = vault_.sealRowMap(id, VaultItemCodec::encode(*copy));
   document.items.insert(id, StoredItem::local(id, blob));
@@ -283,7 +283,8 @@ QCoro::Task<bool> SyncEngine::push(Run& run, QStringList ids) {
     // every number up to it: a row another device pushed meanwhile would otherwise be skipped.
     if (parsed.vaultRevision && !anyDirty(document) && *parsed.vaultRevision > document.syncCursor) {
       bool covered = *parsed.vaultRevision - document.syncCursor <= accepted.size();
-      for (qint64 n = document.syncCursor + 1; covered && n <= *parsed.vaultRevision; ++n) covered = accepted.contains(n);
+      for (qint64 n = document.syncCursor + 1; covered && n <= *parsed.vaultRevision; ++n)
+        covered = accepted.contains(n);
       if (covered) document.syncCursor = *parsed.vaultRevision;
     }
   }

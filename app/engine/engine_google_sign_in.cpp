@@ -2,8 +2,9 @@
 
 namespace quorindal {
 
-QCoro::Task<std::optional<GoogleSignInOutcome>> EngineGoogleSignInActions::signIn(
-    std::optional<QString> linkPassword, std::optional<QString> masterPassword, std::optional<QString> totp) {
+QCoro::Task<std::optional<GoogleSignInOutcome>> EngineGoogleSignInActions::signIn(std::optional<QString> linkPassword,
+                                                                                  std::optional<QString> masterPassword,
+                                                                                  std::optional<QString> totp) {
   const bool retry = linkPassword || masterPassword || totp;
   const bool fresh = held_ && heldAt_.msecsTo(clock_.now()) * 1000 <= kReuseMicros;
   if (!(retry && fresh)) {

@@ -1,9 +1,9 @@
 #include "engine/engine_services.h"
 
 #include "core/connection_log_impl.h"
+#include "engine/engine_google_sign_in.h"
 #include "engine/engine_recovery_actions.h"
 #include "engine/engine_sftp_for.h"
-#include "engine/engine_google_sign_in.h"
 #include "engine/engine_totp_actions.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"

@@ -49,7 +49,8 @@ class AccountTest : public ::testing::Test {
   void signIn(AccountDevice_& device, const QString& email = QString::fromLatin1(kAccountEmail),
               const QString& password = QString::fromLatin1(kAccountPassword));
   void sync(AccountDevice_& device);
-  HostItemPtr addHost(AccountDevice_& device, const QString& label, const QString& address = QStringLiteral("10.0.0.5"));
+  HostItemPtr addHost(AccountDevice_& device, const QString& label,
+                      const QString& address = QStringLiteral("10.0.0.5"));
   void editHost(AccountDevice_& device, const HostItemPtr& host, const QString& label, const QString& address);
   // Spins the event loop until nothing is in flight on the device's account.
   void settle(AccountDevice_& device);

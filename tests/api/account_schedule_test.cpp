@@ -63,7 +63,6 @@ TEST_F(AccountScheduleTest, FailuresAreRetriedWithAGrowingDelayAndSomeNotAtAll) 
   EXPECT_NE(printed.find("Quorindal sync failed [account:conflict] AccountException: AccountException(conflict)"),
             std::string::npos)
       << printed;
-
 }
 
 TEST_F(AccountScheduleTest, PayloadTooLargeIsNotRetried) {
@@ -167,7 +166,8 @@ TEST_F(AccountScheduleTest, TheLastSyncOfASignOutWaitsThreeSecondsAtMost) {
   server.hold("GET", "/vault/items");
   QCoro::Task<void> leaving = a->account().signOut();
   ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
-  runTaskTicking(std::move(leaving), [&] { clock.advance(100ms); }, 2000);
+  runTaskTicking(
+      std::move(leaving), [&] { clock.advance(100ms); }, 2000);
   EXPECT_EQ(a->account().status().value(), AccountStatus::signedOut);
   server.releaseHeld();
   // The late run finds the vault locked and its sync state reset: it pushes nothing.

@@ -107,7 +107,8 @@ TEST_F(AccountSecurityTest, RecoveryWithTheKeySetsANewPasswordAndSignsIn) {
 
   // A malformed key fails before anything is sent.
   server.clearRequests();
-  EXPECT_THROW(runTask(recovery.recoverAccount("123456", kAccountEmail, "brand new password", recoveryKey.left(recoveryKey.size() - 2))),
+  EXPECT_THROW(runTask(recovery.recoverAccount("123456", kAccountEmail, "brand new password",
+                                               recoveryKey.left(recoveryKey.size() - 2))),
                RecoveryKeyFormatException);
   EXPECT_TRUE(server.requests().isEmpty());
 
@@ -128,7 +129,8 @@ TEST_F(AccountSecurityTest, ARotatedRecoveryKeyReachesTheAccount) {
   signedInDevice();
   EngineRecoveryActions recovery(a->vault(), a->engine->accountImpl());
   server.failNext("POST", "/account/recovery-key", 503, "", std::nullopt, 2);
-  const QString key = runTaskTicking(recovery.rotateRecoveryKey(kAccountPassword), [&] { pace(); }, 4000);
+  const QString key = runTaskTicking(
+      recovery.rotateRecoveryKey(kAccountPassword), [&] { pace(); }, 4000);
   EXPECT_EQ(server.count("POST", "/account/recovery-key"), 3);
   const auto sent = server.requestsTo("POST", "/account/recovery-key");
   EXPECT_EQ(QString::fromStdString(sent.last().body["recovery_auth_key"].get<std::string>()),
@@ -143,7 +145,8 @@ TEST_F(AccountSecurityTest, AFailedRotationUploadStillShowsTheNewKey) {
   EngineRecoveryActions recovery(a->vault(), a->engine->accountImpl());
   RotateRecoveryKeyController controller(&recovery);
   server.failNext("POST", "/account/recovery-key", 503, "", std::nullopt, 10);
-  const bool made = runTaskTicking(controller.run(kAccountPassword), [&] { pace(); }, 4000);
+  const bool made = runTaskTicking(
+      controller.run(kAccountPassword), [&] { pace(); }, 4000);
   EXPECT_TRUE(made);
   ASSERT_TRUE(controller.current().key);
   EXPECT_TRUE(controller.current().error);

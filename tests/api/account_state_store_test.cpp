@@ -20,8 +20,9 @@ TEST(AccountStateTest, TheStoredFormReadsLeniently) {
     bool lost = false;
   };
   const Case cases[] = {
-      {"complete", R"({"device_id":"d","email":"a@b","email_verified":true,"access_token":"x","refresh_token":"y",)"
-                   R"("last_synced_at":"2026-01-01T12:00:00.000Z","session_lost":true})",
+      {"complete",
+       R"({"device_id":"d","email":"a@b","email_verified":true,"access_token":"x","refresh_token":"y",)"
+       R"("last_synced_at":"2026-01-01T12:00:00.000Z","session_lost":true})",
        true, true, true, true},
       {"no device id", R"({"email":"a@b"})", false},
       {"device id a number", R"({"device_id":5})", false},

@@ -78,8 +78,9 @@ TEST_F(AccountSyncTest, ManyRowsTravelInPagesOf500AndBatchesOf100) {
   registerAndVerify(*a);
   QList<VaultItemPtr> hosts;
   for (int i = 0; i < 1200; ++i) {
-    hosts.append(std::make_shared<const HostItem>(a->vault().newId(), Timestamp::epoch(),
-                                                  HostItem::Fields{.label = QStringLiteral("h%1").arg(i), .address = "10.1.0.1"}));
+    hosts.append(std::make_shared<const HostItem>(
+        a->vault().newId(), Timestamp::epoch(),
+        HostItem::Fields{.label = QStringLiteral("h%1").arg(i), .address = "10.1.0.1"}));
   }
   runTask(a->vault().putAll(hosts));
   server.clearRequests();

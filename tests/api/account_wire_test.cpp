@@ -45,11 +45,8 @@ TEST(AccountWireTest, EventsTakeDefaultsAndRequireAnId) {
 
 TEST(AccountWireTest, MalformedOrOversizedVaultAnswersAreProtocolFailures) {
   const char* bad[] = {
-      R"({"items":[{"revision":1}]})",
-      R"({"items":[{"id":"a","revision":"1"}]})",
-      R"({"items":[{"id":"a"}]})",
-      R"({"items":{"id":"a"}})",
-      R"({"items":[{"id":5,"revision":1}]})",
+      R"({"items":[{"revision":1}]})", R"({"items":[{"id":"a","revision":"1"}]})", R"({"items":[{"id":"a"}]})",
+      R"({"items":{"id":"a"}})",       R"({"items":[{"id":5,"revision":1}]})",
   };
   for (const char* text : bad) EXPECT_THROW(parseVaultPage(Json::parse(text)), AccountException) << text;
 

@@ -51,13 +51,12 @@ TEST(ApiClientDecodeTest, AnswersAndErrorBodiesBecomeValuesOrCodes) {
       {"a message without a code", 400, R"({"error":{"message":"bad field"}})", "application/json", std::nullopt,
        "http_400", QString("bad field")},
       {"an error that is text", 500, R"({"error":"boom"})", "application/json", std::nullopt, "http_500", std::nullopt},
-      {"a code that is a number", 422, R"({"error":{"code":7}})", "application/json", std::nullopt,
-       "validation_failed", std::nullopt},
+      {"a code that is a number", 422, R"({"error":{"code":7}})", "application/json", std::nullopt, "validation_failed",
+       std::nullopt},
       {"413 without body", 413, "", "", std::nullopt, "payload_too_large", std::nullopt},
       {"401 without body", 401, "", "", std::nullopt, "invalid_credentials", std::nullopt},
       {"503 without body", 503, "", "", std::nullopt, "http_503", std::nullopt},
-      {"latin-1 without a type", 200, "\"caf\xe9\"", "", std::nullopt, "", std::nullopt,
-       Json{{"data", "caf\xc3\xa9"}}},
+      {"latin-1 without a type", 200, "\"caf\xe9\"", "", std::nullopt, "", std::nullopt, Json{{"data", "caf\xc3\xa9"}}},
       {"bad utf-8", 200, "\"\xff\xfe\"", "application/json", std::nullopt, "protocol", QString("invalid json")},
   };
   for (const Case& c : cases) {
@@ -81,14 +80,18 @@ class ApiClientSessionTest : public ::testing::Test {
   // An account on the server and a session for it in the store.
   void signedIn() {
     Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
-    runTask(api.post("/auth/register", Json{{"email", "ada@example.com"}, {"auth_key", "a2V5"}, {"kdf", kdf},
-                                            {"kdf_salt", "c2FsdA=="}, {"wrapped_vault_key", "w"},
-                                            {"recovery_wrapped_vault_key", "r"}, {"recovery_auth_key", "k"},
+    runTask(api.post("/auth/register", Json{{"email", "ada@example.com"},
+                                            {"auth_key", "a2V5"},
+                                            {"kdf", kdf},
+                                            {"kdf_salt", "c2FsdA=="},
+                                            {"wrapped_vault_key", "w"},
+                                            {"recovery_wrapped_vault_key", "r"},
+                                            {"recovery_auth_key", "k"},
                                             {"locale", "en"}}));
     runTask(api.post("/auth/verify-email",
                      Json{{"email", "ada@example.com"}, {"code", server.codeFor("ada@example.com").toStdString()}}));
-    const Json answer = runTask(api.post(
-        "/auth/login", Json{{"email", "ada@example.com"}, {"auth_key", "a2V5"}, {"device", {{"id", "d1"}}}}));
+    const Json answer = runTask(
+        api.post("/auth/login", Json{{"email", "ada@example.com"}, {"auth_key", "a2V5"}, {"device", {{"id", "d1"}}}}));
     AccountState state;
     state.deviceId = "d1";
     state.email = "ada@example.com";
@@ -204,7 +207,8 @@ TEST_F(ApiClientSessionTest, TransportFailuresAreNetworkFailures) {
   QCoro::Task<Json> waiting = api.get("/account");
   ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
   try {
-    runTaskTicking(std::move(waiting), [&] { clock.advance(1s); }, 100);
+    runTaskTicking(
+        std::move(waiting), [&] { clock.advance(1s); }, 100);
     ADD_FAILURE() << "no failure";
   } catch (const AccountException& error) {
     EXPECT_EQ(error.code(), "network");

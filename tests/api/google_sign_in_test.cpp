@@ -34,9 +34,9 @@ class FakeGoogle {
       const QUrlQuery form(QString::fromUtf8(request.body()));
       const QString code = form.queryItemValue("code");
       const QString verifier = form.queryItemValue("code_verifier");
-      const QString challenge = QString::fromLatin1(
-          QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
-              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+      const QString challenge =
+          QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
       if (!codes_.contains(code) || codes_.value(code) != challenge) {
         responder.write(R"({"error":"invalid_grant"})", "application/json", QHttpServerResponder::StatusCode(400));
         return;

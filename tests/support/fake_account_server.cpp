@@ -99,15 +99,16 @@ QString randomToken(const char* prefix, quint64 serial) {
          QString::number(QRandomGenerator::global()->generate64(), 16);
 }
 
-QString sixDigits() { return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0')); }
+QString sixDigits() {
+  return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+}
 
 }  // namespace
 
 QString totpCode(const QString& base32Secret, qint64 unixSeconds) {
   QByteArray counter(8, 0);
   qToBigEndian<quint64>(quint64(unixSeconds / 30), counter.data());
-  const QByteArray mac =
-      QMessageAuthenticationCode::hash(counter, fromBase32(base32Secret), QCryptographicHash::Sha1);
+  const QByteArray mac = QMessageAuthenticationCode::hash(counter, fromBase32(base32Secret), QCryptographicHash::Sha1);
   const int offset = mac[mac.size() - 1] & 0x0f;
   const quint32 value = (quint32(quint8(mac[offset]) & 0x7f) << 24) | (quint32(quint8(mac[offset + 1])) << 16) |
                         (quint32(quint8(mac[offset + 2])) << 8) | quint32(quint8(mac[offset + 3]));
@@ -245,11 +246,21 @@ void FakeAccountServer::releaseHeld() {
 void FakeAccountServer::receive(const QHttpServerRequest& incoming, QHttpServerResponder&& responder) {
   Request request;
   switch (incoming.method()) {
-    case QHttpServerRequest::Method::Get: request.method = QStringLiteral("GET"); break;
-    case QHttpServerRequest::Method::Post: request.method = QStringLiteral("POST"); break;
-    case QHttpServerRequest::Method::Patch: request.method = QStringLiteral("PATCH"); break;
-    case QHttpServerRequest::Method::Delete: request.method = QStringLiteral("DELETE"); break;
-    default: request.method = QStringLiteral("OTHER"); break;
+    case QHttpServerRequest::Method::Get:
+      request.method = QStringLiteral("GET");
+      break;
+    case QHttpServerRequest::Method::Post:
+      request.method = QStringLiteral("POST");
+      break;
+    case QHttpServerRequest::Method::Patch:
+      request.method = QStringLiteral("PATCH");
+      break;
+    case QHttpServerRequest::Method::Delete:
+      request.method = QStringLiteral("DELETE");
+      break;
+    default:
+      request.method = QStringLiteral("OTHER");
+      break;
   }
   request.path = incoming.url().path();
   if (request.path.startsWith(QStringLiteral("/v1"))) request.path = request.path.mid(3);
@@ -329,7 +340,8 @@ FakeAccountServer::Answer FakeAccountServer::issueSession(Account& account, cons
                {"last_ip", "127.0.0.1"}};
     if (known == account.devices.end()) {
       account.devices.emplace_back(session->deviceId, entry);
-      if (account.devices.size() > 1) addEventTo(account, QStringLiteral("new_device"), {{"device", text(device, "name").toStdString()}});
+      if (account.devices.size() > 1)
+        addEventTo(account, QStringLiteral("new_device"), {{"device", text(device, "name").toStdString()}});
     } else {
       known->second = entry;
     }
@@ -365,7 +377,9 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
   const QString& m = request.method;
   const QString& p = request.path;
   const Json body = request.body.is_object() ? request.body : Json::object();
-  const auto is = [&](const char* method, const char* path) { return m == QLatin1String(method) && p == QLatin1String(path); };
+  const auto is = [&](const char* method, const char* path) {
+    return m == QLatin1String(method) && p == QLatin1String(path);
+  };
   const auto bad = [](const QString& code, const QString& message = {}) { return Answer{400, error(code, message)}; };
 
   // --- registration and sign-in
@@ -392,7 +406,8 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
   }
   if (is("POST", "/auth/verify-email")) {
     Account* found = accountByEmail(text(body, "email"));
-    if (!found || found->code.isEmpty() || found->code != text(body, "code")) return bad(QStringLiteral("invalid_code"));
+    if (!found || found->code.isEmpty() || found->code != text(body, "code"))
+      return bad(QStringLiteral("invalid_code"));
     found->verified = true;
     found->code.clear();
     return {};
@@ -405,7 +420,8 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
     const Account* found = accountByEmail(text(body, "email"));
     if (!found) {
       // Unknown addresses get stable made-up parameters, so the answer says nothing.
-      const QByteArray salt = QCryptographicHash::hash(text(body, "email").toUtf8(), QCryptographicHash::Sha256).left(16);
+      const QByteArray salt =
+          QCryptographicHash::hash(text(body, "email").toUtf8(), QCryptographicHash::Sha256).left(16);
       return {200, Json{{"kdf", {{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}}},
                         {"kdf_salt", salt.toBase64().toStdString()}}};
     }
@@ -436,7 +452,8 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
     moved->refreshToken = randomToken("rt", nextToken_++);
     moved->expired = false;
     refreshTokens_.insert(moved->refreshToken, moved->accessToken);
-    Json reply{{"access_token", moved->accessToken.toStdString()}, {"refresh_token", moved->refreshToken.toStdString()}};
+    Json reply{{"access_token", moved->accessToken.toStdString()},
+               {"refresh_token", moved->refreshToken.toStdString()}};
     sessions_[moved->accessToken] = std::move(moved);
     return {200, reply};
   }
@@ -639,7 +656,9 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
                            {"deleted", row.deleted},
                            {"blob", row.blob ? Json(row.blob->toStdString()) : Json(nullptr)}});
     }
-    return {200, Json{{"items", items}, {"has_more", qint64(newer.size()) > limit}, {"vault_revision", account->vaultRevision}}};
+    return {
+        200,
+        Json{{"items", items}, {"has_more", qint64(newer.size()) > limit}, {"vault_revision", account->vaultRevision}}};
   }
   if (is("POST", "/vault/items")) {
     const Json items = body.value("items", Json::array());

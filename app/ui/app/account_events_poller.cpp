@@ -15,14 +15,22 @@ struct EventKind {
 };
 
 constexpr EventKind kEvents[] = {
-    {"new_device", VoNoticeKind::info, true},         {"new_country", VoNoticeKind::warning, true},
-    {"web_login", VoNoticeKind::info, false},         {"admin_web_login", VoNoticeKind::info, false},
-    {"password_changed", VoNoticeKind::warning, false}, {"totp_enabled", VoNoticeKind::info, false},
-    {"totp_disabled", VoNoticeKind::warning, false},  {"totp_recovery_code_used", VoNoticeKind::warning, false},
-    {"account_locked", VoNoticeKind::warning, false}, {"device_revoked", VoNoticeKind::info, false},
-    {"google_linked", VoNoticeKind::info, false},     {"google_unlinked", VoNoticeKind::info, false},
-    {"mcp_authorized", VoNoticeKind::info, false},    {"mcp_revoked_all", VoNoticeKind::info, false},
-    {"trusted_device_added", VoNoticeKind::info, false}, {"recovery_key_rotated", VoNoticeKind::info, false},
+    {"new_device", VoNoticeKind::info, true},
+    {"new_country", VoNoticeKind::warning, true},
+    {"web_login", VoNoticeKind::info, false},
+    {"admin_web_login", VoNoticeKind::info, false},
+    {"password_changed", VoNoticeKind::warning, false},
+    {"totp_enabled", VoNoticeKind::info, false},
+    {"totp_disabled", VoNoticeKind::warning, false},
+    {"totp_recovery_code_used", VoNoticeKind::warning, false},
+    {"account_locked", VoNoticeKind::warning, false},
+    {"device_revoked", VoNoticeKind::info, false},
+    {"google_linked", VoNoticeKind::info, false},
+    {"google_unlinked", VoNoticeKind::info, false},
+    {"mcp_authorized", VoNoticeKind::info, false},
+    {"mcp_revoked_all", VoNoticeKind::info, false},
+    {"trusted_device_added", VoNoticeKind::info, false},
+    {"recovery_key_rotated", VoNoticeKind::info, false},
 };
 
 constexpr int kPageLimit = 100;

@@ -4,7 +4,8 @@
 
 namespace quorindal {
 
-AccountNotices::AccountNotices(AccountService& account, QObject* parent) : AccountNoticeInput(parent), account_(account) {
+AccountNotices::AccountNotices(AccountService& account, QObject* parent)
+    : AccountNoticeInput(parent), account_(account) {
   connect(&account_.status(), &NotifierSignals::changed, this, &AccountNoticeInput::statusChanged);
   connect(&account_.syncStatus(), &NotifierSignals::changed, this, &AccountNoticeInput::syncChanged);
   connect(&account_.syncErrorCode(), &NotifierSignals::changed, this, &AccountNoticeInput::syncChanged);

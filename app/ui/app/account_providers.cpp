@@ -11,7 +11,7 @@ namespace {
 // One of the service's values, kept alive by the service's own holder.
 template <class T>
 std::shared_ptr<Notifier<T>> accountValueOf(const std::shared_ptr<AccountService>& account,
-                                     const Notifier<T>& (AccountService::*value)() const) {
+                                            const Notifier<T>& (AccountService::*value)() const) {
   return std::shared_ptr<Notifier<T>>(account, const_cast<Notifier<T>*>(&((*account).*value)()));
 }
 
@@ -25,8 +25,9 @@ const Provider<Notifier<SyncStatus>> syncStatusProvider("syncStatusProvider", []
   return accountValueOf(ref.watch(accountProvider), &AccountService::syncStatus);
 });
 
-const Provider<Notifier<std::optional<QString>>> syncErrorCodeProvider(
-    "syncErrorCodeProvider", [](ProviderRef& ref) { return accountValueOf(ref.watch(accountProvider), &AccountService::syncErrorCode); });
+const Provider<Notifier<std::optional<QString>>> syncErrorCodeProvider("syncErrorCodeProvider", [](ProviderRef& ref) {
+  return accountValueOf(ref.watch(accountProvider), &AccountService::syncErrorCode);
+});
 
 const Provider<Notifier<std::optional<QString>>> syncErrorDetailProvider(
     "syncErrorDetailProvider",
