@@ -193,7 +193,9 @@ class Rig {
 
   // Lets the host finish with a connection that just ended (sshd, the shell and PAM winding
   // down), so neither side of the comparison pays for the other's.
-  static void settle() { test::waitUntil([] { return false; }, 300ms); }
+  static void settle() {
+    test::waitUntil([] { return false; }, 300ms);
+  }
 
   static double connectedAndEchoed(ResilientSession& session, int round, QElapsedTimer& timer, StepTrace& trace) {
     if (!test::waitUntil([&] { return session.state() == LinkState::connected; }, 30s)) return -1;
