@@ -55,14 +55,15 @@ struct PaneOverSshd {
     service = test::serviceOver(runTask(transport->openSftp(), 30s));
     harness = std::make_unique<test::PaneHarness>(service, QSize(900, 800));
     harness->mount();
-    test::waitUntil([&] { return harness->pane->controller()->entries().has_value(); }, 60s);
+    test::waitUntil([&] { return harness->pane->controller()->current().entries.has_value(); }, 60s);
   }
   FilesPaneController& controller() { return *harness->pane->controller(); }
   // Until the list shows rows of `path`, painted.
   void paintedAt(const QString& path) {
     test::waitUntil(
         [&] {
-          return controller().path() == path && controller().entries() && !harness->pane->list()->entries().empty();
+          return controller().current().path == path && controller().current().entries &&
+                 !harness->pane->list()->entries().empty();
         },
         60s);
     harness->pane->list()->viewport()->repaint();
