@@ -70,7 +70,7 @@ double bareLoad(QWebEngineView& view, const QUrl& url) {
   QElapsedTimer clock;
   clock.start();
   view.load(url);
-  QTest::qWaitFor([&] { return done; }, 60000);
+  if (!QTest::qWaitFor([&] { return done; }, 60000)) return -1;  // never loaded: shows as a negative time
   QObject::disconnect(link);
   return double(clock.nsecsElapsed()) / 1e6;
 }
@@ -85,7 +85,7 @@ double tabLoad(WebPage& page, const QString& url) {
   QElapsedTimer clock;
   clock.start();
   page.open(url);
-  QTest::qWaitFor([&] { return done; }, 60000);
+  if (!QTest::qWaitFor([&] { return done; }, 60000)) return -1;  // never loaded: shows as a negative time
   QObject::disconnect(link);
   return double(clock.nsecsElapsed()) / 1e6;
 }
