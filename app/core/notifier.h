@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <utility>
 
 namespace quorindal {
@@ -33,11 +35,12 @@ class Notifier : public NotifierSignals {
   }
 
   // Changes a copy of the value in place and publishes it: `change(T&)` edits the fields it
-  // means to, and changed() fires only when the result differs.
-  template <class F>
-  void update(F&& change) {
+  // means to, and changed() fires only when the result differs. The change goes through a
+  // std::function on purpose: a lambda inlined here makes g++ 12 read a state's disengaged
+  // optionals as maybe-uninitialized.
+  void update(const std::function<void(T&)>& change) {
     T next = value_;
-    std::forward<F>(change)(next);
+    change(next);
     set(std::move(next));
   }
 

@@ -57,11 +57,11 @@ QCoro::Task<GitCloneResult> GitCloneService::remote(TerminalSession& session, st
   const QString webAddress = webAddress_;
   auto* ssh = qobject_cast<ResilientSession*>(&session);
   if (!ssh) co_return GitCloneResult::failed(GitCloneFailure::notConnected);
-  const QPointer<ResilientSession> alive(ssh);
+  const QPointer<ResilientSession> stillOpen(ssh);  // the session, not this service
   QCoro::Task<bool> waiting = waitConnected(*ssh, clock_);
   const bool connected = co_await std::move(waiting);
-  if (!connected || !alive) co_return GitCloneResult::failed(GitCloneFailure::notConnected);
-  QCoro::Task<GitCloneResult> cloning = GitClone::cloneRemote(*alive, std::move(branch), std::move(folder),
+  if (!connected || !stillOpen) co_return GitCloneResult::failed(GitCloneFailure::notConnected);
+  QCoro::Task<GitCloneResult> cloning = GitClone::cloneRemote(*stillOpen, std::move(branch), std::move(folder),
                                                               std::move(token), std::move(cloneUrl), webAddress);
   co_return co_await std::move(cloning);
 }
