@@ -23,7 +23,7 @@ QString areaOf(WebStorageKind kind) {
 }
 
 // A JSON string literal: quotes, backslashes and "</script>" stay inside the string.
-QString jsonText(const QString& text) {
+QString jsStringLiteral(const QString& text) {
   const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
   return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
@@ -184,12 +184,12 @@ QCoro::Task<QMap<QString, QString>> WebPage::storage(WebStorageKind kind) {
 
 QCoro::Task<void> WebPage::setStorage(WebStorageKind kind, QString key, QString value) {
   QCoro::Task<void> running =
-      run(QStringLiteral("window.%1.setItem(%2, %3)").arg(areaOf(kind), jsonText(key), jsonText(value)));
+      run(QStringLiteral("window.%1.setItem(%2, %3)").arg(areaOf(kind), jsStringLiteral(key), jsStringLiteral(value)));
   co_await std::move(running);
 }
 
 QCoro::Task<void> WebPage::removeStorage(WebStorageKind kind, QString key) {
-  QCoro::Task<void> running = run(QStringLiteral("window.%1.removeItem(%2)").arg(areaOf(kind), jsonText(key)));
+  QCoro::Task<void> running = run(QStringLiteral("window.%1.removeItem(%2)").arg(areaOf(kind), jsStringLiteral(key)));
   co_await std::move(running);
 }
 

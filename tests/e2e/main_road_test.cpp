@@ -393,7 +393,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked");
-  desk_->click(100, 190);  // the session, in the rail
+  desk_->click(100, 225);  // the session, in the rail, below Library and Browser
   settle();
   EXPECT_EQ(hostSessions(), QStringList{session});
   desk_->click(W / 3, H / 2);
@@ -424,7 +424,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked-again");
-  desk_->click(100, 190);  // the remembered session, first in the rail
+  desk_->click(100, 225);  // the remembered session, first in the rail
   EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
       << "the remembered session was not attached again";
   EXPECT_EQ(hostSessions(), QStringList{session}) << "no second session on the host";
@@ -440,7 +440,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   //      web server sees the page asked for.
   TestWebServer web;
   web.serve("/e2e.html", "<html><head><title>E2E page</title></head><body>browser</body></html>");
-  desk_->key("ctrl+k");
+  desk_->key("ctrl+shift+k");  // from a focused terminal, Ctrl+K belongs to the program
   desk_->type(QStringLiteral("127.0.0.1:%1/e2e.html").arg(web.port()));
   desk_->key("Return");
   EXPECT_TRUE(waitUntil([&] { return web.hits("/e2e.html") > 0; }, 30s)) << "the browser did not load the page";

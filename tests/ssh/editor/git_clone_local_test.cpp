@@ -3,6 +3,7 @@
 #include "ssh/editor/git_clone.h"
 
 #include "git_clone_printer.h"
+#include "process_command_lines.h"
 #include "support/fake_github_server.h"
 #include "support/run_task.h"
 
@@ -47,21 +48,6 @@ void writeScript(const QString& path, const QByteArray& body) {
   file.write("#!/bin/sh\n" + body);
   file.close();
   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The command lines of every process of this machine that hold `text`.
-QStringList commandLinesHolding(const QByteArray& text) {
-  QStringList found;
-  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
-    if (commandLine.contains(text)) found << pid + ": " + QString::fromUtf8(commandLine).replace(QChar(0), ' ');
-  }
-  return found;
 }
 
 class GitCloneLocalTest : public ::testing::Test {

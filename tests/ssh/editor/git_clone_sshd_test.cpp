@@ -3,6 +3,7 @@
 #include "ssh/editor/git_clone.h"
 
 #include "git_clone_printer.h"
+#include "process_command_lines.h"
 #include "ssh/session/resilient_session_fixture.h"
 #include "ssh/transport/ssh_connect_helpers.h"
 #include "support/fake_github_server.h"
@@ -20,20 +21,6 @@ namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList commandLinesHolding(const QByteArray& text) {
-  QStringList found;
-  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    const QByteArray commandLine = readFile("/proc/" + pid + "/cmdline");
-    if (commandLine.contains(text)) found << pid + ": " + QString::fromUtf8(commandLine).replace(QChar(0), ' ');
-  }
-  return found;
-}
 
 // Folders of programs for the host's search path, readable by the test accounts.
 class HostPrograms {
