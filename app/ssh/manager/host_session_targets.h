@@ -6,7 +6,7 @@
 
 #include "ssh/links/device_key_keeper.h"
 #include "ssh/manager/one_shot_connection.h"
-#include "ssh/manager/session_spec.h"
+#include "ssh/manager/session_target.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "vault/host_item.h"
 #include "vault/local_vault.h"

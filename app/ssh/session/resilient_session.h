@@ -4,7 +4,7 @@
 #include "core/lifetime.h"
 #include "ssh/keys/install_key_result.h"
 #include "ssh/manager/remote_command_runner.h"
-#include "ssh/manager/session_spec.h"
+#include "ssh/manager/session_target.h"
 #include "ssh/session/host_key_check.h"
 #include "ssh/session/keep_alive.h"
 #include "ssh/session/live_session_publisher.h"

@@ -1,4 +1,4 @@
-#include "ssh/manager/session_spec.h"
+#include "ssh/manager/session_target.h"
 
 namespace quorindal {
 

@@ -1,4 +1,4 @@
-#include "ssh/manager/session_spec.h"
+#include "ssh/manager/session_target.h"
 #include "ssh/session/resilient_session.h"
 
 #include <gtest/gtest.h>
