@@ -5,10 +5,11 @@
 #include "engine/engine_recovery_actions.h"
 #include "engine/engine_sftp_for.h"
 #include "engine/engine_totp_actions.h"
+#include "engine/engine_url_opener.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "vault/local_vault.h"
 
-#include <QDesktopServices>
+#include <set>
 
 #ifndef QUORINDAL_GOOGLE_CLIENT_ID
 #define QUORINDAL_GOOGLE_CLIENT_ID ""
@@ -16,25 +17,56 @@
 
 namespace quorindal {
 
+namespace {
+
+// The adapters live as long as the bundle, beside the engine they wrap.
+struct Owner {
+  std::shared_ptr<Engine> engine;
+  EngineRecoveryActions recovery;
+  std::unique_ptr<EngineTotpActions> totp;
+  std::unique_ptr<GoogleIdentityProvider> googleIdentity;
+  std::unique_ptr<EngineGoogleSignInActions> google;
+  // The screens' way to open a page in the system browser, handed in at boot.
+  EngineUrlOpener openUrl;
+};
+
+// The owners of live bundles of the real engine, so an opener reaches only one of them.
+std::set<const void*>& realOwners() {
+  static std::set<const void*> owners;
+  return owners;
+}
+
+}  // namespace
+
+void setEngineUrlOpener(const EngineServices& services, EngineUrlOpener open) {
+  if (!realOwners().contains(services.owner.get())) return;
+  static_cast<Owner*>(services.owner.get())->openUrl = std::move(open);
+}
+
 EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
   Engine* const e = engine.get();
-  // The adapters live as long as the bundle, beside the engine they wrap.
-  struct Owner {
-    std::shared_ptr<Engine> engine;
-    EngineRecoveryActions recovery;
-    std::unique_ptr<EngineTotpActions> totp;
-    std::unique_ptr<GoogleIdentityProvider> googleIdentity;
-    std::unique_ptr<EngineGoogleSignInActions> google;
-  };
-  const auto owner =
-      std::make_shared<Owner>(Owner{engine, EngineRecoveryActions(e->localVault(), e->accountImpl()), nullptr});
+  const std::shared_ptr<Owner> owner(
+      new Owner{engine, EngineRecoveryActions(e->localVault(), e->accountImpl()), nullptr, nullptr, nullptr, {}},
+      [](Owner* held) {
+        realOwners().erase(held);
+        delete held;
+      });
+  realOwners().insert(owner.get());
   if (AccountServiceImpl* account = e->accountImpl()) {
     owner->totp = std::make_unique<EngineTotpActions>(*account);
-    // Google sign-in needs the build's client id; the system browser opens Google's page.
+    // Google sign-in needs the build's client id; Google's page opens through the opener the
+    // screens hand in.
     GoogleOAuthSettings google{QStringLiteral(QUORINDAL_GOOGLE_CLIENT_ID)};
     if (google.available()) {
+      Owner* held = owner.get();
       owner->googleIdentity = std::make_unique<GoogleIdentityProvider>(
-          google, [](QUrl url) -> QCoro::Task<bool> { co_return QDesktopServices::openUrl(url); }, e->clock());
+          google,
+          [held](QUrl url) -> QCoro::Task<bool> {
+            if (!held->openUrl) co_return false;
+            QCoro::Task<bool> opening = held->openUrl(url);
+            co_return co_await std::move(opening);
+          },
+          e->clock());
       owner->google = std::make_unique<EngineGoogleSignInActions>(*account, *owner->googleIdentity, e->clock());
     }
   }

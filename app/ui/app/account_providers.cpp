@@ -5,33 +5,38 @@
 #include "ui/app/notifications.h"
 #include "ui/app/providers.h"
 
+#include <QGuiApplication>
+
 namespace quorindal {
 namespace {
 
-// One of the service's values, kept alive by the service's own holder.
+// One of the service's values, kept alive by the service's own holder. Without an account
+// service (a build or a test without one) a value that never changes: signed out, sync disabled.
 template <class T>
-std::shared_ptr<Notifier<T>> accountValueOf(const std::shared_ptr<AccountService>& account,
-                                            const Notifier<T>& (AccountService::*value)() const) {
+std::shared_ptr<Notifier<T>> accountValueOf(ProviderRef& ref, const Notifier<T>& (AccountService::*value)() const,
+                                            T without) {
+  if (!ref.watch(engineProvider)->account) return std::make_shared<Notifier<T>>(std::move(without));
+  const std::shared_ptr<AccountService> account = ref.watch(accountProvider);
   return std::shared_ptr<Notifier<T>>(account, const_cast<Notifier<T>*>(&((*account).*value)()));
 }
 
 }  // namespace
 
 const Provider<Notifier<AccountStatus>> accountStatusProvider("accountStatusProvider", [](ProviderRef& ref) {
-  return accountValueOf(ref.watch(accountProvider), &AccountService::status);
+  return accountValueOf(ref, &AccountService::status, AccountStatus::signedOut);
 });
 
 const Provider<Notifier<SyncStatus>> syncStatusProvider("syncStatusProvider", [](ProviderRef& ref) {
-  return accountValueOf(ref.watch(accountProvider), &AccountService::syncStatus);
+  return accountValueOf(ref, &AccountService::syncStatus, SyncStatus::disabled);
 });
 
 const Provider<Notifier<std::optional<QString>>> syncErrorCodeProvider("syncErrorCodeProvider", [](ProviderRef& ref) {
-  return accountValueOf(ref.watch(accountProvider), &AccountService::syncErrorCode);
+  return accountValueOf(ref, &AccountService::syncErrorCode, std::optional<QString>());
 });
 
 const Provider<Notifier<std::optional<QString>>> syncErrorDetailProvider(
     "syncErrorDetailProvider",
-    [](ProviderRef& ref) { return accountValueOf(ref.watch(accountProvider), &AccountService::syncErrorDetail); });
+    [](ProviderRef& ref) { return accountValueOf(ref, &AccountService::syncErrorDetail, std::optional<QString>()); });
 
 const Provider<AccountEventsPoller> accountEventsProvider("accountEventsProvider", [](ProviderRef& ref) {
   const std::shared_ptr<AccountService> account = ref.watch(accountProvider);
@@ -43,6 +48,12 @@ const Provider<AccountEventsPoller> accountEventsProvider("accountEventsProvider
   const auto follow = [poller, service] { poller->onAccount(service->status().value(), service->email()); };
   QObject::connect(&service->status(), &NotifierSignals::changed, poller, follow);
   follow();
+  // Back in the foreground the poller catches up, at most once per its resume interval.
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QGuiApplication::applicationStateChanged, poller, [poller](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive) poller->onResumed();
+    });
+  }
   return std::shared_ptr<AccountEventsPoller>(poller, [account, prefs, notes, clock](AccountEventsPoller* p) {
     p->stop();
     delete p;

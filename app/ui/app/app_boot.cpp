@@ -1,5 +1,7 @@
 #include "ui/app/app_boot.h"
 
+#include "engine/engine_url_opener.h"
+
 #include "core/api_base_url.h"
 #include "core/app_updates/http_release_fetcher.h"
 #include "core/ignoring_failure.h"
@@ -90,6 +92,8 @@ void AppBoot::bootWith(std::shared_ptr<EngineServices> services) {
   // The previous container's lifecycle goes with it (a restart), before the new one takes over
   // the window and the channel.
   previous.reset();
+  // Pages the engine opens (Google sign-in) go through the same opener as the screens'.
+  setEngineUrlOpener(*services_, *container_->read(urlOpenerProvider));
   if (window_) ignoringFailure(installDesktopLifecycle(*container_));
   // No screen may be reading them yet, and a session opened or failed before one does must not
   // be missed.

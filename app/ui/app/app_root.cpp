@@ -1,17 +1,20 @@
 #include "ui/app/app_root.h"
 
 #include "engine/engine_services.h"
+#include "ui/app/account_providers.h"
 #include "ui/app/app_lock.h"
 #include "ui/app/auto_lock.h"
 #include "ui/app/desktop_quit_gate.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/app/settings_controller.h"
 #include "ui/screens/transfer/vault_file_open_listener.h"
 #include "ui/screens/vault/damaged_vault_view.h"
 #include "ui/screens/vault/onboarding_screen.h"
 #include "ui/screens/vault/unlock_view.h"
 #include "ui/screens/welcome/welcome_screen.h"
+#include "ui/screens/welcome/welcome_sign_in_screen.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -40,6 +43,16 @@ AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : VoSurface(parent), shell
   follow(this, welcomeChoiceProvider, [this](const std::optional<WelcomeChoice>& choice) {
     inputs_.welcome = choice;
     choose();
+  });
+  // At sign-in the language chosen on the account follows the user to this device.
+  follow(this, accountStatusProvider, [this](AccountStatus status) {
+    const bool signingIn = account_ && *account_ != AccountStatus::signedIn && status == AccountStatus::signedIn;
+    account_ = status;
+    if (!signingIn) return;
+    ProviderContainer& state = ProviderScope::of(this);
+    const std::optional<QString> locale = state.read(accountProvider)->accountLocale();
+    const std::shared_ptr<SettingsController> settings = state.read(settingsProvider);
+    if (locale && *locale != settings->settings().localeCode) settings->setLocale(*locale);
   });
   // A bundle without a session manager has no open terminals.
   if (ProviderScope::of(parent).read(engineProvider)->sessions) {
@@ -70,6 +83,8 @@ QWidget* AppRoot::build(RootScreen screen) {
       return new DamagedVaultView(this);
     case RootScreen::welcome:
       return new WelcomeScreen(this);
+    case RootScreen::welcomeSignIn:
+      return new WelcomeSignInScreen(this);
     case RootScreen::onboarding:
       return new VaultOnboardingScreen(this);
     case RootScreen::unlock:

@@ -3,6 +3,7 @@
 // The top of the view tree: the listener of export files opened by the system around the screen
 // choice (first run, onboarding, unlock, a damaged vault file, or the shell).
 
+#include "api/account_service.h"
 #include "ui/app/root_screen.h"
 #include "ui/widgets/vo_surface.h"
 
@@ -34,6 +35,7 @@ class AppRoot : public VoSurface {
 
   ShellFactory shell_;
   RootInputs inputs_;
+  std::optional<AccountStatus> account_;
   std::optional<RootScreen> shown_;
   QStackedWidget* stack_;
   QWidget* current_ = nullptr;

@@ -11,7 +11,7 @@
 
 namespace quorindal {
 
-enum class RootScreen { damagedVault, welcome, onboarding, unlock, shell };
+enum class RootScreen { damagedVault, welcome, welcomeSignIn, onboarding, unlock, shell };
 
 struct RootInputs {
   VaultStatus vault = VaultStatus::uninitialized;

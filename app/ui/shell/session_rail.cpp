@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/app/account_providers.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
@@ -157,6 +158,10 @@ SessionRail::SessionRail(bool collapsed, bool collapsible, QWidget* parent)
   follow(this, vaultStatusProvider, changed);
   follow(this, rememberedSessionListProvider, changed);
   follow(this, localTerminalSupportedProvider, changed);
+  // The Account entry follows the account's status and its sync.
+  follow(this, accountStatusProvider, changed);
+  follow(this, syncStatusProvider, changed);
+  follow(this, syncErrorCodeProvider, changed);
   // The editor, data and browser entries follow this device's shortcut setting.
   follow(this, deviceSettingsProvider, &DeviceSettingsController::state, changed);
   follow(this, navProvider, &NavController::state, [this](const NavState&) { refreshSelection(); });

@@ -1,5 +1,7 @@
 #include "ui/shell/workspace_screens.h"
 
+#include "ui/shell/rail_account_entry.h"
+
 #include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "ui/app/device_settings.h"
@@ -256,6 +258,8 @@ QList<WorkspaceRailEntry> workspaceRailEntries() {
     using Target = typename std::decay_t<decltype(row)>::TargetType;
     if (row.rail) {
       entries.append({*row.rail, [](const WorkspaceTarget& target) { return std::holds_alternative<Target>(target); }});
+      // The account has no screen of its own: its entry stands under the vault's.
+      if (row.rail->key == QLatin1String("rail-vault")) entries.append(railAccountEntry());
     }
   });
   return entries;

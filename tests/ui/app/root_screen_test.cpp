@@ -17,6 +17,10 @@ TEST(RootScreen, FollowsTheVaultTheSessionsAndTheFirstRunGates) {
   const Case cases[] = {
       {{VaultStatus::uninitialized}, RootScreen::welcome},
       {{VaultStatus::uninitialized, false, false, false, WelcomeChoice::local}, RootScreen::onboarding},
+      {{VaultStatus::uninitialized, false, false, false, WelcomeChoice::createAccount}, RootScreen::onboarding},
+      {{VaultStatus::uninitialized, false, false, false, WelcomeChoice::signIn}, RootScreen::welcomeSignIn},
+      // Signed in: the account's vault is here and open.
+      {{VaultStatus::unlocked, false, false, false, WelcomeChoice::signIn}, RootScreen::shell},
       // Created and unlocked while the onboarding still runs: it stays until it finishes.
       {{VaultStatus::unlocked, false, false, true, WelcomeChoice::local}, RootScreen::onboarding},
       {{VaultStatus::unlocked, false, false, false, WelcomeChoice::local}, RootScreen::shell},

@@ -1,5 +1,7 @@
 #include "ui/screens/settings/settings_choices.h"
 
+#include "api/account_service.h"
+#include "core/ignoring_failure.h"
 #include "ui/app/settings_controller.h"
 
 #include <cmath>
@@ -31,8 +33,9 @@ QList<VoFont> terminalFontChoices(bool touch) {
 
 QString languageChoiceOf(const AppSettings& settings) { return settings.localeCode.value_or(QStringLiteral("system")); }
 
-QCoro::Task<void> chooseLanguage(SettingsController& settings, QString choice) {
+QCoro::Task<void> chooseLanguage(SettingsController& settings, QString choice, AccountService* account) {
   if (choice == QLatin1String("system")) return settings.setLocale(std::nullopt);
+  if (account && account->status().value() == AccountStatus::signedIn) ignoringFailure(account->updateLocale(choice));
   return settings.setLocale(choice);
 }
 

@@ -14,6 +14,8 @@
 
 namespace quorindal {
 
+class AccountService;
+
 class SettingsController;
 
 // Below this width a labelled row puts its label above a full-width control.
@@ -34,7 +36,8 @@ QList<VoFont> terminalFontChoices(bool touch);
 
 // "system" when no language is stored, else the stored code.
 QString languageChoiceOf(const AppSettings& settings);
-// "system" clears the stored language, "fr" or "en" stores it.
-QCoro::Task<void> chooseLanguage(SettingsController& settings, QString choice);
+// "system" clears the stored language, "fr" or "en" stores it and, while an account is signed
+// in, tells the account too (its failure is ignored).
+QCoro::Task<void> chooseLanguage(SettingsController& settings, QString choice, AccountService* account = nullptr);
 
 }  // namespace quorindal

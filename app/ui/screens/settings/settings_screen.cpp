@@ -229,7 +229,9 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   closing->setOnChanged([this](bool keep) { settingsOf(this).setCloseKeepsSession(keep); });
   ephemeral->setOnChanged([this](bool on) { settingsOf(this).setLinksEphemeralKeyAllowed(on); });
   agentConfirm->setOnChanged([this](bool on) { settingsOf(this).setLinksAgentConfirm(on); });
-  language->setOnChanged([this](const QString& choice) { chooseLanguage(settingsOf(this), choice); });
+  language->setOnChanged([this](const QString& choice) {
+    chooseLanguage(settingsOf(this), choice, ProviderScope::of(this).read(engineProvider)->account);
+  });
   editorShortcut->setOnChanged(
       [this](bool on) { ProviderScope::of(this).read(deviceSettingsProvider)->setShowEditorShortcut(on); });
 

@@ -7,6 +7,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/account/account_section.h"
 #include "ui/screens/transfer/transfer_section.h"
 #include "ui/screens/vault/change_password_dialog.h"
 #include "ui/screens/vault/quick_unlock_mode_control.h"
@@ -148,6 +149,11 @@ QWidget* VaultScreen::buildUnlocked() {
     column->addWidget(settingRow(recoveryKey, &recoveryKeyNote, renewButton));
   }
   column->addSpacing(16);
+  // The account is optional, and absent from a build without its service.
+  if (ProviderScope::of(this).read(engineProvider)->account) {
+    column->addWidget(new AccountSection(this));
+    column->addSpacing(16);
+  }
   column->addWidget(new TransferSection(this));
   column->addStretch();
   return page;

@@ -32,6 +32,22 @@ VoIcon laptopIcon() {
   return VoIcon::drawing(p);
 }
 
+VoIcon personPlusIcon() {
+  QPainterPath p;
+  p.addEllipse(QRectF(3.5, 2, 5, 5));
+  p.moveTo(1.5, 14), p.cubicTo(1.5, 10.5, 3.5, 9, 6, 9), p.cubicTo(8.5, 9, 10.5, 10.5, 10.5, 14);
+  p.moveTo(13, 5), p.lineTo(13, 10), p.moveTo(10.5, 7.5), p.lineTo(15.5, 7.5);
+  return VoIcon::drawing(p);
+}
+
+VoIcon signInIcon() {
+  QPainterPath p;
+  p.moveTo(9, 2.5), p.lineTo(13.5, 2.5), p.lineTo(13.5, 13.5), p.lineTo(9, 13.5);
+  p.moveTo(2, 8), p.lineTo(10, 8);
+  p.moveTo(7, 5), p.lineTo(10, 8), p.lineTo(7, 11);
+  return VoIcon::drawing(p);
+}
+
 // One way in: a card with its title over a one-line body and a chevron; its border strengthens
 // while hovered or focused, its background darkens while hovered or pressed.
 class ChoiceCard : public VoInteractive {
@@ -75,12 +91,24 @@ WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
   column->addWidget(productHeader(parent));
   column->addWidget(wrappedText(tagline, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addSpacing(8);
-  // The account ways in (create one, sign in) come with the account service.
   auto* local = new ChoiceCard(laptopIcon(), localTitle, localBody, [this] {
     ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
   });
   local->setObjectName("welcome-local");
   column->addWidget(local);
+  // The account's ways in, where the build has the account service.
+  if (ProviderScope::of(parent).read(engineProvider)->account) {
+    auto* create = new ChoiceCard(personPlusIcon(), createTitle, createBody, [this] {
+      ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::createAccount);
+    });
+    create->setObjectName("welcome-create-account");
+    column->addWidget(create);
+    auto* signIn = new ChoiceCard(signInIcon(), signInTitle, signInBody, [this] {
+      ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::signIn);
+    });
+    signIn->setObjectName("welcome-sign-in");
+    column->addWidget(signIn);
+  }
   column->addStretch();
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+// The account area of the vault page: optional, it creates an account or signs in, takes the
+// e-mailed code, asks to sign in again after an expired session and, signed in, shows the
+// account, its sync, two-factor authentication, notifications, devices and deletion. The
+// logic is AccountSectionController's.
+
+#include "api/account_service.h"
+#include "core/lifetime.h"
+
+#include <QWidget>
+
+namespace quorindal {
+
+class AccountSectionController;
+class VoButton;
+class VoCheckbox;
+class VoIconView;
+class VoSwitch;
+class VoText;
+class VoTextField;
+template <typename T>
+class VoSegmented;
+
+class AccountSection : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AccountSection(QWidget* context, QWidget* parent = nullptr);
+  ~AccountSection() override { life_.end(); }
+
+  AccountSectionController* controller() const { return controller_; }
+
+ private:
+  QWidget* buildForm();
+  QWidget* buildAwaiting();
+  QWidget* buildSignedIn();
+  void refresh();
+  void refreshSignedIn();
+  void refreshDevices();
+  void submit();
+  void confirmDeletion();
+
+  std::shared_ptr<AccountService> account_;
+  AccountSectionController* controller_;
+  QList<AccountDevice> shownDevices_;
+  bool devicesShown_ = false;
+
+  // The forms.
+  QWidget* form_;
+  QWidget* expiredBox_;
+  VoSegmented<bool>* mode_;
+  VoText* derivationNote_;
+  VoTextField* email_;
+  VoTextField* password_;
+  VoTextField* code_;
+  VoButton* submit_;
+  QWidget* awaiting_;
+  VoText* codeSentTo_;
+  VoTextField* emailCode_;
+  VoButton* verify_;
+
+  // The signed-in view.
+  QWidget* signedIn_;
+  VoText* signedInAs_;
+  VoIconView* syncIcon_;
+  VoText* syncState_;
+  VoButton* syncNow_;
+  QWidget* totpBlock_ = nullptr;
+  VoIconView* totpIcon_ = nullptr;
+  VoText* totpState_ = nullptr;
+  VoButton* totpButton_ = nullptr;
+  VoText* totpOfflineNote_ = nullptr;
+  VoSwitch* productUpdates_;
+  QWidget* devices_;
+  VoButton* delete_;
+  VoText* signedInError_;
+  Lifetime life_;
+};
+
+}  // namespace quorindal
