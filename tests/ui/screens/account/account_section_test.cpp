@@ -18,8 +18,10 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_checkbox.h"
 #include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_qr_code.h"
 #include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_switch.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
@@ -60,12 +62,24 @@ class AccountSectionTest : public ::testing::Test {
     Vo vo = Vo::of(window.get());
     vo.motion.reduced = true;
     VoThemeScope::install(window.get(), vo);
+    // As on the vault page: on the theme's background, at the top of a scrolling column.
     auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new VoSurface;
+    surface->setFill([](const VoColors& c) { return c.background; });
+    layout->addWidget(surface);
+    auto* surfaceLayout = new QVBoxLayout(surface);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    layout->addWidget(scroll);
+    scroll->setFrameShape(QFrame::NoFrame);
+    surfaceLayout->addWidget(scroll);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
     section = new AccountSection(window.get());
-    scroll->setWidget(section);
+    column->addWidget(section);
+    column->addStretch();
+    scroll->setWidget(page);
+    voClearScrollBackground(scroll);
     QCoreApplication::processEvents();
   }
 
