@@ -56,9 +56,11 @@ TEST(WorkspaceScreensTest, EachScreenIsMadeUnderItsNameAndEachRailEntrySelectsOn
     EXPECT_TRUE(keys.insert(rail.entry.key).second) << "one entry per key";
     int selecting = 0;
     for (const TitleCase& c : kTitles) selecting += rail.selects(c.target) ? 1 : 0;
-    EXPECT_EQ(selecting, 1) << rail.entry.key.toStdString() << " is selected by one kind of target";
+    // The Account entry leads to the vault page, whose own entry is the selected one there.
+    const int expected = rail.entry.key == QLatin1String("rail-account") ? 0 : 1;
+    EXPECT_EQ(selecting, expected) << rail.entry.key.toStdString() << " is selected by one kind of target";
   }
-  EXPECT_TRUE(keys.count("rail-vault") && keys.count("rail-settings"));
+  EXPECT_TRUE(keys.count("rail-vault") && keys.count("rail-account") && keys.count("rail-settings"));
 }
 
 TEST(WorkspaceScreensTest, EachPhoneTabHasItsPage) {
