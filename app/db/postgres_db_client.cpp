@@ -324,8 +324,12 @@ QCoro::Task<std::vector<DbTable>> PostgresDbClient::tables(QString database) {
                                "c.relnamespace WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p') ORDER BY 1"));
   const DbResult result = co_await std::move(running);
   std::vector<DbTable> tables;
-  for (int r = 0; r < result.rowCount(); ++r)
-    tables.push_back({result.text(r, 0).value_or(QString()), wholeNumber(result.text(r, 1))});
+  for (int r = 0; r < result.rowCount(); ++r) {
+    // A table never vacuumed nor analysed has no estimate: PostgreSQL says -1.
+    std::optional<qint64> rows = wholeNumber(result.text(r, 1));
+    if (rows && *rows < 0) rows.reset();
+    tables.push_back({result.text(r, 0).value_or(QString()), rows});
+  }
   co_return tables;
 }
 
