@@ -19,7 +19,7 @@ inline void PrintTo(const NavState& s, std::ostream* os) {
         using T = std::decay_t<decltype(t)>;
         if constexpr (std::is_same_v<T, SessionTarget>) *os << "session(" << t.id.toStdString() << ")";
         if constexpr (std::is_same_v<T, EditorTarget>) *os << "editor(" << text(t.id) << ")";
-        if constexpr (std::is_same_v<T, DataTarget>) *os << "data(" << t.id.toStdString() << ")";
+        if constexpr (std::is_same_v<T, DataTarget>) *os << "data(" << t.id.value_or("-").toStdString() << ")";
         if constexpr (std::is_same_v<T, ParcTarget>) *os << "parc(" << kSections[int(t.section)] << ")";
         if constexpr (std::is_same_v<T, VaultTarget>) *os << "vault";
         if constexpr (std::is_same_v<T, SettingsTarget>) *os << "settings";
