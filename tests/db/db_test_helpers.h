@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/test_db_server.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <chrono>
@@ -37,6 +38,32 @@ QString failureOf(QCoro::Task<T> task) {
     return e.message() ? e.kind() + QStringLiteral(": ") + *e.message() : e.kind();
   }
   return QStringLiteral("no failure");
+}
+
+}  // namespace quorindal::test
+
+namespace quorindal::test {
+
+// Starts a long statement, closes the client while it runs, and gives what the statement ended
+// with and how long the close took: a close never waits for the server.
+inline std::pair<QString, qint64> closeDuringStatement(DbEngineClient& client, const QString& longStatement) {
+  std::optional<QString> outcome;
+  auto watch = [&outcome](QCoro::Task<DbResult> running) -> QCoro::Task<void> {
+    try {
+      co_await std::move(running);
+      outcome = QStringLiteral("no failure");
+    } catch (const DbException& e) {
+      outcome = e.kind();
+    }
+  };
+  QCoro::Task<void> watching = watch(client.query(longStatement));
+  waitUntil([] { return false; }, std::chrono::milliseconds(300));  // the statement is on its way
+  QElapsedTimer timer;
+  timer.start();
+  runTask(client.close());
+  const qint64 took = timer.elapsed();
+  waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(10));
+  return {outcome.value_or(QStringLiteral("still running")), took};
 }
 
 }  // namespace quorindal::test

@@ -61,6 +61,14 @@ TEST_F(MySqlClientTest, MariaDbAndMySqlShareTheClientAndFailuresCarryTheServersN
   EXPECT_EQ(failureOf(client.tables("shop")), "closed");
 }
 
+TEST_F(MySqlClientTest, ClosingDuringAStatementEndsItAsClosedWithoutWaiting) {
+  open();
+  const auto [outcome, took] = closeDuringStatement(client, "SELECT SLEEP(5)");
+  EXPECT_EQ(outcome, "closed");
+  EXPECT_LT(took, 2000);
+  EXPECT_EQ(failureOf(client.query("SELECT 1")), "closed");
+}
+
 TEST_F(MySqlClientTest, PagesAndCatalogueReadsWithOddNames) {
   server->sql(
       "CREATE TABLE `we``ird` (id int PRIMARY KEY AUTO_INCREMENT, `na me` varchar(20) NULL DEFAULT 'x'); "

@@ -68,6 +68,14 @@ TEST_F(PostgresClientTest, QueriesKeepTheServersTextDecodeOnAskAndReportErrorsWi
   EXPECT_EQ(server->sql("SELECT count(*) FROM plain"), "0");
 }
 
+TEST_F(PostgresClientTest, ClosingDuringAStatementEndsItAsClosedWithoutWaiting) {
+  open();
+  const auto [outcome, took] = closeDuringStatement(client, "SELECT pg_sleep(5)");
+  EXPECT_EQ(outcome, "closed");
+  EXPECT_LT(took, 2000);
+  EXPECT_EQ(failureOf(client.query("SELECT 1")), "closed");
+}
+
 TEST_F(PostgresClientTest, PagesSortAndFilterAndQuoteNamesHoldingQuotes) {
   server->sql(
       "CREATE TABLE \"we\"\"ird\" (id int PRIMARY KEY, \"na me\" text); "
