@@ -22,7 +22,7 @@ void NavController::openEditor(const std::optional<QString>& id) {
   change({.target = EditorTarget{id}, .phoneTab = PhoneTab::sessions, .phoneSessionOpen = true});
 }
 
-void NavController::openData(const QString& connectionId) {
+void NavController::openData(const std::optional<QString>& connectionId) {
   change({.target = DataTarget{connectionId}, .phoneTab = PhoneTab::sessions, .phoneSessionOpen = true});
 }
 

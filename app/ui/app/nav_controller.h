@@ -27,7 +27,7 @@ class NavController : public QObject {
   // The main area. The four below keep the side panels as they are.
   void openSession(const QString& id);
   void openEditor(const std::optional<QString>& id = std::nullopt);
-  void openData(const QString& connectionId);
+  void openData(const std::optional<QString>& connectionId = std::nullopt);
   void openBrowser();
   // Without a section: the current hosts section, else the one last shown (hosts at first).
   // These three keep phoneSessionOpen as it is.

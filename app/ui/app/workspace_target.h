@@ -22,7 +22,7 @@ struct EditorTarget {
 };
 
 struct DataTarget {
-  QString id;  // database connection id
+  std::optional<QString> id;  // database connection id; none: the connections pane
   bool operator==(const DataTarget&) const = default;
 };
 

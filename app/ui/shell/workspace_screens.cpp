@@ -11,6 +11,8 @@
 #include "ui/screens/browser/browser_actions.h"
 #include "ui/screens/browser/browser_screen.h"
 #include "ui/screens/browser/browser_texts.h"
+#include "ui/screens/data/data_screen.h"
+#include "ui/screens/data/data_texts.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -67,6 +69,12 @@ QWidget* vaultPage(QWidget* host) {
 QWidget* settingsPage(QWidget* host) {
   auto* backdrop = new TargetBackdrop(QStringLiteral("settings"), host);
   fill(backdrop, new SettingsScreen);
+  return backdrop;
+}
+
+QWidget* dataPage(const std::optional<QString>& connectionId, QWidget* host) {
+  auto* backdrop = new TargetBackdrop(QStringLiteral("data"), host);
+  fill(backdrop, new DataScreen(connectionId, backdrop));
   return backdrop;
 }
 
@@ -143,9 +151,16 @@ const ScreenRows& rows() {
           .title = &plainTitle<shell_texts::editor, EditorTarget>,
       },
       WorkspaceScreen<DataTarget>{
-          .name = QStringLiteral("screen"),
-          .make = &backdropOnly<DataTarget>,
+          .name = QStringLiteral("data"),
+          .make = [](const DataTarget& target, WidthClass, QWidget* host) { return dataPage(target.id, host); },
           .title = &plainTitle<shell_texts::data, DataTarget>,
+          .rail = ScreenRailEntry{.key = QStringLiteral("rail-data"),
+                                  .place = RailPlace::top,
+                                  .icon = ShellIcon::server,
+                                  .label = &shell_texts::data,
+                                  .hint = &data_texts::railHint,
+                                  .open = [](NavController& nav) { nav.openData(); },
+                                  .shown = &editorShortcutShown},
       },
       WorkspaceScreen<ParcTarget>{
           .name = QStringLiteral("parc"),

@@ -19,7 +19,7 @@ inline void PrintTo(const NavState& s, std::ostream* os) {
         using T = std::decay_t<decltype(t)>;
         if constexpr (std::is_same_v<T, SessionTarget>) *os << "session(" << t.id.toStdString() << ")";
         if constexpr (std::is_same_v<T, EditorTarget>) *os << "editor(" << text(t.id) << ")";
-        if constexpr (std::is_same_v<T, DataTarget>) *os << "data(" << t.id.toStdString() << ")";
+        if constexpr (std::is_same_v<T, DataTarget>) *os << "data(" << t.id.value_or("-").toStdString() << ")";
         if constexpr (std::is_same_v<T, ParcTarget>) *os << "parc(" << kSections[int(t.section)] << ")";
         if constexpr (std::is_same_v<T, VaultTarget>) *os << "vault";
         if constexpr (std::is_same_v<T, SettingsTarget>) *os << "settings";
@@ -109,7 +109,9 @@ TEST(NavControllerTest, OpeningTheMainAreaSetsTargetAndPhoneTab) {
        [](NavController& n) { n.openEditor(QString("e1")); },
        with({.target = EditorTarget{QString("e1")}, .phoneSessionOpen = true})},
       {"openData", panels, [](NavController& n) { n.openData("db1"); },
-       panels.copyWith({.target = DataTarget{"db1"}, .phoneTab = PhoneTab::sessions})},
+       panels.copyWith({.target = DataTarget{QString("db1")}, .phoneTab = PhoneTab::sessions})},
+      {"openData without an id", panels, [](NavController& n) { n.openData(); },
+       panels.copyWith({.target = DataTarget{}, .phoneTab = PhoneTab::sessions})},
       {"openBrowser", NavState{}, [](NavController& n) { n.openBrowser(); },
        with({.target = BrowserTarget{}, .phoneSessionOpen = true})},
       {"openParc() keeps the keychain section", panels, [](NavController& n) { n.openParc(); },
