@@ -28,11 +28,14 @@ QString loginShell() {
 LocalAcpTransport::LocalAcpTransport() : process_(new QProcess(this)) {}
 
 LocalAcpTransport::~LocalAcpTransport() {
-  // Not the destructor's blocking wait: the agent is told to stop and left to the system.
+  // QProcess's own destructor would wait for the agent on this thread: a running one is killed
+  // and left to go by itself once it has ended.
   if (process_->state() != QProcess::NotRunning) {
     process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished(1000);
+    process_->setParent(nullptr);
+    QProcess* process = process_;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
   }
 }
 

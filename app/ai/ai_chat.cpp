@@ -184,6 +184,16 @@ void AiChat::failOnExit(std::optional<int> exitStatus) {
 
 void AiChat::onUpdate(const AcpUpdate& update) {
   if (std::holds_alternative<AcpOtherUpdate>(update)) return;
+  // A chunk that continues the last entry grows it in place: a long answer streams in many
+  // thousands of pieces, and copying the transcript for each would cost its whole length.
+  if (const auto* chunk = std::get_if<AcpMessageChunk>(&update); chunk && !disposed_) {
+    const AiEntryKind kind = chunkKind(*chunk);
+    const std::vector<AiChatEntry>& entries = current().entries;
+    if (!entries.empty() && entries.back().kind == kind && kind != AiEntryKind::user) {
+      if (!chunk->text.isEmpty()) state_.edit([&](AiChatState& s) { s.entries.back().text += chunk->text; });
+      return;
+    }
+  }
   change([&update](AiChatState& s) {
     std::vector<AiChatEntry>& entries = s.entries;
     if (const auto* plan = std::get_if<AcpPlan>(&update)) {
@@ -215,8 +225,6 @@ void AiChat::onUpdate(const AcpUpdate& update) {
       const AiEntryKind kind = chunkKind(*chunk);
       if (entries.empty() || entries.back().kind != kind || kind == AiEntryKind::user) {
         entries.push_back(AiChatEntry{kind, chunk->text});
-      } else {
-        entries.back().text += chunk->text;
       }
     }
   });

@@ -56,6 +56,27 @@ struct AiChatState {
   bool operator==(const AiChatState&) const = default;
 };
 
+// The chat's observable state: as Notifier<AiChatState>, and edit(), which changes it in place
+// without copying the transcript (a long answer streams in many thousands of pieces).
+class AiChatStateNotifier : public NotifierSignals {
+ public:
+  const AiChatState& value() const { return value_; }
+  void update(const std::function<void(AiChatState&)>& change) {
+    AiChatState next = value_;
+    change(next);
+    if (next == value_) return;
+    value_ = std::move(next);
+    Q_EMIT changed();
+  }
+  void edit(const std::function<void(AiChatState&)>& change) {
+    change(value_);
+    Q_EMIT changed();
+  }
+
+ private:
+  AiChatState value_;
+};
+
 class AiChat final : public QObject, public AcpClientHandler {
   Q_OBJECT
  public:
@@ -71,7 +92,7 @@ class AiChat final : public QObject, public AcpClientHandler {
   TerminalSession* host() const { return host_; }
   // The session id of the host asked for when the chat was made, none for this computer.
   const std::optional<QString>& hostSessionId() const { return hostSessionId_; }
-  Notifier<AiChatState>& state() { return state_; }
+  const AiChatStateNotifier& state() const { return state_; }
   const AiChatState& current() const { return state_.value(); }
 
   // Never fails: every failure becomes `failed`.
@@ -104,7 +125,7 @@ class AiChat final : public QObject, public AcpClientHandler {
   std::optional<QString> sessionId_;
   std::shared_ptr<QPromise<std::optional<QString>>> pendingAnswer_;
   bool disposed_ = false;
-  Notifier<AiChatState> state_;
+  AiChatStateNotifier state_;
   Lifetime life_;
 };
 

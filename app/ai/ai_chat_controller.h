@@ -27,7 +27,7 @@ class AiChatController {
   AiChat& open(const QString& cwd, TerminalSession* host, AiAgentKind kind);
 
   // The current chat, or null.
-  Notifier<AiChat*>& state() { return state_; }
+  const Notifier<AiChat*>& state() const { return state_; }
   AiChat* current() const { return state_.value(); }
   AiAgentKind lastKind() const { return lastKind_; }
 
