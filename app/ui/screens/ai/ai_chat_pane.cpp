@@ -285,15 +285,18 @@ void AiChatPane::showChat(AiChat* chat) {
 }
 
 void AiChatPane::applySoon() {
+  // At most once a frame: a streamed answer relays its whole text out at each showing.
   if (applyPending_) return;
   applyPending_ = true;
-  QTimer::singleShot(0, this, [this] {
+  const qint64 wait = sinceApply_.isValid() ? std::max<qint64>(0, kFrameMs - sinceApply_.elapsed()) : 0;
+  QTimer::singleShot(int(wait), this, [this] {
     applyPending_ = false;
     apply();
   });
 }
 
 void AiChatPane::apply() {
+  sinceApply_.start();
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   AiChatController* controller = controllerOf(this);
   const AiAgentKind kind = chat_ ? chat_->spec().kind : controller ? controller->lastKind() : AiAgentKind::claudeCode;

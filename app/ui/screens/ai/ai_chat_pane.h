@@ -6,6 +6,7 @@
 
 #include "ssh/session/terminal_session.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,8 @@ enum class AiAgentKind;
 class AiChatPane : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kFrameMs = 16;
+
   // `host` is none for a terminal on this computer; `onClose` closes the assistant panel.
   AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::function<void()> onClose,
              QWidget* parent = nullptr);
@@ -67,6 +70,7 @@ class AiChatPane : public QWidget {
   QMetaObject::Connection chatChanged_;
   bool opened_ = false;
   bool applyPending_ = false;
+  QElapsedTimer sinceApply_;
 
   QWidget* header_;
   VoSelect<AiAgentKind>* picker_;

@@ -209,7 +209,7 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
       30s));
   EXPECT_EQ(state.container->read(aiChatProvider)->current()->current().entries.back().text,
             R"(answer: {"outcome":{"outcome":"selected","optionId":"once"}})");
-  EXPECT_FALSE(find("ai-permission")->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return !find("ai-permission")->isVisible(); }));  // at the next frame
 
   auto* stop = find<VoButton>("ai-stop");
   ASSERT_TRUE(stop->isVisible());
