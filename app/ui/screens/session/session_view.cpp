@@ -10,6 +10,8 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/ai/ai_icons.h"
+#include "ui/screens/ai/ai_texts.h"
 #include "ui/screens/files/files_icons.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/compose_history.h"
@@ -182,6 +184,13 @@ QWidget* SessionView::buildHeader() {
     files->setObjectName(QStringLiteral("session-files"));
     row->addWidget(files);
   }
+  // The assistant beside this session; on the primary view only.
+  assistant_ = new VoIconButton(ai_icons::sparkle(), QString(), [this] {
+    if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+      scope->container()->read(navProvider)->toggleAssistant();
+  });
+  assistant_->setObjectName(QStringLiteral("session-assistant"));
+  row->addWidget(assistant_);
   closeSplit_ = new VoIconButton(VoIcon(VoGlyph::unfold), QString(), [this] {
     if (closeSplitAction_) closeSplitAction_();
   });
@@ -198,6 +207,7 @@ QWidget* SessionView::buildHeader() {
   row->addWidget(close);
   followLanguage(header, [this, files, more, close](const AppLocalizations& t) {
     if (files) files->setTip(t.text(kFiles));
+    assistant_->setTip(t.text(ai_texts::assistant));
     more->setTip(t.text(kMore));
     close->setTip(t.text(session_texts::close));
     closeSplit_->setTip(t.text(session_texts::close));
@@ -265,6 +275,7 @@ QWidget* SessionView::buildFailedPanel() {
 
 void SessionView::setPrimary(bool primary) {
   primary_ = primary;
+  assistant_->setVisible(primary);
   pane_->setAutofocus(primary && !composition_);
   update();
 }

@@ -78,6 +78,7 @@ class SessionView : public QWidget {
   QLabel* linkText_ = nullptr;
   SignalLine* signal_ = nullptr;
   VoIconButton* closeSplit_ = nullptr;
+  VoIconButton* assistant_ = nullptr;
   QVBoxLayout* banners_ = nullptr;
   VoBanner* connecting_ = nullptr;
   QStackedLayout* area_ = nullptr;

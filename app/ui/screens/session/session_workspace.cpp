@@ -5,6 +5,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/ai/ai_chat_pane.h"
 #include "ui/screens/files/files_pane.h"
 #include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/session/session_view.h"
@@ -165,6 +166,47 @@ void SessionWorkspace::arrangeFiles(SessionView* active) {
   for (SessionView* view : {shown_.data(), partner_.data()}) {
     if (view) view->setVisible(!full);
   }
+  arrangeAssistant(active);
+}
+
+void SessionWorkspace::arrangeAssistant(SessionView* active) {
+  // Beside the terminals while the assistant is open, unless the files panel is: files win. A
+  // local terminal's assistant works on this computer, with no session.
+  const bool wanted = active && nav_.assistantOpen && !nav_.sftpOpen;
+  const QString sessionId = active ? active->session().id() : QString();
+  const int width = widthClass_ == WidthClass::wide ? kAssistantWideWidth : kAssistantWidth;
+  if (assistant_ && (!wanted || assistantSession_ != sessionId)) {
+    row_->removeWidget(assistant_);
+    discardWidget(assistant_);
+    assistant_ = nullptr;
+  }
+  if (!wanted) return;
+  if (!assistant_) {
+    TerminalSessionPtr session;
+    if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container()) {
+      for (const TerminalSessionPtr& open : scope->container()->read(sessionsProvider)->value()) {
+        if (open->id() == sessionId) session = open;
+      }
+    }
+    if (session && qobject_cast<LocalTerminalSession*>(session.get())) session.reset();
+    const QString folder = AiChatPane::folderFor(session.get());
+    // The column keyed "ai-pane" holds the pane itself ("ai-chat").
+    assistant_ = new QWidget(this);
+    assistant_->setObjectName(QStringLiteral("ai-pane"));
+    auto* column = new QHBoxLayout(assistant_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AiChatPane(
+        folder, session,
+        [this] {
+          if (const ProviderScope* scope = ProviderScope::nearest(this); scope && scope->container())
+            scope->container()->read(navProvider)->setAssistant(false);
+        },
+        assistant_));
+    assistantSession_ = sessionId;
+    row_->addWidget(assistant_);
+    assistant_->show();
+  }
+  assistant_->setFixedWidth(width);
 }
 
 }  // namespace quorindal

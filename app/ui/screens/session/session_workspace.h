@@ -41,11 +41,14 @@ class SessionWorkspace : public QWidget {
   FilesSheetHost* filesSheet() const { return filesSheet_; }
 
   static constexpr int kFilesPanelWidth = 560;
+  static constexpr int kAssistantWideWidth = 440;
+  static constexpr int kAssistantWidth = 380;
 
  private:
   void syncSessions(const TerminalSessions& sessions);
   void arrange();
   void arrangeFiles(SessionView* active);
+  void arrangeAssistant(SessionView* active);
 
   WidthClass widthClass_;
   QHBoxLayout* row_;
@@ -56,6 +59,8 @@ class SessionWorkspace : public QWidget {
   QPointer<SessionView> partner_;
   bool arranged_ = false;
   QPointer<FilesPane> files_;
+  QPointer<QWidget> assistant_;
+  QString assistantSession_;
   QString filesSession_;
   bool filesFull_ = false;
   FilesSheetHost* filesSheet_;

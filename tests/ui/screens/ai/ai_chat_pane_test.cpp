@@ -1,0 +1,252 @@
+// The assistant pane: its words for every state of a chat (English and French), its place
+// beside the session, and a conversation with the scripted agent through the shown widgets.
+#include "ui/screens/ai/ai_chat_pane.h"
+
+#include "ai/acp_transports.h"
+#include "l10n/app_localizations.h"
+#include "support/scripted_agent.h"
+#include "ui/app/ai_providers.h"
+#include "ui/screens/ai/ai_pane_model.h"
+#include "ui/screens/session/session_view.h"
+#include "ui/screens/session/session_workspace.h"
+#include "ui/shell/shell_window.h"
+#include "ui/theme/app_themes.h"
+#include "ui/theme/vo_theme_scope.h"
+#include "ui/widgets/vo_button.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorindal::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AiPaneModel, TheStatusLineNamesTheAgentThePlaceAndTheInstallCommandWhereItHelps) {
+  const AppLocalizationsEn en;
+  const AppLocalizationsFr fr;
+  const QString install = AiAgents::of(AiAgentKind::claudeCode).install;
+  struct Case {
+    AiChatStatus status;
+    std::optional<AiChatFailure> failure;
+    std::optional<QString> place;
+    QString english;
+    QString french;
+    std::optional<QString> install;
+  };
+  const Case cases[] = {
+      {AiChatStatus::starting, std::nullopt, std::nullopt, "Starting Claude Code on this computer…",
+       "Démarrage de Claude Code sur cet ordinateur…", std::nullopt},
+      {AiChatStatus::ready, std::nullopt, QStringLiteral("web-1"), "Claude Agent ready on web-1",
+       "Claude Agent prêt sur web-1", std::nullopt},
+      {AiChatStatus::failed, AiChatFailure::notInstalled, std::nullopt,
+       "Claude Code is not installed on this machine. Install it, then reopen the panel:",
+       "Claude Code n'est pas installé sur cette machine. Installez-le puis rouvrez le panneau :", install},
+      {AiChatStatus::failed, AiChatFailure::exited, std::nullopt, "Claude Code stopped. Check its installation:",
+       "Claude Code s'est arrêté. Vérifiez son installation :", install},
+      {AiChatStatus::failed, AiChatFailure::loginRequired, std::nullopt,
+       "Claude Code asks for a login: add an API key in Integrations, or sign in once in the CLI from a terminal.",
+       "Claude Code demande une connexion : ajoutez une clé API dans Intégrations, ou connectez-vous une fois dans "
+       "la CLI depuis un terminal.",
+       std::nullopt},
+      {AiChatStatus::failed, AiChatFailure::other, std::nullopt, "Claude Code could not start.",
+       "Claude Code n'a pas pu démarrer.", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english.toStdString());
+    AiChatState state;
+    state.status = c.status;
+    state.failure = c.failure;
+    state.agentName = QStringLiteral("Claude Agent");  // the ready line's only
+    EXPECT_EQ(aiStatusLine(en, AiAgentKind::claudeCode, state, c.place), (AiStatusLine{c.english, c.install}));
+    EXPECT_EQ(aiStatusLine(fr, AiAgentKind::claudeCode, state, c.place).text, c.french);
+  }
+  AiChatEntry tool{AiEntryKind::tool};
+  tool.toolKind = QStringLiteral("edit");
+  tool.paths = {"/1", "/2", "/3", "/4", "/5"};
+  tool.status = AcpToolStatus::inProgress;
+  EXPECT_EQ(aiToolCard(en, tool), (AiToolCard{"edit", {"/1", "/2", "/3"}, "running"}));
+  EXPECT_FALSE(aiComposerSends("hi", AiChatStatus::running));
+  EXPECT_FALSE(aiComposerSends(" \n", AiChatStatus::ready));
+  EXPECT_TRUE(aiComposerSends(" hi", AiChatStatus::ready));
+}
+
+// The shell with agents launched as the scripted one, whatever the spec says.
+class AiPaneTest : public ::testing::Test {
+ protected:
+  explicit AiPaneTest(Json script = Json::object())
+      : agent(std::move(script)),
+        state(nullptr, {ProviderContainer::overrideWithValue(
+                           acpLauncherProvider,
+                           std::make_shared<AcpLauncher>(
+                               [this](AiAgentSpec spec, QString cwd, TerminalSession*,
+                                      std::optional<QString> key) -> QCoro::Task<std::shared_ptr<AcpTransport>> {
+                                 // On this computer, wherever the session is: a host's "~" is no folder here.
+                                 (void)cwd;
+                                 spec.launch = agent.launch();
+                                 QCoro::Task<std::shared_ptr<LocalAcpTransport>> starting =
+                                     LocalAcpTransport::start(spec, QDir::tempPath(), key);
+                                 co_return co_await std::move(starting);
+                               }))}) {}
+
+  SessionWorkspace* mount(WidthClass widthClass) {
+    window = std::make_unique<ShellWindow>(*state.container, QSize(1280, 700));
+    return window->put(new SessionWorkspace(widthClass));
+  }
+  template <class W = QWidget>
+  W* find(const char* name) const {
+    return window->findChild<W*>(QString::fromLatin1(name));
+  }
+  QString status() const {
+    auto* label = find<QLabel>("ai-status");
+    return label ? label->text() : QString();
+  }
+
+  ScriptedAgent agent;
+  ShellState state;
+  std::unique_ptr<ShellWindow> window;
+};
+
+TEST_F(AiPaneTest, TheAssistantButtonOpensThePaneBesideTheTerminalAndFilesCloseIt) {
+  SessionWorkspace* workspace = mount(WidthClass::wide);
+  auto s = state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  s->status.state = LinkState::connected;
+  Q_EMIT s->linkChanged();
+  state.nav().openSession("s1");
+  QCoreApplication::processEvents();
+  auto* button = workspace->shownView()->findChild<QWidget*>("session-assistant");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QWidget* pane = find("ai-pane");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(pane->width(), 440);
+  EXPECT_LT(workspace->shownView()->geometry().right(), pane->geometry().left());
+  workspace->setWidthClass(WidthClass::medium);
+  EXPECT_EQ(find("ai-pane")->width(), 380);
+
+  state.nav().setSftp(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(find("ai-pane"), nullptr);
+  EXPECT_FALSE(state.nav().current().assistantOpen);
+}
+
+class AiPaneConversationTest : public AiPaneTest {
+ protected:
+  AiPaneConversationTest()
+      : AiPaneTest(Json{
+            {"name", "Scripted Claude"},
+            {"on",
+             {{"session/prompt",
+               Json::array(
+                   {Json{{"chunk", "one "}}, Json{{"chunk", "two "}}, Json{{"chunk", "three"}},
+                    Json{{"update",
+                          {{"sessionUpdate", "tool_call"},
+                           {"toolCallId", "t1"},
+                           {"title", "Edit files"},
+                           {"kind", "edit"},
+                           {"status", "pending"},
+                           {"locations", Json::array({Json{{"path", "/a"}}, Json{{"path", "/b"}}, Json{{"path", "/c"}},
+                                                      Json{{"path", "/d"}}, Json{{"path", "/e"}}})}}}},
+                    Json{{"ask",
+                          {{"toolCall", {{"title", "Write /a"}}},
+                           {"options",
+                            Json::array({Json{{"optionId", "always"}, {"name", "Always"}, {"kind", "allow_always"}},
+                                         Json{{"optionId", "once"}, {"name", "Allow"}, {"kind", "allow_once"}},
+                                         Json{{"optionId", "no"}, {"name", "Reject"}, {"kind", "reject_once"}}})}}}},
+                    Json{{"waitFor", "session/cancel"}}, Json{{"result", {{"stopReason", "cancelled"}}}}})}}}}) {}
+};
+
+TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
+  SessionWorkspace* workspace = mount(WidthClass::wide);
+  auto s = state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  state.nav().openSession("s1");
+  state.nav().setAssistant(true);
+  QCoreApplication::processEvents();
+  ASSERT_NE(find("ai-chat"), nullptr);
+  EXPECT_EQ(status(), "Starting Claude Code on web-1…");
+  ASSERT_TRUE(waitUntil([&] { return status() == "Scripted Claude ready on web-1"; }, 30s)) << status().toStdString();
+  (void)workspace;
+
+  auto* input = find<QPlainTextEdit>("ai-input");
+  input->setFocus();
+  QTest::keyClicks(input, "hello");
+  QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);  // a new line, not a send
+  EXPECT_EQ(input->toPlainText(), "hello\n");
+  QTest::keyClick(input, Qt::Key_Return);
+  EXPECT_TRUE(input->toPlainText().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return find("ai-permission") && find("ai-permission")->isVisible(); }, 30s));
+  EXPECT_EQ(status(), "Working…");
+
+  const AiChatState chatState = state.container->read(aiChatProvider)->current()->current();
+  ASSERT_GE(chatState.entries.size(), 3u);
+  EXPECT_EQ(chatState.entries[0].text, "hello\n");
+  EXPECT_EQ(chatState.entries[1].kind, AiEntryKind::agent);
+  EXPECT_EQ(chatState.entries[1].text, "one two three");
+  auto* tool = find("ai-tool-t1");
+  ASSERT_NE(tool, nullptr);
+  QStringList texts;
+  for (QLabel* label : tool->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("/a\n/b\n/c")) << texts.join("|").toStdString();
+
+  auto* once = find<VoButton>("ai-permission-once");
+  auto* always = find<VoButton>("ai-permission-always");
+  ASSERT_NE(once, nullptr);
+  ASSERT_NE(always, nullptr);
+  EXPECT_EQ(once->variant(), VoButtonVariant::primary);
+  EXPECT_EQ(always->variant(), VoButtonVariant::ghost);
+  QTest::mouseClick(once, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto entries = state.container->read(aiChatProvider)->current()->current().entries;
+        return !entries.empty() && entries.back().text.contains("answer:");
+      },
+      30s));
+  EXPECT_EQ(state.container->read(aiChatProvider)->current()->current().entries.back().text,
+            R"(answer: {"outcome":{"outcome":"selected","optionId":"once"}})");
+  EXPECT_TRUE(waitUntil([&] { return !find("ai-permission")->isVisible(); }));  // at the next frame
+
+  auto* stop = find<VoButton>("ai-stop");
+  ASSERT_TRUE(stop->isVisible());
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return status() == "Scripted Claude ready on web-1"; }, 30s));
+  EXPECT_EQ(agent.receivedOf("session/cancel").size(), 1);
+}
+
+// The pane with a permission card, light and dark: QUORINDAL_SCREENSHOTS=<folder> saves them there.
+TEST_F(AiPaneConversationTest, PermissionCardScreenshots) {
+  const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
+  QDir().mkpath(folder);
+  for (const char* themeId : {"papier", "graphite"}) {
+    mount(WidthClass::wide);
+    Vo vo = Vo::of(window.get());
+    vo.colors = colorsForThemeId(QString::fromLatin1(themeId), VoBrightness::light);
+    VoThemeScope::install(window.get(), vo);
+    state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+    state.nav().openSession("s1");
+    state.nav().setAssistant(true);
+    QCoreApplication::processEvents();
+    // The second theme finds the same chat, still asking.
+    const auto asking = [&] { return find("ai-permission") && find("ai-permission")->isVisible(); };
+    ASSERT_TRUE(waitUntil([&] { return status().contains("ready") || asking(); }, 30s));
+    if (!asking()) {
+      auto* input = find<QPlainTextEdit>("ai-input");
+      QTest::keyClicks(input, "tidy the notes");
+      QTest::keyClick(input, Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitUntil(asking, 30s));
+    QTest::qWait(100);
+    window->grab().save(folder + QString("/ai-pane-permission-%1.png").arg(themeId));
+    state.nav().setAssistant(false);
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+}  // namespace quorindal::test
