@@ -50,7 +50,8 @@ struct Tab {
     view.reset(host->buildView(*page, nullptr));
     view->resize(1200, 800);
     view->show();
-    QTest::qWaitFor([&] { return !page->loading.value() && page->progress.value() == 100; }, 60000);
+    if (!QTest::qWaitFor([&] { return !page->loading.value() && page->progress.value() == 100; }, 60000))
+      qWarning("the page never loaded");
   }
   ~Tab() {
     view.reset();
@@ -64,7 +65,7 @@ struct Tab {
       if (started && !page->loading.value()) done = true;
     });
     page->reload();
-    QTest::qWaitFor([&] { return done; }, 60000);
+    if (!QTest::qWaitFor([&] { return done; }, 60000)) qWarning("the reload never finished");
     QObject::disconnect(link);
   }
 };

@@ -75,13 +75,14 @@ class StaticServer {
                    {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port_),
                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), dir_.path()});
     process_.waitForStarted();
-    QTest::qWaitFor(
+    const bool up = QTest::qWaitFor(
         [&] {
           QTcpSocket socket;
           socket.connectToHost(QHostAddress::LocalHost, port_);
           return socket.waitForConnected(200);
         },
         10000);
+    if (!up) qWarning("the static server did not start");
   }
   ~StaticServer() {
     process_.terminate();

@@ -42,6 +42,19 @@ class InspectorPageTest : public ::testing::Test {
     page.reset();
   }
 
+  // Opens another page of the server in the same tab.
+  void openPage(const QString& path, const QByteArray& html) {
+    server.serve(path, html);
+    bool started = false;
+    bool done = false;
+    const QMetaObject::Connection link = QObject::connect(&page->loading, &NotifierSignals::changed, [&] {
+      if (page->loading.value()) started = true;
+      if (started && !page->loading.value()) done = true;
+    });
+    page->open(server.url(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    QObject::disconnect(link);
+  }
   WebInspector& inspector() { return page->inspector(); }
   std::optional<Json> call(const char* method, Json args = Json::object()) {
     return test::runTask(inspector().call(QString::fromLatin1(method), std::move(args)));
@@ -235,6 +248,112 @@ TEST_F(InspectorPageTest, APickThePageForgesSelectsOnlyWhatItNames) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return inspector().selected.value() != nullptr; }, 5000));
   EXPECT_EQ(inspector().selectedId.value(), QStringLiteral("q1"));
   EXPECT_EQ(js(QStringLiteral("typeof qt === 'undefined' ? 'no channel' : 'channel'")), QStringLiteral("no channel"));
+}
+
+const QByteArray kAnalysisPage = R"html(<!doctype html><html><head><style>
+@keyframes spin { to { transform: rotate(360deg); } }
+.spin { animation: spin 2s linear infinite; width: 20px; height: 20px; }
+#grid { display: grid; grid-template-columns: 100px 100px; column-gap: 10px; margin-top: 200px; }
+</style></head><body style="font-family: Verdana, sans-serif">
+<div class="spin"></div><div class="spin"></div>
+<div id="top" style="position: absolute; top: 0; left: 10px; width: 50px; height: 30px">top</div>
+<div id="l1" style="color: rgb(1, 2, 3)"><div><div><div><div><div><div><b id="deep">deep</b></div></div></div></div></div></div></div>
+<div id="grid"><span>a</span><span>b</span></div>
+<script>
+var open = indexedDB.open('shop', 3);
+open.onupgradeneeded = function () { open.result.createObjectStore('items'); };
+open.onsuccess = function () { open.result.close(); document.title = 'db ready'; };
+</script></body></html>)html";
+
+TEST_F(InspectorPageTest, ThePageAsTheAnalysisReportsIt) {
+  openPage(QStringLiteral("/analysis.html"), kAnalysisPage);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return js(QStringLiteral("document.title")) == QStringLiteral("db ready"); }, 10000));
+
+  // Plain HTTP: no TLS time.
+  const std::optional<PerfReport> perf = test::runTask(inspector().performance());
+  ASSERT_TRUE(perf);
+  EXPECT_EQ(perf->timing.value(QStringLiteral("tls"), -1), 0);
+  EXPECT_GT(perf->dom, 10);
+
+  // No font faces: every family used is the system's.
+  const QList<FontInfo> fonts = test::runTask(inspector().fonts());
+  ASSERT_FALSE(fonts.isEmpty());
+  EXPECT_EQ(fonts[0].family, QStringLiteral("Verdana"));
+  for (const FontInfo& font : fonts) EXPECT_EQ(font.status, QStringLiteral("system")) << font.family.toStdString();
+
+  // An index beyond the list pauses every animation.
+  const QList<PageAnimation> animations = test::runTask(inspector().animations());
+  ASSERT_EQ(animations.size(), 2);
+  EXPECT_EQ(animations[0].name, QStringLiteral("spin"));
+  EXPECT_EQ(animations[0].target, QStringLiteral("div.spin"));
+  test::runTask(inspector().animationControl(QStringLiteral("pause"), 99, std::nullopt));
+  EXPECT_EQ(js(QStringLiteral("document.getAnimations().map(function (a) { return a.playState; }).join()")),
+            QStringLiteral("paused,paused"));
+
+  // The databases come from the listing the first request started.
+  const QMap<QString, qint64> databases = test::runTask(inspector().indexedDatabases());
+  EXPECT_EQ(databases, (QMap<QString, qint64>{{QStringLiteral("shop"), 3}}));
+
+  // An inline colour six levels up is inherited; seven levels up it is not.
+  const ElementDetailsPtr deep = test::runTask(inspector().select(test::runTask(inspector().search("#deep"))[0].id));
+  ASSERT_NE(deep, nullptr);
+  for (const CssRule& rule : deep->rules) EXPECT_TRUE(rule.inherited.isEmpty()) << rule.inherited.toStdString();
+  const ElementDetailsPtr inner =
+      test::runTask(inspector().select(test::runTask(inspector().search("#l1 > div > div > div > div > div"))[0].id));
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->rules.size(), 2);  // the nearest ancestor first; the body is six levels up
+  EXPECT_EQ(inner->rules[0].inherited, QStringLiteral("div#l1"));
+  EXPECT_EQ(inner->rules[1].inherited, QStringLiteral("body"));
+  EXPECT_EQ(inner->rules[1].props.value(0).name, QStringLiteral("font-family"));
+}
+
+TEST_F(InspectorPageTest, OverlaysDrawWhereTheyShould) {
+  openPage(QStringLiteral("/analysis.html"), kAnalysisPage);
+  // A box at the top of the viewport has its caption below it.
+  call("select", Json{{"id", idOf("#top")}});
+  EXPECT_EQ(js(QStringLiteral("(function () { var l = document.querySelectorAll('#__qOverlay .__qSel');"
+                              " return l[l.length - 1].style.top; })()")),
+            QStringLiteral("34px"));
+  // Two columns of 100 px with a gap of 10: five vertical lines.
+  call("layout", Json{{"id", nullptr}, {"on", true}});
+  call("select", Json{{"id", idOf("#grid")}});
+  EXPECT_EQ(js(QStringLiteral("String(Array.prototype.filter.call(document.querySelectorAll('.__qLayout'),"
+                              " function (e) { return e.style.width === '1px'; }).length)")),
+            QStringLiteral("5"));
+  // Painting twice paints once: switched off, the page's own outline is back.
+  call("paintBlocks", Json{{"on", true}});
+  call("paintBlocks", Json{{"on", true}});
+  call("paintBlocks", Json{{"on", false}});
+  EXPECT_EQ(js(QStringLiteral("document.getElementById('grid').style.outline")), QString());
+  // Outlines are one style element of ours, gone when switched off.
+  call("outlines", Json{{"on", true}});
+  EXPECT_EQ(js(QStringLiteral("String(!!document.getElementById('__qStyle'))")), QStringLiteral("true"));
+  call("outlines", Json{{"on", false}});
+  EXPECT_EQ(js(QStringLiteral("String(!!document.getElementById('__qStyle'))")), QStringLiteral("false"));
+  // Our layer and styles are never listed among the body's children.
+  for (const DomNode& node : test::runTask(inspector().children(QString::fromStdString(idOf("body")))))
+    EXPECT_NE(node.attribute(QStringLiteral("id")), QStringLiteral("__qOverlay"));
+}
+
+TEST_F(InspectorPageTest, DeclarationsSwitchedOffAndBack) {
+  const std::string lead = idOf("p.lead");
+  call("setInline", Json{{"id", lead}, {"name", "color"}, {"value", "rgb(0, 0, 255)"}});
+  EXPECT_EQ(call("toggleInline", Json{{"id", lead}, {"name", "color"}, {"on", true}}), (Json{{"ok", true}}));
+  EXPECT_EQ(js(QStringLiteral("document.querySelector('p.lead').style.color")), QStringLiteral("rgb(0, 0, 255)"));
+  call("toggleInline", Json{{"id", lead}, {"name", "color"}, {"on", false}});
+  const std::optional<Json> details = call("select", Json{{"id", lead}});
+  ASSERT_TRUE(details);
+  const Json& inlineRule = (*details)["rules"][0];
+  EXPECT_EQ(inlineRule["inline"], true);
+  EXPECT_EQ(inlineRule["props"][0]["disabled"], true);
+  EXPECT_EQ(js(QStringLiteral("document.querySelector('p.lead').style.color")), QString());
+  call("toggleInline", Json{{"id", lead}, {"name", "color"}, {"on", true}});
+  EXPECT_EQ(js(QStringLiteral("document.querySelector('p.lead').style.color")), QStringLiteral("rgb(0, 0, 255)"));
+  // A rule that no longer resolves.
+  EXPECT_EQ(
+      call("setRuleProp", Json{{"sheet", 9}, {"path", {0}}, {"name", "color"}, {"value", "red"}, {"important", false}}),
+      std::nullopt);
 }
 
 TEST(FetchCopy, TheAddressStaysInsideItsString) {
