@@ -123,6 +123,15 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
     state.SetIterationTime(ms / 1000);
   }
   state.counters["rows"] = double(rows);
+  // The same request timed inside the page: what the script itself takes.
+  const QString inPage =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now();"
+                                       " for (var i = 0; i < 20; i++) __qInspector.call({m: 'children', id: '%1'});"
+                                       " return String((performance.now() - t) / 20); })()")
+                            .arg(body)))
+          .value_or(QStringLiteral("-1"));
+  state.counters["in_page_ms"] = inPage.toDouble();
   report(state, times);
 }
 BENCHMARK(BM_WarmChildrenOfTheBody)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
