@@ -1,4 +1,4 @@
-// A page of 1,000 elements and 50 images: our browser tab beside a bare QWebEngineView on the
+// A page of 1,000 elements and 50 images, from a static server: our browser tab beside a bare QWebEngineView on the
 // same kind of profile, in the same run; then the same page through a local forward of the
 // sshd fixture's session beside the direct address; and the memory of ten open tabs.
 #include "bench_support.h"
@@ -9,7 +9,6 @@
 #include "support/manual_clock.h"
 #include "support/temp_support_dir.h"
 #include "support/test_ssh_server.h"
-#include "support/test_web_server.h"
 #include "web/inapp_web_host.h"
 #include "web/web_page.h"
 
@@ -18,6 +17,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -25,6 +28,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace quorindal::bench {
 namespace {
@@ -39,16 +45,17 @@ QApplication& app() {
   return made;
 }
 
-test::TestWebServer& server() {
-  static test::TestWebServer* s = [] {
-    app();
-    auto* made = new test::TestWebServer;
+// A small static server of its own process (Python's http.server on 127.0.0.1), so the pages
+// are not served by the event loop being measured.
+class StaticServer {
+ public:
+  StaticServer() {
     QByteArray body = "<html><head><title>Bench</title></head><body>";
     for (int i = 0; i < 1000; ++i)
       body += "<div class='c" + QByteArray::number(i % 7) + "'>item " + QByteArray::number(i) + "</div>";
     for (int i = 0; i < 50; ++i) body += "<img src='/i" + QByteArray::number(i) + ".png'>";
     body += "</body></html>";
-    made->serve("/page.html", body);
+    write(QStringLiteral("page.html"), body);
     QImage image(16, 16, QImage::Format_RGB32);
     for (int i = 0; i < 50; ++i) {
       image.fill(QColor::fromHsv(i * 7, 200, 200));
@@ -56,9 +63,49 @@ test::TestWebServer& server() {
       QBuffer buffer(&png);
       buffer.open(QIODevice::WriteOnly);
       image.save(&buffer, "PNG");
-      made->serve(QStringLiteral("/i%1.png").arg(i), png, "image/png");
+      write(QStringLiteral("i%1.png").arg(i), png);
     }
-    return made;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    port_ = probe.serverPort();
+    probe.close();
+    // The server goes with the benchmark, also when it is never destroyed (a leaked static).
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_.start(QStringLiteral("python3"),
+                   {QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(port_),
+                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), dir_.path()});
+    process_.waitForStarted();
+    const bool up = QTest::qWaitFor(
+        [&] {
+          QTcpSocket socket;
+          socket.connectToHost(QHostAddress::LocalHost, port_);
+          return socket.waitForConnected(200);
+        },
+        10000);
+    if (!up) qWarning("the static server did not start");
+  }
+  ~StaticServer() {
+    process_.terminate();
+    process_.waitForFinished(2000);
+  }
+  quint16 port() const { return port_; }
+  QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1").arg(port_) + path; }
+
+ private:
+  void write(const QString& name, const QByteArray& bytes) {
+    QFile file(dir_.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+  }
+  QTemporaryDir dir_;
+  QProcess process_;
+  quint16 port_ = 0;
+};
+
+StaticServer& server() {
+  static StaticServer* s = [] {
+    app();
+    return new StaticServer;
   }();
   return *s;
 }

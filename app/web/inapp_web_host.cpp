@@ -35,10 +35,20 @@ const QString kSchemeScript = QStringLiteral("quorindal-scheme");
 const QString kAgentScript = QStringLiteral("quorindal-agent");
 const QString kResourceScript = QStringLiteral("quorindal-resources");
 
-// The page's resources as Chromium times them, and its elements that fail to load. It runs in
-// a world of its own: it sees the page's document and timing, not its globals.
+// The page's resources as Chromium times them, its elements that fail to load, and the element
+// the user picked. It runs in a world of its own: it sees the page's document and timing, not
+// its globals.
 const char* const kResourceWatcher = R"JS(
 new QWebChannel(qt.webChannelTransport, function (channel) {
+  var picks = channel.objects.quorindalPick;
+  if (picks && window === window.top) {
+    document.addEventListener('quorindalpick', function () {
+      var root = document.documentElement;
+      var text = root && root.getAttribute('data-quorindal-pick');
+      if (root) root.removeAttribute('data-quorindal-pick');
+      if (text) picks.picked(String(text));
+    }, true);
+  }
   var bridge = channel.objects.quorindalResources;
   if (!bridge) return;
   try {
@@ -309,6 +319,12 @@ class PageView final : public QWebEngineView {
       auto* bridge = new ResourceBridge;
       bridge->setParent(channel);
       channel->registerObject(QStringLiteral("quorindalResources"), bridge);
+      auto* picks = new PickBridge;
+      picks->setParent(channel);
+      channel->registerObject(QStringLiteral("quorindalPick"), picks);
+      picks->onPicked = [this](const QString& details) {
+        if (page_) page_->elementPicked(details);
+      };
       tab_->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
       tab_->scripts().insert(scriptOf(kResourceScript, shared->channelScript + QString::fromUtf8(kResourceWatcher),
                                       QWebEngineScript::ApplicationWorld));

@@ -25,4 +25,18 @@ class ResourceBridge : public QObject {
   }
 };
 
+// The object a page's pick listener (in the same world of its own) hands a picked element's
+// details to. The page's world never sees the channel: its inspector script leaves the details
+// on the document for this listener, so a page that forges one only selects its own element.
+class PickBridge : public QObject {
+  Q_OBJECT
+
+ public:
+  std::function<void(const QString& details)> onPicked;
+
+  Q_INVOKABLE void picked(const QString& details) {
+    if (onPicked) onPicked(details);
+  }
+};
+
 }  // namespace quorindal

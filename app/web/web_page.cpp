@@ -1,6 +1,7 @@
 #include "web/web_page.h"
 
 #include "web/address_input.h"
+#include "web/inspector/web_inspector.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +44,34 @@ QString textOf(const QJsonValue& value) {
 WebPage::WebPage(QString id, QString requested, QObject* parent)
     : QObject(parent), url(requested), requestedUrl(std::move(requested)), id_(std::move(id)) {}
 
-WebPage::~WebPage() { life_.end(); }
+WebPage::~WebPage() {
+  life_.end();
+  inspector_.reset();
+}
+
+WebInspector& WebPage::inspector() {
+  if (!inspector_) inspector_ = std::make_unique<WebInspector>(*this, *clock_);
+  return *inspector_;
+}
+
+QCoro::Task<void> WebPage::startPicking() {
+  if (!engine_) co_return;
+  picking.set(true);
+  QCoro::Task<std::optional<Json>> sending = inspector().call(QStringLiteral("pick"), Json{{"on", true}});
+  co_await std::move(sending);
+}
+
+QCoro::Task<void> WebPage::stopPicking() {
+  picking.set(false);
+  QCoro::Task<std::optional<Json>> sending = inspector().call(QStringLiteral("pick"), Json{{"on", false}});
+  co_await std::move(sending);
+}
+
+void WebPage::elementPicked(const QString& payload) {
+  picking.set(false);
+  // The payload crosses from the page: a forged one can only name one of the page's elements.
+  if (std::optional<ElementDetails> details = ElementDetails::fromJson(payload)) inspector().picked(*details);
+}
 
 void WebPage::detach(WebPageEngine* engine) {
   if (!engine || engine == engine_) engine_ = nullptr;
@@ -128,6 +156,8 @@ void WebPage::startedLoading(const std::optional<QString>& address) {
     clearConsole();
     clearResources();
   }
+  picking.set(false);
+  if (inspector_) inspector_->documentChanged();
   if (address && !address->isEmpty()) url.set(*address);
 }
 
@@ -208,6 +238,24 @@ QString curlFor(const QString& url) {
   QString quoted = url;
   quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
   return QStringLiteral("curl -i '") + quoted + QLatin1Char('\'');
+}
+
+QString fetchFor(const QString& url) {
+  QString quoted;
+  quoted.reserve(url.size() + 8);
+  for (const QChar c : url) {
+    // The backslash first: left alone, one before a quote would end the string.
+    if (c == QLatin1Char('\\')) {
+      quoted += QStringLiteral("\\\\");
+    } else if (c == QLatin1Char('\'')) {
+      quoted += QStringLiteral("\\'");
+    } else if (c == QChar(0x2028) || c == QChar(0x2029) || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+      quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+      quoted += c;
+    }
+  }
+  return QStringLiteral("fetch('") + quoted + QStringLiteral("').then(r => r.text()).then(console.log)");
 }
 
 QString colorSchemeScript(bool dark) {

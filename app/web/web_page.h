@@ -5,6 +5,7 @@
 // through the attached engine. The page outlives its view; without an engine the operations
 // do nothing (or answer empty).
 
+#include "core/clock.h"
 #include "core/lifetime.h"
 #include "core/notifier.h"
 #include "web/web_page_engine.h"
@@ -13,10 +14,13 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace quorindal {
 
 inline constexpr int kWebPageListLimit = 500;
+
+class WebInspector;
 
 class WebPage : public QObject {
   Q_OBJECT
@@ -36,6 +40,7 @@ class WebPage : public QObject {
   Notifier<std::optional<QString>> error;
   Notifier<QList<ConsoleEntry>> console;
   Notifier<QList<ResourceEntry>> resources;
+  Notifier<bool> picking{false};
   Notifier<bool> preserveLog{true};
   Notifier<WebColorScheme> colorScheme{WebColorScheme::automatic};
   Notifier<bool> appDark{false};
@@ -49,6 +54,11 @@ class WebPage : public QObject {
   void attach(WebPageEngine* engine) { engine_ = engine; }
   // Forgets `engine` when it is the attached one (or none is given); a newer view's stays.
   void detach(WebPageEngine* engine = nullptr);
+
+  // The page's inspector bridge, made on first use with the page's clock.
+  WebInspector& inspector();
+  // Before the first use of inspector(): the clock its timers run on.
+  void useClock(Clock& clock) { clock_ = &clock; }
 
   QString displayTitle() const;
   bool effectiveDark() const;
@@ -70,6 +80,11 @@ class WebPage : public QObject {
   void startedLoading(const std::optional<QString>& url);
   void finishedLoading(const std::optional<QString>& url);
   void failed(const QString& description);
+  // An element picked in the page: its details as the inspector script reports them (JSON text).
+  void elementPicked(const QString& payload);
+
+  QCoro::Task<void> startPicking();
+  QCoro::Task<void> stopPicking();
 
   QCoro::Task<void> setColorScheme(WebColorScheme scheme);
   QCoro::Task<void> setAppDark(bool dark);
@@ -84,6 +99,8 @@ class WebPage : public QObject {
 
   QString id_;
   WebPageEngine* engine_ = nullptr;
+  Clock* clock_ = &Clock::system();
+  std::unique_ptr<WebInspector> inspector_;
   Lifetime life_;
 };
 
@@ -91,6 +108,9 @@ class WebPage : public QObject {
 QString hostOf(const QString& text);
 // A curl command line that a POSIX shell reads back to the same URL.
 QString curlFor(const QString& url);
+// A fetch() call that a script console runs as one call of that URL: the address stays inside
+// its string whatever it holds (a page names its own resources, backslashes and quotes included).
+QString fetchFor(const QString& url);
 // The self-running script that renders the page in "dark" or "light" and tells the page's
 // colour-scheme media queries when that changes.
 QString colorSchemeScript(bool dark);

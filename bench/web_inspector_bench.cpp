@@ -1,0 +1,140 @@
+// The page inspector on a page of 1,000 elements, beside a bare script evaluation ("1") of the
+// same view in the same run: the first request of a new document (presence test, the script,
+// the request) and a warm "children" of the body.
+#include "bench_support.h"
+
+#include "support/test_web_server.h"
+#include "web/inapp_web_host.h"
+#include "web/inspector/web_inspector.h"
+#include "web/web_page.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace quorindal::bench {
+namespace {
+
+QApplication& app() {
+  static QApplication& made = []() -> QApplication& {
+    prepareWebEngine();
+    return widgetApplication();
+  }();
+  return made;
+}
+
+test::TestWebServer& server() {
+  static test::TestWebServer* s = [] {
+    app();
+    auto* made = new test::TestWebServer;
+    QByteArray body = "<html><head><title>Bench</title></head><body>";
+    for (int i = 0; i < 1000; ++i)
+      body += "<div class='c" + QByteArray::number(i % 7) + "'>item " + QByteArray::number(i) + "</div>";
+    body += "</body></html>";
+    made->serve("/page.html", body);
+    return made;
+  }();
+  return *s;
+}
+
+struct Tab {
+  std::unique_ptr<InAppWebHost> host = std::make_unique<InAppWebHost>();
+  std::unique_ptr<WebPage> page;
+  std::unique_ptr<QWidget> view;
+  Tab() {
+    page = std::make_unique<WebPage>(QStringLiteral("web-1"), server().url("/page.html"));
+    view.reset(host->buildView(*page, nullptr));
+    view->resize(1200, 800);
+    view->show();
+    if (!QTest::qWaitFor([&] { return !page->loading.value() && page->progress.value() == 100; }, 60000))
+      qWarning("the page never loaded");
+  }
+  ~Tab() {
+    view.reset();
+    page.reset();
+  }
+  void reload() {
+    bool started = false;
+    bool done = false;
+    auto link = QObject::connect(&page->loading, &NotifierSignals::changed, [&] {
+      if (page->loading.value()) started = true;
+      if (started && !page->loading.value()) done = true;
+    });
+    page->reload();
+    if (!QTest::qWaitFor([&] { return done; }, 60000)) qWarning("the reload never finished");
+    QObject::disconnect(link);
+  }
+};
+
+template <class Step>
+double millisecondsOf(Step step) {
+  QElapsedTimer clock;
+  clock.start();
+  step();
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void report(benchmark::State& state, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["p90_ms"] = times[times.size() * 9 / 10];
+}
+
+void BM_BareEvaluate(benchmark::State& state) {
+  Tab tab;
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double ms = millisecondsOf([&] { test::runTask(tab.page->engine()->evaluate(QStringLiteral("1"))); });
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+  report(state, times);
+}
+BENCHMARK(BM_BareEvaluate)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+void BM_FirstRequestOfANewDocument(benchmark::State& state) {
+  Tab tab;
+  std::vector<double> times;
+  for (auto _ : state) {
+    tab.reload();
+    const double ms = millisecondsOf([&] { test::runTask(tab.page->inspector().children(std::nullopt)); });
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+  report(state, times);
+}
+BENCHMARK(BM_FirstRequestOfANewDocument)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_WarmChildrenOfTheBody(benchmark::State& state) {
+  Tab tab;
+  WebInspector& inspector = tab.page->inspector();
+  const QList<DomNode> root = test::runTask(inspector.children(std::nullopt));
+  const QList<DomNode> top = test::runTask(inspector.children(root.value(0).id));
+  const QString body = top.value(1).id;
+  std::vector<double> times;
+  qsizetype rows = 0;
+  for (auto _ : state) {
+    const double ms = millisecondsOf([&] { rows = test::runTask(inspector.children(body)).size(); });
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+  state.counters["rows"] = double(rows);
+  // The same request timed inside the page: what the script itself takes.
+  const QString inPage =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now();"
+                                       " for (var i = 0; i < 20; i++) __qInspector.call({m: 'children', id: '%1'});"
+                                       " return String((performance.now() - t) / 20); })()")
+                            .arg(body)))
+          .value_or(QStringLiteral("-1"));
+  state.counters["in_page_ms"] = inPage.toDouble();
+  report(state, times);
+}
+BENCHMARK(BM_WarmChildrenOfTheBody)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorindal::bench
