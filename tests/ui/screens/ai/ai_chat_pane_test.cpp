@@ -218,6 +218,42 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
   EXPECT_EQ(agent.receivedOf("session/cancel").size(), 1);
 }
 
+class AiPaneThoughtTest : public AiPaneTest {
+ protected:
+  AiPaneThoughtTest()
+      : AiPaneTest(Json{{"name", "Scripted Claude"},
+                        {"on",
+                         {{"session/prompt",
+                           Json::array({Json{{"thought", "weighing the options"}}, Json{{"chunk", "done"}},
+                                        Json{{"result", {{"stopReason", "end_turn"}}}}})}}}}) {}
+};
+
+// A thought arrives folded; a click on its "Thinking" row opens it, a second one folds it.
+TEST_F(AiPaneThoughtTest, AClickOnTheThinkingRowOpensAndFoldsTheThought) {
+  mount(WidthClass::wide);
+  auto s = state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  state.nav().openSession("s1");
+  state.nav().setAssistant(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return status() == "Scripted Claude ready on web-1"; }, 30s)) << status().toStdString();
+  auto* input = find<QPlainTextEdit>("ai-input");
+  input->setFocus();
+  QTest::keyClicks(input, "think");
+  QTest::keyClick(input, Qt::Key_Return);
+  auto labelWith = [&](const QString& text) -> QLabel* {
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->text().contains(text)) return label;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return labelWith("Thinking") && labelWith("weighing the options"); }, 30s));
+  QLabel* body = labelWith("weighing the options");
+  EXPECT_FALSE(body->isVisible());
+  QTest::mouseClick(labelWith("Thinking"), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return body->isVisible(); }));
+  QTest::mouseClick(labelWith("Thinking"), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return !body->isVisible(); }));
+}
+
 // The pane with a permission card, light and dark: QUORINDAL_SCREENSHOTS=<folder> saves them there.
 TEST_F(AiPaneConversationTest, PermissionCardScreenshots) {
   const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
