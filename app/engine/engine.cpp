@@ -11,7 +11,9 @@
 #include "core/qt_keychain_store.h"
 #include "core/support_folder.h"
 #include "engine/engine_key_installer.h"
-#include "ssh/links/link_manager.h"
+#include "engine/engine_session_linker.h"
+#include "ssh/links/link_manager_impl.h"
+#include "ssh/local/system_local_device.h"
 #include "ssh/local/system_pty_spawner.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "ssh/transport/ssh_connector.h"
@@ -130,8 +132,16 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   services.ptySpawner = ptySpawner_.get();
   services.vault = vault_.get();
   services.clock = &clock_;
+  localDevice_ = platform.localDevice ? std::move(platform.localDevice) : std::make_unique<SystemLocalDevice>();
+  services.linkManager = [this](LinkHosts& hosts) -> std::unique_ptr<LinkManager> {
+    return std::make_unique<LinkManagerImpl>(hosts, LinkManagerImpl::Services{.connector = connector_.get(),
+                                                                              .log = connectionLog_.get(),
+                                                                              .device = localDevice_.get(),
+                                                                              .clock = &clock_});
+  };
   sessionManager_ = std::make_unique<SessionManagerImpl>(std::move(services));
   created(QStringLiteral("session_manager"));
+  if (LinkManager* linkManager = links()) sessionLinker_ = std::make_unique<EngineSessionLinker>(*linkManager, clock_);
 
   // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
   deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);
@@ -168,6 +178,8 @@ VaultRepository& Engine::vault() { return *vault_; }
 SessionManager& Engine::sessions() { return *sessionManager_; }
 
 LinkManager* Engine::links() const { return sessionManager_->links(); }
+
+SessionLinker* Engine::sessionLinker() const { return sessionLinker_.get(); }
 
 KeyInstaller* Engine::keyInstaller() const {
   static EngineKeyInstaller installer;

@@ -14,6 +14,7 @@
 #include "core/notifier.h"
 #include "core/store_channel.h"
 #include "engine/engine_texts.h"
+#include "ssh/links/local_device_access.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -35,6 +36,8 @@ class ConnectionLogImpl;
 class FileVaultStore;
 class KeyInstaller;
 class LinkManager;
+class EngineSessionLinker;
+class SessionLinker;
 class LocalVault;
 class McpRelayActions;
 class PresenceConfirmer;
@@ -60,6 +63,7 @@ struct EnginePlatform {
   std::unique_ptr<KeychainStore> keychain;         // the Secret Service
   std::unique_ptr<LocalAuthentication> localAuth;  // none on Linux
   std::unique_ptr<NetworkMonitor> networkMonitor;  // the system's connectivity reports
+  std::unique_ptr<LocalDeviceAccess> localDevice;  // this computer's account, as links reach it
   std::optional<QString> dataFolder;               // the folder that holds ours (~/.local/share)
   StoreChannel channel = currentStoreChannel();
   std::chrono::milliseconds resetStepLimit = DeviceReset::kDefaultStepLimit;
@@ -104,6 +108,8 @@ class Engine : public QObject {
   SessionManagerImpl& sessionManager() { return *sessionManager_; }
   // The session manager's link manager; null while session links do not exist.
   LinkManager* links() const;
+  // The screens' way to session links; null while they do not exist.
+  SessionLinker* sessionLinker() const;
 
   // Installs public keys through the session engine; stateless, one for every engine.
   KeyInstaller* keyInstaller() const;
@@ -166,7 +172,9 @@ class Engine : public QObject {
   std::unique_ptr<AccountServiceImpl> account_;
   std::unique_ptr<PtySpawner> ptySpawner_;
   std::unique_ptr<SshClientConnector> connector_;
+  std::unique_ptr<LocalDeviceAccess> localDevice_;
   std::unique_ptr<SessionManagerImpl> sessionManager_;
+  std::unique_ptr<EngineSessionLinker> sessionLinker_;
   std::unique_ptr<DeviceReset> deviceReset_;
 };
 

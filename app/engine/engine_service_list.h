@@ -44,7 +44,7 @@ class VaultRepository;
   SERVICE(account,           AccountService,      accountProvider,           false, e->account(),           QUORINDAL_NO_ACCOUNT)              \
   SERVICE(sessions,          SessionManager,      sessionManagerProvider,    false, &e->sessions(),         "")                                \
   SERVICE(connectionLog,     ConnectionLog,       connectionLogProvider,     false, &e->connectionLog(),    "")                                \
-  SERVICE(sessionLinker,     SessionLinker,       sessionLinkerProvider,     true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
+  SERVICE(sessionLinker,     SessionLinker,       sessionLinkerProvider,     true,  e->sessionLinker(),     QUORINDAL_NO_REMOTE_ACCESS)        \
   SERVICE(totp,              TotpActions,         totpActionsProvider,       true,  owner->totp.get(),      QUORINDAL_NO_ACCOUNT)              \
   SERVICE(recovery,          RecoveryActions,     recoveryActionsProvider,   true,  &owner->recovery,       QUORINDAL_NO_ACCOUNT)              \
   SERVICE(keyInstaller,      KeyInstaller,        keyInstallerProvider,      true,  e->keyInstaller(),      "")                                \

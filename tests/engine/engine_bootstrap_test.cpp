@@ -1,7 +1,9 @@
 #include "api/recovery_actions.h"
 #include "core/connection_log_impl.h"
 #include "engine/engine.h"
+
 #include "engine/engine_services.h"
+#include "ssh/links/session_linker.h"
 #include "ssh/local/pty.h"
 #include "ssh/manager/session_manager.h"
 #include "support/fake_keychain.h"
@@ -114,7 +116,8 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
   EXPECT_FALSE(engine->signedIn().value());
   EXPECT_FALSE(engine->deviceId());
   EXPECT_TRUE(engine->sessions().localTerminalSupported());
-  EXPECT_EQ(engine->links(), nullptr);
+  EXPECT_NE(engine->links(), nullptr);
+  EXPECT_NE(engine->sessionLinker(), nullptr);
 
   // The vault the engine built writes where the engine said.
   runTask(engine->localVault().create(kPassword));
@@ -280,6 +283,28 @@ TEST_F(EngineBootstrapTest, ResettingTheDeviceClosesTheSessionsAndAWipeClearsThe
     EXPECT_EQ(QFileInfo::exists(engine->connectionLog().file()), !wipe);
     EXPECT_EQ(engine->connectionLog().recent().isEmpty(), wipe);
   }
+}
+
+TEST_F(EngineBootstrapTest, ALocalTerminalAskedForALinkGetsAFailedOneAtOnce) {
+  const std::unique_ptr<Engine> engine = bootstrap();
+  const TerminalSessionPtr local = runTask(engine->sessions().openLocalTerminal());
+  ASSERT_TRUE(test::waitUntil([&] { return local->state() == LinkState::connected; }));
+  const SessionLink link = runTask(engine->sessionLinker()->link(
+      *local, {{"db", QString("host-1")}, {"this-device", std::nullopt}}, std::chrono::hours(8)));
+  EXPECT_EQ(link.id, "none");
+  EXPECT_EQ(link.sessionId, local->id());
+  EXPECT_EQ(link.state, SessionLinkState::failed);
+  EXPECT_EQ(link.errorCode, "not_connected");
+  EXPECT_EQ(link.createdAt, link.expiresAt);
+  ASSERT_EQ(link.targets.size(), 2);
+  EXPECT_EQ(link.targets[0], (SessionLinkTarget{.alias = "db",
+                                                .mechanism = LinkMechanism::ephemeralKey,
+                                                .hostId = "host-1",
+                                                .state = SessionLinkState::failed,
+                                                .errorCode = "not_connected"}));
+  EXPECT_EQ(link.targets[1].hostId, std::nullopt);
+  EXPECT_TRUE(local->links().isEmpty());  // nothing published
+  runTask(local->terminate());
 }
 
 TEST_F(EngineBootstrapTest, WipingTheDeviceDataRemovesTheLogAndTheVault) {

@@ -152,7 +152,7 @@ QStringList LocalFileBrowser::chmodArguments(int mode, const QString& path) {
   return {QStringLiteral("--"), QString::number(mode & 07777, 8), path};
 }
 
-QCoro::Task<QString> LocalFileBrowser::home() { co_return SystemLocalDevice::realHome(); }
+QCoro::Task<QString> LocalFileBrowser::home() { co_return SystemLocalDevice::systemHome(); }
 
 QCoro::Task<QList<SftpEntry>> LocalFileBrowser::list(QString path) {
   QFuture<QList<SftpEntry>> listing = worker_.run<QList<SftpEntry>>([path] {

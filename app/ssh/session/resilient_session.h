@@ -94,6 +94,10 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
   QCoro::Task<SshExecResult> exec(QString command, std::optional<QString> stdinText = std::nullopt,
                                   std::chrono::milliseconds timeout = SshTransport::kDefaultExecTimeout) override;
   QCoro::Task<std::shared_ptr<SshProcess>> openProcess(QString command);
+  // A listener on the host leading to `destinationAddress`:`destinationPort` on this side; it
+  // ends with the connection.
+  QCoro::Task<std::shared_ptr<ForwardHandle>> openRemoteForward(QString bindAddress, int bindPort,
+                                                                QString destinationAddress, int destinationPort);
   // At most one browser per connection; closed when the connection goes.
   QCoro::Task<std::shared_ptr<SftpBrowser>> sftp();
   // Never raises: "not_connected", "timeout" and other failures are `failed` results.

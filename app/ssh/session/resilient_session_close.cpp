@@ -254,6 +254,15 @@ QCoro::Task<std::shared_ptr<SshProcess>> ResilientSession::openProcess(QString c
   co_return co_await std::move(opening);
 }
 
+QCoro::Task<std::shared_ptr<ForwardHandle>> ResilientSession::openRemoteForward(QString bindAddress, int bindPort,
+                                                                                QString destinationAddress,
+                                                                                int destinationPort) {
+  if (!isConnected()) notConnected();
+  QCoro::Task<std::shared_ptr<ForwardHandle>> opening =
+      transport_->openRemoteForward(std::move(bindAddress), bindPort, std::move(destinationAddress), destinationPort);
+  co_return co_await std::move(opening);
+}
+
 QCoro::Task<std::shared_ptr<SftpBrowser>> ResilientSession::sftp() {
   if (!isConnected()) notConnected();
   if (sftp_ && !sftp_->isClosed()) co_return sftp_;

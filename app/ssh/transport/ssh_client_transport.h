@@ -32,6 +32,9 @@ class SshClientTransport final : public SshTransport {
   SshConnectionCore::Callbacks coreCallbacks();
   std::shared_ptr<UiPoster> poster() const { return poster_; }
   void adoptCore(std::shared_ptr<SshConnectionCore> core) { core_ = std::move(core); }
+  void setHostKeyLine(QString line) { hostKeyLine_ = std::move(line); }
+  // The host key the server presented and was accepted ("<type> <base64>").
+  QString hostKeyLine() const { return hostKeyLine_; }
   // Something the byte stream needs for as long as the connection lives (the relay bridge).
   void keepAlongside(std::unique_ptr<QObject> companion) { companion_ = std::move(companion); }
 
@@ -74,6 +77,7 @@ class SshClientTransport final : public SshTransport {
   QHash<int, QPointer<ForwardHandle>> forwards_;  // by the core's forward id
   QHash<int, QList<QByteArray>> agentQueues_;
   QSet<int> agentBusy_;
+  QString hostKeyLine_;
   Lifetime life_;  // ended first by the destructor
 
   friend class SshClientShell;

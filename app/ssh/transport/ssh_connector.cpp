@@ -132,6 +132,7 @@ QString sessionError(ssh_session session) { return QString::fromUtf8(ssh_get_err
 struct HostKeyInfo {
   QString keyType;
   QString fingerprint;
+  QString publicLine;  // "<type> <base64>", as a known_hosts line holds it after the host
 };
 
 // Key exchange on `fd` with the server; returns the host key it showed.
@@ -174,6 +175,11 @@ HostKeyInfo exchangeKeys(Handshake& state, int fd, const QString& username, std:
                      QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), static_cast<qsizetype>(length))
                                              .toBase64(QByteArray::OmitTrailingEquals));
   ssh_clean_pubkey_hash(&hash);
+  char* base64 = nullptr;
+  if (ssh_pki_export_pubkey_base64(key, &base64) == SSH_OK && base64) {
+    info.publicLine = info.keyType + QLatin1Char(' ') + QString::fromLatin1(base64);
+    ssh_string_free_char(base64);
+  }
   ssh_key_free(key);
   return info;
 }
@@ -389,6 +395,7 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
         });
     co_await authenticated;
     transport->adoptCore(std::move(state->core));
+    transport->setHostKeyLine(hostKey.publicLine);
   } catch (const SshConnectException& error) {
     failure = std::current_exception();
     mayHaveRelayCode =

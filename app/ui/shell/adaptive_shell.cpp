@@ -10,6 +10,7 @@
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/update/update_banner.h"
+#include "ui/shell/agent_sign_prompt_binding.h"
 #include "ui/shell/host_key_prompt_binding.h"
 #include "ui/shell/palette_controller.h"
 #include "ui/shell/session_rail.h"
@@ -165,6 +166,8 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   // New and changed host keys are asked over the shell from its first frame.
   new HostKeyPromptBinding(this);
+  // So are the link agent's signature requests.
+  new AgentSignPromptBinding(this);
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   shortcuts_ = new ShellShortcutDispatcher(this);

@@ -14,6 +14,18 @@ QCoro::Task<void> RecordingLinkManager::onAttached(ResilientSession& session, bo
   co_return;
 }
 
+QCoro::Task<SessionLink> RecordingLinkManager::link(ResilientSession& session, QList<LinkTargetRequest>,
+                                                    std::chrono::milliseconds) {
+  calls << "link:" + session.id();
+  co_return SessionLink{.state = SessionLinkState::failed};
+}
+
+QCoro::Task<std::optional<SessionLink>> RecordingLinkManager::revoke(ResilientSession& session, QString,
+                                                                     std::optional<QString>) {
+  calls << "revoke:" + session.id();
+  co_return std::nullopt;
+}
+
 QCoro::Task<void> RecordingLinkManager::revokeAll(ResilientSession& session) {
   calls << "revoke:" + session.id();
   co_return;

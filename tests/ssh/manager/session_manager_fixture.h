@@ -22,6 +22,16 @@ class RecordingLinkManager : public LinkManager {
   QCoro::Task<void> onAttached(ResilientSession& session, bool reconnection) override;
   QCoro::Task<void> revokeAll(ResilientSession& session) override;
   QCoro::Task<void> revokeEverything() override;
+  LinkTargetPlan planFor(const QString&, const std::optional<QString>& alias) const override {
+    return {alias.value_or("host"), std::nullopt, "unknown_host"};
+  }
+  LinkTargetPlan planForDevice(const QString& alias) const override { return {alias, std::nullopt, "no_target"}; }
+  QCoro::Task<SessionLink> link(ResilientSession& session, QList<LinkTargetRequest> requests,
+                                std::chrono::milliseconds duration) override;
+  QCoro::Task<std::optional<SessionLink>> revoke(ResilientSession& session, QString linkId,
+                                                 std::optional<QString> alias) override;
+  QList<SessionLink> linksOf(const ResilientSession&) const override { return {}; }
+  void setSignDecider(AgentSignDecider) override {}
 
   QStringList calls;
   LinkHosts* hosts = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/engine_services.h"
 #include "ssh/keys/key_installer.h"
 #include "ssh/links/presence_confirmer.h"
+#include "ssh/links/session_linker.h"
 #include "ssh/manager/session_manager.h"
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"
@@ -87,9 +88,11 @@ TEST(EngineProvidersTest, EveryServiceOfTheRealEngineIsThereOrSaysWhyNot) {
   expectServiceOrReason(container, *bundle, bundle->presenceConfirmer, presenceConfirmerProvider, true,
                         "presenceConfirmer");
   expectServiceOrReason(container, *bundle, bundle->account, accountProvider, false, "account");
+  expectServiceOrReason(container, *bundle, bundle->sessionLinker, sessionLinkerProvider, true, "sessionLinker");
 
   // What this build's engine has, and the file browser that is not a listed service.
-  for (const char* built : {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery"}) {
+  for (const char* built :
+       {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery", "sessionLinker"}) {
     EXPECT_FALSE(reasonOf(*bundle, QString::fromLatin1(built))) << built;
   }
   EXPECT_EQ(!bundle->sftpFactory, reasonOf(*bundle, QStringLiteral("sftpFactory")).has_value());

@@ -8,6 +8,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/links/link_toasts.h"
 #include "ui/screens/session/path_menu.h"
 #include "ui/screens/session/rename_session_dialog.h"
 #include "ui/screens/session/session_context_menu.h"
@@ -23,6 +24,7 @@
 #include "vault/vault_repository.h"
 
 #include <QPainterPath>
+#include <QPointer>
 
 namespace quorindal {
 namespace {
@@ -185,8 +187,11 @@ QCoro::Task<void> closeSessionFromView(QWidget* view, std::shared_ptr<TerminalSe
     const bool confirmed = co_await std::move(asking);
     if (guard.gone() || !confirmed) co_return;
   }
+  // The view may go with the session: the toast is shown over its window.
+  const QPointer<QWidget> window = view->window();
   QCoro::Task<void> closing = session->close();
   co_await std::move(closing);
+  toastLinkOutcomeAfterClose(window, *session);
 }
 
 QCoro::Task<void> terminateSessionFromView(QWidget* view, std::shared_ptr<TerminalSession> session) {
@@ -198,8 +203,10 @@ QCoro::Task<void> terminateSessionFromView(QWidget* view, std::shared_ptr<Termin
        [devices = session->alsoOpenOn()](const AppLocalizations& t) { return terminateSessionQuestion(t, devices); }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return;
+  const QPointer<QWidget> window = view->window();
   QCoro::Task<void> ending = session->terminate();
   co_await std::move(ending);
+  toastLinkOutcomeAfterClose(window, *session);
 }
 
 }  // namespace quorindal

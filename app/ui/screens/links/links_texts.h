@@ -1,0 +1,31 @@
+#pragma once
+
+#include "l10n/text.h"
+
+namespace quorindal::links_texts {
+
+extern const Text signatureRequested;
+extern const Text signatureBody;  // {requester} {key} {fingerprint} {target}
+extern const Text refuse;
+extern const Text allow;
+
+}  // namespace quorindal::links_texts
+
+namespace quorindal::links_texts {
+
+extern const Text reasonUnknown;
+extern const Text agentForwarding;
+extern const Text ephemeralKey;
+extern const Text installing;
+extern const Text activeUntil;  // {time}
+extern const Text revoking;
+extern const Text revoked;
+extern const Text failedExpiresAt;       // {time}
+extern const Text failedBecause;         // {reason}
+extern const Text linkActive;            // {aliases}
+extern const Text linkFailed;            // {reason}
+extern const Text revocationIncomplete;  // {time}
+extern const Text linksRevoked;
+extern const Text linkMenu;
+
+}  // namespace quorindal::links_texts
