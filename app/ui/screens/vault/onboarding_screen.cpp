@@ -149,6 +149,8 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   dots_ = new StepDotsBar;
   column->addWidget(dots_);
   column->addSpacing(8);
+  // The steps share the height of the tallest: each ends in a stretch, so a shorter one keeps its
+  // own and leaves the rest below.
   steps_ = new QStackedWidget;
   steps_->addWidget(buildPassword());
   steps_->addWidget(buildRecovery());
@@ -201,6 +203,7 @@ QWidget* VaultOnboardingScreen::buildPassword() {
   create_->setObjectName("onboarding-create");
   create_->setExpand(true);
   column->addWidget(create_);
+  column->addStretch();
   return step;
 }
 
@@ -223,6 +226,7 @@ QWidget* VaultOnboardingScreen::buildRecovery() {
   continue_->setObjectName("onboarding-continue");
   continue_->setExpand(true);
   column->addWidget(continue_);
+  column->addStretch();
   return step;
 }
 
@@ -252,6 +256,7 @@ QWidget* VaultOnboardingScreen::buildConfirm() {
   row->addStretch();
   row->addWidget(doneButton);
   column->addLayout(row);
+  column->addStretch();
   return step;
 }
 
@@ -278,6 +283,7 @@ QWidget* VaultOnboardingScreen::buildQuickUnlock() {
   later_->setObjectName("onboarding-later");
   later_->setMuted(true);
   column->addWidget(later_, 0, Qt::AlignLeft);
+  column->addStretch();
   return step;
 }
 
