@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorindal {
 
@@ -99,12 +102,17 @@ void SearchField::paintEvent(QPaintEvent*) {
 ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("parc-toolbar"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(12, 8, 12, 9);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(12, 8, 12, 9);
+  column_->setSpacing(8);
+  row_ = new QHBoxLayout;
+  row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
+  column_->addLayout(row_);
   if (options_.leading) {
     row_->addWidget(options_.leading);
-    row_->addSpacing(8);
+    leadingGap_ = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row_->addItem(leadingGap_);
   }
   search_ = new SearchField(options_.onQuery);
   row_->addWidget(search_);
@@ -172,7 +180,37 @@ QList<QWidget*> ParcToolbar::shownTrailing() const {
 
 void ParcToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (compact_ != (width() < kCompactBelow)) arrange();
+  if (compact_ != (width() < kCompactBelow) || leadingAbove_ != leadingGoesAbove()) arrange();
+}
+
+int ParcToolbar::leadingWidth() const {
+  return options_.leading ? std::max(options_.leading->sizeHint().width(), options_.leading->minimumWidth()) : 0;
+}
+
+// The field at its least and what stays beside it when compact.
+int ParcToolbar::compactRowWidth() const {
+  int needed = kSearchMinWidth + 12;
+  for (QWidget* control : options_.extraActions) needed += control->sizeHint().width() + 8;
+  if (!options_.actions.isEmpty()) needed += options_.actions.last()->sizeHint().width();
+  return needed;
+}
+
+bool ParcToolbar::leadingGoesAbove() const {
+  if (!options_.leading || !compact_) return false;
+  const QMargins margins = column_->contentsMargins();
+  return margins.left() + leadingWidth() + 8 + compactRowWidth() + margins.right() > width();
+}
+
+// No wider than the arrangement with the leading control above asks: the toolbar may be given
+// less than the row beside it needs, and then puts the control above.
+QSize ParcToolbar::minimumSizeHint() const {
+  QSize least = QWidget::minimumSizeHint();
+  if (options_.leading && !leadingAbove_) {
+    const QMargins margins = column_->contentsMargins();
+    least.setWidth(
+        std::min(least.width(), margins.left() + std::max(leadingWidth(), compactRowWidth()) + margins.right()));
+  }
+  return least;
 }
 
 void ParcToolbar::arrange() {
@@ -199,7 +237,21 @@ void ParcToolbar::arrange() {
   for (int i = 0; i < options_.actions.size(); ++i) {
     options_.actions.at(i)->setVisible(!compact_ || i == options_.actions.size() - 1);
   }
+  if (QWidget* leading = options_.leading) {
+    // Where the field would be left too little room beside it, the leading control has a row of
+    // its own above: beside it the two overlapped.
+    row_->removeWidget(leading);
+    column_->removeWidget(leading);
+    leadingAbove_ = leadingGoesAbove();
+    if (leadingAbove_) {
+      column_->insertWidget(0, leading, 0, Qt::AlignLeft);
+    } else {
+      row_->insertWidget(0, leading);
+    }
+    leadingGap_->changeSize(leadingAbove_ ? 0 : 8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  }
   row_->invalidate();
+  column_->invalidate();
 }
 
 void ParcToolbar::paintEvent(QPaintEvent*) {
