@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/parc/parc_icons.h"
+#include "ui/screens/parc/parc_metrics.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
@@ -29,19 +30,19 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   setObjectName(QStringLiteral("parc-search"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 1, 4, 1);
+  row->setContentsMargins(parc::kSearchLeft, 1, parc::kSearchRight, 1);
   row->setSpacing(0);
-  auto* icon = new VoIconView(parcIcon(ParcIcon::filter), 15, [](const Vo& vo) { return vo.colors.inkMuted; });
+  auto* icon =
+      new VoIconView(parcIcon(ParcIcon::filter), parc::kSearchIcon, [](const Vo& vo) { return vo.colors.inkMuted; });
   row->addWidget(icon);
-  row->addSpacing(8);
+  row->addSpacing(parc::kSearchIconGap);
   editor_ = new QLineEdit;
   editor_->setObjectName(QStringLiteral("parc-search-input"));
   editor_->setFrame(false);
   editor_->setAutoFillBackground(false);
-  voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.ink); });
+  voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.ink); });
   row->addWidget(editor_, 1);
-  placeholder_ =
-      new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.inkMuted); });
+  placeholder_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.inkMuted); });
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(placeholder_, 1);
   clear_ = new VoIconButton(VoGlyph::close, QString(), [this] {
@@ -50,8 +51,8 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
     if (onChanged_) onChanged_(QString());
   });
   clear_->setObjectName(QStringLiteral("parc-search-clear"));
-  clear_->setSide(24);
-  clear_->setIconSize(13);
+  clear_->setSide(parc::kSearchClearSide);
+  clear_->setIconSize(parc::kSearchClearIcon);
   row->addWidget(clear_);
   connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
     refresh();
@@ -63,7 +64,7 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   });
   voWatch(this, [this] {
     const Vo vo = Vo::of(this);
-    setFixedHeight(vo.space.controlSmall() + 4);
+    setFixedHeight(parc::searchFieldHeight(vo));
     update();
   });
   refresh();
@@ -78,7 +79,7 @@ void SearchField::setText(const QString& text) {
 
 bool SearchField::showsPlaceholder() const { return !placeholder_->isHidden(); }
 
-QSize SearchField::sizeHint() const { return {ParcToolbar::kSearchWidth, Vo::of(this).space.controlSmall() + 4}; }
+QSize SearchField::sizeHint() const { return {ParcToolbar::kSearchWidth, parc::searchFieldHeight(Vo::of(this))}; }
 
 void SearchField::refresh() {
   const bool empty = editor_->text().isEmpty();
@@ -94,7 +95,7 @@ void SearchField::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);
   painter.setPen(QPen(editor_->hasFocus() ? vo.colors.accent : vo.colors.line, 1));
   painter.setBrush(vo.colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), parc::kSearchRadius, parc::kSearchRadius);
 }
 
 // --- ParcToolbar
@@ -103,30 +104,30 @@ ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), op
   setObjectName(QStringLiteral("parc-toolbar"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(12, 8, 12, 9);
-  column_->setSpacing(8);
+  column_->setContentsMargins(parc::kToolbarSide, parc::kToolbarTop, parc::kToolbarSide, parc::kToolbarBottom);
+  column_->setSpacing(parc::kToolbarGap);
   row_ = new QHBoxLayout;
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
   column_->addLayout(row_);
   if (options_.leading) {
     row_->addWidget(options_.leading);
-    leadingGap_ = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    leadingGap_ = new QSpacerItem(parc::kToolbarGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row_->addItem(leadingGap_);
   }
   search_ = new SearchField(options_.onQuery);
   row_->addWidget(search_);
-  row_->addSpacing(12);
+  row_->addSpacing(parc::kToolbarSearchGap);
 
   selection_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallStrong(); });
   selection_->setObjectName(QStringLiteral("parc-selection-count"));
   row_->addWidget(selection_);
-  row_->addSpacing(8);
+  row_->addSpacing(parc::kToolbarGap);
   if (options_.onDeleteSelection) {
     deleteSelection_ = new VoButton(QString(), options_.onDeleteSelection, VoButtonVariant::danger);
     deleteSelection_->setObjectName(QStringLiteral("parc-delete-selection"));
     row_->addWidget(deleteSelection_);
-    row_->addSpacing(4);
+    row_->addSpacing(parc::kToolbarSelectionGap);
   }
   deselect_ = new VoButton(QString(), options_.onClearSelection, VoButtonVariant::ghost);
   deselect_->setObjectName(QStringLiteral("parc-deselect"));
@@ -141,7 +142,7 @@ ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), op
 
   bool first = true;
   for (QWidget* control : options_.extraActions + options_.actions) {
-    if (!first) row_->addSpacing(8);
+    if (!first) row_->addSpacing(parc::kToolbarGap);
     first = false;
     row_->addWidget(control);
   }
@@ -189,8 +190,8 @@ int ParcToolbar::leadingWidth() const {
 
 // The field at its least and what stays beside it when compact.
 int ParcToolbar::compactRowWidth() const {
-  int needed = kSearchMinWidth + 12;
-  for (QWidget* control : options_.extraActions) needed += control->sizeHint().width() + 8;
+  int needed = kSearchMinWidth + parc::kToolbarSearchGap;
+  for (QWidget* control : options_.extraActions) needed += control->sizeHint().width() + parc::kToolbarGap;
   if (!options_.actions.isEmpty()) needed += options_.actions.last()->sizeHint().width();
   return needed;
 }
@@ -198,7 +199,7 @@ int ParcToolbar::compactRowWidth() const {
 bool ParcToolbar::leadingGoesAbove() const {
   if (!options_.leading || !compact_) return false;
   const QMargins margins = column_->contentsMargins();
-  return margins.left() + leadingWidth() + 8 + compactRowWidth() + margins.right() > width();
+  return margins.left() + leadingWidth() + parc::kToolbarGap + compactRowWidth() + margins.right() > width();
 }
 
 // No wider than the arrangement with the leading control above asks: the toolbar may be given
@@ -248,7 +249,7 @@ void ParcToolbar::arrange() {
     } else {
       row_->insertWidget(0, leading);
     }
-    leadingGap_->changeSize(leadingAbove_ ? 0 : 8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    leadingGap_->changeSize(leadingAbove_ ? 0 : parc::kToolbarGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
   }
   row_->invalidate();
   column_->invalidate();

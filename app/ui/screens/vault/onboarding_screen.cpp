@@ -9,6 +9,7 @@
 #include "ui/screens/vault/quick_unlock_choice.h"
 #include "ui/screens/vault/quick_unlock_labels.h"
 #include "ui/screens/vault/recovery_key_display.h"
+#include "ui/screens/vault/vault_metrics.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/theme/vo.h"
@@ -43,7 +44,8 @@ class ModeOptionCard : public VoInteractive {
   explicit ModeOptionCard(QuickUnlockMode mode) : mode_(mode) {
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(40, 10, 12, 10);
+    row->setContentsMargins(vault::kModeCardLeft, vault::kModeCardVertical, vault::kModeCardRight,
+                            vault::kModeCardVertical);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
@@ -140,7 +142,7 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   gate_ = state.read(onboardingActiveProvider);
   controller_ = new OnboardingController(*vault_, *gate_, {}, this);
 
-  auto* page = new CentredColumn(440, this);
+  auto* page = new CentredColumn(vault::kOnboardingWidth, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(page);
