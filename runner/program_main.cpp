@@ -10,6 +10,7 @@
 #include "runner/main_app_window.h"
 #include "runner/quit_signals.h"
 #include "runner/vault_owner.h"
+#include "runner/widget_map.h"
 #include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
 #include "ui/app/deep_link_handler.h"
@@ -92,6 +93,7 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   quorindal::AppDelegate delegate(&window, terminate);
   quorindal::DesktopChannel::registerWith(quorindal::desktopChannel().runner(), delegate);
   window.show();
+  quorindal::WidgetMap::start(&window);
 
   int status = 0;
   {

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quorindal {
 
 namespace {
@@ -26,6 +29,21 @@ QCoro::Task<void> runJob(QKeychain::Job* job) {
   while (!*finished) co_await qCoro(job, &QKeychain::Job::finished);
 }
 
+// Where the Secret Service lives: the session bus, found as GLib finds it (the address in the
+// environment, else the user's socket in the runtime folder). Without one, asking would make
+// GLib try to start a bus with dbus-launch, and its failure would be all a user sees.
+bool sessionBusKnown() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (runtime.isEmpty()) return false;
+  struct stat info {};
+  return ::stat((runtime + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+}
+
+void requireSessionBus() {
+  if (!sessionBusKnown()) throw KeychainException(QStringLiteral("unavailable"), QStringLiteral("no session bus"));
+}
+
 [[noreturn]] void raise(const QKeychain::Job& job) {
   switch (job.error()) {
     case QKeychain::AccessDenied:
@@ -44,6 +62,7 @@ QCoro::Task<void> runJob(QKeychain::Job* job) {
 QtKeychainStore::QtKeychainStore(QString service) : service_(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> QtKeychainStore::read(QString key) {
+  requireSessionBus();
   auto job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
   co_await runJob(job.get());
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
@@ -52,6 +71,7 @@ QCoro::Task<std::optional<QString>> QtKeychainStore::read(QString key) {
 }
 
 QCoro::Task<void> QtKeychainStore::write(QString key, QString value) {
+  requireSessionBus();
   auto job = makeJob<QKeychain::WritePasswordJob>(service_, key);
   job->setTextData(value);
   co_await runJob(job.get());
@@ -59,6 +79,7 @@ QCoro::Task<void> QtKeychainStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> QtKeychainStore::remove(QString key) {
+  requireSessionBus();
   auto job = makeJob<QKeychain::DeletePasswordJob>(service_, key);
   co_await runJob(job.get());
   if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) raise(*job);

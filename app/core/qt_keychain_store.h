@@ -6,7 +6,8 @@ namespace quorindal {
 
 // KeychainStore over qtkeychain: the Secret Service (GNOME Keyring, KWallet) on Linux.
 // Entries are grouped under one service name. qtkeychain's plain-text fallback stays off:
-// without a secret service every operation fails rather than writing secrets to a file.
+// without a secret service every operation fails rather than writing secrets to a file, and
+// without a session bus it fails as "unavailable" before anything tries to start one.
 class QtKeychainStore : public KeychainStore {
  public:
   explicit QtKeychainStore(QString service = QStringLiteral("quorindal"));

@@ -5,6 +5,7 @@
 #include "core/crypto/seal.h"
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
+#include "core/keychain_store.h"
 #include "core/owner_only.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_id_migration.h"
@@ -20,6 +21,21 @@
 #include <exception>
 
 namespace quorindal {
+
+namespace {
+
+// Removes the quick-unlock entries. Where there is no keychain nothing can be kept in it, so off
+// is what it already is: every settings change turns it off again, and failing there failed each.
+QCoro::Task<void> disableQuickUnlock(QuickUnlockStore& store) {
+  try {
+    co_await store.disable();
+  } catch (const KeychainException& error) {
+    if (error.code() != QStringLiteral("unavailable")) throw;
+    diag(QStringLiteral("quick unlock: no keychain to clear: ") + QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace
 
 LocalVault::LocalVault(QString deviceName, QuickUnlockStore& quickUnlock, QString unlockPrompt, VaultStore& store,
                        Clock& clock)
@@ -462,7 +478,8 @@ QCoro::Task<void> LocalVault::upsert(VaultItemPtr item) {
   callSyncHook();
   if (const auto settings = itemAs<SettingsItem>(stamped)) {
     if (settings->quickUnlockMode() == QuickUnlockMode::off) {
-      co_await quickUnlock_.disable();
+      QCoro::Task<void> disabling = disableQuickUnlock(quickUnlock_);
+      co_await std::move(disabling);
     } else {
       QByteArray key = deepCopy(requireKey());
       try {

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -105,4 +106,44 @@ TEST(QtKeychainStore, FailsWithoutASecretServiceAndStoresNothingInTheClear) {
   EXPECT_THROW(runTask(store.write(key, kSecret), std::chrono::seconds(60)), KeychainException);
   EXPECT_THROW(runTask(store.read(key), std::chrono::seconds(60)), KeychainException);
   EXPECT_THROW(runTask(store.containsKey(key), std::chrono::seconds(60)), KeychainException);
+}
+
+// A desktop without a session bus (a bare X server, a service): the keychain is unavailable at
+// once. Asking made GLib try to start a bus with dbus-launch, and the "failed: Failed to execute
+// child process dbus-launch" that came back reached the user.
+TEST(QtKeychainStore, WithoutASessionBusItIsUnavailableAndStartsNone) {
+  const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  QTemporaryDir runtime;  // no "bus" socket in it
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+
+  QtKeychainStore store(QStringLiteral("quorindal-test"));
+  const QString key = QStringLiteral("quorindal.vault_key.quick_unlock");
+  const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"read", [&] { runTask(store.read(key)); }},
+      {"write", [&] { runTask(store.write(key, QStringLiteral("value"))); }},
+      {"remove", [&] { runTask(store.remove(key)); }},
+      {"containsKey", [&] { runTask(store.containsKey(key)); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    try {
+      operation();
+      ADD_FAILURE() << name << " answered without a bus";
+    } catch (const KeychainException& failure) {
+      EXPECT_EQ(failure.code().toStdString(), "unavailable") << name << ": " << failure.what();
+      EXPECT_FALSE(failure.message().contains("dbus-launch")) << name << ": " << failure.what();
+    }
+  }
+
+  if (savedBus.isNull()) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  } else {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+  }
+  if (savedRuntime.isNull()) {
+    qunsetenv("XDG_RUNTIME_DIR");
+  } else {
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  }
 }

@@ -95,6 +95,8 @@ QProcessEnvironment E2eDesktop::environment() const {
   e.insert("LANGUAGE", "en");
   // The program says on its standard error when its first frame is painted.
   e.insert("QUORINDAL_TRACE_START", "1");
+  // and keeps where its window shows what: the run clicks by name.
+  e.insert("QUORINDAL_WIDGET_MAP", home_ + "/widget-map.tsv");
   return e;
 }
 
@@ -170,6 +172,35 @@ void E2eDesktop::key(const QString& keys) const {
 }
 
 void E2eDesktop::type(const QString& text) const { run("xdotool", {"type", "--delay", "25", "--", text}, 60s); }
+
+std::optional<QRect> E2eDesktop::placeOf(const QRegularExpression& name, std::chrono::milliseconds limit) const {
+  std::optional<QRect> found;
+  waitUntil(
+      [&] {
+        QFile map(home_ + "/widget-map.tsv");
+        if (!map.open(QIODevice::ReadOnly)) return false;
+        for (const QString& line : QString::fromUtf8(map.readAll()).split('\n', Qt::SkipEmptyParts)) {
+          const QStringList parts = line.split('\t');
+          if (parts.size() != 2 || !name.match(parts[0]).hasMatch()) continue;
+          const QStringList numbers = parts[1].split(' ');
+          if (numbers.size() != 4) continue;
+          const QRect place(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+          if (place.isEmpty()) continue;
+          found = place;
+          return true;
+        }
+        return false;
+      },
+      limit);
+  return found;
+}
+
+bool E2eDesktop::clickOn(const QRegularExpression& name, std::chrono::milliseconds limit) const {
+  const std::optional<QRect> place = placeOf(name, limit);
+  if (!place) return false;
+  click(place->center().x(), place->center().y());
+  return true;
+}
 
 void E2eDesktop::click(int x, int y, int button) const {
   const QString id = windowId();

@@ -6,6 +6,8 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -62,6 +64,12 @@ class E2eDesktop {
   // "WxH+X+Y" of the main window as the window manager placed it (xwininfo), or empty.
   QString windowFrame() const;
   bool waitForWindow(std::chrono::milliseconds limit);
+
+  // Where the program's window shows a named widget or a list's row (its widget map), once a
+  // name matching `name` shows within `limit`; window coordinates.
+  std::optional<QRect> placeOf(const QRegularExpression& name, std::chrono::milliseconds limit = 10s) const;
+  // Clicks the middle of it; false when nothing of that name showed.
+  bool clickOn(const QRegularExpression& name, std::chrono::milliseconds limit = 10s) const;
 
   // The keyboard and the mouse, on the main window.
   void key(const QString& keys) const;  // xdotool names: "ctrl+q", "Return", "Tab"

@@ -2,7 +2,8 @@
 // fresh home, driven by keyboard (and the mouse where a user points), with every outcome checked
 // outside the window: the vault file, the host's files and tmux, the files here, the clipboard,
 // the window's frame and the program's exit. A screenshot of each step goes to the folder named
-// by QUORINDAL_E2E_SHOTS. The layout is that of a 1400 × 900 screen.
+// by QUORINDAL_E2E_SHOTS. The screen is 1400 × 900; labelled buttons and list rows are found by
+// name in the program's widget map, never at a fixed place.
 //
 // A step that meets a known fault fails by that fault's name (see `blocked`), then goes on the
 // way a user would get round it, so that the later steps still run.
@@ -51,6 +52,12 @@ double changedShare(const QString& a, const QString& b, QRect region = {}) {
     }
   }
   return double(differing) / (double(x.width() / 2) * double(x.height() / 2));
+}
+
+// A widget or list row of the program's window by its whole name (see runner/widget_map.h): the
+// run clicks what it means, wherever the layout puts it.
+QRegularExpression named(const QString& pattern) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
 QString readFile(const QString& path) {
@@ -248,7 +255,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   //    fields in tab order from the name, which has the keyboard as the editor opens.
   const QString vaultBefore = readFile(vaultFile());
   const QString library = shot("library");
-  desk_->click(W - 60, 111);  // New host
+  ASSERT_TRUE(desk_->clickOn(named("new-host"))) << "no New host button";
   ASSERT_TRUE(screenChanges(library, 0.05)) << "the host editor did not open";
   settle();
   shot("new-host");
@@ -262,7 +269,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   desk_->key("Tab Tab Tab");
   desk_->type(sshd_.password());
   shot("host-filled");
-  desk_->click(W - 40, H - 25);  // Save
+  ASSERT_TRUE(desk_->clickOn(named("editor-save"))) << "no Save button";
   ASSERT_TRUE(waitUntil([&] { return readFile(vaultFile()) != vaultBefore; }, 10s)) << "the host was not saved";
   EXPECT_FALSE(readFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
   settle();
@@ -307,7 +314,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   ASSERT_TRUE(screenChanges(beforeFiles, 0.05)) << "the files panel did not open";
   settle();
   const QString files = shot("files");
-  desk_->click(W - 247, 66);  // the panel's upload button
+  ASSERT_TRUE(desk_->clickOn(named("files-upload"))) << "no upload button in the files panel";
   ASSERT_TRUE(screenChanges(files, 0.05)) << "the upload dialog did not open";
   settle();
   shot("upload-dialog");
@@ -322,7 +329,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   // 10. Download the file the command wrote on the host: its row (first by name), the menu key,
   //     "Download", the save dialog with the path typed.
   const QString downloaded = home_ + "/downloaded-e2e.txt";
-  desk_->click(W - 450, 172);  // typed.txt
+  ASSERT_TRUE(desk_->clickOn(named("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
   desk_->key("Menu");
   ASSERT_TRUE(screenChanges(uploaded, 0.002)) << "the row's menu did not open";
   settle();
@@ -386,14 +393,14 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
       10s))
       << "the vault did not lock";
   shot("locked");
-  desk_->click(60, 86);  // Library
+  ASSERT_TRUE(desk_->clickOn(named("rail-parc"))) << "no Library in the rail";
   settle();
   const QString unlockForm = shot("unlock-form");
   typeMasterPassword("unlock", [&] { return screenChanges(unlockForm, 0.03, 1s); });
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked");
-  desk_->click(100, 225);  // the session, in the rail, below Library and Browser
+  ASSERT_TRUE(desk_->clickOn(named("rail-session-(?!close-).*"))) << "the session is not in the rail";
   settle();
   EXPECT_EQ(hostSessions(), QStringList{session});
   desk_->click(W / 3, H / 2);
@@ -424,7 +431,8 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked-again");
-  desk_->click(100, 225);  // the remembered session, first in the rail
+  ASSERT_TRUE(desk_->clickOn(named("(remembered-open-|rail-session-(?!close-)).*")))
+      << "the remembered session is not in the rail";
   EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
       << "the remembered session was not attached again";
   EXPECT_EQ(hostSessions(), QStringList{session}) << "no second session on the host";

@@ -151,6 +151,27 @@ TEST_F(QuickUnlockVaultTest, OffModeNeverPromptsAndNeedsAVault) {
   EXPECT_EQ(keychain.entries(), Entries{});
 }
 
+// Without a keychain (no Secret Service, no session bus) quick unlock stays off, and a change of
+// settings (the theme, say) saves without failing on the keys it cannot have kept; a keychain
+// that is there but fails still reports it.
+TEST_F(QuickUnlockVaultTest, ASettingsChangeWithoutAKeychainSaves) {
+  runTask(vault->create(kQuickUnlockPassword));
+  const auto saveSettings = [this] {
+    SettingsItem::Fields fields = settingsFields();
+    fields.quickUnlockMode = QuickUnlockMode::off;
+    runTask(vault->upsert(std::make_shared<const SettingsItem>(VaultIds::kSettingsId, Timestamp::epoch(), fields)));
+  };
+  keychain.failAll(QStringLiteral("unavailable"));
+  const qint64 revision = vault->revision().value();
+  EXPECT_NO_THROW(saveSettings());
+  EXPECT_EQ(vault->revision().value(), revision + 1);
+
+  keychain.clearFailures();
+  keychain.failOn(FakeKeychain::Op::remove, QStringLiteral("failed"));
+  EXPECT_THROW(saveSettings(), KeychainException);
+  keychain.clearFailures();
+}
+
 TEST_F(QuickUnlockVaultTest, AModeWhoseKeyDoesNotComeBackIsTurnedOff) {
   runTask(vault->create(kQuickUnlockPassword));
   const struct {

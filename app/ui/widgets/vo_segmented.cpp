@@ -44,6 +44,7 @@ void VoSegmentedBase::setLabels(const QStringList& labels) {
   for (int i = 0; i < segments_.size() && i < labels_.size(); ++i)
     static_cast<Segment*>(segments_[i])->setLabel(labels_[i]);
   updateGeometry();
+  place();  // new words may no longer fit side by side, or fit again
 }
 
 VoSegmentedBase::VoSegmentedBase(QStringList labels, QWidget* parent) : QWidget(parent), labels_(std::move(labels)) {
@@ -53,7 +54,10 @@ VoSegmentedBase::VoSegmentedBase(QStringList labels, QWidget* parent) : QWidget(
     segment->setObjectName(QString("segment-%1").arg(i));
     segments_ << segment;
   }
-  voWatch(this, [this] { updateGeometry(); });
+  voWatch(this, [this] {
+    updateGeometry();
+    place();
+  });
 }
 
 void VoSegmentedBase::setSegmentsEnabled(std::optional<QList<bool>> enabled) {
@@ -100,16 +104,42 @@ void VoSegmentedBase::refresh() {
   update();
 }
 
-QSize VoSegmentedBase::sizeHint() const {
+int VoSegmentedBase::sideBySideWidth() const {
   const Vo vo = Vo::of(this);
   qreal widest = 0;
   for (const QString& label : labels_) widest = std::max(widest, voTextWidth(label, vo.type.smallStrong()));
-  return {int(std::ceil(widest + 16)) * int(labels_.size()) + 6, vo.space.controlSmall() + 4};
+  return int(std::ceil(widest + 16)) * int(labels_.size()) + 6;
 }
 
-void VoSegmentedBase::resizeEvent(QResizeEvent*) {
+int VoSegmentedBase::rowHeight() const { return Vo::of(this).space.controlSmall() - 2; }
+
+int VoSegmentedBase::heightForWidth(int width) const {
+  const int rows = width < sideBySideWidth() ? int(std::max<qsizetype>(labels_.size(), 1)) : 1;
+  return rows * rowHeight() + 6;
+}
+
+QSize VoSegmentedBase::sizeHint() const {
+  // The height is that of the rows it shows now, so that a layout keeps a stacked one whole.
+  const int rows = stacked_ ? int(std::max<qsizetype>(labels_.size(), 1)) : 1;
+  return {sideBySideWidth(), rows * rowHeight() + 6};
+}
+
+void VoSegmentedBase::resizeEvent(QResizeEvent*) { place(); }
+
+void VoSegmentedBase::place() {
+  if (!testAttribute(Qt::WA_Resized)) return;  // no width given yet
+  const bool stacked = width() < sideBySideWidth();
+  if (stacked != stacked_) {
+    stacked_ = stacked;
+    updateGeometry();
+  }
   const int count = int(segments_.size());
   if (count == 0) return;
+  if (stacked_) {
+    const int row = (height() - 6) / count;
+    for (int i = 0; i < count; ++i) segments_[i]->setGeometry(3, 3 + row * i, width() - 6, row);
+    return;
+  }
   const int inner = width() - 6;
   for (int i = 0; i < count; ++i) {
     const int x0 = 3 + inner * i / count;

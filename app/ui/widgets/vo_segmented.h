@@ -26,7 +26,11 @@ class VoSegmentedBase : public QWidget {
   QColor segmentFill(int i) const;
   QColor segmentText(int i) const;
 
+  // Too narrow for its words side by side, the segments stack, one row each, rather than cut them.
+  bool isStacked() const { return stacked_; }
   QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   virtual int valueIndex() const = 0;
@@ -40,6 +44,11 @@ class VoSegmentedBase : public QWidget {
   QStringList labels_;
   std::optional<QList<bool>> enabled_;
   QList<VoInteractive*> segments_;
+  bool stacked_ = false;
+
+  int sideBySideWidth() const;
+  int rowHeight() const;
+  void place();
 };
 
 // A boxed choice between a few values; controlled (onChanged, also for the selected one).

@@ -303,9 +303,17 @@ QCoro::Task<void> FilesPaneController::newFile() {
 }
 
 QCoro::Task<void> FilesPaneController::uploadHere() {
-  // Failures end in the transfer rows; the list is not reloaded.
-  QCoro::Task<void> uploading = service_->upload(current().path);
+  const LifetimeGuard guard = life_.guard();
+  const QString folder = current().path;
+  const qsizetype rowsBefore = service_->transfers().value().size();
+  // Failures end in the transfer rows.
+  QCoro::Task<void> uploading = service_->upload(folder);
   co_await std::move(uploading);
+  if (guard.gone()) co_return;
+  // What was sent shows in the folder it went to; a dismissed picker started no transfer.
+  if (service_->transfers().value().size() == rowsBefore || current().path != folder) co_return;
+  QCoro::Task<void> loading = load(true);
+  co_await std::move(loading);
 }
 
 QCoro::Task<void> FilesPaneController::rename(FileItem entry) {

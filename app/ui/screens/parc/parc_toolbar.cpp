@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/parc/parc_icons.h"
+#include "ui/screens/parc/parc_metrics.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorindal {
 
@@ -26,19 +30,19 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   setObjectName(QStringLiteral("parc-search"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(8, 1, 4, 1);
+  row->setContentsMargins(parc::kSearchLeft, 1, parc::kSearchRight, 1);
   row->setSpacing(0);
-  auto* icon = new VoIconView(parcIcon(ParcIcon::filter), 15, [](const Vo& vo) { return vo.colors.inkMuted; });
+  auto* icon =
+      new VoIconView(parcIcon(ParcIcon::filter), parc::kSearchIcon, [](const Vo& vo) { return vo.colors.inkMuted; });
   row->addWidget(icon);
-  row->addSpacing(8);
+  row->addSpacing(parc::kSearchIconGap);
   editor_ = new QLineEdit;
   editor_->setObjectName(QStringLiteral("parc-search-input"));
   editor_->setFrame(false);
   editor_->setAutoFillBackground(false);
-  voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.ink); });
+  voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.ink); });
   row->addWidget(editor_, 1);
-  placeholder_ =
-      new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.inkMuted); });
+  placeholder_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.inkMuted); });
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(placeholder_, 1);
   clear_ = new VoIconButton(VoGlyph::close, QString(), [this] {
@@ -47,8 +51,8 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
     if (onChanged_) onChanged_(QString());
   });
   clear_->setObjectName(QStringLiteral("parc-search-clear"));
-  clear_->setSide(24);
-  clear_->setIconSize(13);
+  clear_->setSide(parc::kSearchClearSide);
+  clear_->setIconSize(parc::kSearchClearIcon);
   row->addWidget(clear_);
   connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
     refresh();
@@ -60,7 +64,7 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   });
   voWatch(this, [this] {
     const Vo vo = Vo::of(this);
-    setFixedHeight(vo.space.controlSmall() + 4);
+    setFixedHeight(parc::searchFieldHeight(vo));
     update();
   });
   refresh();
@@ -75,7 +79,7 @@ void SearchField::setText(const QString& text) {
 
 bool SearchField::showsPlaceholder() const { return !placeholder_->isHidden(); }
 
-QSize SearchField::sizeHint() const { return {ParcToolbar::kSearchWidth, Vo::of(this).space.controlSmall() + 4}; }
+QSize SearchField::sizeHint() const { return {ParcToolbar::kSearchWidth, parc::searchFieldHeight(Vo::of(this))}; }
 
 void SearchField::refresh() {
   const bool empty = editor_->text().isEmpty();
@@ -91,7 +95,7 @@ void SearchField::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);
   painter.setPen(QPen(editor_->hasFocus() ? vo.colors.accent : vo.colors.line, 1));
   painter.setBrush(vo.colors.surface);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), parc::kSearchRadius, parc::kSearchRadius);
 }
 
 // --- ParcToolbar
@@ -99,26 +103,31 @@ void SearchField::paintEvent(QPaintEvent*) {
 ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("parc-toolbar"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row_ = new QHBoxLayout(this);
-  row_->setContentsMargins(12, 8, 12, 9);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(parc::kToolbarSide, parc::kToolbarTop, parc::kToolbarSide, parc::kToolbarBottom);
+  column_->setSpacing(parc::kToolbarGap);
+  row_ = new QHBoxLayout;
+  row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
+  column_->addLayout(row_);
   if (options_.leading) {
     row_->addWidget(options_.leading);
-    row_->addSpacing(8);
+    leadingGap_ = new QSpacerItem(parc::kToolbarGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row_->addItem(leadingGap_);
   }
   search_ = new SearchField(options_.onQuery);
   row_->addWidget(search_);
-  row_->addSpacing(12);
+  row_->addSpacing(parc::kToolbarSearchGap);
 
   selection_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallStrong(); });
   selection_->setObjectName(QStringLiteral("parc-selection-count"));
   row_->addWidget(selection_);
-  row_->addSpacing(8);
+  row_->addSpacing(parc::kToolbarGap);
   if (options_.onDeleteSelection) {
     deleteSelection_ = new VoButton(QString(), options_.onDeleteSelection, VoButtonVariant::danger);
     deleteSelection_->setObjectName(QStringLiteral("parc-delete-selection"));
     row_->addWidget(deleteSelection_);
-    row_->addSpacing(4);
+    row_->addSpacing(parc::kToolbarSelectionGap);
   }
   deselect_ = new VoButton(QString(), options_.onClearSelection, VoButtonVariant::ghost);
   deselect_->setObjectName(QStringLiteral("parc-deselect"));
@@ -133,7 +142,7 @@ ParcToolbar::ParcToolbar(Options options, QWidget* parent) : QWidget(parent), op
 
   bool first = true;
   for (QWidget* control : options_.extraActions + options_.actions) {
-    if (!first) row_->addSpacing(8);
+    if (!first) row_->addSpacing(parc::kToolbarGap);
     first = false;
     row_->addWidget(control);
   }
@@ -172,7 +181,37 @@ QList<QWidget*> ParcToolbar::shownTrailing() const {
 
 void ParcToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (compact_ != (width() < kCompactBelow)) arrange();
+  if (compact_ != (width() < kCompactBelow) || leadingAbove_ != leadingGoesAbove()) arrange();
+}
+
+int ParcToolbar::leadingWidth() const {
+  return options_.leading ? std::max(options_.leading->sizeHint().width(), options_.leading->minimumWidth()) : 0;
+}
+
+// The field at its least and what stays beside it when compact.
+int ParcToolbar::compactRowWidth() const {
+  int needed = kSearchMinWidth + parc::kToolbarSearchGap;
+  for (QWidget* control : options_.extraActions) needed += control->sizeHint().width() + parc::kToolbarGap;
+  if (!options_.actions.isEmpty()) needed += options_.actions.last()->sizeHint().width();
+  return needed;
+}
+
+bool ParcToolbar::leadingGoesAbove() const {
+  if (!options_.leading || !compact_) return false;
+  const QMargins margins = column_->contentsMargins();
+  return margins.left() + leadingWidth() + parc::kToolbarGap + compactRowWidth() + margins.right() > width();
+}
+
+// No wider than the arrangement with the leading control above asks: the toolbar may be given
+// less than the row beside it needs, and then puts the control above.
+QSize ParcToolbar::minimumSizeHint() const {
+  QSize least = QWidget::minimumSizeHint();
+  if (options_.leading && !leadingAbove_) {
+    const QMargins margins = column_->contentsMargins();
+    least.setWidth(
+        std::min(least.width(), margins.left() + std::max(leadingWidth(), compactRowWidth()) + margins.right()));
+  }
+  return least;
 }
 
 void ParcToolbar::arrange() {
@@ -199,7 +238,21 @@ void ParcToolbar::arrange() {
   for (int i = 0; i < options_.actions.size(); ++i) {
     options_.actions.at(i)->setVisible(!compact_ || i == options_.actions.size() - 1);
   }
+  if (QWidget* leading = options_.leading) {
+    // Where the field would be left too little room beside it, the leading control has a row of
+    // its own above: beside it the two overlapped.
+    row_->removeWidget(leading);
+    column_->removeWidget(leading);
+    leadingAbove_ = leadingGoesAbove();
+    if (leadingAbove_) {
+      column_->insertWidget(0, leading, 0, Qt::AlignLeft);
+    } else {
+      row_->insertWidget(0, leading);
+    }
+    leadingGap_->changeSize(leadingAbove_ ? 0 : parc::kToolbarGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  }
   row_->invalidate();
+  column_->invalidate();
 }
 
 void ParcToolbar::paintEvent(QPaintEvent*) {

@@ -2,8 +2,9 @@
 
 // The bar every section of the hosts-and-keys screen puts on top of its list: a search field,
 // a summary or the selection's controls, and the section's actions at the right. Below 640
-// pixels it is compact: the search field takes the width, the summary goes and only the extra
-// actions and the last action stay.
+// pixels it is compact: the search field takes the width, the summary goes, only the extra
+// actions and the last action stay, and a leading control that leaves the field too little room
+// goes on a row of its own above.
 
 #include <QList>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QSpacerItem;
 
@@ -54,6 +56,7 @@ class ParcToolbar : public QWidget {
  public:
   static constexpr int kCompactBelow = 640;
   static constexpr int kSearchWidth = 240;
+  static constexpr int kSearchMinWidth = 120;
 
   struct Options {
     std::function<void(const QString&)> onQuery;
@@ -80,17 +83,25 @@ class ParcToolbar : public QWidget {
   // The trailing controls shown now, left to right.
   QList<QWidget*> shownTrailing() const;
 
+  QSize minimumSizeHint() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void arrange();
+  bool leadingGoesAbove() const;
+  int leadingWidth() const;
+  int compactRowWidth() const;
 
   Options options_;
   bool compact_ = false;
   bool arranged_ = false;
+  bool leadingAbove_ = false;
+  QVBoxLayout* column_;
   QHBoxLayout* row_;
+  QSpacerItem* leadingGap_ = nullptr;
   SearchField* search_;
   VoText* summary_;
   VoText* selection_;

@@ -50,7 +50,7 @@ class FieldBox : public QWidget {
 };
 
 VoTextStyle fieldStyle(const Vo& vo, bool enabled) {
-  return vo.type.mono(vo.touch() ? 15 : 13, enabled ? vo.colors.ink : vo.colors.inkDisabled());
+  return vo.type.mono(vo.type.sizeBase(), enabled ? vo.colors.ink : vo.colors.inkDisabled());
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ ComposeBar::ComposeBar(SendAction send, std::function<void()> directMode, bool a
   field_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhPreferLatin);
   box->field = field_;
   placeholder_ =
-      new VoText(QString(), [](const Vo& vo) { return vo.type.mono(vo.touch() ? 15 : 13, vo.colors.inkMuted); });
+      new VoText(QString(), [](const Vo& vo) { return vo.type.mono(vo.type.sizeBase(), vo.colors.inkMuted); });
   placeholder_->setObjectName(QStringLiteral("compose-placeholder"));
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   grid->addWidget(placeholder_, 0, 0, Qt::AlignVCenter);

@@ -206,7 +206,7 @@ class ProbeLabel : public QWidget {
     const Vo vo = Vo::of(this);
     QPainter painter(this);
     const VoTextStyle name = nameStyle(vo);
-    const VoTextStyle mono = vo.type.mono(vo.touch() ? 13 : 12, vo.colors.inkMuted);
+    const VoTextStyle mono = vo.type.mono(vo.type.sizeSm(), vo.colors.inkMuted);
     const QFontMetrics nameMetrics(name.font());
     const QString shownName = nameMetrics.elidedText(name_, Qt::ElideRight, width());
     painter.setFont(name.font());
@@ -221,7 +221,7 @@ class ProbeLabel : public QWidget {
   }
 
  private:
-  VoTextStyle nameStyle(const Vo& vo) const { return muted_ ? vo.type.smallMuted() : vo.type.ui(vo.touch() ? 13 : 12); }
+  VoTextStyle nameStyle(const Vo& vo) const { return muted_ ? vo.type.smallMuted() : vo.type.ui(vo.type.sizeSm()); }
   QString name_;
   std::optional<QString> address_;
   bool muted_;
@@ -315,10 +315,9 @@ void ConnectProgressPanel::rebuild() {
     line->addWidget(status);
     rowsLayout_->addWidget(row);
     if (probe.detail) {
-      auto* detail =
-          voWrapping(new VoText(*probe.detail,
-                                [](const Vo& vo) { return vo.type.mono(vo.touch() ? 13 : 12, vo.colors.inkMuted); }),
-                     2);
+      auto* detail = voWrapping(
+          new VoText(*probe.detail, [](const Vo& vo) { return vo.type.mono(vo.type.sizeSm(), vo.colors.inkMuted); }),
+          2);
       detail->setObjectName(QStringLiteral("connect-probe-detail"));
       detail->setContentsMargins(24, 0, 0, 4);
       rowsLayout_->addWidget(detail);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/session/session_icons.h"
+#include "ui/screens/session/session_metrics.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_colors.h"
@@ -32,7 +33,8 @@ class FingerprintBlock : public QWidget {
  public:
   FingerprintBlock(const QString& fingerprint, bool highlighted) : highlighted_(highlighted) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
+    column->setContentsMargins(session_ui::kFingerprintSide, session_ui::kFingerprintVertical,
+                               session_ui::kFingerprintSide, session_ui::kFingerprintVertical);
     column->setSpacing(3);
     title_ = new VoText(QString(), [](const Vo& vo) { return vo.type.label(); });
     column->addWidget(title_);
@@ -45,7 +47,7 @@ class FingerprintBlock : public QWidget {
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     value->setMinimumWidth(0);
     voBindStockText(value, [highlighted](const Vo& vo) {
-      return vo.type.mono(vo.touch() ? 13 : 12, highlighted ? vo.colors.danger : vo.colors.ink);
+      return vo.type.mono(vo.type.sizeSm(), highlighted ? vo.colors.danger : vo.colors.ink);
     });
     column->addWidget(value);
   }
@@ -69,7 +71,7 @@ class FingerprintBlock : public QWidget {
 // The thin danger band across the top of a changed-key dialog.
 class DangerBand : public QWidget {
  public:
-  DangerBand() { setFixedHeight(4); }
+  DangerBand() { setFixedHeight(session_ui::kDangerBandHeight); }
 
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Vo::of(this).colors.danger); }
@@ -107,7 +109,8 @@ HostKeyPromptView::HostKeyPromptView(HostKeyPrompt prompt, std::function<void(bo
 
 void HostKeyPromptView::buildNewKey() {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
+  column->setContentsMargins(session_ui::kPromptPadding, session_ui::kPromptPadding, session_ui::kPromptPadding,
+                             session_ui::kPromptPadding);
   column->setSpacing(0);
   title_ = wrapped(QString(), [](const Vo& vo) { return vo.type.title(); });
   column->addWidget(title_);
@@ -141,7 +144,8 @@ void HostKeyPromptView::buildChangedKey() {
   outer->setSpacing(0);
   outer->addWidget(new DangerBand);
   auto* column = new QVBoxLayout;
-  column->setContentsMargins(24, 24, 24, 24);
+  column->setContentsMargins(session_ui::kPromptPadding, session_ui::kPromptPadding, session_ui::kPromptPadding,
+                             session_ui::kPromptPadding);
   column->setSpacing(0);
   outer->addLayout(column);
 
@@ -173,7 +177,7 @@ void HostKeyPromptView::buildChangedKey() {
   auto* mark = new SignalMark(60);
   mark->setColor(Vo::of(this).colors.danger);
   failedRow->addWidget(mark, 0, Qt::AlignVCenter);
-  failed_ = wrapped(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12, vo.colors.danger); });
+  failed_ = wrapped(QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.danger); });
   failedRow->addWidget(failed_, 1);
   column->addLayout(failedRow);
   column->addSpacing(16);

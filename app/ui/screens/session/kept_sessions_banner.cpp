@@ -7,6 +7,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/session/session_metrics.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -38,12 +39,13 @@ KeptSessionsBanner::KeptSessionsBanner(std::shared_ptr<TerminalSession> session,
     : QWidget(parent), session_(std::move(session)) {
   setObjectName(QStringLiteral("kept-banner"));
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 6, 16, 7);  // the bottom border takes the seventh pixel
+  row->setContentsMargins(session_ui::kBannerSide, session_ui::kKeptBannerTop, session_ui::kBannerSide,
+                          session_ui::kKeptBannerBottom);
   row->setSpacing(0);
   row->addWidget(
       new VoIconView(shellIcon(ShellIcon::pauseCircle), 16, [](const Vo& vo) { return vo.colors.inkMuted; }));
   row->addSpacing(8);
-  count_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 13 : 12); });
+  count_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm()); });
   count_->setObjectName(QStringLiteral("kept-banner-count"));
   count_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(count_, 1);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/session/session_icons.h"
+#include "ui/screens/session/session_metrics.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/theme/vo.h"
@@ -65,7 +66,8 @@ ReconnectBanner::ReconnectBanner(Clock& clock, std::function<void()> onRetry, bo
   countdown_ = new LinkCountdown(
       clock, [this](const LinkStatus& status, Timestamp now) { showStatus(status, now); }, this);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 8, 16, 9);  // the bottom border takes the ninth pixel
+  row->setContentsMargins(session_ui::kBannerSide, session_ui::kReconnectBannerTop, session_ui::kBannerSide,
+                          session_ui::kReconnectBannerBottom);
   row->setSpacing(0);
   icon_ = new VoIconView(shellIcon(ShellIcon::pauseCircle), 16, [](const Vo& vo) { return vo.colors.warning; });
   auto* iconBox = new QVBoxLayout;

@@ -18,6 +18,7 @@
 #include "ui/screens/session/kept_sessions_banner.h"
 #include "ui/screens/session/reconnect_banner.h"
 #include "ui/screens/session/session_link_chrome.h"
+#include "ui/screens/session/session_metrics.h"
 #include "ui/screens/session/session_texts.h"
 #include "ui/screens/session/session_view_menu.h"
 #include "ui/screens/session/terminal/terminal_drop_target.h"
@@ -144,8 +145,8 @@ QWidget* SessionView::buildHeader() {
   auto* header = new QWidget(this);
   header->setObjectName(QStringLiteral("session-header"));
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(16, 0, 4, 0);
-  row->setSpacing(12);
+  row->setContentsMargins(session_ui::kHeaderLeft, 0, session_ui::kHeaderRight, 0);
+  row->setSpacing(session_ui::kHeaderGap);
   title_ = plainLabel(header, QStringLiteral("session-title"));
   title_->setText(session_->title());
   endpoint_ = plainLabel(header, QStringLiteral("session-endpoint"));
@@ -171,7 +172,7 @@ QWidget* SessionView::buildHeader() {
   signal_ = new SignalLine(session_->state(), 2, link);
   linkRow->addWidget(signal_, 1, Qt::AlignVCenter);
   linkText_->setParent(link);
-  linkText_->setMaximumWidth(480);
+  linkText_->setMaximumWidth(session_ui::kLinkTextWidth);
   linkRow->addWidget(linkText_, 3);
   row->addWidget(link, 1);
   // The files panel of the shown session; a local terminal has none.
@@ -221,10 +222,11 @@ QWidget* SessionView::buildFailedPanel() {
   auto* outer = new QVBoxLayout(panel);
   outer->addStretch(1);
   auto* box = new QWidget(panel);
-  box->setMaximumWidth(440);
+  box->setMaximumWidth(session_ui::kFailedCardWidth);
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(24, 24, 24, 24);
+  column->setContentsMargins(session_ui::kFailedCardPadding, session_ui::kFailedCardPadding,
+                             session_ui::kFailedCardPadding, session_ui::kFailedCardPadding);
   column->setSpacing(0);
   failedMark_ = new SignalMark(64, 2, std::nullopt, box);
   auto* heading = plainLabel(box, QStringLiteral("session-failed-title"));
@@ -254,7 +256,7 @@ QWidget* SessionView::buildFailedPanel() {
   column->addSpacing(4);
   column->addWidget(endpoint);
   failedKeyGap_ = new QWidget(box);
-  failedKeyGap_->setFixedHeight(12);
+  failedKeyGap_->setFixedHeight(session_ui::kFailedKeyGap);
   column->addWidget(failedKeyGap_);
   column->addWidget(failedKey_);
   column->addSpacing(16);
@@ -356,7 +358,7 @@ void SessionView::restyle() {
   const Vo vo = Vo::of(this);
   header_->setFixedHeight(vo.space.sessionHeader());
   title_->setFont(vo.type.bodyStrong().withWeight(600).font());
-  QFont small = vo.type.ui(vo.touch() ? 13 : 12).font();
+  QFont small = vo.type.ui(vo.type.sizeSm()).font();
   for (QLabel* label : {endpoint_, linkText_, persistence_, alsoOpen_}) label->setFont(small);
   const QString ink = vo.colors.ink.name();
   const QString muted = vo.colors.inkMuted.name();
@@ -371,9 +373,9 @@ void SessionView::restyle() {
                              .arg(vo.colors.background.name(), ink, vo.colors.danger.name(), muted));
   failed_->setAttribute(Qt::WA_StyledBackground);
   failed_->findChild<QLabel*>(QStringLiteral("session-failed-title"))->setFont(vo.type.ui(17).withWeight(600).font());
-  failedStatus_->setFont(vo.type.ui(vo.touch() ? 15 : 13).font());
+  failedStatus_->setFont(vo.type.ui(vo.type.sizeBase()).font());
   failed_->findChild<QLabel*>(QStringLiteral("session-failed-endpoint"))
-      ->setFont(vo.type.mono(vo.touch() ? 13 : 12, vo.colors.inkMuted).font());
+      ->setFont(vo.type.mono(vo.type.sizeSm(), vo.colors.inkMuted).font());
   failedKey_->setFont(vo.type.bodyMuted().font());
   failedMark_->setColor(vo.colors.danger);
   closed_->setStyleSheet(QStringLiteral("color: %1;").arg(muted));

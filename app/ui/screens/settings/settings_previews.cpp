@@ -131,7 +131,7 @@ QFont FontSpecimen::sampleFont() const {
     if (!ligatures_) f.setStyleStrategy(QFont::PreferNoShaping);
   } else {
     f.setFamilies({family_, QStringLiteral("Geist"), QStringLiteral("sans-serif")});
-    f.setPixelSize(Vo::of(this).touch() ? 17 : 15);
+    f.setPixelSize(Vo::of(this).type.sizeMd());
   }
   return f;
 }
@@ -158,7 +158,7 @@ void FontSpecimen::paintEvent(QPaintEvent*) {
   qreal right = width() - 12;
   if (!mono_) {
     // The weights 500 and 600, 8 apart, at the end of the line.
-    const int size = vo.touch() ? 13 : 12;
+    const int size = vo.type.sizeSm();
     for (const int weight : {600, 500}) {
       QFont w = font;
       w.setPixelSize(size);

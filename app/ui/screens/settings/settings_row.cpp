@@ -1,6 +1,7 @@
 #include "ui/screens/settings/settings_row.h"
 
 #include "ui/screens/settings/settings_choices.h"
+#include "ui/screens/settings/settings_metrics.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_text.h"
 
@@ -11,17 +12,11 @@
 #include <algorithm>
 
 namespace quorindal {
-namespace {
-
-constexpr int kLabelRoom = 200;  // what a wider control leaves its label
-
-}  // namespace
-
 SettingsRow::SettingsRow(QWidget* control, QWidget* parent) : QWidget(parent), control_(control) {
-  label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
+  label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
   voWrapping(label_);
   layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-  layout_->setContentsMargins(0, 8, 0, 9);
+  layout_->setContentsMargins(0, settings::kRowTop, 0, settings::kRowBottom);
   layout_->addWidget(label_, 1);
   layout_->addWidget(control_);
   arrange(false);
@@ -34,7 +29,7 @@ QString SettingsRow::label() const { return label_->text(); }
 void SettingsRow::arrange(bool stacked) {
   stacked_ = stacked;
   layout_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-  layout_->setSpacing(8);
+  layout_->setSpacing(settings::kRowGap);
   layout_->setAlignment(label_, stacked ? Qt::Alignment() : Qt::AlignVCenter);
   if (stacked) {
     control_->setMinimumWidth(0);
@@ -47,7 +42,7 @@ void SettingsRow::arrange(bool stacked) {
 // Two long choices ("Keep the session", "Terminate the session") would be cut at 240.
 int SettingsRow::sideWidth() const {
   return std::clamp(control_->sizeHint().width(), kSettingsRowControlWidth,
-                    std::max(kSettingsRowControlWidth, width() - kLabelRoom));
+                    std::max(kSettingsRowControlWidth, width() - settings::kRowLabelRoom));
 }
 
 // The control's words change with the language and its state: its width follows them.

@@ -12,6 +12,7 @@
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/settings_choices.h"
 #include "ui/screens/settings/settings_icons.h"
+#include "ui/screens/settings/settings_metrics.h"
 #include "ui/screens/settings/settings_previews.h"
 #include "ui/screens/settings/settings_row.h"
 #include "ui/screens/settings/settings_texts.h"
@@ -39,8 +40,6 @@
 namespace quorindal {
 namespace {
 
-constexpr int kPageWidth = 720;
-
 QString tr2(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
 
 SettingsController& settingsOf(const QWidget* widget) { return *ProviderScope::of(widget).read(settingsProvider); }
@@ -55,9 +54,9 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("settings-page"));
   auto* centring = new QHBoxLayout(page);
-  centring->setContentsMargins(24, 16, 24, 48);
+  centring->setContentsMargins(settings::kPageSide, settings::kPageTop, settings::kPageSide, settings::kPageBottom);
   column_ = new QWidget;
-  column_->setMaximumWidth(kPageWidth);
+  column_->setMaximumWidth(settings::kPageWidth);
   centring->addStretch(0);
   centring->addWidget(column_, 1, Qt::AlignTop);
   centring->addStretch(0);
@@ -81,7 +80,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     auto* line = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
     voWrapping(line);
     text(line, wording);
-    lines->addSpacing(4);
+    lines->addSpacing(settings::kNoteAbove);
     lines->addWidget(line);
     return line;
   };
@@ -108,7 +107,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   filterRow->addWidget(filter);
   filterRow->addStretch(1);
   lines->addLayout(filterRow);
-  lines->addSpacing(12);
+  lines->addSpacing(settings::kSectionGap);
   lines->addWidget(new ThemeGallery);
   auto* uiFont = new VoSelect<QString>;
   uiFont->setObjectName(QStringLiteral("settings-ui-font"));
@@ -134,7 +133,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   size->setObjectName(QStringLiteral("settings-terminal-size"));
   size->setMono(true);
   row(size, settings_texts::size);
-  lines->addSpacing(12);
+  lines->addSpacing(settings::kSectionGap);
   auto* preview = new TerminalPreview;
   lines->addWidget(preview);
 
@@ -143,11 +142,11 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   auto* autoLock = new VoSelect<int>;
   autoLock->setObjectName(QStringLiteral("settings-auto-lock"));
   row(autoLock, settings_texts::autoLock);
-  lines->addSpacing(8);
+  lines->addSpacing(settings::kGroupGap);
   auto* quickUnlock = new QuickUnlockModeControl;
   quickUnlock->setObjectName(QStringLiteral("settings-quick-unlock"));
   lines->addWidget(quickUnlock);
-  lines->addSpacing(8);
+  lines->addSpacing(settings::kGroupGap);
   lines->addWidget(new AppLockSettingRow);
 
   // Sessions.
@@ -171,7 +170,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   groupsLine->addStretch(1);
   row(groupsCell, settings_texts::groups);
   note(settings_texts::groupsNote);
-  lines->addSpacing(8);
+  lines->addSpacing(settings::kGroupGap);
   auto* editorShortcut = new VoSwitch(true, {}, {}, QString());
   editorShortcut->setObjectName(QStringLiteral("settings-editor-shortcut"));
   lines->addWidget(editorShortcut);
@@ -198,12 +197,12 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   // About.
   titled(settings_texts::about);
   lines->addWidget(new AboutVersion);
-  lines->addSpacing(4);
+  lines->addSpacing(settings::kNoteAbove);
   auto* maker = new VoText(QStringLiteral("Quorindal — made by the Quorindal maintainers · maintainers@quorindal.app"),
                            [](const Vo& vo) { return vo.type.smallMuted(); });
   voWrapping(maker);
   lines->addWidget(maker);
-  lines->addSpacing(4);
+  lines->addSpacing(settings::kNoteAbove);
   auto* licences = new VoLinkButton({}, [] { QApplication::aboutQt(); });
   licences->setObjectName(QStringLiteral("settings-licenses"));
   texts_ << [this, licences] { licences->setLabel(tr2(this, settings_texts::licences)); };
@@ -212,7 +211,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   licenceRow->addStretch(1);
   lines->addLayout(licenceRow);
   note(settings_texts::bundledFonts);
-  lines->addSpacing(8);
+  lines->addSpacing(settings::kGroupGap);
   auto* mark = new SignalMark(48);
   voWatch(mark, [mark] { mark->setColor(Vo::of(mark).colors.inkMuted); });
   lines->addWidget(mark, 0, Qt::AlignLeft);

@@ -10,6 +10,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/settings/key_record_dialog.h"
 #include "ui/screens/settings/settings_icons.h"
+#include "ui/screens/settings/settings_metrics.h"
 #include "ui/screens/settings/shortcut_labels.h"
 #include "ui/screens/settings/shortcut_rows.h"
 #include "ui/theme/vo.h"
@@ -45,12 +46,14 @@ class ShortcutRowView : public VoInteractive {
     setObjectName(QStringLiteral("shortcut-") + infoOf(action).id);
     setFocusRingRadius(VoRadius::control);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(settings::kShortcutRowInset, settings::kShortcutRowInset, settings::kShortcutRowInset,
+                            settings::kShortcutRowInset);
     row->setSpacing(0);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
-    conflicts_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(11, vo.colors.warning); });
+    label_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
+    conflicts_ =
+        new VoText({}, [](const Vo& vo) { return vo.type.ui(settings::kShortcutConflictSize, vo.colors.warning); });
     conflicts_->setObjectName(QStringLiteral("shortcut-conflicts"));
     voWrapping(conflicts_);
     texts->addWidget(label_);
@@ -58,18 +61,19 @@ class ShortcutRowView : public VoInteractive {
     row->addLayout(texts, 1);
     badge_ = new QWidget;
     auto* badgeRow = new QHBoxLayout(badge_);
-    badgeRow->setContentsMargins(0, 0, 8, 0);
+    badgeRow->setContentsMargins(0, 0, settings::kShortcutBadgeGap, 0);
     row->addWidget(badge_);
     chips_ = new QWidget;
     auto* chipRow = new QHBoxLayout(chips_);
     chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(4);
+    chipRow->setSpacing(settings::kShortcutChipGap);
     row->addWidget(chips_);
     none_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
     row->addWidget(none_);
-    row->addSpacing(4);
-    row->addWidget(new VoIconView(editIcon(), 14, [](const Vo& vo) { return vo.colors.inkMuted; }));
-    const auto height = [this] { setMinimumHeight(Vo::of(this).touch() ? 48 : 32); };
+    row->addSpacing(settings::kShortcutRowInset);
+    row->addWidget(
+        new VoIconView(editIcon(), settings::kShortcutEditIcon, [](const Vo& vo) { return vo.colors.inkMuted; }));
+    const auto height = [this] { setMinimumHeight(settings::shortcutRowHeight(Vo::of(this))); };
     height();
     voWatch(this, height);
   }

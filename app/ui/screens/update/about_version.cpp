@@ -34,7 +34,7 @@ AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  version_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
+  version_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
   version_->setObjectName(QStringLiteral("about-version"));
   column->addWidget(version_);
 

@@ -109,7 +109,7 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
     return style;
   });
   lines->addWidget(heading_);
-  body_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); });
+  body_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
   voWrapping(body_);
   lines->addWidget(body_);
 

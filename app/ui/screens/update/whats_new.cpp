@@ -43,7 +43,7 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   notes->setTextFormat(Qt::PlainText);
   notes->setWordWrap(true);
   notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  notes->setFont(vo.type.ui(vo.touch() ? 15 : 13).font());
+  notes->setFont(vo.type.ui(vo.type.sizeBase()).font());
   QPalette palette = notes->palette();
   palette.setColor(QPalette::WindowText, vo.colors.ink);
   notes->setPalette(palette);

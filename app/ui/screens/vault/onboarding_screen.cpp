@@ -9,6 +9,7 @@
 #include "ui/screens/vault/quick_unlock_choice.h"
 #include "ui/screens/vault/quick_unlock_labels.h"
 #include "ui/screens/vault/recovery_key_display.h"
+#include "ui/screens/vault/vault_metrics.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/theme/vo.h"
@@ -43,7 +44,8 @@ class ModeOptionCard : public VoInteractive {
   explicit ModeOptionCard(QuickUnlockMode mode) : mode_(mode) {
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(40, 10, 12, 10);
+    row->setContentsMargins(vault::kModeCardLeft, vault::kModeCardVertical, vault::kModeCardRight,
+                            vault::kModeCardVertical);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
@@ -140,7 +142,7 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   gate_ = state.read(onboardingActiveProvider);
   controller_ = new OnboardingController(*vault_, *gate_, {}, this);
 
-  auto* page = new CentredColumn(440, this);
+  auto* page = new CentredColumn(vault::kOnboardingWidth, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(page);
@@ -149,6 +151,8 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   dots_ = new StepDotsBar;
   column->addWidget(dots_);
   column->addSpacing(8);
+  // The steps share the height of the tallest: each ends in a stretch, so a shorter one keeps its
+  // own and leaves the rest below.
   steps_ = new QStackedWidget;
   steps_->addWidget(buildPassword());
   steps_->addWidget(buildRecovery());
@@ -201,6 +205,7 @@ QWidget* VaultOnboardingScreen::buildPassword() {
   create_->setObjectName("onboarding-create");
   create_->setExpand(true);
   column->addWidget(create_);
+  column->addStretch();
   return step;
 }
 
@@ -223,6 +228,7 @@ QWidget* VaultOnboardingScreen::buildRecovery() {
   continue_->setObjectName("onboarding-continue");
   continue_->setExpand(true);
   column->addWidget(continue_);
+  column->addStretch();
   return step;
 }
 
@@ -252,6 +258,7 @@ QWidget* VaultOnboardingScreen::buildConfirm() {
   row->addStretch();
   row->addWidget(doneButton);
   column->addLayout(row);
+  column->addStretch();
   return step;
 }
 
@@ -278,6 +285,7 @@ QWidget* VaultOnboardingScreen::buildQuickUnlock() {
   later_->setObjectName("onboarding-later");
   later_->setMuted(true);
   column->addWidget(later_, 0, Qt::AlignLeft);
+  column->addStretch();
   return step;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/app/settings_controller.h"
 #include "ui/screens/vault/quick_unlock_labels.h"
 #include "ui/screens/vault/quick_unlock_mode_controller.h"
+#include "ui/screens/vault/vault_metrics.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/theme/vo.h"
@@ -37,7 +38,7 @@ QuickUnlockModeControl::QuickUnlockModeControl(QWidget* parent) : QWidget(parent
       {QString(), QString(), QString()}, [this](const QuickUnlockMode& mode) {
         if (controller_) controller_->select(mode);
       });
-  segments_->setFixedWidth(380);
+  segments_->setFixedWidth(vault::kQuickUnlockSegmentsWidth);
   layout_->addWidget(segments_);
   column->addLayout(layout_);
   body_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
@@ -99,10 +100,10 @@ void QuickUnlockModeControl::refresh() {
 void QuickUnlockModeControl::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Side by side from 560 pixels on; below, the label stands above a full-width control.
-  const bool wide = event->size().width() >= 560;
+  const bool wide = event->size().width() >= vault::kQuickUnlockSideBySide;
   layout_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   if (wide) {
-    segments_->setFixedWidth(380);
+    segments_->setFixedWidth(vault::kQuickUnlockSegmentsWidth);
   } else {
     segments_->setMinimumWidth(0);
     segments_->setMaximumWidth(QWIDGETSIZE_MAX);

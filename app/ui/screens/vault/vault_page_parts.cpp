@@ -1,5 +1,6 @@
 #include "ui/screens/vault/vault_page_parts.h"
 
+#include "ui/screens/vault/vault_metrics.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_radius.h"
@@ -26,14 +27,14 @@ CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent
   // One vertical layout straight under the scroll area, so that wrapped texts get the height
   // they need at the width given (their height follows their width); the side margins centre it.
   column_ = new QVBoxLayout(inner);
-  column_->setSpacing(12);
-  column_->setContentsMargins(24, 32, 24, 32);
+  column_->setSpacing(vault::kPageGap);
+  column_->setContentsMargins(vault::kPageSide, vault::kPageVertical, vault::kPageSide, vault::kPageVertical);
   setWidget(inner);
 }
 
 void CentredColumn::resizeEvent(QResizeEvent* event) {
-  const int side = std::max(24, (event->size().width() - maxWidth_) / 2);
-  column_->setContentsMargins(side, 32, side, 32);
+  const int side = std::max(vault::kPageSide, (event->size().width() - maxWidth_) / 2);
+  column_->setContentsMargins(side, vault::kPageVertical, side, vault::kPageVertical);
   QScrollArea::resizeEvent(event);
 }
 
@@ -76,7 +77,7 @@ QWidget* framedNote(Words words, bool danger, QWidget* parent) {
   box->setBorder([danger](const VoColors& c) { return danger ? c.danger : c.line; }, VoSurface::all);
   box->setRadius(VoRadius::control);
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(12, 10, 12, 10);
+  column->setContentsMargins(vault::kNoteSide, vault::kNoteVertical, vault::kNoteSide, vault::kNoteVertical);
   column->addWidget(followWords(wrappedText(QString(), [](const Vo& vo) { return vo.type.small(); }), std::move(words),
                                 &VoText::setText));
   return box;

@@ -13,6 +13,7 @@
 #include "ui/screens/vault/quick_unlock_mode_control.h"
 #include "ui/screens/vault/rotate_recovery_key_dialog.h"
 #include "ui/screens/vault/unlock_view.h"
+#include "ui/screens/vault/vault_metrics.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
 #include "ui/shell/shell_icons.h"
@@ -81,7 +82,7 @@ void VaultScreen::showStatus(VaultStatus status) {
 }
 
 QWidget* VaultScreen::buildUnlocked() {
-  auto* page = new CentredColumn(640);
+  auto* page = new CentredColumn(vault::kVaultPageWidth);
   page->setObjectName("vault-unlocked");
   page->setParent(this);
   QVBoxLayout* column = page->column();
@@ -116,7 +117,7 @@ QWidget* VaultScreen::buildUnlocked() {
   column->addWidget(hairline());
   auto* autoLockSelect = new VoSelect<int>;
   autoLockSelect->setObjectName("vault-auto-lock");
-  autoLockSelect->setFixedWidth(220);
+  autoLockSelect->setFixedWidth(vault::kAutoLockSelectWidth);
   followLanguage(autoLockSelect, [autoLockSelect](const AppLocalizations& t) {
     std::vector<VoMenuItem<int>> items;
     for (int minutes : {1, 2, 5, 15, 30, 60}) {

@@ -35,7 +35,7 @@ class FilesControllerTest : public ::testing::Test {
   void SetUp() override {
     // Every call goes through the scripted browser, so a test can refuse one.
     auto forward = std::shared_ptr<SftpBrowser>(std::shared_ptr<SftpBrowser>{}, &scripted);
-    service = serviceOver(forward);
+    service = serviceOver(forward, local);
     controller = std::make_unique<FilesPaneController>(service, ui);
     runTask(controller->start());
   }
@@ -44,6 +44,7 @@ class FilesControllerTest : public ::testing::Test {
 
   std::shared_ptr<MemorySftpBrowser> tree = memoryTree();
   ScriptedBrowser scripted;
+  std::shared_ptr<TestLocalFiles> local = std::make_shared<TestLocalFiles>();
   std::shared_ptr<EngineSftpBrowser> service;
   ScriptedFilesUi ui;
   std::unique_ptr<FilesPaneController> controller;
@@ -123,6 +124,28 @@ TEST(FilesControllerSequencing, OnlyTheFolderAskedLastIsShown) {
   runTask(std::move(second));
   EXPECT_EQ(controller.current().path, "/home");
   EXPECT_EQ(namesOf(*controller.current().entries), QStringList({"demo"}));
+}
+
+// The header's upload: what was sent shows in the list without a refresh by hand; a dismissed
+// picker leaves the listing as it is.
+TEST_F(FilesControllerTest, AnUploadedFileShowsInTheFolderItWentTo) {
+  QTemporaryDir here;
+  const QString path = here.filePath("report.txt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("sent");
+  file.close();
+
+  const quint64 before = controller->current().listing;
+  runTask(controller->uploadHere());
+  EXPECT_EQ(controller->current().listing, before) << "nothing picked, nothing listed again";
+
+  local->picked = {LocalPickedFile{"report.txt", path}};
+  runTask(controller->uploadHere());
+  EXPECT_EQ(contentOf(*tree, "/home/demo/report.txt"), "sent");
+  ASSERT_TRUE(waitUntil([&] { return controller->current().entries.has_value(); }));
+  EXPECT_TRUE(namesOf(*controller->current().entries).contains("report.txt"))
+      << namesOf(*controller->current().entries).join(", ").toStdString();
 }
 
 TEST_F(FilesControllerTest, RevealSelectsTheEntryOnceEvenWhenItAppearsLater) {

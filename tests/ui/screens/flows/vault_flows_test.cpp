@@ -61,6 +61,12 @@ TEST(VaultFlows, AFirstRunCreatesTheVaultKeepsTheKeyOffersQuickUnlockAndReachesT
   app.click("onboarding-written-down");
   app.click("onboarding-continue");
   ASSERT_EQ(screen->controller()->current().step, OnboardingStep::confirm);
+  // The step keeps its own height below the heading: its field was stretched to fill the height
+  // of the taller key step, with wide empty bands around its text.
+  QCoreApplication::processEvents();
+  auto* groupField = app.find<VoTextField>("onboarding-group");
+  EXPECT_LE(groupField->height(), groupField->sizeHint().height());
+  EXPECT_LE(app.find("onboarding-done")->y() - groupField->geometry().bottom(), 24);
   // The device's quick-unlock answer must be in before the group is checked.
   ASSERT_TRUE(eventually([&] { return app.container->read(quickUnlockInfoProvider)->value().has_value(); }));
   app.type("onboarding-group", "0000");

@@ -131,6 +131,42 @@ TEST_F(KeychainSectionTest, TheNarrowToolbarOffersOnlyNewKey) {
   EXPECT_EQ(shown, QStringList({"keychain-new-key"}));
 }
 
+// Down to the narrowest window the Keys/Identities switch, the filter field and the new-record
+// button each keep their own place in the toolbar: the switch overlapped the field.
+TEST_F(KeychainSectionTest, TheNarrowToolbarsControlsNeverOverlap) {
+  storeKey("deploy");
+  for (const int width : {360, 420, 560}) {
+    window.resize(width, 700);
+    SectionBench<KeychainSection> bench(window, WidthClass::narrow);
+    for (const int sub : {0, 1}) {
+      QTest::mouseClick(bench.section->subChoice()->segment(sub), Qt::LeftButton);
+      ParcToolbar* toolbar = bench.section->toolbar();
+      // What overlaps or lies outside the toolbar, or runs past the window, once laid out.
+      const auto faults = [&] {
+        QStringList found;
+        const auto place = [toolbar](const QWidget* w) { return QRect(w->mapTo(toolbar, QPoint(0, 0)), w->size()); };
+        QList<std::pair<QString, QRect>> controls = {{"switch", place(bench.section->subChoice())},
+                                                     {"filter", place(toolbar->search())}};
+        for (QWidget* control : toolbar->shownTrailing()) controls.append({control->objectName(), place(control)});
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+          if (!toolbar->rect().contains(controls[i].second)) found << controls[i].first + " outside";
+          for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            if (controls[i].second.intersects(controls[j].second)) {
+              found << controls[i].first + " over " + controls[j].first;
+            }
+          }
+        }
+        if (toolbar->mapTo(&window, QPoint(toolbar->width(), 0)).x() > width) found << "past the window";
+        if (toolbar->search()->width() < ParcToolbar::kSearchMinWidth) found << "a filter too narrow to type in";
+        return found;
+      };
+      waitUntil([&] { return toolbar->isVisible() && faults().isEmpty(); }, 2s);
+      EXPECT_EQ(faults(), QStringList()) << width << (sub == 0 ? " keys" : " identities");
+      if (width == 360 && sub == 1) window.shoot("keychain-narrow-toolbar");
+    }
+  }
+}
+
 TEST_F(KeychainSectionTest, AGeneratedKeyIsSelectedAndOpenedWithItsFingerprint) {
   SectionBench<KeychainSection> bench(window);
   window.click("keychain-new-key");

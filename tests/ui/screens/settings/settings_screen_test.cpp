@@ -30,6 +30,7 @@
 #include "ui/widgets/vo_key_hint.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_switch.h"
@@ -270,6 +271,36 @@ TEST_F(SettingsScreenTest, AControlWithLongChoicesIsNotCutBesideItsLabel) {
       << closing->width() << " < " << closing->sizeHint().width();
   EXPECT_LE(closing->width(), row->width() - 200);
   EXPECT_EQ(find<VoSelect<int>>("settings-auto-lock")->width(), kSettingsRowControlWidth) << "short ones keep 240";
+}
+
+// In the narrowest window a choice whose words do not fit side by side stacks its segments, each
+// whole inside its row: "Keep the session on the server" was cut to "Keep the session on the …".
+TEST_F(SettingsScreenTest, NarrowChoicesShowTheirWholeWords) {
+  window->resize(360, 700);
+  QCoreApplication::processEvents();
+  auto* closing = find<VoSegmentedBase>("settings-close-behavior");
+  auto* row = qobject_cast<SettingsRow*>(closing->parentWidget());
+  ASSERT_NE(row, nullptr);
+  // Once the page has followed the window down to its width.
+  ASSERT_TRUE(waitUntil([&] { return row->isStacked() && screen->widget()->width() <= screen->viewport()->width(); }));
+  QCoreApplication::processEvents();
+  const VoTextStyle words = Vo::of(closing).type.smallStrong();
+  for (int i = 0; i < 2; ++i) {
+    const VoInteractive* segment = closing->segment(i);
+    ASSERT_FALSE(segment->semanticLabel().isEmpty());
+    EXPECT_GE(segment->width() - 16, std::ceil(voTextWidth(segment->semanticLabel(), words)))
+        << segment->semanticLabel().toStdString() << " is cut at " << segment->width();
+    EXPECT_TRUE(closing->rect().contains(segment->geometry())) << i;
+  }
+  EXPECT_FALSE(closing->segment(0)->geometry().intersects(closing->segment(1)->geometry()));
+  EXPECT_TRUE(row->rect().contains(closing->geometry())) << "the row holds the whole control";
+  EXPECT_GE(row->mapTo(window.get(), QPoint(0, 0)).x(), 0);
+  EXPECT_LE(row->mapTo(window.get(), QPoint(row->width(), 0)).x(), window->width());
+  for (const bool dark : {false, true}) {
+    themed(dark);
+    screen->verticalScrollBar()->setValue(row->mapTo(screen->widget(), QPoint(0, 0)).y() - 200);
+    shoot(window.get(), dark ? "settings-narrow-choices-dark" : "settings-narrow-choices-light");
+  }
 }
 
 TEST_F(SettingsScreenTest, TheFilterKeepsTheThemesOfOneBrightness) {

@@ -9,6 +9,7 @@
 #include "ui/screens/parc/hosts/groups_texts.h"
 #include "ui/screens/parc/inspector_host.h"
 #include "ui/screens/parc/parc_icons.h"
+#include "ui/screens/parc/parc_metrics.h"
 #include "ui/screens/parc/reorder_column.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -96,7 +97,7 @@ class GroupRow : public VoInteractive {
     } else {
       setObjectName(QStringLiteral("groups-ungrouped"));
     }
-    voWatch(this, [this] { setFixedHeight(Vo::of(this).touch() ? 52 : 40); });
+    voWatch(this, [this] { setFixedHeight(parc::groupRowHeight(Vo::of(this))); });
   }
   QWidget* handle() const { return handle_; }
 

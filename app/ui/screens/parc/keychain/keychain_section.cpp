@@ -11,6 +11,7 @@
 #include "ui/screens/parc/keychain/keychain_icons.h"
 #include "ui/screens/parc/keychain/keychain_model.h"
 #include "ui/screens/parc/keychain/keychain_texts.h"
+#include "ui/screens/parc/parc_metrics.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"
@@ -88,7 +89,8 @@ void KeychainSection::build() {
                                       {QString(), QString()}, [this](const KeychainSub& sub) { showSub(sub); });
   sub_->setObjectName(QStringLiteral("keychain-sub"));
   subLayout->addWidget(sub_);
-  subBox_->setFixedWidth(widthClass() == WidthClass::narrow ? 200 : 240);
+  subBox_->setFixedWidth(widthClass() == WidthClass::narrow ? parc::kKeychainSwitchWidthNarrow
+                                                            : parc::kKeychainSwitchWidth);
 
   const auto button = [small](const QString& label, std::function<void()> action, VoButtonVariant variant,
                               const char* name, bool plus) {

@@ -9,6 +9,7 @@
 #include "ui/screens/session/key_bar/key_bar_texts.h"
 #include "ui/screens/session/key_bar/phone_key_bar.h"
 #include "ui/screens/session/phone/phone_icons.h"
+#include "ui/screens/session/session_metrics.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/util/discard_widget.h"
 #include "ui/widgets/vo_flow_layout.h"
@@ -37,7 +38,7 @@ constexpr int kSheetWidth = 420;
 constexpr int kDragMs = 200;
 constexpr int kSideBreakpoint = 600;
 
-VoTextStyle capStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.touch() ? 13 : 12, color, 500); }
+VoTextStyle capStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.type.sizeSm(), color, 500); }
 
 const Text& familyTitle(KeyBarFamily family) {
   switch (family) {
@@ -106,7 +107,7 @@ class FavoriteRow : public QWidget {
     row->addWidget(new KeyCapView(key, this), 0, Qt::AlignVCenter);
     row->addSpacing(12);
     // Only keys whose cap shows an icon get their name beside it.
-    auto* name = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13, vo.colors.ink); });
+    auto* name = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase(), vo.colors.ink); });
     row->addWidget(name, 1);
     auto* remove = new VoIconButton(VoGlyph::close, QString(), std::move(onRemove));
     remove->setObjectName(QStringLiteral("keybar-remove-") + key.id);
@@ -116,8 +117,8 @@ class FavoriteRow : public QWidget {
       name->setText(key.labelKey && !keyBarIcon(key).isNull() ? keyBarLabel(t, key) : QString());
       remove->setTip(t.text(key_bar_texts::remove));
     });
-    voWatch(this, [this] { setFixedHeight(Vo::of(this).touch() ? 52 : 36); });
-    setFixedHeight(Vo::of(this).touch() ? 52 : 36);
+    voWatch(this, [this] { setFixedHeight(session_ui::keyBarSheetRowHeight(Vo::of(this))); });
+    setFixedHeight(session_ui::keyBarSheetRowHeight(Vo::of(this)));
   }
   QString keyId() const { return objectName().mid(QStringLiteral("keybar-fav-").size()); }
   // 0 at rest, 1 while dragged: how much of the raised fill shows.
@@ -163,7 +164,7 @@ class KeyBarDragHandle : public QWidget {
  public:
   KeyBarDragHandle(const QString& id, KeyBarCustomizeSheet* sheet) : sheet_(sheet) {
     setObjectName(QStringLiteral("keybar-handle-") + id);
-    setFixedWidth(40);
+    setFixedWidth(session_ui::kKeyBarSheetHandleWidth);
     setCursor(Qt::OpenHandCursor);
     voWatch(this);
   }

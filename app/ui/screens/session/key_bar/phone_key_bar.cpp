@@ -31,7 +31,7 @@ constexpr int kKeyInset = 8;
 constexpr int kHoldMs = 500;
 constexpr int kHoldSlop = 18;
 
-VoTextStyle barCapStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.touch() ? 13 : 12, color, 500); }
+VoTextStyle barCapStyle(const Vo& vo, const QColor& color) { return vo.type.mono(vo.type.sizeSm(), color, 500); }
 
 // The last item of the list: opens the customisation sheet.
 class CustomizeButton : public VoInteractive {

@@ -123,7 +123,7 @@ void PhoneSheetRow::paintContent(QPainter& painter, const VoInteractionState& st
   if (state.pressed) painter.fillRect(rect(), vo.colors.pressed());
   const QColor tone = spec_.danger ? vo.colors.danger : vo.colors.inkMuted;
   spec_.icon.paint(painter, QRectF(16, (height() - 20) / 2.0, 20, 20), tone);
-  const VoTextStyle style = vo.type.ui(vo.touch() ? 15 : 13, spec_.danger ? vo.colors.danger : vo.colors.ink);
+  const VoTextStyle style = vo.type.ui(vo.type.sizeBase(), spec_.danger ? vo.colors.danger : vo.colors.ink);
   voDrawLine(painter, QRectF(48, 0, width() - 64, height()), spec_.label, style);
 }
 

@@ -63,7 +63,7 @@ void TerminalFontSizeIndicator::hideLater() {
 
 void TerminalFontSizeIndicator::restyle() {
   const Vo vo = Vo::of(this);
-  QFont font = vo.type.mono(vo.touch() ? 13 : 12).font();
+  QFont font = vo.type.mono(vo.type.sizeSm()).font();
   setFont(font);
   setStyleSheet(QStringLiteral("QLabel#font-size-indicator { color: %1; background: %2; border: 1px solid %3;"
                                " border-radius: %4px; padding: 4px 12px; }")

@@ -88,7 +88,7 @@ class SourceRow : public VoInteractive {
     row->addWidget(new VoIconView(
         icon, 20, [](const Vo& vo) { return vo.colors.inkMuted; }, this));
     auto* text = new VoText(
-        QString(), [](const Vo& vo) { return vo.type.ui(vo.touch() ? 15 : 13); }, this);
+        QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); }, this);
     row->addWidget(text, 1);
     followLanguage(this, [this, text, label = &label](const AppLocalizations& t) {
       setSemanticLabel(t.text(*label));
