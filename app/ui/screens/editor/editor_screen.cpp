@@ -392,6 +392,7 @@ void EditorScreen::build() {
   p.chips->setSpacing(0);
   p.chips->addStretch(1);
   p.chipScroll->setWidget(p.chipStrip);
+  voClearScrollBackground(p.chipScroll);
   row->addWidget(p.chipScroll, 1);
 
   p.actions = new QWidget(p.toolbar);
@@ -520,14 +521,19 @@ void EditorScreen::styleView(const EditorTabPtr& tab, TabView& view, bool force)
   applyEditorStyle(v, editorStyle(vo.colors, tab->languageId(), fontSize, s.themeId));
   const EditorColors colors = editorColorsFor(vo.colors, s.themeId);
   QFont gutter(vo.type.mono().fontFamily);
-  gutter.setPixelSize(vo.touch() ? 13 : 12);
-  v.setMarginType(0, QsciScintilla::NumberMargin);
+  // Scintilla takes font sizes in points: a pixel size would read as -1 and draw nothing.
+  gutter.setPointSizeF((vo.touch() ? 13 : 12) * 72.0 / 96.0);
+  // Margin 0 the line numbers, 1 nothing, 2 the fold marks.
   v.setMarginsFont(gutter);
+  v.setMarginType(0, QsciScintilla::NumberMargin);
+  v.setMarginLineNumbers(0, true);
   v.setMarginsForegroundColor(colors.muted);
   v.setMarginsBackgroundColor(colors.background);
-  v.setMarginWidth(0, QStringLiteral("00000"));
-  v.setFolding(QsciScintilla::BoxedTreeFoldStyle, 1);
-  v.setMarginWidth(1, 14);
+  const int digits = std::max(3, int(QString::number(v.lines()).size()) + 1);
+  v.setMarginWidth(0, QFontMetrics(gutter).horizontalAdvance(QString(digits, QLatin1Char('0'))) + 8);
+  v.setMarginWidth(1, 0);
+  v.setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
+  v.setMarginWidth(2, 14);
   v.setFoldMarginColors(colors.background, colors.background);
 }
 
