@@ -293,6 +293,7 @@ struct EditorScreen::Parts {
 EditorScreen::EditorScreen(std::shared_ptr<EditorWorkspace> workspace, EditorSessionPtr session, QWidget* parent)
     : QWidget(parent), parts_(std::make_unique<Parts>()) {
   setObjectName(session ? QStringLiteral("editor-session-") + session->id() : QStringLiteral("editor-drafts"));
+  setFocusPolicy(Qt::StrongFocus);
   controller_ = std::make_unique<EditorScreenController>(std::move(workspace), std::move(session), *this);
   build();
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { apply(); });
@@ -582,11 +583,17 @@ void EditorScreen::showViews() {
     // The tab went with its view; only our panel may be left.
     it = views_.erase(it);
   }
+  // A closed tab takes the keyboard focus with its view: the next view, else the screen, takes
+  // it back, so the editor's keys (Ctrl+W back to the terminal) still reach it.
+  QWidget* focus = QApplication::focusWidget();
+  const bool focusLost = isVisible() && (!focus || focus == this || focus == window());
   if (QsciScintilla* active = activeView()) {
     p.views->setCurrentWidget(active);
     p.body->setCurrentWidget(p.views);
+    if (focusLost) active->setFocus(Qt::OtherFocusReason);
   } else {
     p.body->setCurrentWidget(p.empty);
+    if (focusLost) setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -875,7 +882,7 @@ bool EditorScreen::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress || !isVisible()) return false;
   auto* target = qobject_cast<QWidget*>(watched);
-  if (!target || target != QApplication::focusWidget() || !isAncestorOf(target)) return false;
+  if (!target || target != QApplication::focusWidget() || (target != this && !isAncestorOf(target))) return false;
   if (!ProviderScope::nearest(this)) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const EditorTabPtr tab = controller_->activeTab();

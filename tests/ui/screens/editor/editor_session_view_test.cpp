@@ -100,6 +100,13 @@ TEST_F(EditorViewTest, TypingAndCtrlSWriteTheFileAndCtrlFCountsTheMatches) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_FALSE(find->isVisible());
+
+  // Ctrl+W closes the saved tab; with no tab left the next one leads back to the terminal.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return session->workspace()->tabs().isEmpty(); }));
+  ASSERT_NE(QApplication::focusWidget(), nullptr) << "the screen keeps the keyboard";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(waitUntil([&] { return state_.nav().current().target == WorkspaceTarget(SessionTarget{"t1"}); }));
 }
 
 TEST_F(EditorViewTest, OpenInEditorShowsTheSessionAndAMissingFileOnlyToasts) {
