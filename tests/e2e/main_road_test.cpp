@@ -164,6 +164,33 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(waitUntil(landed, 20s)) << step.toStdString();
   }
 
+  // 10b. The editor's main road: the same row's menu, "Open the file", a line typed at the end,
+  //      Ctrl+S, the file changed on the host; Ctrl+W closes the saved tab, a second one leads
+  //      back to the terminal.
+  void editOnTheHost() {
+    const QString before = shot("before-editor");
+    desk_->click(kScreen.width() - 450, 172);  // typed.txt
+    desk_->key("Menu");
+    settle();
+    desk_->key("Down Return");  // "Open the file", the first item
+    ASSERT_TRUE(screenChanges(before, 0.05)) << "the editor did not open";
+    settle();
+    shot("editor");
+    desk_->click(kScreen.width() / 3, kScreen.height() / 2);  // below the text: the caret goes to its end
+    desk_->key("ctrl+End");
+    desk_->type("edited in the editor");
+    desk_->key("ctrl+s");
+    EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("typed.txt") == "e2e-42\nedited in the editor"; }, 20s))
+        << "the editor's save did not reach the host";
+    settle();
+    const QString saved = shot("editor-saved");
+    desk_->key("ctrl+w");
+    settle();
+    desk_->key("ctrl+w");
+    ASSERT_TRUE(screenChanges(saved, 0.05)) << "the editor did not lead back to the terminal";
+    settle();
+  }
+
   QTemporaryDir scratch_;
   TestSshServer sshd_;
   std::unique_ptr<E2eDesktop> desk_;
@@ -327,7 +354,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   ASSERT_TRUE(screenChanges(uploaded, 0.002)) << "the row's menu did not open";
   settle();
   shot("file-menu");
-  desk_->key("Down Return");  // "Download", the first item
+  desk_->key("Down Down Down Return");  // "Download", after the editor's two items
   settle();
   shot("download-dialog");
   desk_->key("ctrl+a");
@@ -336,6 +363,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   EXPECT_TRUE(waitUntil([&] { return readFile(downloaded) == "e2e-42\n"; }, 20s)) << "nothing was downloaded here";
   settle();
   shot("downloaded");
+  editOnTheHost();
 
   // 11. Scroll back: tmux's copy mode follows the wheel, and the view shows the rows it scrolled
   //     to, not the last ones it had.
@@ -386,14 +414,14 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
       10s))
       << "the vault did not lock";
   shot("locked");
-  desk_->click(60, 86);  // Library
+  desk_->click(60, 120);  // Library, below the Editor entry
   settle();
   const QString unlockForm = shot("unlock-form");
   typeMasterPassword("unlock", [&] { return screenChanges(unlockForm, 0.03, 1s); });
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked");
-  desk_->click(100, 225);  // the session, in the rail, below Library and Browser
+  desk_->click(100, 259);  // the session, in the rail, below Editor, Library and Browser
   settle();
   EXPECT_EQ(hostSessions(), QStringList{session});
   desk_->click(W / 3, H / 2);
@@ -424,7 +452,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked-again");
-  desk_->click(100, 225);  // the remembered session, first in the rail
+  desk_->click(100, 259);  // the remembered session, first in the rail
   EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
       << "the remembered session was not attached again";
   EXPECT_EQ(hostSessions(), QStringList{session}) << "no second session on the host";
