@@ -171,6 +171,33 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(waitUntil(landed, 20s)) << step.toStdString();
   }
 
+  // 10b. The editor's main road: the same row's menu, "Open the file", a line typed at the end,
+  //      Ctrl+S, the file changed on the host; Ctrl+W closes the saved tab, a second one leads
+  //      back to the terminal.
+  void editOnTheHost() {
+    const QString before = shot("before-editor");
+    ASSERT_TRUE(desk_->clickOn(named("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
+    desk_->key("Menu");
+    settle();
+    desk_->key("Down Return");  // "Open the file", the first item
+    ASSERT_TRUE(screenChanges(before, 0.05)) << "the editor did not open";
+    settle();
+    shot("editor");
+    desk_->click(kScreen.width() / 3, kScreen.height() / 2);  // below the text: the caret goes to its end
+    desk_->key("ctrl+End");
+    desk_->type("edited in the editor");
+    desk_->key("ctrl+s");
+    EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("typed.txt") == "e2e-42\nedited in the editor"; }, 20s))
+        << "the editor's save did not reach the host";
+    settle();
+    const QString saved = shot("editor-saved");
+    desk_->key("ctrl+w");
+    settle();
+    desk_->key("ctrl+w");
+    ASSERT_TRUE(screenChanges(saved, 0.05)) << "the editor did not lead back to the terminal";
+    settle();
+  }
+
   QTemporaryDir scratch_;
   TestSshServer sshd_;
   std::unique_ptr<E2eDesktop> desk_;
@@ -334,7 +361,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   ASSERT_TRUE(screenChanges(uploaded, 0.002)) << "the row's menu did not open";
   settle();
   shot("file-menu");
-  desk_->key("Down Return");  // "Download", the first item
+  desk_->key("Down Down Down Return");  // "Download", after the editor's two items
   settle();
   shot("download-dialog");
   desk_->key("ctrl+a");
@@ -343,6 +370,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   EXPECT_TRUE(waitUntil([&] { return readFile(downloaded) == "e2e-42\n"; }, 20s)) << "nothing was downloaded here";
   settle();
   shot("downloaded");
+  editOnTheHost();
 
   // 11. Scroll back: tmux's copy mode follows the wheel, and the view shows the rows it scrolled
   //     to, not the last ones it had.

@@ -14,6 +14,7 @@ EditorTab::EditorTab(std::unique_ptr<EditingController> controller, RemoteDocume
   // toUtf8 reserves three bytes for every UTF-16 unit.
   savedUtf8_.squeeze();
   document_.text.clear();
+  if (controller_) find_ = std::make_unique<EditorFindController>(*controller_);
 }
 
 void EditorTab::takeSaved(RemoteDocument document, const QString& text) {
@@ -23,7 +24,10 @@ void EditorTab::takeSaved(RemoteDocument document, const QString& text) {
   savedUtf8_.squeeze();
 }
 
-EditorTab::~EditorTab() = default;
+EditorTab::~EditorTab() {
+  // The find controller listens to the text: it goes first.
+  find_.reset();
+}
 
 bool EditorTab::dirty() const { return controller_ && controller_->text().toUtf8() != savedUtf8_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ssh/editor/editing_controller.h"
+#include "ssh/editor/editor_find.h"
 #include "ssh/editor/language_detection.h"
 #include "ssh/files/remote_document.h"
 
@@ -31,6 +32,8 @@ class EditorTab {
   const std::shared_ptr<FilesService>& browser() const { return browser_; }
   // Null once the tab is disposed.
   EditingController* controller() const { return controller_.get(); }
+  // Find and replace over the controller's text; null once the tab is disposed.
+  EditorFindController* findController() const { return find_.get(); }
   const QString& languageId() const { return languageId_; }
   QString savedText() const { return QString::fromUtf8(savedUtf8_); }
   // A save of this tab runs or waits for the one before it.
@@ -42,7 +45,10 @@ class EditorTab {
   DetectedLanguage language() const { return LanguageDetection::of(languageId_); }
 
   // Drops the controller; the tab keeps its document.
-  void dispose() { controller_.reset(); }
+  void dispose() {
+    find_.reset();
+    controller_.reset();
+  }
 
  private:
   friend class EditorWorkspace;
@@ -50,6 +56,7 @@ class EditorTab {
   void takeSaved(RemoteDocument document, const QString& text);
 
   std::unique_ptr<EditingController> controller_;
+  std::unique_ptr<EditorFindController> find_;
   RemoteDocument document_;
   std::optional<QString> draftName_;
   std::shared_ptr<FilesService> browser_;

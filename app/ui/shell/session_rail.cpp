@@ -12,6 +12,8 @@
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/reopen_remembered_session.h"
+#include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_texts.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/palette_controller.h"
 #include "ui/shell/rail_fixed_entry.h"
@@ -545,6 +547,9 @@ QCoro::Task<void> SessionRail::openMenu() {
                                         shellIcon(ShellIcon::terminal), std::nullopt, false, std::nullopt,
                                         primary + QStringLiteral(" ⇧ T")});
   }
+  items.push_back(VoMenuItem<QString>{QStringLiteral("editor"),
+                                      AppLocalizations::of(this).text(editor_texts::newEditorSessionItem),
+                                      shellIcon(ShellIcon::code)});
   const QPoint corner = openButton_->mapToGlobal(QPoint(0, openButton_->height()));
   QCoro::Task<std::optional<QString>> choosing = showVoMenu(this, std::move(items), corner);
   const std::optional<QString> choice = co_await std::move(choosing);
@@ -553,6 +558,8 @@ QCoro::Task<void> SessionRail::openMenu() {
     showCommandPalette(this);
   } else if (*choice == QLatin1String("local")) {
     openLocalTerminal(sessionActionContext(this));
+  } else if (*choice == QLatin1String("editor")) {
+    newEditorSession(ProviderScope::of(this));
   }
 }
 

@@ -13,6 +13,9 @@
 #include "ui/screens/browser/browser_texts.h"
 #include "ui/screens/data/data_screen.h"
 #include "ui/screens/data/data_texts.h"
+#include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_session_view.h"
+#include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/phone/phone_sessions_page.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -75,6 +78,12 @@ QWidget* settingsPage(QWidget* host) {
 QWidget* dataPage(const std::optional<QString>& connectionId, QWidget* host) {
   auto* backdrop = new TargetBackdrop(QStringLiteral("data"), host);
   fill(backdrop, new DataScreen(connectionId, backdrop));
+  return backdrop;
+}
+
+QWidget* editorPage(const EditorTarget& target, QWidget* host) {
+  auto* backdrop = new TargetBackdrop(QStringLiteral("screen"), host);
+  fill(backdrop, new EditorSessionView(target.id, backdrop));
   return backdrop;
 }
 
@@ -147,8 +156,16 @@ const ScreenRows& rows() {
       },
       WorkspaceScreen<EditorTarget>{
           .name = QStringLiteral("screen"),
-          .make = &backdropOnly<EditorTarget>,
+          .make = [](const EditorTarget& t, WidthClass, QWidget* host) { return editorPage(t, host); },
           .title = &plainTitle<shell_texts::editor, EditorTarget>,
+          .rail = ScreenRailEntry{.key = QStringLiteral("rail-editor"),
+                                  .place = RailPlace::top,
+                                  .icon = ShellIcon::code,
+                                  .label = &shell_texts::editor,
+                                  .hint = &editor_texts::railHint,
+                                  .open = [](NavController& nav) { nav.openEditor(); },
+                                  .openIn = &openEditorShortcut,
+                                  .shown = &editorShortcutShown},
       },
       WorkspaceScreen<DataTarget>{
           .name = QStringLiteral("data"),

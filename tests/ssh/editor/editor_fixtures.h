@@ -129,6 +129,11 @@ class HostSession final : public TerminalSession {
   QCoro::Task<void> close() override { co_return; }
   QCoro::Task<void> terminate() override { co_return; }
 
+  void setLink(LinkState state) {
+    link_.state = state;
+    Q_EMIT linkChanged();
+  }
+
  private:
   QString id_, title_;
   LinkStatus link_;

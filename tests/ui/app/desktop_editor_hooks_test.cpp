@@ -3,8 +3,10 @@
 #include "desktop_harness.h"
 #include "ssh/editor/editor_fixtures.h"
 #include "ui/app/desktop_quit_gate.h"
+#include "ui/app/device_interface_reset.h"
 #include "ui/app/editor_providers.h"
 #include "ui/app/nav_controller.h"
+#include "ui/app/notifications.h"
 
 #include <gtest/gtest.h>
 
@@ -98,3 +100,32 @@ TEST_F(DesktopEditorHooks, ClosingTheShownSessionLeavesTheEditorForTheLastTermin
 }
 
 }  // namespace
+
+// The sign-out's reset of the interface: editor sessions always close (dirty tabs too); the
+// device's editor folders and notices go only with a wipe, and their holders read them again.
+TEST_F(DesktopEditorHooks, TheDeviceResetClosesEditorSessionsAndAWipeErasesTheEditorsPreferences) {
+  const QStringList wiped{"editorLocalRecents", "editorLocalFavorites", "editorFavoritesOrder", "notifications"};
+  for (const QString& name : wiped) h.prefs.values.insert(LocalPrefs::keyOf(name), R"(["/srv"])");
+  h.prefs.values.insert(LocalPrefs::keyOf("editorSidebarWidth"), "300");
+  EditorLocalRecents* recentsBefore = h.container->read(editorLocalRecentsProvider).get();
+  ASSERT_TRUE(waitUntil([&] { return recentsBefore->loaded(); }));
+  ASSERT_EQ(recentsBefore->value(), QStringList{"/srv"});
+
+  for (const bool wipe : {false, true}) {
+    const EditorSessionPtr session = openEditor(wipe ? "t2" : "t1", "/srv");
+    session->workspace()->newDraft("a.txt")->controller()->replaceText("unsaved");
+    runTask(resetDeviceInterface(*h.container, wipe));
+    EXPECT_TRUE(editors().value().isEmpty()) << "wipe " << wipe;
+    EXPECT_EQ(h.prefs.values.contains(LocalPrefs::keyOf("notifications")), !wipe);
+  }
+  for (const QString& name : wiped)
+    EXPECT_FALSE(h.prefs.values.contains(LocalPrefs::keyOf(name))) << name.toStdString();
+  EXPECT_TRUE(h.prefs.values.contains(LocalPrefs::keyOf("editorSidebarWidth"))) << "only the four go";
+  EditorLocalRecents& recents = *h.container->read(editorLocalRecentsProvider);
+  ASSERT_TRUE(waitUntil([&] { return recents.loaded(); }));
+  EXPECT_TRUE(recents.value().isEmpty()) << "the recent folders were read again";
+  EXPECT_TRUE(h.container->read(editorFavoritesProvider)->value().isEmpty());
+  Notifications& notices = *h.container->read(notificationsProvider);
+  ASSERT_TRUE(waitUntil([&] { return notices.loaded(); }));
+  EXPECT_TRUE(notices.list().isEmpty());
+}

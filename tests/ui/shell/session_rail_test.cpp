@@ -185,7 +185,9 @@ TEST_F(SessionRailTest, TheOpenMenuOffersWhatThisDeviceCanOpen) {
     QTest::mouseClick(rail->findChild<QWidget*>("rail-open-menu"), Qt::LeftButton);
     auto* panel = window.route() ? window.route()->findChild<VoMenuPanel*>("menu-panel") : nullptr;
     ASSERT_NE(panel, nullptr);
+    // The new editor session comes last: the item before it.
     QTest::keyClick(panel, Qt::Key_End);
+    QTest::keyClick(panel, Qt::Key_Up);
     QTest::keyClick(panel, Qt::Key_Return);
     QCoreApplication::processEvents();
     if (local) {
@@ -197,6 +199,17 @@ TEST_F(SessionRailTest, TheOpenMenuOffersWhatThisDeviceCanOpen) {
     window.layout()->removeWidget(rail);
     delete rail;
   }
+}
+
+TEST_F(SessionRailTest, TheOpenMenusLastItemShowsTheEditorWithoutASession) {
+  state.nav().openParc();
+  SessionRail* rail = mount(false);
+  QTest::mouseClick(rail->findChild<QWidget*>("rail-open-menu"), Qt::LeftButton);
+  auto* panel = window.route() ? window.route()->findChild<VoMenuPanel*>("menu-panel") : nullptr;
+  ASSERT_NE(panel, nullptr);
+  QTest::keyClick(panel, Qt::Key_End);
+  QTest::keyClick(panel, Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return state.nav().current().target == WorkspaceTarget(EditorTarget{}); }));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "ui/screens/files/files_pane.h"
 
+#include "core/ignoring_failure.h"
+#include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_texts.h"
+
 #include "core/file_name_text.h"
 #include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
@@ -583,6 +587,9 @@ QCoro::Task<void> FilesPane::contextMenu(FileItem entry, QPoint globalPos) {
   };
   const QHash<QString, Item> items{
       {"open", {&files_texts::open, files_icons::folder()}},
+      {"edit_folder", {&editor_texts::openFolderInEditorItem, files_icons::folder()}},
+      {"edit", {&editor_texts::openFile, files_icons::file()}},
+      {"edit_with_folder", {&editor_texts::openWithFolder, files_icons::file()}},
       {"download", {&files_texts::download, files_icons::download()}},
       {"rename", {&files_texts::rename, files_icons::rename()}},
       {"move", {&files_texts::moveTo, files_icons::move()}},
@@ -666,6 +673,17 @@ QCoro::Task<std::optional<DropChoice>> FilesPane::askDrop(QString destination, Q
 void FilesPane::toast(const QString& message) { VoToasts::show(this, message); }
 
 void FilesPane::copyText(const QString& text) { voCopyText(text); }
+
+void FilesPane::openInEditor(const QString& path, EditorOpening how) {
+  ProviderContainer& state = ProviderScope::of(this);
+  if (how == EditorOpening::folder) {
+    ignoringFailure(openFolderInEditor(this, state, path, session_));
+    return;
+  }
+  ignoringFailure([](QCoro::Task<EditorSessionPtr> opening) -> QCoro::Task<void> {
+    co_await std::move(opening);
+  }(quorindal::openInEditor(this, state, session_, path, std::nullopt, how == EditorOpening::file)));
+}
 
 // --- Events
 

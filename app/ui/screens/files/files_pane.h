@@ -59,6 +59,7 @@ class FilesPane : public QWidget, public FilesPaneUi {
                                                  QList<DropFileSummary> files) override;
   void toast(const QString& message) override;
   void copyText(const QString& text) override;
+  void openInEditor(const QString& path, EditorOpening how) override;
 
   // Opens the entry menu of a row, or the menu of the empty list, at a global position.
   QCoro::Task<void> contextMenu(FileItem entry, QPoint globalPos);

@@ -224,8 +224,10 @@ QList<std::optional<QString>> FilesPaneController::entryMenuIds(const FileItem& 
   auto add = [&ids](bool shown, const char* id) {
     if (shown) ids.append(QString::fromLatin1(id));
   };
-  // The editor's items join once the editor can take files.
   add(single && clicked.isDir, "open");
+  add(single && clicked.isDir, "edit_folder");
+  add(single && !clicked.isDir, "edit");
+  add(single && !clicked.isDir, "edit_with_folder");
   add(anyFile, "download");
   ids.append(std::nullopt);
   add(single, "rename");
@@ -257,6 +259,9 @@ QCoro::Task<void> FilesPaneController::runEntryMenu(QString id, FileItem clicked
     if (id == QLatin1String("trash")) return self->toTrash(targets);
     if (id == QLatin1String("forever")) return self->deleteForever(targets);
     if (id == QLatin1String("copy_path")) self->copyPath(clicked);
+    if (id == QLatin1String("edit_folder")) self->ui_.openInEditor(clicked.path, EditorOpening::folder);
+    if (id == QLatin1String("edit")) self->ui_.openInEditor(clicked.path, EditorOpening::file);
+    if (id == QLatin1String("edit_with_folder")) self->ui_.openInEditor(clicked.path, EditorOpening::withFolder);
     return []() -> QCoro::Task<void> { co_return; }();
   }(this, std::move(id), std::move(clicked), targets, paths);
   co_await std::move(running);
@@ -278,8 +283,13 @@ QCoro::Task<void> FilesPaneController::activate(FileItem entry) {
       // An unresolvable link opens as a file.
     }
     if (!target || guard.gone()) co_return;
+    if (target->isDir) {
+      QCoro::Task<void> going = go(entry.path);
+      co_await std::move(going);
+      co_return;
+    }
   }
-  // Files open in the editor once it can take them.
+  ui_.openInEditor(entry.path, EditorOpening::file);
 }
 
 QCoro::Task<void> FilesPaneController::newFolder() {
@@ -297,9 +307,16 @@ QCoro::Task<void> FilesPaneController::newFile() {
   QCoro::Task<std::optional<QString>> asking = ui_.askFileName(files_texts::newFile);
   const std::optional<QString> name = co_await std::move(asking);
   if (!name || guard.gone()) co_return;
-  QCoro::Task<void> changing = changeThenList(
-      [service = service_, path = SftpPaths::join(current().path, *name)] { return service->createFile(path); });
+  const QString path = SftpPaths::join(current().path, *name);
+  auto created = std::make_shared<bool>(false);
+  QCoro::Task<void> changing = changeThenList([service = service_, path, created]() -> QCoro::Task<void> {
+    QCoro::Task<void> creating = service->createFile(path);
+    co_await std::move(creating);
+    *created = true;
+  });
   co_await std::move(changing);
+  // The new file opens alone in the editor, while the pane is still there.
+  if (*created && !guard.gone()) ui_.openInEditor(path, EditorOpening::file);
 }
 
 QCoro::Task<void> FilesPaneController::uploadHere() {

@@ -28,6 +28,10 @@ namespace quorindal {
 class AppLocalizations;
 struct Text;
 
+// How an entry goes to the editor: the file alone, the file with its folder as the tree's
+// root, or a folder as the root.
+enum class EditorOpening { file, withFolder, folder };
+
 // What the operations ask of the screen.
 class FilesPaneUi {
  public:
@@ -46,6 +50,8 @@ class FilesPaneUi {
                                                          QList<DropFileSummary> files) = 0;
   virtual void toast(const QString& message) = 0;
   virtual void copyText(const QString& text) = 0;
+  // Opens `path` of this pane's session in the editor.
+  virtual void openInEditor(const QString& path, EditorOpening how) = 0;
 };
 
 // What the pane shows; the controller publishes it whole.

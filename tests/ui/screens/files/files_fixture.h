@@ -92,6 +92,7 @@ class ScriptedFilesUi final : public FilesPaneUi {
   }
   void toast(const QString& message) override { toasts.append(message); }
   void copyText(const QString& text) override { copied = text; }
+  void openInEditor(const QString& path, EditorOpening how) override { edited.append({path, how}); }
 
   std::optional<QString> nextName() {
     if (names.empty()) return std::nullopt;
@@ -112,6 +113,7 @@ class ScriptedFilesUi final : public FilesPaneUi {
   QStringList asked;
   QStringList toasts;
   QString copied;
+  QList<std::pair<QString, EditorOpening>> edited;
 };
 
 // The application's state, an engine whose file factory hands out `service`, and a window.

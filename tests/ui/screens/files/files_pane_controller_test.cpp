@@ -176,8 +176,11 @@ TEST_F(FilesControllerTest, EntryMenusFollowTheTargets) {
   const FileItem readme = entryAt(*controller, "/srv/readme.md");
   using Ids = QList<std::optional<QString>>;
   const auto sep = std::optional<QString>();
-  EXPECT_EQ(controller->entryMenuIds(readme), Ids({"download", sep, "rename", "move", "duplicate", "copy_path", sep,
-                                                   "perm", "owner", sep, "trash", "forever"}));
+  EXPECT_EQ(controller->entryMenuIds(readme),
+            Ids({"edit", "edit_with_folder", "download", sep, "rename", "move", "duplicate", "copy_path", sep, "perm",
+                 "owner", sep, "trash", "forever"}));
+  EXPECT_EQ(controller->entryMenuIds(app), Ids({"open", "edit_folder", sep, "rename", "move", "duplicate", "copy_path",
+                                                sep, "perm", "owner", sep, "trash", "forever"}));
   controller->setSelection({"/srv/app", "/srv/web", "/srv/readme.md"});
   EXPECT_EQ(controller->entryMenuIds(app), Ids({"download", sep, "move", sep, sep, "trash", "forever"}))
       << "a file among them offers a download";
@@ -185,6 +188,27 @@ TEST_F(FilesControllerTest, EntryMenusFollowTheTargets) {
   EXPECT_EQ(controller->targetsOf(readme).size(), 1) << "a row outside the selection acts alone";
   EXPECT_EQ(controller->dragPayload("/srv/readme.md"), QStringList({"/srv/readme.md"}));
   EXPECT_EQ(controller->dragPayload("/srv/web"), QStringList({"/srv/app", "/srv/web"}));
+}
+
+// The editor's ways in: the three menu items, a file activated (or a link to one), and a new
+// file, each with how the editor opens it.
+TEST_F(FilesControllerTest, TheEditorItemsActivationAndANewFileOpenInTheEditor) {
+  go("/srv");
+  runTask(controller->runEntryMenu("edit_folder", entryAt(*controller, "/srv/app")));
+  runTask(controller->runEntryMenu("edit", entryAt(*controller, "/srv/readme.md")));
+  runTask(controller->runEntryMenu("edit_with_folder", entryAt(*controller, "/srv/readme.md")));
+  runTask(controller->activate(entryAt(*controller, "/srv/readme.md")));
+  ui.names = {QString("new.txt"), QString("new.txt")};
+  runTask(controller->newFile());
+  runTask(controller->newFile());
+  using Opened = QList<std::pair<QString, EditorOpening>>;
+  EXPECT_EQ(ui.edited, (Opened{{"/srv/app", EditorOpening::folder},
+                               {"/srv/readme.md", EditorOpening::file},
+                               {"/srv/readme.md", EditorOpening::withFolder},
+                               {"/srv/readme.md", EditorOpening::file},
+                               {"/srv/new.txt", EditorOpening::file}}))
+      << "the second new.txt already exists: nothing opens";
+  EXPECT_EQ(controller->current().path, "/srv") << "a file activated leaves the folder shown";
 }
 
 TEST_F(FilesControllerTest, RenameDuplicatePermissionsAndOwner) {

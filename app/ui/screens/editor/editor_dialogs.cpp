@@ -1,0 +1,112 @@
+#include "ui/screens/editor/editor_dialogs.h"
+
+#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
+#include "ui/screens/editor/editor_texts.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_flow_layout.h"
+#include "ui/widgets/vo_input_filter.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+
+#include <QVBoxLayout>
+
+namespace quorindal {
+namespace {
+
+using namespace editor_texts;
+
+VoText* heading(const Text& text) {
+  auto* title = followText(new VoText(QString(), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }),
+                           text, &VoText::setText);
+  voWrapping(title);
+  return title;
+}
+
+QWidget* conflictContent(VoModalRoute& route, const QString& name) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  column->addWidget(heading(conflictTitle));
+  column->addSpacing(12);
+  auto* body = followWords(
+      new VoText(QString(), [](const Vo& v) { return v.type.body(); }),
+      [name](const AppLocalizations& t) {
+        return t.text(conflictBody, {{"name", name}});
+      },
+      &VoText::setText);
+  voWrapping(body);
+  column->addWidget(body);
+  column->addSpacing(24);
+  auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
+  VoModalRoute* r = &route;
+  struct Choice {
+    const Text& label;
+    VoButtonVariant variant;
+    const char* answer;
+    const char* name;
+  };
+  for (const Choice& c : {Choice{cancel, VoButtonVariant::ghost, nullptr, "conflict-cancel"},
+                          Choice{saveAsEllipsis, VoButtonVariant::secondary, "save_as", "conflict-save-as"},
+                          Choice{reload, VoButtonVariant::secondary, "reload", "conflict-reload"},
+                          Choice{overwrite, VoButtonVariant::primary, "overwrite", "conflict-overwrite"}}) {
+    const char* answer = c.answer;
+    auto* button = followText(new VoButton(
+                                  QString(),
+                                  [r, answer] {
+                                    if (answer) {
+                                      r->pop(QString::fromLatin1(answer));
+                                    } else {
+                                      r->dismiss();
+                                    }
+                                  },
+                                  c.variant),
+                              c.label, &VoButton::setLabel);
+    button->setObjectName(QString::fromLatin1(c.name));
+    buttons->addWidget(button);
+  }
+  column->addLayout(buttons);
+  return content;
+}
+
+QWidget* lineContent(VoModalRoute& route) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(12);
+  column->addWidget(heading(goToLineTitle));
+  VoModalRoute* r = &route;
+  VoTextFieldOptions options;
+  options.mono = true;
+  options.autofocus = true;
+  options.inputFormatters = digitsOnly();
+  options.onSubmitted = [r](const QString& text) { r->pop(text); };
+  auto* field = followText(new VoTextField(options), lineNumber, &VoTextField::setHint);
+  field->setObjectName(QStringLiteral("goto-line"));
+  column->addWidget(field);
+  return content;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> askEditorConflict(QWidget* context, QString name) {
+  VoDialogOptions options;
+  options.maxWidth = 480;
+  QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
+      context, [name](VoModalRoute& route) { return conflictContent(route, name); }, options);
+  co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QString>> askEditorLine(QWidget* context) {
+  VoDialogOptions options;
+  options.maxWidth = 300;
+  QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
+      context, [](VoModalRoute& route) { return lineContent(route); }, options);
+  co_return co_await std::move(asking);
+}
+
+}  // namespace quorindal
