@@ -1,5 +1,6 @@
 #include "ui/app/device_interface_reset.h"
 
+#include "ssh/editor/editor_sessions.h"
 #include "ui/app/editor_providers.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/providers.h"
@@ -7,7 +8,10 @@
 namespace quorindal {
 
 QCoro::Task<void> resetDeviceInterface(ProviderContainer& state, bool wipe) {
-  state.read(editorSessionsProvider)->closeAll();
+  try {
+    if (const std::shared_ptr<EditorSessions> editors = state.read(editorSessionsProvider)) editors->closeAll();
+  } catch (const ProviderUnavailable&) {  // NOLINT(bugprone-empty-catch): no editor here, nothing to close
+  }
   if (!wipe) co_return;
   const std::shared_ptr<LocalPrefs> prefs = state.read(localPrefsProvider);
   // Written empty, in one go, before the holders read them again.

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
 #include "ssh/editor/editor_sessions.h"
+#include "ui/app/device_interface_reset.h"
 #include "ui/app/editor_providers.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/provider_scope.h"
@@ -72,23 +73,6 @@ class SignOutDialog : public QWidget {
 };
 
 }  // namespace
-
-QCoro::Task<void> resetDeviceInterface(ProviderContainer& state, bool wipe) {
-  try {
-    if (const std::shared_ptr<EditorSessions> editors = state.read(editorSessionsProvider)) editors->closeAll();
-  } catch (const ProviderUnavailable&) {  // NOLINT(bugprone-empty-catch): no editor here, nothing to close
-  }
-  if (!wipe) co_return;
-  const std::shared_ptr<LocalPrefs> prefs = state.read(localPrefsProvider);
-  QCoro::Task<void> forgetting = prefs->write({{QStringLiteral("editorLocalRecents"), QString()},
-                                               {QStringLiteral("editorLocalFavorites"), QString()},
-                                               {QStringLiteral("editorFavoritesOrder"), QString()},
-                                               {QStringLiteral("notifications"), QString()}});
-  co_await std::move(forgetting);
-  state.invalidate(editorLocalRecentsProvider);
-  state.invalidate(editorFavoritesProvider);
-  state.invalidate(notificationsProvider);
-}
 
 QCoro::Task<bool> confirmSignOut(QWidget* context) {
   VoDialogOptions options;

@@ -11,8 +11,6 @@ class QWidget;
 
 namespace quorindal {
 
-class ProviderContainer;
-
 // Asks, then signs out (erasing this device's data when the box was ticked); false when the
 // user cancelled.
 QCoro::Task<bool> confirmSignOut(QWidget* context);
@@ -20,8 +18,5 @@ QCoro::Task<bool> confirmSignOut(QWidget* context);
 // (as a rule the same sign-in again). False when the user declined. Failures of the erase or of
 // `retry` reach the caller.
 QCoro::Task<bool> offerWipeForOtherAccount(QWidget* context, std::function<QCoro::Task<void>()> retry);
-// Closes the editor sessions; with `wipe`, also forgets this device's account-related preferences
-// and has their holders read them again.
-QCoro::Task<void> resetDeviceInterface(ProviderContainer& state, bool wipe);
 
 }  // namespace quorindal

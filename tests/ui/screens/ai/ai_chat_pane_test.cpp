@@ -221,11 +221,11 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
 class AiPaneThoughtTest : public AiPaneTest {
  protected:
   AiPaneThoughtTest()
-      : AiPaneTest(Json{{"name", "Scripted Claude"},
-                        {"on",
-                         {{"session/prompt",
-                           Json::array({Json{{"thought", "weighing the options"}}, Json{{"chunk", "done"}},
-                                        Json{{"result", {{"stopReason", "end_turn"}}}}})}}}}) {}
+      : AiPaneTest(
+            Json{{"name", "Scripted Claude"},
+                 {"on",
+                  {{"session/prompt", Json::array({Json{{"thought", "weighing the options"}}, Json{{"chunk", "done"}},
+                                                   Json{{"result", {{"stopReason", "end_turn"}}}}})}}}}) {}
 };
 
 // A thought arrives folded; a click on its "Thinking" row opens it, a second one folds it.
