@@ -2,6 +2,7 @@
 
 #include "ai/acp_transport.h"
 #include "ai/acp_wire.h"
+#include "core/json.h"
 
 #include <QCoroFuture>
 
@@ -26,14 +27,8 @@ Json initializeParams() {
   return params;
 }
 
-const Json* member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 std::optional<qint64> integer(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = memberOf(object, key);
   if (!value || !value->is_number_integer() || value->is_number_unsigned()) return std::nullopt;
   return value->get<qint64>();
 }
@@ -94,22 +89,22 @@ QCoro::Task<void> AcpClient::initialize() {
   QCoro::Task<Json> asking = request("initialize", initializeParams());
   const Json reply = co_await std::move(asking);
   if (!reply.is_object()) throw AcpException(AcpException::kInternal, QStringLiteral("invalid reply"));
-  const Json* version = member(reply, "protocolVersion");
+  const Json* version = memberOf(reply, "protocolVersion");
   if (!version || !version->is_number_integer() ||
       (!version->is_number_unsigned() && version->get<qint64>() > kProtocolVersion) ||
       (version->is_number_unsigned() && version->get<std::uint64_t>() > std::uint64_t(kProtocolVersion))) {
     throw AcpException(AcpException::kInvalidParams, QStringLiteral("unsupported protocol version ") +
                                                          acp_wire::textForm(version ? *version : Json()));
   }
-  if (const Json* capabilities = member(reply, "agentCapabilities"); capabilities && !capabilities->is_object()) {
+  if (const Json* capabilities = memberOf(reply, "agentCapabilities"); capabilities && !capabilities->is_object()) {
     throw AcpException(AcpException::kInternal, QStringLiteral("invalid agentCapabilities"));
   }
-  if (const Json* methods = member(reply, "authMethods"); methods && !methods->is_array()) {
+  if (const Json* methods = memberOf(reply, "authMethods"); methods && !methods->is_array()) {
     throw AcpException(AcpException::kInternal, QStringLiteral("invalid authMethods"));
   }
   agentName_.reset();
-  if (const Json* info = member(reply, "agentInfo"); info && info->is_object()) {
-    if (const Json* name = member(*info, "name"); name && name->is_string()) {
+  if (const Json* info = memberOf(reply, "agentInfo"); info && info->is_object()) {
+    if (const Json* name = memberOf(*info, "name"); name && name->is_string()) {
       agentName_ = QString::fromStdString(name->get<std::string>());
     }
   }
@@ -121,7 +116,7 @@ QCoro::Task<QString> AcpClient::newSession(QString cwd) {
   params["mcpServers"] = Json::array();
   QCoro::Task<Json> asking = request("session/new", std::move(params));
   const Json reply = co_await std::move(asking);
-  const Json* id = member(reply, "sessionId");
+  const Json* id = memberOf(reply, "sessionId");
   if (!id || !id->is_string()) throw AcpException(AcpException::kInternal, QStringLiteral("no sessionId"));
   co_return QString::fromStdString(id->get<std::string>());
 }
@@ -136,7 +131,7 @@ QCoro::Task<AcpStopReason> AcpClient::prompt(QString sessionId, QString text) {
   QCoro::Task<Json> asking = request("session/prompt", std::move(params));
   const Json reply = co_await std::move(asking);
   if (!reply.is_object()) throw AcpException(AcpException::kInternal, QStringLiteral("invalid reply"));
-  const Json* reason = member(reply, "stopReason");
+  const Json* reason = memberOf(reply, "stopReason");
   co_return acpStopReasonFrom(reason ? *reason : Json());
 }
 
@@ -198,8 +193,8 @@ QCoro::Task<AcpClient::Answer> AcpClient::handle(QString method, Json params) {
       co_return Answer{Json{{"outcome", std::move(outcome)}}, std::nullopt};
     }
     if (method == QLatin1String("fs/read_text_file")) {
-      const Json* sessionId = member(params, "sessionId");
-      const Json* path = member(params, "path");
+      const Json* sessionId = memberOf(params, "sessionId");
+      const Json* path = memberOf(params, "path");
       QCoro::Task<QString> reading = handler_.readTextFile(sessionId ? acp_wire::textForm(*sessionId) : QString(),
                                                            path ? acp_wire::textForm(*path) : QString(),
                                                            integer(params, "line"), integer(params, "limit"));
@@ -207,9 +202,9 @@ QCoro::Task<AcpClient::Answer> AcpClient::handle(QString method, Json params) {
       co_return Answer{Json{{"content", content.toStdString()}}, std::nullopt};
     }
     if (method == QLatin1String("fs/write_text_file")) {
-      const Json* sessionId = member(params, "sessionId");
-      const Json* path = member(params, "path");
-      const Json* content = member(params, "content");
+      const Json* sessionId = memberOf(params, "sessionId");
+      const Json* path = memberOf(params, "path");
+      const Json* content = memberOf(params, "content");
       QCoro::Task<void> writing = handler_.writeTextFile(sessionId ? acp_wire::textForm(*sessionId) : QString(),
                                                          path ? acp_wire::textForm(*path) : QString(),
                                                          content ? acp_wire::textForm(*content) : QString());

@@ -10,21 +10,15 @@
 namespace quorindal::acp_wire {
 namespace {
 
-const Json* member(const Json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 std::optional<QString> text(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = memberOf(object, key);
   if (!value || !value->is_string()) return std::nullopt;
   return QString::fromStdString(value->get<std::string>());
 }
 
 // A present, non-null member in its text form.
 std::optional<QString> textFormOf(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = memberOf(object, key);
   if (!value || value->is_null()) return std::nullopt;
   return textForm(*value);
 }
@@ -54,13 +48,13 @@ QString contentText(const Json* block) {
 
 QStringList toolPaths(const Json& update) {
   QStringList paths;
-  if (const Json* locations = member(update, "locations"); locations && locations->is_array()) {
+  if (const Json* locations = memberOf(update, "locations"); locations && locations->is_array()) {
     for (const Json& location : *locations) {
       if (std::size_t(paths.size()) >= kMaxPaths) return paths;
       if (const std::optional<QString> path = text(location, "path")) paths.append(*path);
     }
   }
-  if (const Json* content = member(update, "content"); content && content->is_array()) {
+  if (const Json* content = memberOf(update, "content"); content && content->is_array()) {
     for (const Json& block : *content) {
       if (std::size_t(paths.size()) >= kMaxPaths) return paths;
       if (text(block, "type") != QLatin1String("diff")) continue;
@@ -73,7 +67,7 @@ QStringList toolPaths(const Json& update) {
 
 AcpPlan plan(const Json& update) {
   AcpPlan plan;
-  const Json* entries = member(update, "entries");
+  const Json* entries = memberOf(update, "entries");
   if (!entries || !entries->is_array()) return plan;
   for (const Json& entry : *entries) {
     if (plan.entries.size() >= kMaxPlanEntries) break;
@@ -128,43 +122,43 @@ Message read(const QString& line) {
 
   if (const std::optional<QString> method = text(value, "method")) {
     Call call{*method, Json::object(), std::nullopt};
-    if (const Json* params = member(value, "params")) {
+    if (const Json* params = memberOf(value, "params")) {
       if (!params->is_object()) return {};
       call.params = *params;
     }
-    if (const Json* id = member(value, "id"); id && !id->is_null()) call.id = *id;
+    if (const Json* id = memberOf(value, "id"); id && !id->is_null()) call.id = *id;
     return call;
   }
 
-  const Json* id = member(value, "id");
+  const Json* id = memberOf(value, "id");
   if (!id || !id->is_number_integer()) return {};
   if (id->is_number_unsigned() && id->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
     return {};
   }
   Reply reply{id->get<qint64>(), std::nullopt, std::nullopt};
-  if (const Json* error = member(value, "error"); error && error->is_object()) {
-    const Json* code = member(*error, "code");
+  if (const Json* error = memberOf(value, "error"); error && error->is_object()) {
+    const Json* code = memberOf(*error, "code");
     const bool integral = code && code->is_number_integer() && !code->is_number_unsigned() &&
                           code->get<qint64>() >= std::numeric_limits<int>::min() &&
                           code->get<qint64>() <= std::numeric_limits<int>::max();
-    const Json* message = member(*error, "message");
-    const Json* data = member(*error, "data");
+    const Json* message = memberOf(*error, "message");
+    const Json* data = memberOf(*error, "data");
     reply.error.emplace(integral ? int(code->get<qint64>()) : AcpException::kInternal,
                         message ? textForm(*message) : QStringLiteral("error"),
                         data ? std::optional<Json>(*data) : std::nullopt);
-  } else if (const Json* result = member(value, "result")) {
+  } else if (const Json* result = memberOf(value, "result")) {
     reply.result = *result;
   }
   return reply;
 }
 
 std::optional<AcpUpdate> update(const Json& params) {
-  const Json* update = member(params, "update");
+  const Json* update = memberOf(params, "update");
   if (!update || !update->is_object()) return std::nullopt;
   const QString kind = text(*update, "sessionUpdate").value_or(QString());
   if (kind == QLatin1String("agent_message_chunk") || kind == QLatin1String("agent_thought_chunk") ||
       kind == QLatin1String("user_message_chunk")) {
-    return AcpMessageChunk{contentText(member(*update, "content")), kind == QLatin1String("agent_thought_chunk"),
+    return AcpMessageChunk{contentText(memberOf(*update, "content")), kind == QLatin1String("agent_thought_chunk"),
                            kind == QLatin1String("user_message_chunk")};
   }
   if (kind == QLatin1String("tool_call") || kind == QLatin1String("tool_call_update")) {
@@ -172,7 +166,7 @@ std::optional<AcpUpdate> update(const Json& params) {
     call.toolCallId = textFormOf(*update, "toolCallId").value_or(QString());
     call.title = text(*update, "title");
     call.kind = text(*update, "kind");
-    if (const Json* status = member(*update, "status")) call.status = acpToolStatusFrom(*status);
+    if (const Json* status = memberOf(*update, "status")) call.status = acpToolStatusFrom(*status);
     call.paths = toolPaths(*update);
     return call;
   }
@@ -182,16 +176,16 @@ std::optional<AcpUpdate> update(const Json& params) {
 
 AcpPermissionRequest permissionRequest(const Json& params) {
   AcpPermissionRequest request;
-  const Json* toolCall = member(params, "toolCall");
+  const Json* toolCall = memberOf(params, "toolCall");
   const Json call = toolCall && toolCall->is_object() ? *toolCall : Json::object();
   request.title = textFormOf(call, "title").value_or(textFormOf(call, "name").value_or(QString()));
-  const Json* options = member(params, "options");
+  const Json* options = memberOf(params, "options");
   if (!options || !options->is_array()) return request;
   for (const Json& option : *options) {
     if (request.options.size() >= kMaxOptions) break;
     const std::optional<QString> id = text(option, "optionId");
     if (!id) continue;
-    const Json* kind = member(option, "kind");
+    const Json* kind = memberOf(option, "kind");
     request.options.push_back(
         {*id, textFormOf(option, "name").value_or(*id), acpPermissionKindFrom(kind ? *kind : Json())});
   }

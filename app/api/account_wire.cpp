@@ -1,5 +1,6 @@
 #include "api/account_wire.h"
 
+#include "core/json.h"
 #include "core/timestamp.h"
 
 #include <cmath>
@@ -11,21 +12,15 @@ AccountException malformed(const char* what) {
   return AccountException(QStringLiteral("protocol"), QString::fromLatin1(what));
 }
 
-const Json* member(const Json& map, const char* key) {
-  if (!map.is_object()) return nullptr;
-  const auto it = map.find(key);
-  return it == map.end() ? nullptr : &*it;
-}
-
 bool wireFlag(const Json& map, const char* key) {
-  const Json* value = member(map, key);
+  const Json* value = memberOf(map, key);
   return value && value->is_boolean() && value->get<bool>();
 }
 
 // A list member: absent or null reads as empty; anything else not a list, or too long, fails.
 const Json& listOf(const Json& map, const char* key, int limit, const char* what) {
   static const Json empty = Json::array();
-  const Json* value = member(map, key);
+  const Json* value = memberOf(map, key);
   if (!value || value->is_null()) return empty;
   if (!value->is_array() || int(value->size()) > limit) throw malformed(what);
   return *value;
@@ -33,7 +28,7 @@ const Json& listOf(const Json& map, const char* key, int limit, const char* what
 
 RemoteRow rowOf(const Json& item, const QString& id) {
   if (!item.is_object()) throw malformed("row is not an object");
-  const Json* revision = member(item, "revision");
+  const Json* revision = memberOf(item, "revision");
   const std::optional<qint64> number = revision ? jsonInteger(*revision) : std::nullopt;
   if (!number || *number < 0) throw malformed("row without revision");
   RemoteRow row;
@@ -41,7 +36,8 @@ RemoteRow rowOf(const Json& item, const QString& id) {
   row.revision = *number;
   row.deleted = wireFlag(item, "deleted");
   row.blob = jsonText(item, "blob", kMaxBlobLength);
-  if (const Json* blob = member(item, "blob"); blob && blob->is_string() && !row.blob) throw malformed("blob too long");
+  if (const Json* blob = memberOf(item, "blob"); blob && blob->is_string() && !row.blob)
+    throw malformed("blob too long");
   return row;
 }
 
@@ -71,7 +67,7 @@ std::optional<qint64> jsonInteger(const Json& value) {
 }
 
 std::optional<QString> jsonText(const Json& map, const char* key, qsizetype limit) {
-  const Json* value = member(map, key);
+  const Json* value = memberOf(map, key);
   if (!value || !value->is_string()) return std::nullopt;
   const std::string& text = value->get_ref<const std::string&>();
   if (qsizetype(text.size()) > limit) return std::nullopt;
@@ -84,7 +80,7 @@ VaultPage parseVaultPage(const Json& answer) {
     page.items.append(rowOf(item, requiredId(item)));
   }
   page.hasMore = wireFlag(answer, "has_more");
-  if (const Json* revision = member(answer, "vault_revision")) page.vaultRevision = jsonInteger(*revision);
+  if (const Json* revision = memberOf(answer, "vault_revision")) page.vaultRevision = jsonInteger(*revision);
   return page;
 }
 
@@ -94,13 +90,13 @@ PushAnswer parsePushAnswer(const Json& answer) {
     PushResult result;
     result.id = requiredId(item);
     result.status = jsonText(item, "status", 64).value_or(QString());
-    if (const Json* revision = member(item, "revision")) result.revision = jsonInteger(*revision);
-    if (const Json* server = member(item, "server"); server && server->is_object()) {
+    if (const Json* revision = memberOf(item, "revision")) result.revision = jsonInteger(*revision);
+    if (const Json* server = memberOf(item, "server"); server && server->is_object()) {
       result.server = rowOf(*server, result.id);
     }
     parsed.results.append(std::move(result));
   }
-  if (const Json* revision = member(answer, "vault_revision")) parsed.vaultRevision = jsonInteger(*revision);
+  if (const Json* revision = memberOf(answer, "vault_revision")) parsed.vaultRevision = jsonInteger(*revision);
   return parsed;
 }
 
@@ -109,7 +105,7 @@ QList<AccountDevice> parseDevices(const Json& answer, const QString& thisDeviceI
   for (const Json& entry : listOf(answer, "devices", kMaxListedDevices, "too many devices")) {
     if (!entry.is_object()) throw malformed("device is not an object");
     AccountDevice device;
-    const Json* id = member(entry, "id");
+    const Json* id = memberOf(entry, "id");
     if (id && id->is_string()) {
       device.id = jsonText(entry, "id", kMaxRowIdLength).value_or(QString());
     } else if (id && id->is_number()) {
@@ -135,7 +131,7 @@ QList<AccountDevice> parseDevices(const Json& answer, const QString& thisDeviceI
 AccountEventsPage parseEventsPage(const Json& answer, const QDateTime& now) {
   AccountEventsPage page;
   for (const Json& entry : listOf(answer, "events", kMaxEventsPerPage, "too many events")) {
-    const Json* id = member(entry, "id");
+    const Json* id = memberOf(entry, "id");
     const std::optional<qint64> number = id ? jsonInteger(*id) : std::nullopt;
     if (!number) throw malformed("event without id");
     AccountEvent event;
@@ -147,11 +143,11 @@ AccountEventsPage parseEventsPage(const Json& answer, const QDateTime& now) {
     event.country = jsonText(entry, "country", 64);
     event.flag = jsonText(entry, "flag", 64).value_or(QString());
     event.client = jsonText(entry, "client");
-    if (const Json* count = member(entry, "count")) event.count = jsonInteger(*count);
+    if (const Json* count = memberOf(entry, "count")) event.count = jsonInteger(*count);
     page.events.append(std::move(event));
   }
   page.hasMore = wireFlag(answer, "has_more");
-  if (const Json* last = member(answer, "last_id")) page.lastId = jsonInteger(*last);
+  if (const Json* last = memberOf(answer, "last_id")) page.lastId = jsonInteger(*last);
   return page;
 }
 

@@ -5,6 +5,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/test_web_server.h"
 #include "ui/app/app_state_fixture.h"
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace quorindal::test {
 

@@ -17,7 +17,7 @@ namespace {
 constexpr int kTunnelTries = 4;
 constexpr std::chrono::milliseconds kListingTimeout{10000};
 
-QCoro::Task<bool> answer(bool value) { co_return value; }
+QCoro::Task<bool> pinAnswer(bool value) { co_return value; }
 
 QStringList nonBlankLines(const QString& text) {
   QStringList lines;
@@ -34,7 +34,7 @@ QCoro::Task<std::unique_ptr<SshTransport>> LinkManagerImpl::connectTo(const Host
                                                                       SshCredentials credentials) {
   // Only the pinned key: the link must never trust a target on first sight.
   HostKeyVerifier pinnedOnly = [pin](QString keyType, QString fingerprint) {
-    return answer(keyType == pin->keyType() && fingerprint == pin->fingerprintSha256());
+    return pinAnswer(keyType == pin->keyType() && fingerprint == pin->fingerprintSha256());
   };
   QCoro::Task<std::unique_ptr<SshTransport>> connecting =
       services_.connector->connect(std::move(credentials), SshEndpoint{host.address(), host.port(), user},

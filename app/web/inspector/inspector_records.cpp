@@ -9,7 +9,7 @@ namespace quorindal {
 namespace {
 
 // A member that is present and not null.
-const Json* member(const Json& object, const char* key) {
+const Json* presentMember(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return nullptr;
@@ -17,12 +17,12 @@ const Json* member(const Json& object, const char* key) {
 }
 
 QString textOf(const Json& object, const char* key, const QString& fallback = {}) {
-  const Json* value = member(object, key);
+  const Json* value = presentMember(object, key);
   return value ? inspectorText(*value) : fallback;
 }
 
 double realOf(const Json& object, const char* key, double fallback = 0) {
-  const Json* value = member(object, key);
+  const Json* value = presentMember(object, key);
   if (!value || !value->is_number()) return fallback;
   const double real = value->get<double>();
   return std::isfinite(real) ? real : fallback;
@@ -51,12 +51,12 @@ Int integerOf(const Json& value, Int fallback = 0) {
 
 template <class Int>
 Int integerOf(const Json& object, const char* key, Int fallback = 0) {
-  const Json* value = member(object, key);
+  const Json* value = presentMember(object, key);
   return value ? integerOf<Int>(*value, fallback) : fallback;
 }
 
 bool flagOf(const Json& object, const char* key) {
-  const Json* value = member(object, key);
+  const Json* value = presentMember(object, key);
   return value && value->is_boolean() && value->get<bool>();
 }
 
@@ -73,12 +73,12 @@ void forItems(const Json& list, Each each) {
 
 template <class Each>
 void forItems(const Json& object, const char* key, Each each) {
-  if (const Json* list = member(object, key)) forItems(*list, each);
+  if (const Json* list = presentMember(object, key)) forItems(*list, each);
 }
 
 TextPairs textMapOf(const Json& object, const char* key) {
   TextPairs out;
-  const Json* map = member(object, key);
+  const Json* map = presentMember(object, key);
   if (!map || !map->is_object()) return out;
   for (auto it = map->begin(); it != map->end() && out.size() < kMaxInspectorItems; ++it)
     out.append({QString::fromStdString(it.key()), inspectorText(it.value())});
@@ -86,7 +86,7 @@ TextPairs textMapOf(const Json& object, const char* key) {
 }
 
 Quad quadOf(const Json& object, const char* key) {
-  const Json* list = member(object, key);
+  const Json* list = presentMember(object, key);
   if (!list || !list->is_array() || list->size() != 4) return {};
   Quad out{};
   for (size_t i = 0; i < 4; ++i) {
@@ -100,7 +100,7 @@ Quad quadOf(const Json& object, const char* key) {
 
 QMap<QString, double> numbersOf(const Json& object, const char* key) {
   QMap<QString, double> out;
-  const Json* map = member(object, key);
+  const Json* map = presentMember(object, key);
   if (!map || !map->is_object()) return out;
   for (auto it = map->begin(); it != map->end() && out.size() < kMaxInspectorItems; ++it) {
     if (it.value().is_number()) out.insert(QString::fromStdString(it.key()), it.value().get<double>());
@@ -134,7 +134,7 @@ CssRule CssRule::fromJson(const Json& v) {
   CssRule rule;
   rule.selector = textOf(v, "selector");
   rule.source = textOf(v, "source");
-  if (const Json* sheet = member(v, "sheet"); sheet && sheet->is_number()) rule.sheet = integerOf<int>(*sheet);
+  if (const Json* sheet = presentMember(v, "sheet"); sheet && sheet->is_number()) rule.sheet = integerOf<int>(*sheet);
   forItems(v, "path", [&](const Json& item) {
     if (item.is_number()) rule.path.append(integerOf<int>(item));
   });
@@ -173,13 +173,13 @@ std::optional<ElementDetails> ElementDetails::fromJson(const QString& text) {
 }
 
 std::optional<ElementDetails> ElementDetails::fromJson(const Json& v) {
-  if (!member(v, "id")) return std::nullopt;
+  if (!presentMember(v, "id")) return std::nullopt;
   ElementDetails d;
   d.id = textOf(v, "id");
   d.selector = textOf(v, "selector");
   d.xpath = textOf(v, "xpath");
   d.rect = quadOf(v, "rect");
-  if (const Json* box = member(v, "box")) d.box = BoxModel::fromJson(*box);
+  if (const Json* box = presentMember(v, "box")) d.box = BoxModel::fromJson(*box);
   d.computed = textMapOf(v, "computed");
   forItems(v, "rules", [&](const Json& item) {
     if (item.is_object()) d.rules.append(CssRule::fromJson(item));
@@ -258,7 +258,7 @@ std::optional<PerfReport> PerfReport::fromJson(const Json& v) {
   PerfReport report;
   report.timing = numbersOf(v, "timing");
   report.paints = numbersOf(v, "paints");
-  if (const Json* byType = member(v, "byType"); byType && byType->is_object()) {
+  if (const Json* byType = presentMember(v, "byType"); byType && byType->is_object()) {
     for (auto it = byType->begin(); it != byType->end() && report.byType.size() < kMaxInspectorItems; ++it) {
       const Json& pair = it.value();
       if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number()) continue;
@@ -268,7 +268,7 @@ std::optional<PerfReport> PerfReport::fromJson(const Json& v) {
   report.count = integerOf<qint64>(v, "count");
   report.bytes = integerOf<qint64>(v, "bytes");
   report.dom = integerOf<qint64>(v, "dom");
-  if (const Json* memory = member(v, "memory"); memory && memory->is_number())
+  if (const Json* memory = presentMember(v, "memory"); memory && memory->is_number())
     report.memory = integerOf<qint64>(*memory);
   return report;
 }

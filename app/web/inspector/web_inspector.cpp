@@ -16,8 +16,8 @@ constexpr auto kOverlayResendDelay = 300ms;
 // Listing IndexedDB is asynchronous in the page: the second request reads what the first started.
 constexpr auto kIndexedDbPause = 120ms;
 
-Json text(const QString& value) { return value.toStdString(); }
-Json idOrNull(const std::optional<QString>& id) { return id ? text(*id) : Json(nullptr); }
+Json jsonString(const QString& value) { return value.toStdString(); }
+Json idOrNull(const std::optional<QString>& id) { return id ? jsonString(*id) : Json(nullptr); }
 
 QString placeName(DropPlace place) {
   switch (place) {
@@ -132,7 +132,7 @@ QCoro::Task<ElementDetailsPtr> WebInspector::select(std::optional<QString> id) {
     co_return ElementDetailsPtr();
   }
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("select"), Json{{"id", text(*id)}});
+  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("select"), Json{{"id", jsonString(*id)}});
   const std::optional<Json> reply = co_await std::move(asking);
   if (guard.gone()) co_return ElementDetailsPtr();
   ElementDetailsPtr details;
@@ -157,7 +157,7 @@ QCoro::Task<std::optional<Json>> WebInspector::highlight(std::optional<QString> 
 }
 
 QCoro::Task<std::optional<Json>> WebInspector::scrollTo(QString id) {
-  QCoro::Task<std::optional<Json>> sending = call(QStringLiteral("scrollTo"), Json{{"id", text(id)}});
+  QCoro::Task<std::optional<Json>> sending = call(QStringLiteral("scrollTo"), Json{{"id", jsonString(id)}});
   co_return co_await std::move(sending);
 }
 
@@ -168,7 +168,7 @@ QCoro::Task<QList<DomNode>> WebInspector::children(std::optional<QString> id) {
 }
 
 QCoro::Task<QStringList> WebInspector::pathTo(QString id) {
-  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("path"), Json{{"id", text(id)}});
+  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("path"), Json{{"id", jsonString(id)}});
   const std::optional<Json> reply = co_await std::move(asking);
   const QList<QString> ids =
       listOf<QString>(reply, [](const Json& item) { return std::optional<QString>(inspectorText(item)); });
@@ -176,7 +176,7 @@ QCoro::Task<QStringList> WebInspector::pathTo(QString id) {
 }
 
 QCoro::Task<QList<SearchHit>> WebInspector::search(QString query) {
-  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("search"), Json{{"q", text(query)}});
+  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("search"), Json{{"q", jsonString(query)}});
   const std::optional<Json> reply = co_await std::move(asking);
   co_return listOf<SearchHit>(reply, [](const Json& item) -> std::optional<SearchHit> {
     if (!item.is_object()) return std::nullopt;
@@ -188,7 +188,8 @@ QCoro::Task<QList<SearchHit>> WebInspector::search(QString query) {
 QCoro::Task<bool> WebInspector::move(QString id, QString target, DropPlace place) {
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<Json>> asking =
-      call(QStringLiteral("move"), Json{{"id", text(id)}, {"target", text(target)}, {"where", text(placeName(place))}});
+      call(QStringLiteral("move"),
+           Json{{"id", jsonString(id)}, {"target", jsonString(target)}, {"where", jsonString(placeName(place))}});
   const std::optional<Json> reply = co_await std::move(asking);
   if (guard.gone()) co_return false;
   const bool ok = reply && reply->is_object() && reply->value("ok", Json()) == Json(true);
@@ -202,7 +203,7 @@ QCoro::Task<bool> WebInspector::move(QString id, QString target, DropPlace place
 
 QCoro::Task<void> WebInspector::remove(QString id) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<void> sending = send(QStringLiteral("remove"), Json{{"id", text(id)}});
+  QCoro::Task<void> sending = send(QStringLiteral("remove"), Json{{"id", jsonString(id)}});
   co_await std::move(sending);
   if (guard.gone()) co_return;
   treeRevision.set(treeRevision.value() + 1);
@@ -212,13 +213,13 @@ QCoro::Task<void> WebInspector::remove(QString id) {
 }
 
 QCoro::Task<void> WebInspector::setHidden(QString id, bool on) {
-  QCoro::Task<void> sending = sendRevising(QStringLiteral("hide"), Json{{"id", text(id)}, {"on", on}}, true);
+  QCoro::Task<void> sending = sendRevising(QStringLiteral("hide"), Json{{"id", jsonString(id)}, {"on", on}}, true);
   co_await std::move(sending);
 }
 
 QCoro::Task<std::optional<QString>> WebInspector::duplicate(QString id) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("duplicate"), Json{{"id", text(id)}});
+  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("duplicate"), Json{{"id", jsonString(id)}});
   const std::optional<Json> reply = co_await std::move(asking);
   if (guard.gone()) co_return std::nullopt;
   treeRevision.set(treeRevision.value() + 1);
@@ -229,27 +230,28 @@ QCoro::Task<std::optional<QString>> WebInspector::duplicate(QString id) {
 }
 
 QCoro::Task<void> WebInspector::setAttribute(QString id, QString name, QString value) {
-  QCoro::Task<void> sending = sendRevising(QStringLiteral("setAttr"),
-                                           Json{{"id", text(id)}, {"name", text(name)}, {"value", text(value)}}, true);
+  QCoro::Task<void> sending =
+      sendRevising(QStringLiteral("setAttr"),
+                   Json{{"id", jsonString(id)}, {"name", jsonString(name)}, {"value", jsonString(value)}}, true);
   co_await std::move(sending);
 }
 
 QCoro::Task<void> WebInspector::removeAttribute(QString id, QString name) {
   QCoro::Task<void> sending =
-      sendRevising(QStringLiteral("removeAttr"), Json{{"id", text(id)}, {"name", text(name)}}, true);
+      sendRevising(QStringLiteral("removeAttr"), Json{{"id", jsonString(id)}, {"name", jsonString(name)}}, true);
   co_await std::move(sending);
 }
 
 QCoro::Task<void> WebInspector::setText(QString id, QString value) {
   QCoro::Task<void> sending =
-      sendRevising(QStringLiteral("setText"), Json{{"id", text(id)}, {"text", text(value)}}, true);
+      sendRevising(QStringLiteral("setText"), Json{{"id", jsonString(id)}, {"text", jsonString(value)}}, true);
   co_await std::move(sending);
 }
 
 QCoro::Task<void> WebInspector::setOuterHtml(QString id, QString html) {
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<Json>> asking =
-      call(QStringLiteral("setOuterHtml"), Json{{"id", text(id)}, {"html", text(html)}});
+      call(QStringLiteral("setOuterHtml"), Json{{"id", jsonString(id)}, {"html", jsonString(html)}});
   const std::optional<Json> reply = co_await std::move(asking);
   if (guard.gone()) co_return;
   treeRevision.set(treeRevision.value() + 1);
@@ -265,7 +267,7 @@ QCoro::Task<void> WebInspector::setOuterHtml(QString id, QString html) {
 QCoro::Task<void> WebInspector::setPseudo(QString id, QString state, bool on) {
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<void> sending =
-      send(QStringLiteral("pseudo"), Json{{"id", text(id)}, {"state", text(state)}, {"on", on}});
+      send(QStringLiteral("pseudo"), Json{{"id", jsonString(id)}, {"state", jsonString(state)}, {"on", on}});
   co_await std::move(sending);
   if (guard.gone()) co_return;
   QCoro::Task<void> refreshing = refresh();
@@ -275,7 +277,8 @@ QCoro::Task<void> WebInspector::setPseudo(QString id, QString state, bool on) {
 QCoro::Task<void> WebInspector::setInlineStyle(QString id, QString name, QString value) {
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<void> sending =
-      send(QStringLiteral("setInline"), Json{{"id", text(id)}, {"name", text(name)}, {"value", text(value)}});
+      send(QStringLiteral("setInline"),
+           Json{{"id", jsonString(id)}, {"name", jsonString(name)}, {"value", jsonString(value)}});
   co_await std::move(sending);
   if (guard.gone()) co_return;
   QCoro::Task<void> refreshing = refresh();
@@ -289,7 +292,7 @@ QCoro::Task<void> WebInspector::setRuleProperty(CssRule rule, QString name, QStr
     if (!selectedId.value()) co_return;
     QCoro::Task<void> sending =
         send(QStringLiteral("setInline"),
-             Json{{"id", text(*selectedId.value())}, {"name", text(name)}, {"value", text(value)}});
+             Json{{"id", jsonString(*selectedId.value())}, {"name", jsonString(name)}, {"value", jsonString(value)}});
     co_await std::move(sending);
   } else {
     Json path = Json::array();
@@ -297,8 +300,8 @@ QCoro::Task<void> WebInspector::setRuleProperty(CssRule rule, QString name, QStr
     QCoro::Task<void> sending =
         send(QStringLiteral("setRuleProp"), Json{{"sheet", rule.sheet ? Json(*rule.sheet) : Json()},
                                                  {"path", path},
-                                                 {"name", text(name)},
-                                                 {"value", text(value)},
+                                                 {"name", jsonString(name)},
+                                                 {"value", jsonString(value)},
                                                  {"important", important}});
     co_await std::move(sending);
   }
@@ -313,7 +316,7 @@ QCoro::Task<void> WebInspector::toggleRuleProperty(CssRule rule, CssDeclaration 
     if (!selectedId.value()) co_return;
     QCoro::Task<void> sending =
         send(QStringLiteral("toggleInline"),
-             Json{{"id", text(*selectedId.value())}, {"name", text(declaration.name)}, {"on", on}});
+             Json{{"id", jsonString(*selectedId.value())}, {"name", jsonString(declaration.name)}, {"on", on}});
     co_await std::move(sending);
   } else {
     Json path = Json::array();
@@ -321,7 +324,7 @@ QCoro::Task<void> WebInspector::toggleRuleProperty(CssRule rule, CssDeclaration 
     QCoro::Task<void> sending =
         send(QStringLiteral("toggleRuleProp"), Json{{"sheet", rule.sheet ? Json(*rule.sheet) : Json()},
                                                     {"path", path},
-                                                    {"name", text(declaration.name)},
+                                                    {"name", jsonString(declaration.name)},
                                                     {"on", on}});
     co_await std::move(sending);
   }
@@ -332,8 +335,8 @@ QCoro::Task<void> WebInspector::toggleRuleProperty(CssRule rule, CssDeclaration 
 
 QCoro::Task<void> WebInspector::setVariable(QString name, QString value, std::optional<QString> id) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<void> sending =
-      send(QStringLiteral("setVar"), Json{{"name", text(name)}, {"value", text(value)}, {"id", idOrNull(id)}});
+  QCoro::Task<void> sending = send(
+      QStringLiteral("setVar"), Json{{"name", jsonString(name)}, {"value", jsonString(value)}, {"id", idOrNull(id)}});
   co_await std::move(sending);
   if (guard.gone()) co_return;
   QCoro::Task<void> refreshing = refresh();
@@ -366,9 +369,9 @@ QCoro::Task<QList<PageAnimation>> WebInspector::animations() {
 
 QCoro::Task<std::optional<Json>> WebInspector::animationControl(QString action, std::optional<int> i,
                                                                 std::optional<double> value) {
-  QCoro::Task<std::optional<Json>> sending =
-      call(QStringLiteral("anim"),
-           Json{{"action", text(action)}, {"i", i ? Json(*i) : Json()}, {"value", value ? Json(*value) : Json()}});
+  QCoro::Task<std::optional<Json>> sending = call(
+      QStringLiteral("anim"),
+      Json{{"action", jsonString(action)}, {"i", i ? Json(*i) : Json()}, {"value", value ? Json(*value) : Json()}});
   co_return co_await std::move(sending);
 }
 
@@ -399,7 +402,7 @@ QCoro::Task<QMap<QString, qint64>> WebInspector::indexedDatabases() {
 }
 
 QCoro::Task<std::optional<Json>> WebInspector::deleteIndexedDatabase(QString name) {
-  QCoro::Task<std::optional<Json>> sending = call(QStringLiteral("deleteIndexedDb"), Json{{"name", text(name)}});
+  QCoro::Task<std::optional<Json>> sending = call(QStringLiteral("deleteIndexedDb"), Json{{"name", jsonString(name)}});
   co_return co_await std::move(sending);
 }
 

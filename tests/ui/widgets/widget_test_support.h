@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/qt_printers.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_scope.h"
 
@@ -11,8 +12,7 @@
 
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+// Readable values in failure messages (QString's printer is shared with the other tests).
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(", ").toStdString() << ']'; }
 
 namespace quorindal::test {

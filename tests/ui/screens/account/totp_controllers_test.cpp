@@ -12,12 +12,12 @@
 namespace quorindal::test {
 namespace {
 
-const AppLocalizations& english() { return AppLocalizations::ofLocale(QLocale("en")); }
+const AppLocalizations& englishTexts() { return AppLocalizations::ofLocale(QLocale("en")); }
 
 using RecordingTotp = FakeTotpActions;
 
 QString words(const std::optional<AccountFailure>& failure) {
-  return failure ? totpMessage(english(), *failure) : QString();
+  return failure ? totpMessage(englishTexts(), *failure) : QString();
 }
 
 TEST(TotpTexts, TheSecretGoesInGroupsOfFourAndTheCodesAreNumberedOnTwoPlaces) {
@@ -45,7 +45,7 @@ TEST(TotpTexts, EachFailureHasTheDialogsWords) {
                 "No new connection while the vault is locked. Open sessions stay alive, their reconnection waits "
                 "for the unlock."},
        }) {
-    EXPECT_EQ(totpMessage(english(), c.failure), QString::fromUtf8(c.text)) << c.failure.code.toStdString();
+    EXPECT_EQ(totpMessage(englishTexts(), c.failure), QString::fromUtf8(c.text)) << c.failure.code.toStdString();
   }
 }
 
