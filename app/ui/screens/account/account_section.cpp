@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/account/account_icons.h"
+#include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/account/sign_out_dialogs.h"
@@ -65,7 +66,7 @@ QWidget* sectionTitle(const Text& text) {
   return followedText(text, [](const Vo& vo) { return vo.type.bodyStrong(); });
 }
 
-QHBoxLayout* row(int spacing = 8) {
+QHBoxLayout* row(int spacing = account::kRowGap) {
   auto* line = new QHBoxLayout;
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(spacing);
@@ -110,7 +111,7 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setSpacing(account::kSectionGap);
   auto* heading = row();
   heading->addWidget(sectionTitle(title));
   heading->addWidget(followWords(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
@@ -151,22 +152,23 @@ QWidget* AccountSection::buildForm() {
   auto* form = new QWidget;
   form->setObjectName("account-form");
   auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(10);
+  column->setContentsMargins(0, account::kBlockTop, 0, 0);
+  column->setSpacing(account::kBlockGap);
 
   expiredBox_ = new QWidget;
   expiredBox_->setObjectName("account-session-expired");
   auto* expiredLine = new QHBoxLayout(expiredBox_);
   expiredLine->setContentsMargins(0, 0, 0, 0);
-  expiredLine->addWidget(new VoIconView(accountIcon(AccountIcon::lock), 16, [](const Vo& vo) { return vo.colors.ink; }),
-                         0, Qt::AlignTop);
+  expiredLine->addWidget(
+      new VoIconView(accountIcon(AccountIcon::lock), account::kLineIcon, [](const Vo& vo) { return vo.colors.ink; }), 0,
+      Qt::AlignTop);
   expiredLine->addWidget(framedNote(sessionExpired, false), 1);
   column->addWidget(expiredBox_);
 
   mode_ = new VoSegmented<bool>({true, false}, true, {QString(), QString()},
                                 [this](const bool& create) { controller_->setCreateMode(create); });
   mode_->setObjectName("account-mode");
-  mode_->setFixedWidth(320);
+  mode_->setFixedWidth(account::kModeWidth);
   followLanguage(mode_, [this](const AppLocalizations& t) {
     mode_->setLabels({t.text(createAccount), t.text(signIn)});
   });
@@ -185,7 +187,7 @@ QWidget* AccountSection::buildForm() {
   code_->hide();
   column->addWidget(code_);
 
-  auto* actions = row(16);
+  auto* actions = row(account::kFormActionsGap);
   // Its label follows the mode, in refresh().
   submit_ = new VoButton(QString(), [this] { submit(); });
   submit_->setObjectName("account-submit");
@@ -199,8 +201,8 @@ QWidget* AccountSection::buildAwaiting() {
   auto* view = new QWidget;
   view->setObjectName("account-awaiting");
   auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(10);
+  column->setContentsMargins(0, account::kBlockTop, 0, 0);
+  column->setSpacing(account::kBlockGap);
   codeSentTo_ = new VoText(QString(), [](const Vo& vo) { return vo.type.body(); });
   codeSentTo_->setObjectName("account-code-sent-to");
   column->addWidget(codeSentTo_);
@@ -224,8 +226,8 @@ QWidget* AccountSection::buildSignedIn() {
   auto* view = new QWidget;
   view->setObjectName("account-signed-in");
   auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 8, 0, 0);
-  column->setSpacing(10);
+  column->setContentsMargins(0, account::kBlockTop, 0, 0);
+  column->setSpacing(account::kBlockGap);
   const bool small = !Vo::of(this).touch();
 
   auto* who = row();
@@ -239,7 +241,7 @@ QWidget* AccountSection::buildSignedIn() {
   column->addLayout(who);
 
   auto* sync = row();
-  syncIcon_ = new VoIconView(VoGlyph::check, 16, [](const Vo& vo) { return vo.colors.inkMuted; });
+  syncIcon_ = new VoIconView(VoGlyph::check, account::kLineIcon, [](const Vo& vo) { return vo.colors.inkMuted; });
   sync->addWidget(syncIcon_);
   syncState_ = new VoText(QString(), [](const Vo& vo) { return vo.type.body(); });
   syncState_->setObjectName("account-sync-state");
@@ -257,11 +259,12 @@ QWidget* AccountSection::buildSignedIn() {
     totpBlock_->setObjectName("account-totp");
     auto* totp = new QVBoxLayout(totpBlock_);
     totp->setContentsMargins(0, 0, 0, 0);
-    totp->setSpacing(6);
+    totp->setSpacing(account::kTotpGap);
     totp->addWidget(sectionTitle(totpTitle));
     totp->addWidget(wrappedText(totpNote, [](const Vo& vo) { return vo.type.smallMuted(); }));
     auto* stateRow = row();
-    totpIcon_ = new VoIconView(accountIcon(AccountIcon::shield), 16, [](const Vo& vo) { return vo.colors.ink; });
+    totpIcon_ = new VoIconView(accountIcon(AccountIcon::shield), account::kLineIcon,
+                               [](const Vo& vo) { return vo.colors.ink; });
     stateRow->addWidget(totpIcon_);
     totpState_ = new VoText(QString(), [](const Vo& vo) { return vo.type.body(); });
     totpState_->setObjectName("account-totp-state");
@@ -292,14 +295,14 @@ QWidget* AccountSection::buildSignedIn() {
   devices_->setObjectName("account-devices");
   auto* deviceColumn = new QVBoxLayout(devices_);
   deviceColumn->setContentsMargins(0, 0, 0, 0);
-  deviceColumn->setSpacing(6);
+  deviceColumn->setSpacing(account::kDevicesGap);
   column->addWidget(devices_);
 
-  column->addSpacing(8);
+  column->addSpacing(account::kDangerAbove);
   auto* danger = new QWidget;
   auto* dangerColumn = new QVBoxLayout(danger);
   dangerColumn->setContentsMargins(0, 0, 0, 0);
-  dangerColumn->setSpacing(8);
+  dangerColumn->setSpacing(account::kDangerGap);
   dangerColumn->addWidget(framedNote(deleteNote, true));
   delete_ = button(
       account_texts::deleteAccount, "account-delete", [this] { confirmDeletion(); }, VoButtonVariant::danger);
@@ -431,12 +434,13 @@ void AccountSection::refreshDevices() {
     entry->setObjectName("device-" + device.id);
     auto* line = new QHBoxLayout(entry);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(new VoIconView(deviceIcon(device), 18, [](const Vo& vo) { return vo.colors.inkMuted; }), 0,
-                    Qt::AlignTop);
+    line->setSpacing(account::kDeviceGap);
+    line->addWidget(
+        new VoIconView(deviceIcon(device), account::kDeviceIcon, [](const Vo& vo) { return vo.colors.inkMuted; }), 0,
+        Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* nameLine = row(6);
+    texts->setSpacing(account::kDeviceLineGap);
+    auto* nameLine = row(account::kDeviceNameGap);
     auto* name = new VoText(device.name.value_or(QString()), [](const Vo& vo) { return vo.type.body(); });
     name->setObjectName("device-name-" + device.id);
     nameLine->addWidget(name);
@@ -451,7 +455,7 @@ void AccountSection::refreshDevices() {
     texts->addWidget(details);
     line->addLayout(texts, 1);
     auto* slot = new QWidget;
-    slot->setFixedWidth(88);
+    slot->setFixedWidth(account::kDeviceActionWidth);
     auto* slotLine = new QHBoxLayout(slot);
     slotLine->setContentsMargins(0, 0, 0, 0);
     if (!device.current) {
@@ -475,7 +479,7 @@ void AccountSection::confirmDeletion() {
   [](AccountSection* self) -> QCoro::Task<void> {
     const LifetimeGuard guard = self->life_.guard();
     VoDialogOptions options;
-    options.maxWidth = 440;
+    options.maxWidth = account::kDeleteDialogWidth;
     auto typed = std::make_shared<QString>();
     QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(
         self,
@@ -483,8 +487,9 @@ void AccountSection::confirmDeletion() {
           auto* content = new QWidget;
           content->setObjectName("account-delete-dialog");
           auto* column = new QVBoxLayout(content);
-          column->setContentsMargins(24, 24, 24, 24);
-          column->setSpacing(12);
+          column->setContentsMargins(account::kDialogPadding, account::kDialogPadding, account::kDialogPadding,
+                                     account::kDialogPadding);
+          column->setSpacing(account::kDialogGap);
           column->addWidget(wrappedText(account_texts::deleteAccount, [](const Vo& vo) { return vo.type.heading(); }));
           column->addWidget(wrappedText(deleteNote, [](const Vo& vo) { return vo.type.body(); }));
           VoTextField::Options options;

@@ -9,6 +9,7 @@
 #include "ui/app/local_prefs.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/theme/vo.h"
@@ -34,8 +35,9 @@ class SignOutDialog : public QWidget {
   explicit SignOutDialog(VoModalRoute& route) {
     setObjectName("sign-out-dialog");
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(account::kDialogPadding, account::kDialogPadding, account::kDialogPadding,
+                               account::kDialogPadding);
+    column->setSpacing(account::kDialogGap);
     column->addWidget(wrappedText(signOutTitle, [](const Vo& vo) { return vo.type.heading(); }));
     column->addWidget(wrappedText(signOutBody, [](const Vo& vo) { return vo.type.body(); }));
     wipe_ = followText(new VoCheckbox(
@@ -47,7 +49,7 @@ class SignOutDialog : public QWidget {
     note_->setObjectName("sign-out-wipe-note");
     note_->hide();
     column->addWidget(note_);
-    auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
+    auto* buttons = new VoFlowLayout(nullptr, account::kDialogButtonGap, Qt::AlignRight);
     VoModalRoute* r = &route;
     auto* cancelButton = followText(new VoButton(
                                         QString(), [r] { r->dismiss(); }, VoButtonVariant::ghost),
@@ -76,7 +78,7 @@ class SignOutDialog : public QWidget {
 
 QCoro::Task<bool> confirmSignOut(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 460;
+  options.maxWidth = account::kSignOutDialogWidth;
   QPointer<QWidget> caller = context;
   ProviderContainer& state = ProviderScope::of(context);
   QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(

@@ -6,6 +6,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/account/totp_controllers.h"
 #include "ui/screens/vault/vault_page_parts.h"
@@ -68,7 +69,7 @@ VoButton* dialogButton(const Text& label, const char* name, std::function<void()
 QVBoxLayout* stepColumn(QWidget* step) {
   auto* column = new QVBoxLayout(step);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(account::kDialogGap);
   return column;
 }
 
@@ -86,8 +87,9 @@ TotpEnrolDialog::TotpEnrolDialog(QWidget* context, VoModalRoute& route, QWidget*
   // The actions live as long as the engine's bundle, which outlives every dialog.
   controller_ = new TotpEnrolController(totp.get(), this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(12);
+  column->setContentsMargins(account::kDialogPadding, account::kDialogPadding, account::kDialogPadding,
+                             account::kDialogPadding);
+  column->setSpacing(account::kDialogGap);
   title_ = new VoText(QString(), [](const Vo& vo) { return vo.type.heading(); });
   column->addWidget(title_);
   VoModalRoute* r = &route;
@@ -113,19 +115,19 @@ TotpEnrolDialog::TotpEnrolDialog(QWidget* context, VoModalRoute& route, QWidget*
   QVBoxLayout* scan = stepColumn(scanStep_);
   scan->addWidget(wrappedText(scanText, [](const Vo& vo) { return vo.type.body(); }));
   auto* codeAndSecret = new QHBoxLayout;
-  codeAndSecret->setSpacing(16);
-  qr_ = new VoQrCode(QString(), 168);
+  codeAndSecret->setSpacing(account::kQrGap);
+  qr_ = new VoQrCode(QString(), account::kQrSide);
   qr_->setObjectName("totp-enrol-qr");
   followLanguage(qr_, [this](const AppLocalizations& t) { qr_->setAccessibleName(t.text(otpauthLink)); });
   codeAndSecret->addWidget(qr_, 0, Qt::AlignTop);
   auto* secretColumn = new QVBoxLayout;
-  secretColumn->setSpacing(6);
+  secretColumn->setSpacing(account::kSecretGap);
   secretColumn->addWidget(followedText(secretLabel, [](const Vo& vo) { return vo.type.smallMuted(); }));
   secret_ = new VoText(QString(), [](const Vo& vo) { return vo.type.mono(); });
   secret_->setObjectName("totp-enrol-secret");
   voWrapping(secret_);
   secretColumn->addWidget(secret_);
-  auto* copies = new VoFlowLayout(nullptr, 6);
+  auto* copies = new VoFlowLayout(nullptr, account::kCopyButtonGap);
   auto* copySecret = dialogButton(
       copy, "totp-enrol-copy-secret", [this] { copyForAWhile(controller_->current().secret); },
       VoButtonVariant::secondary);
@@ -159,7 +161,7 @@ TotpEnrolDialog::TotpEnrolDialog(QWidget* context, VoModalRoute& route, QWidget*
   codes->addWidget(wrappedText(codesText, [](const Vo& vo) { return vo.type.body(); }));
   codes_ = new QWidget;
   codes_->setObjectName("totp-enrol-codes");
-  new VoFlowLayout(codes_, 16);
+  new VoFlowLayout(codes_, account::kRecoveryCodeGap);
   codes->addWidget(codes_);
   auto* copyAllButton = dialogButton(
       copyAll, "totp-enrol-copy-all", [this] { copyForAWhile(controller_->current().codes.join(QLatin1Char('\n'))); },
@@ -233,7 +235,7 @@ void TotpEnrolDialog::refresh() {
       for (int i = 0; i < s.codes.size(); ++i) {
         auto* cell = new VoText(numberedCode(i, s.codes[i]), [](const Vo& vo) { return vo.type.mono(); });
         cell->setObjectName(QStringLiteral("totp-code-%1").arg(i + 1));
-        cell->setFixedWidth(124);
+        cell->setFixedWidth(account::kRecoveryCodeWidth);
         flow->addWidget(cell);
       }
     }
@@ -254,8 +256,9 @@ TotpDisableDialog::TotpDisableDialog(QWidget* context, VoModalRoute& route, QWid
   const std::shared_ptr<TotpActions> totp = ProviderScope::of(context).read(totpActionsProvider);
   controller_ = new TotpDisableController(totp.get(), this);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(12);
+  column->setContentsMargins(account::kDialogPadding, account::kDialogPadding, account::kDialogPadding,
+                             account::kDialogPadding);
+  column->setSpacing(account::kDialogGap);
   column->addWidget(wrappedText(disableTitle, [](const Vo& vo) { return vo.type.heading(); }));
   column->addWidget(wrappedText(disableText, [](const Vo& vo) { return vo.type.body(); }));
   const auto run = [this] { controller_->disable(code_->text(), password_->text()); };
@@ -285,7 +288,7 @@ void TotpDisableDialog::refresh() {
 
 QCoro::Task<bool> showTotpEnrolDialog(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 520;
+  options.maxWidth = account::kTotpEnrolDialogWidth;
   options.dismissible = false;  // the dialog says when (eventFilter)
   QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(
       context, [context](VoModalRoute& route) { return new TotpEnrolDialog(context, route); }, options);
@@ -295,7 +298,7 @@ QCoro::Task<bool> showTotpEnrolDialog(QWidget* context) {
 
 QCoro::Task<bool> showTotpDisableDialog(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 420;
+  options.maxWidth = account::kTotpDisableDialogWidth;
   QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(
       context, [context](VoModalRoute& route) { return new TotpDisableDialog(context, route); }, options);
   const std::optional<bool> answer = co_await std::move(asking);

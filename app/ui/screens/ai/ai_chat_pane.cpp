@@ -8,6 +8,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/screens/ai/ai_icons.h"
+#include "ui/screens/ai/ai_metrics.h"
 #include "ui/screens/ai/ai_pane_model.h"
 #include "ui/screens/ai/ai_texts.h"
 #include "ui/theme/brand_mark_icon.h"
@@ -40,8 +41,8 @@ class AiEntryView : public QFrame {
   AiEntryView(AiEntryKind kind, QWidget* parent) : QFrame(parent), kind_(kind) {
     setProperty("aiEntry", true);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(2);
+    column->setContentsMargins(ai::kEntrySide, ai::kEntryVertical, ai::kEntrySide, ai::kEntryVertical);
+    column->setSpacing(ai::kEntryLineGap);
     head_ = new QLabel(this);
     body_ = new QLabel(this);
     paths_ = new QLabel(this);
@@ -112,7 +113,7 @@ class AiEntryView : public QFrame {
             .arg(frame, kind_ == AiEntryKind::thought ? muted : ink));
     paths_->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
     status_->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
-    setMaximumWidth(kind_ == AiEntryKind::user ? 340 : QWIDGETSIZE_MAX);
+    setMaximumWidth(kind_ == AiEntryKind::user ? ai::kUserEntryMaxWidth : QWIDGETSIZE_MAX);
   }
 
   std::function<void()> toggled;
@@ -163,7 +164,7 @@ AiChatPane::AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::
 
   header_ = new QWidget(this);
   auto* headRow = new QHBoxLayout(header_);
-  headRow->setContentsMargins(8, 0, 4, 0);
+  headRow->setContentsMargins(ai::kHeaderLeft, 0, ai::kHeaderRight, 0);
   picker_ = new VoSelect<AiAgentKind>(header_);
   picker_->setObjectName(QStringLiteral("ai-agent"));
   picker_->setOnChanged([this](const AiAgentKind& kind) { openChat(kind); });
@@ -177,8 +178,8 @@ AiChatPane::AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::
 
   status_ = new QWidget(this);
   auto* statusRow = new QHBoxLayout(status_);
-  statusRow->setContentsMargins(12, 8, 12, 8);
-  mark_ = new BrandMarkIcon(BrandMark::claudeCode, 18, QColor(), QString(), status_);
+  statusRow->setContentsMargins(ai::kStatusSide, ai::kStatusVertical, ai::kStatusSide, ai::kStatusVertical);
+  mark_ = new BrandMarkIcon(BrandMark::claudeCode, ai::kStatusMark, QColor(), QString(), status_);
   statusRow->addWidget(mark_, 0, Qt::AlignTop);
   auto* statusColumn = new QVBoxLayout();
   statusText_ = new QLabel(status_);
@@ -202,8 +203,8 @@ AiChatPane::AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::
   threadBody_ = new QWidget(scroll_);
   threadBody_->setObjectName(QStringLiteral("ai-thread-body"));
   thread_ = new QVBoxLayout(threadBody_);
-  thread_->setContentsMargins(12, 8, 12, 8);
-  thread_->setSpacing(8);
+  thread_->setContentsMargins(ai::kThreadSide, ai::kThreadVertical, ai::kThreadSide, ai::kThreadVertical);
+  thread_->setSpacing(ai::kThreadGap);
   intro_ = new QLabel(threadBody_);
   intro_->setWordWrap(true);
   intro_->setTextFormat(Qt::PlainText);
@@ -228,7 +229,8 @@ AiChatPane::AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::
 
   composer_ = new QWidget(this);
   auto* composeRow = new QHBoxLayout(composer_);
-  composeRow->setContentsMargins(8, 8, 8, 8);
+  composeRow->setContentsMargins(ai::kComposerPadding, ai::kComposerPadding, ai::kComposerPadding,
+                                 ai::kComposerPadding);
   input_ = new QPlainTextEdit(composer_);
   input_->setObjectName(QStringLiteral("ai-input"));
   input_->installEventFilter(this);
@@ -401,9 +403,11 @@ void AiChatPane::restyle() {
       QStringLiteral("QWidget#ai-chat { background: %1; border-left: 1px solid %3; } QLabel { color: %2; }"
                      " QScrollArea#ai-thread, QWidget#ai-thread-body { background: %1; border: none; }"
                      " QPlainTextEdit#ai-input { background: %4; color: %2; border: 1px solid %3;"
-                     " border-radius: %5px; padding: 2px 4px; }")
+                     " border-radius: %5px; padding: %6px %7px; }")
           .arg(vo.colors.background.name(), vo.colors.ink.name(), vo.colors.line.name(), vo.colors.surface.name())
-          .arg(VoRadius::control));
+          .arg(VoRadius::control)
+          .arg(ai::kInputPaddingVertical)
+          .arg(ai::kInputPaddingSide));
   statusText_->setFont(vo.type.body().font());
   install_->setFont(vo.type.mono(vo.type.sizeSm()).font());
   intro_->setFont(vo.type.bodyMuted().font());
@@ -436,9 +440,9 @@ bool AiChatPane::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AiChatPane::fitInput() {
-  // One to eight lines, growing with what is typed.
-  const int lines = std::clamp(input_->document()->lineCount(), 1, 8);
-  const int frame = 2 * int(input_->document()->documentMargin()) + 8;
+  // One line to kInputMaxLines, growing with what is typed.
+  const int lines = std::clamp(input_->document()->lineCount(), 1, ai::kInputMaxLines);
+  const int frame = 2 * int(input_->document()->documentMargin()) + ai::kInputChrome;
   input_->setFixedHeight(lines * QFontMetrics(input_->font()).lineSpacing() + frame);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/browser/browser_dock_layout.h"
 
+#include "ui/screens/browser/browser_metrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,11 +16,13 @@ int bounded(double value, int least, int most) { return std::max(least, std::min
 bool browserCompact(int windowWidth) { return windowWidth < kBrowserCompactWidth; }
 
 int dockedToolsHeight(const BrowserDockSplits& splits, int areaHeight) {
-  return bounded((1 - splits.bottom) * areaHeight - kBrowserDockHandle, 120, areaHeight - 60);
+  return bounded((1 - splits.bottom) * areaHeight - kBrowserDockHandle, browser::kDockedToolsMinHeight,
+                 areaHeight - browser::kDockedPageMinHeight);
 }
 
 int dockedToolsWidth(const BrowserDockSplits& splits, int areaWidth) {
-  return bounded((1 - splits.side) * areaWidth - kBrowserDockHandle, 320, areaWidth - 200);
+  return bounded((1 - splits.side) * areaWidth - kBrowserDockHandle, browser::kDockedToolsMinWidth,
+                 areaWidth - browser::kDockedPageMinWidth);
 }
 
 BrowserDockSplits draggedSplits(BrowserDockSplits splits, DevToolsDock dock, double delta, int extent) {

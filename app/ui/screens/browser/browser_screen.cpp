@@ -9,7 +9,9 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/browser/browser_dock_layout.h"
 #include "ui/screens/browser/browser_icons.h"
+#include "ui/screens/browser/browser_metrics.h"
 #include "ui/screens/browser/browser_screen_model.h"
 #include "ui/screens/browser/browser_texts.h"
 #include "ui/screens/browser/device_frame.h"
@@ -47,8 +49,6 @@ namespace {
 
 using namespace browser_texts;
 
-constexpr int kCompactWidth = 720;
-
 QString say(const QWidget* w, const Text& text) { return AppLocalizations::of(w).text(text); }
 
 // A bar of a fixed height on a token colour, with a line under it.
@@ -72,9 +72,9 @@ class Bar : public QWidget {
   bool raised_;
 };
 
-QHBoxLayout* rowIn(QWidget* bar, int left = 8, int spacing = 4) {
+QHBoxLayout* rowIn(QWidget* bar, int left = browser::kBarSide, int spacing = browser::kBarGap) {
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(left, 0, 8, 0);
+  row->setContentsMargins(left, 0, browser::kBarSide, 0);
   row->setSpacing(spacing);
   return row;
 }
@@ -93,8 +93,9 @@ class TabChip : public VoInteractive {
  public:
   TabChip(std::shared_ptr<WebPage> page, QWidget* parent) : VoInteractive(parent), page_(std::move(page)) {
     setObjectName(QStringLiteral("tab-") + page_->id());
-    setFixedSize(180, 28);
-    close_ = button(BrowserIcon::globe, QStringLiteral("tab-close"), 24, 13, {}, this);
+    setFixedSize(browser::kTabWidth, browser::kTabHeight);
+    close_ = button(BrowserIcon::globe, QStringLiteral("tab-close"), browser::kTabCloseSide, browser::kTabCloseIcon, {},
+                    this);
     close_->setIcon(VoGlyph::close);
     close_->setFocusOnClick(false);
     for (const NotifierSignals* n :
@@ -114,24 +115,29 @@ class TabChip : public VoInteractive {
   }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { close_->move(width() - 26, (height() - 24) / 2); }
+  void resizeEvent(QResizeEvent*) override {
+    close_->move(width() - browser::kTabCloseRight, (height() - browser::kTabCloseSide) / 2);
+  }
   void paintContent(QPainter& painter, const VoInteractionState& state) override {
     const Vo vo = Vo::of(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = active_ ? vo.colors.raised : (state.hovered ? voWithAlpha(vo.colors.ink, 0.05) : Qt::transparent);
     painter.setPen(active_ ? vo.colors.line : Qt::transparent);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VoRadius::control, VoRadius::control);
     const QColor ink = active_ ? vo.colors.ink : vo.colors.inkMuted;
     const VoIcon icon = page_->loading.value() ? browserIcon(BrowserIcon::reload) : browserIcon(BrowserIcon::globe);
-    icon.paint(painter, QRectF(8, (height() - 12) / 2.0, 12, 12), page_->loading.value() ? vo.colors.inkMuted : ink);
+    icon.paint(
+        painter,
+        QRectF(browser::kTabIconLeft, (height() - browser::kTabIcon) / 2.0, browser::kTabIcon, browser::kTabIcon),
+        page_->loading.value() ? vo.colors.inkMuted : ink);
     const VoTextStyle style = active_ ? vo.type.smallStrong() : vo.type.small();
     QFont font(style.fontFamily);
     font.setPixelSize(style.size);
     font.setWeight(QFont::Weight(style.weight));
     painter.setFont(font);
     painter.setPen(ink);
-    const QRect textRect(26, 0, width() - 26 - 28, height());
+    const QRect textRect(browser::kTabTextLeft, 0, width() - browser::kTabTextLeft - browser::kTabTextRight, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(shownTitle(), Qt::ElideRight, textRect.width()));
   }
@@ -147,7 +153,7 @@ class ProgressLine : public QWidget {
  public:
   explicit ProgressLine(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("browser-progress"));
-    setFixedHeight(2);
+    setFixedHeight(browser::kProgressHeight);
     voWatch(this, [this] { update(); });
   }
   void show(bool loading, int progress) {
@@ -180,7 +186,7 @@ class SuggestionRow : public VoInteractive {
  public:
   SuggestionRow(const HistoryEntry& entry, std::function<void()> go, QWidget* parent)
       : VoInteractive(parent), entry_(entry) {
-    setFixedHeight(30);
+    setFixedHeight(browser::kSuggestionHeight);
     setFocusOnClick(false);
     setOnTap(std::move(go));
   }
@@ -189,24 +195,30 @@ class SuggestionRow : public VoInteractive {
   void paintContent(QPainter& painter, const VoInteractionState& state) override {
     const Vo vo = Vo::of(this);
     if (state.hovered) painter.fillRect(rect(), voWithAlpha(vo.colors.ink, 0.05));
-    browserIcon(BrowserIcon::history).paint(painter, QRectF(12, 8, 14, 14), vo.colors.inkMuted);
-    const int free = width() - 40 - 12;
+    browserIcon(BrowserIcon::history)
+        .paint(painter,
+               QRectF(browser::kSuggestionSide, browser::kSuggestionIconTop, browser::kSuggestionIcon,
+                      browser::kSuggestionIcon),
+               vo.colors.inkMuted);
+    const int free = width() - browser::kSuggestionShareLeft - browser::kSuggestionSide;
     const int titleWidth = entry_.title.isEmpty() ? 0 : free / 3;
     QFont font(vo.type.small().fontFamily);
     font.setPixelSize(vo.type.small().size);
     painter.setFont(font);
     painter.setPen(vo.colors.ink);
     if (titleWidth > 0) {
-      painter.drawText(QRect(36, 0, titleWidth - 8, height()), Qt::AlignVCenter,
-                       QFontMetrics(font).elidedText(entry_.title, Qt::ElideRight, titleWidth - 8));
+      painter.drawText(
+          QRect(browser::kSuggestionTextLeft, 0, titleWidth - browser::kSuggestionTitleGap, height()), Qt::AlignVCenter,
+          QFontMetrics(font).elidedText(entry_.title, Qt::ElideRight, titleWidth - browser::kSuggestionTitleGap));
     }
     QFont mono(vo.type.monoSmall().fontFamily);
     mono.setPixelSize(vo.type.monoSmall().size);
     painter.setFont(mono);
     painter.setPen(vo.colors.inkMuted);
-    const int left = 36 + titleWidth;
-    painter.drawText(QRect(left, 0, width() - left - 12, height()), Qt::AlignVCenter,
-                     QFontMetrics(mono).elidedText(entry_.url, Qt::ElideRight, width() - left - 12));
+    const int left = browser::kSuggestionTextLeft + titleWidth;
+    painter.drawText(
+        QRect(left, 0, width() - left - browser::kSuggestionSide, height()), Qt::AlignVCenter,
+        QFontMetrics(mono).elidedText(entry_.url, Qt::ElideRight, width() - left - browser::kSuggestionSide));
   }
 
  private:
@@ -287,7 +299,7 @@ BrowserScreen::~BrowserScreen() {
   qApp->removeEventFilter(this);
 }
 
-bool BrowserScreen::compact() const { return width() > 0 && width() < kCompactWidth; }
+bool BrowserScreen::compact() const { return width() > 0 && width() < kBrowserCompactWidth; }
 
 void BrowserScreen::build() {
   Parts& p = *parts_;
@@ -296,8 +308,8 @@ void BrowserScreen::build() {
   column->setSpacing(0);
 
   // The tab strip.
-  auto* strip = new Bar(QStringLiteral("browser-tabs"), 36, false, this);
-  auto* stripRow = rowIn(strip, 6);
+  auto* strip = new Bar(QStringLiteral("browser-tabs"), browser::kTabStripHeight, false, this);
+  auto* stripRow = rowIn(strip, browser::kTabStripLeft);
   auto* scroller = new QScrollArea(strip);
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -308,7 +320,7 @@ void BrowserScreen::build() {
   chipsHolder->setAutoFillBackground(false);
   p.chips = new QHBoxLayout(chipsHolder);
   p.chips->setContentsMargins(0, 0, 0, 0);
-  p.chips->setSpacing(4);
+  p.chips->setSpacing(browser::kTabGap);
   p.chips->addStretch(1);
   scroller->setWidget(chipsHolder);
   chipsHolder->setAutoFillBackground(false);  // setWidget turned it on: the strip shows through
@@ -316,30 +328,30 @@ void BrowserScreen::build() {
   auto* newTabButton = new VoIconButton(
       VoGlyph::plus, QString(), [this] { tabs_->newTab(); }, strip);
   newTabButton->setObjectName(QStringLiteral("browser-new-tab"));
-  newTabButton->setSide(30);
-  newTabButton->setIconSize(16);
+  newTabButton->setSide(browser::kNewTabSide);
+  newTabButton->setIconSize(browser::kNewTabIcon);
   stripRow->addWidget(newTabButton);
   p.strip = strip;
   column->addWidget(strip);
 
   // The toolbar.
-  p.toolbar = new Bar(QStringLiteral("browser-toolbar"), 44, false, this);
+  p.toolbar = new Bar(QStringLiteral("browser-toolbar"), browser::kToolbarHeight, false, this);
   auto* tools = rowIn(p.toolbar);
   const auto active = [this] { return tabs_->state().value().active(); };
   p.back = button(
-      BrowserIcon::back, QStringLiteral("browser-back"), 32, 18,
+      BrowserIcon::back, QStringLiteral("browser-back"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [active] {
         if (auto page = active()) page->goBack();
       },
       p.toolbar);
   p.forward = button(
-      BrowserIcon::forward, QStringLiteral("browser-forward"), 32, 18,
+      BrowserIcon::forward, QStringLiteral("browser-forward"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [active] {
         if (auto page = active()) page->goForward();
       },
       p.toolbar);
   p.reload = button(
-      BrowserIcon::reload, QStringLiteral("browser-reload"), 32, 18,
+      BrowserIcon::reload, QStringLiteral("browser-reload"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [active] {
         const auto page = active();
         if (!page) return;
@@ -353,9 +365,9 @@ void BrowserScreen::build() {
   tools->addWidget(p.back);
   tools->addWidget(p.forward);
   tools->addWidget(p.reload);
-  tools->addSpacing(8);
+  tools->addSpacing(browser::kToolbarGap);
   p.star = button(
-      BrowserIcon::star, QStringLiteral("browser-bookmark"), 26, 15,
+      BrowserIcon::star, QStringLiteral("browser-bookmark"), browser::kBookmarkButtonSide, browser::kBookmarkButtonIcon,
       [this, active] {
         if (auto page = active()) prefs_->toggleBookmark(page->url.value(), page->displayTitle());
       },
@@ -370,18 +382,21 @@ void BrowserScreen::build() {
   p.address->setObjectName(QStringLiteral("browser-address"));
   p.address->editor()->installEventFilter(this);
   tools->addWidget(p.address, 1);
-  tools->addSpacing(8);
-  p.bookmarks = button(BrowserIcon::star, QStringLiteral("browser-bookmarks"), 32, 18, {}, p.toolbar);
+  tools->addSpacing(browser::kToolbarGap);
+  p.bookmarks = button(BrowserIcon::star, QStringLiteral("browser-bookmarks"), browser::kToolButtonSide,
+                       browser::kToolButtonIcon, {}, p.toolbar);
   p.bookmarks->setOnPressed([this] { openBookmarks(parts_->bookmarks); });
-  p.history = button(BrowserIcon::history, QStringLiteral("browser-history"), 32, 18, {}, p.toolbar);
+  p.history = button(BrowserIcon::history, QStringLiteral("browser-history"), browser::kToolButtonSide,
+                     browser::kToolButtonIcon, {}, p.toolbar);
   p.history->setOnPressed([this] { openHistory(parts_->history); });
   p.responsive = button(
-      BrowserIcon::responsive, QStringLiteral("browser-responsive"), 32, 18,
+      BrowserIcon::responsive, QStringLiteral("browser-responsive"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [this] { ignoringFailure(model_->setResponsive(!model_->flags().value().responsive)); }, p.toolbar);
   p.find = button(
-      BrowserIcon::find, QStringLiteral("browser-find"), 32, 18,
+      BrowserIcon::find, QStringLiteral("browser-find"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [this] { model_->setFindOpen(!model_->flags().value().findOpen); }, p.toolbar);
-  p.menu = button(BrowserIcon::more, QStringLiteral("browser-menu"), 32, 18, {}, p.toolbar);
+  p.menu = button(BrowserIcon::more, QStringLiteral("browser-menu"), browser::kToolButtonSide, browser::kToolButtonIcon,
+                  {}, p.toolbar);
   p.menu->setOnPressed([this] { openMenu(parts_->menu); });
   for (QWidget* w : {static_cast<QWidget*>(p.bookmarks), static_cast<QWidget*>(p.history),
                      static_cast<QWidget*>(p.responsive), static_cast<QWidget*>(p.find), static_cast<QWidget*>(p.menu)})
@@ -399,7 +414,7 @@ void BrowserScreen::build() {
   column->addWidget(p.suggestions);
 
   // The find bar.
-  p.findBar = new Bar(QStringLiteral("browser-find-bar"), 40, true, this);
+  p.findBar = new Bar(QStringLiteral("browser-find-bar"), browser::kSubBarHeight, true, this);
   auto* findRow = rowIn(p.findBar);
   VoTextFieldOptions findOptions;
   findOptions.dense = true;
@@ -422,21 +437,21 @@ void BrowserScreen::build() {
   auto* closeFind = new VoIconButton(
       VoGlyph::close, QString(), [this] { model_->setFindOpen(false); }, p.findBar);
   closeFind->setObjectName(QStringLiteral("browser-find-close"));
-  closeFind->setSide(28);
-  closeFind->setIconSize(16);
+  closeFind->setSide(browser::kBarButtonSide);
+  closeFind->setIconSize(browser::kBarButtonIcon);
   findRow->addWidget(closeFind);
   column->addWidget(p.findBar);
 
   // The responsive bar.
-  p.responsiveBar = new Bar(QStringLiteral("browser-responsive-bar"), 40, true, this);
+  p.responsiveBar = new Bar(QStringLiteral("browser-responsive-bar"), browser::kSubBarHeight, true, this);
   auto* responsiveRow = rowIn(p.responsiveBar);
   p.presets = new VoSegmented<DevicePreset>(
       {DevicePreset::phone, DevicePreset::tablet, DevicePreset::laptop, DevicePreset::custom}, DevicePreset::phone,
       {say(this, phone), say(this, tablet), say(this, laptop), say(this, custom)},
       [this](const DevicePreset& preset) { model_->setPreset(preset); }, p.responsiveBar);
-  p.presets->setFixedWidth(360);
+  p.presets->setFixedWidth(browser::kPresetsWidth);
   responsiveRow->addWidget(p.presets);
-  responsiveRow->addSpacing(12);
+  responsiveRow->addSpacing(browser::kPresetsGap);
   p.sizeText = new VoText(
       QString(), [](const Vo& vo) { return vo.type.monoSmall(); }, p.responsiveBar);
   p.sizeText->setObjectName(QStringLiteral("browser-responsive-size"));
@@ -444,7 +459,7 @@ void BrowserScreen::build() {
   p.custom = new QWidget(p.responsiveBar);
   auto* customRow = new QHBoxLayout(p.custom);
   customRow->setContentsMargins(0, 0, 0, 0);
-  customRow->setSpacing(4);
+  customRow->setSpacing(browser::kCustomSizeGap);
   const auto customChanged = [this](const QString&) {
     model_->setCustomSize(parts_->customWidth->text(), parts_->customHeight->text());
   };
@@ -454,23 +469,24 @@ void BrowserScreen::build() {
   sizeOptions.onChanged = customChanged;
   p.customWidth = new VoTextField(sizeOptions, p.custom);
   p.customWidth->setObjectName(QStringLiteral("browser-responsive-w"));
-  p.customWidth->setFixedWidth(64);
+  p.customWidth->setFixedWidth(browser::kCustomSizeFieldWidth);
   p.customWidth->setText(model_->flags().value().customWidth);
   auto* times = new VoText(
       QStringLiteral("\u00d7"), [](const Vo& vo) { return vo.type.caption(); }, p.custom);
   p.customHeight = new VoTextField(sizeOptions, p.custom);
   p.customHeight->setObjectName(QStringLiteral("browser-responsive-h"));
-  p.customHeight->setFixedWidth(64);
+  p.customHeight->setFixedWidth(browser::kCustomSizeFieldWidth);
   p.customHeight->setText(model_->flags().value().customHeight);
   customRow->addWidget(p.customWidth);
   customRow->addWidget(times);
   customRow->addWidget(p.customHeight);
   responsiveRow->addWidget(p.custom);
-  responsiveRow->addSpacing(8);
+  responsiveRow->addSpacing(browser::kResponsiveButtonsGap);
   p.rotate = button(
-      BrowserIcon::rotate, QStringLiteral("browser-rotate"), 28, 16, [this] { model_->rotate(); }, p.responsiveBar);
+      BrowserIcon::rotate, QStringLiteral("browser-rotate"), browser::kBarButtonSide, browser::kBarButtonIcon,
+      [this] { model_->rotate(); }, p.responsiveBar);
   p.mobileUa = button(
-      BrowserIcon::phone, QStringLiteral("browser-mobile-ua"), 28, 16,
+      BrowserIcon::phone, QStringLiteral("browser-mobile-ua"), browser::kBarButtonSide, browser::kBarButtonIcon,
       [this, active] { ignoringFailure(model_->setMobileUa(!model_->flags().value().mobileUa, active())); },
       p.responsiveBar);
   responsiveRow->addWidget(p.rotate);
@@ -479,8 +495,8 @@ void BrowserScreen::build() {
   auto* closeResponsive = new VoIconButton(
       VoGlyph::close, QString(), [this] { ignoringFailure(model_->setResponsive(false)); }, p.responsiveBar);
   closeResponsive->setObjectName(QStringLiteral("browser-responsive-close"));
-  closeResponsive->setSide(28);
-  closeResponsive->setIconSize(16);
+  closeResponsive->setSide(browser::kBarButtonSide);
+  closeResponsive->setIconSize(browser::kBarButtonIcon);
   responsiveRow->addWidget(closeResponsive);
   column->addWidget(p.responsiveBar);
 
@@ -684,7 +700,7 @@ void BrowserScreen::showSuggestions(const QString& text) {
     row->setObjectName(QStringLiteral("browser-suggestion"));
     p.suggestionRows->addWidget(row);
   }
-  p.suggestions->setFixedHeight(found.isEmpty() ? 0 : int(found.size()) * 30 + 1);
+  p.suggestions->setFixedHeight(found.isEmpty() ? 0 : int(found.size()) * browser::kSuggestionHeight + 1);
   p.suggestions->setVisible(!found.isEmpty());
 }
 

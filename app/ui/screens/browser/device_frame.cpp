@@ -1,5 +1,6 @@
 #include "ui/screens/browser/device_frame.h"
 
+#include "ui/screens/browser/browser_metrics.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 
@@ -13,8 +14,6 @@
 
 namespace quorindal {
 namespace {
-
-constexpr int kMargin = 8;
 
 // The preview's box: its child fills it; a line around it.
 class FrameBox : public QWidget {
@@ -46,7 +45,7 @@ DeviceFrame::DeviceFrame(QWidget* parent) : QWidget(parent) {
   content_->setAutoFillBackground(false);
   box_ = new FrameBox(content_);
   auto* shadow = new QGraphicsDropShadowEffect(box_);
-  shadow->setBlurRadius(12);
+  shadow->setBlurRadius(browser::kDeviceShadowBlur);
   shadow->setOffset(0, 0);
   shadow->setColor(QColor(0, 0, 0, 20));
   box_->setGraphicsEffect(shadow);
@@ -87,7 +86,8 @@ void DeviceFrame::place() {
   // A fractional size is laid out on whole pixels.
   const QSize box(int(std::ceil(size_.width())), int(std::ceil(size_.height())));
   box_->setFixedSize(box);
-  const bool fits = size_.width() <= width() - 2 * kMargin && size_.height() <= height() - 2 * kMargin;
+  const bool fits = size_.width() <= width() - 2 * browser::kDeviceFrameMargin &&
+                    size_.height() <= height() - 2 * browser::kDeviceFrameMargin;
   const Qt::ScrollBarPolicy bars = fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn;
   scroll_->setVerticalScrollBarPolicy(bars);
   scroll_->setHorizontalScrollBarPolicy(bars);
@@ -95,8 +95,9 @@ void DeviceFrame::place() {
     content_->setFixedSize(size());  // no scrollbars: the viewport is the whole frame
     box_->move((content_->width() - box.width()) / 2, (content_->height() - box.height()) / 2);
   } else {
-    content_->setFixedSize(box.width() + 2 * kMargin, box.height() + 2 * kMargin);
-    box_->move(kMargin, kMargin);
+    content_->setFixedSize(box.width() + 2 * browser::kDeviceFrameMargin,
+                           box.height() + 2 * browser::kDeviceFrameMargin);
+    box_->move(browser::kDeviceFrameMargin, browser::kDeviceFrameMargin);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/data/data_controller.h"
+#include "ui/screens/data/data_metrics.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dense_list.h"
@@ -117,7 +118,7 @@ DataScreen::DataScreen(std::optional<QString> connectionId, QWidget* parent) : Q
                return VoCellText{stateText(t, r), false, true};
              },
          .flex = 2,
-         .minWidth = 420},
+         .minWidth = data::kConnectionStateMinWidth},
     });
     databases_->setColumns({{.id = "name", .title = t.text(data_texts::databases), .cell = [](const QString& n) {
                                return VoCellText{n};
@@ -135,7 +136,7 @@ DataScreen::DataScreen(std::optional<QString> connectionId, QWidget* parent) : Q
                    r.rows ? t.text(data_texts::estimatedRows, {{"count", QString::number(*r.rows)}}) : QString(), true,
                    true};
              },
-         .width = 110,
+         .width = data::kTableRowsWidth,
          .alignEnd = true},
     });
     show(controller_->current());

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
+#include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -20,8 +21,7 @@ namespace {
 using namespace editor_texts;
 
 VoText* heading(const Text& text) {
-  auto* title = followText(new VoText(QString(), [](const Vo& v) { return v.type.ui(17, std::nullopt, 600, 1.25); }),
-                           text, &VoText::setText);
+  auto* title = followText(new VoText(QString(), [](const Vo& v) { return v.type.title(); }), text, &VoText::setText);
   voWrapping(title);
   return title;
 }
@@ -29,10 +29,11 @@ VoText* heading(const Text& text) {
 QWidget* conflictContent(VoModalRoute& route, const QString& name) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
+  column->setContentsMargins(editor::kDialogPadding, editor::kDialogPadding, editor::kDialogPadding,
+                             editor::kDialogPadding);
   column->setSpacing(0);
   column->addWidget(heading(conflictTitle));
-  column->addSpacing(12);
+  column->addSpacing(editor::kDialogGap);
   auto* body = followWords(
       new VoText(QString(), [](const Vo& v) { return v.type.body(); }),
       [name](const AppLocalizations& t) {
@@ -41,8 +42,8 @@ QWidget* conflictContent(VoModalRoute& route, const QString& name) {
       &VoText::setText);
   voWrapping(body);
   column->addWidget(body);
-  column->addSpacing(24);
-  auto* buttons = new VoFlowLayout(nullptr, 8, Qt::AlignRight);
+  column->addSpacing(editor::kDialogButtonsAbove);
+  auto* buttons = new VoFlowLayout(nullptr, editor::kDialogButtonGap, Qt::AlignRight);
   VoModalRoute* r = &route;
   struct Choice {
     const Text& label;
@@ -76,8 +77,9 @@ QWidget* conflictContent(VoModalRoute& route, const QString& name) {
 QWidget* lineContent(VoModalRoute& route) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(12);
+  column->setContentsMargins(editor::kDialogPadding, editor::kDialogPadding, editor::kDialogPadding,
+                             editor::kDialogPadding);
+  column->setSpacing(editor::kDialogGap);
   column->addWidget(heading(goToLineTitle));
   VoModalRoute* r = &route;
   VoTextFieldOptions options;
@@ -95,7 +97,7 @@ QWidget* lineContent(VoModalRoute& route) {
 
 QCoro::Task<std::optional<QString>> askEditorConflict(QWidget* context, QString name) {
   VoDialogOptions options;
-  options.maxWidth = 480;
+  options.maxWidth = editor::kConflictDialogWidth;
   QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
       context, [name](VoModalRoute& route) { return conflictContent(route, name); }, options);
   co_return co_await std::move(asking);
@@ -103,7 +105,7 @@ QCoro::Task<std::optional<QString>> askEditorConflict(QWidget* context, QString 
 
 QCoro::Task<std::optional<QString>> askEditorLine(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 300;
+  options.maxWidth = editor::kGoToLineDialogWidth;
   QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
       context, [](VoModalRoute& route) { return lineContent(route); }, options);
   co_return co_await std::move(asking);

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
 #include "ssh/editor/editor_find.h"
+#include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -27,7 +28,7 @@ class FindToggle : public VoInteractive {
   FindToggle(const QString& text, const QString& name, std::function<void()> onTap, QWidget* parent)
       : VoInteractive(parent), text_(text) {
     setObjectName(name);
-    setFixedSize(30, 26);
+    setFixedSize(editor::kFindToggleWidth, editor::kFindButtonSide);
     setFocusOnClick(false);
     setIsButton(true);
     setOnTap(std::move(onTap));
@@ -45,8 +46,8 @@ class FindToggle : public VoInteractive {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(on_ ? QPen(vo.colors.lineStrong(), 1) : Qt::NoPen);
     painter.setBrush(on_ ? voWithAlpha(vo.colors.ink, 0.08) : QColor(Qt::transparent));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    const VoTextStyle style = vo.type.mono(vo.touch() ? 13 : 12, std::nullopt, 500);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VoRadius::control, VoRadius::control);
+    const VoTextStyle style = vo.type.mono(vo.type.sizeSm(), std::nullopt, 500);
     QFont font(style.fontFamily);
     font.setPixelSize(style.size);
     font.setWeight(QFont::Weight(style.weight));
@@ -64,7 +65,7 @@ namespace {
 
 VoIconButton* smallButton(const VoIcon& icon, int glyph, std::function<void()> onPressed, QWidget* parent) {
   auto* b = new VoIconButton(icon, QString(), std::move(onPressed), parent);
-  b->setSide(26);
+  b->setSide(editor::kFindButtonSide);
   b->setIconSize(glyph);
   b->setFocusOnClick(false);
   return b;
@@ -87,11 +88,11 @@ EditorFindPanel::EditorFindPanel(EditorFindController& controller, QWidget* pare
   setObjectName(QStringLiteral("editor-find"));
   setAttribute(Qt::WA_StyledBackground, false);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(4);
+  column->setContentsMargins(editor::kFindPadding, editor::kFindPadding, editor::kFindPadding, editor::kFindPadding);
+  column->setSpacing(editor::kFindGap);
 
   auto* first = new QHBoxLayout;
-  first->setSpacing(4);
+  first->setSpacing(editor::kFindGap);
   find_ = field([this](const QString& text) { controller_.setQuery(text); },
                 [this](const QString&) { controller_.next(); }, this);
   find_->setObjectName(QStringLiteral("find-field"));
@@ -100,21 +101,21 @@ EditorFindPanel::EditorFindPanel(EditorFindController& controller, QWidget* pare
   regex_ = new FindToggle(
       QStringLiteral(".*"), QStringLiteral("find-regex"), [this] { controller_.toggleRegex(); }, this);
   count_ = new VoText(
-      QString(), [](const Vo& vo) { return vo.type.ui(11, vo.colors.inkMuted); }, this);
+      QString(), [](const Vo& vo) { return vo.type.caption(); }, this);
   count_->setObjectName(QStringLiteral("find-count"));
-  count_->setFixedWidth(56);
+  count_->setFixedWidth(editor::kFindCountWidth);
   count_->setAlignment(Qt::AlignCenter);
   previous_ = smallButton(
-      VoGlyph::arrowUp, 16, [this] { controller_.previous(); }, this);
+      VoGlyph::arrowUp, editor::kFindArrowIcon, [this] { controller_.previous(); }, this);
   next_ = smallButton(
-      VoGlyph::arrowDown, 16, [this] { controller_.next(); }, this);
+      VoGlyph::arrowDown, editor::kFindArrowIcon, [this] { controller_.next(); }, this);
   close_ = smallButton(
-      VoGlyph::close, 14, [this] { controller_.close(); }, this);
+      VoGlyph::close, editor::kFindCloseIcon, [this] { controller_.close(); }, this);
   close_->setObjectName(QStringLiteral("find-close"));
   first->addWidget(find_, 1);
   first->addWidget(matchCase_);
   first->addWidget(regex_);
-  first->addSpacing(8);
+  first->addSpacing(editor::kFindCountGap);
   first->addWidget(count_);
   first->addWidget(previous_);
   first->addWidget(next_);
@@ -138,9 +139,9 @@ EditorFindPanel::EditorFindPanel(EditorFindController& controller, QWidget* pare
   replaceAll_->setVariant(VoButtonVariant::secondary);
   replaceAll_->setSmall(true);
   second->addWidget(replace_, 1);
-  second->addSpacing(4);
+  second->addSpacing(editor::kFindGap);
   second->addWidget(replaceOne_);
-  second->addSpacing(4);
+  second->addSpacing(editor::kFindGap);
   second->addWidget(replaceAll_);
   column->addWidget(replaceRow_);
 
@@ -167,7 +168,7 @@ void EditorFindPanel::paintEvent(QPaintEvent*) {
   const Vo vo = Vo::of(this);
   painter.setPen(QPen(vo.colors.line, 1));
   painter.setBrush(vo.colors.raised);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), editor::kFindRadius, editor::kFindRadius);
 }
 
 void EditorFindPanel::setReadOnly(bool on) {
@@ -179,7 +180,7 @@ void EditorFindPanel::setReadOnly(bool on) {
 QSize EditorFindPanel::preferredSize() const {
   const std::optional<FindState>& s = controller_.state().value();
   if (!s) return {0, 0};
-  return {QWIDGETSIZE_MAX, s->replaceMode && !readOnly_ ? 76 : 42};
+  return {QWIDGETSIZE_MAX, s->replaceMode && !readOnly_ ? editor::kFindReplaceHeight : editor::kFindHeight};
 }
 
 void EditorFindPanel::focusFind() {

@@ -18,6 +18,7 @@
 #include "ui/screens/editor/editor_dialogs.h"
 #include "ui/screens/editor/editor_find_panel.h"
 #include "ui/screens/editor/editor_icons.h"
+#include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_read_only.h"
 #include "ui/screens/editor/editor_style.h"
 #include "ui/screens/editor/editor_texts.h"
@@ -81,12 +82,15 @@ class Bar : public QWidget {
 class Separator : public QWidget {
  public:
   explicit Separator(QWidget* parent) : QWidget(parent) {
-    setFixedSize(9, 16);
+    setFixedSize(editor::kSeparatorWidth, editor::kSeparatorHeight);
     voWatch(this, [this] { update(); });
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(4, 0, 1, 16), Vo::of(this).colors.line); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(QRect(editor::kSeparatorLineLeft, 0, 1, editor::kSeparatorHeight),
+                            Vo::of(this).colors.line);
+  }
 };
 
 // One tab: its name, a dot while unsaved, a close button; a click selects it.
@@ -99,12 +103,12 @@ class TabChip : public VoInteractive {
     setOnTap(std::move(onSelect));
     close_ = new VoIconButton(VoGlyph::close, QString(), std::move(onClose), this);
     close_->setObjectName(QStringLiteral("editor-tab-close-") + id);
-    close_->setSide(24);
-    close_->setIconSize(12);
+    close_->setSide(editor::kTabCloseSide);
+    close_->setIconSize(editor::kTabCloseIcon);
     close_->setFocusOnClick(false);
     dot_ = new QWidget(this);
     dot_->setObjectName(QStringLiteral("editor-dirty-") + id);
-    dot_->setFixedSize(7, 7);
+    dot_->setFixedSize(editor::kTabDot, editor::kTabDot);
     dot_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     voWatch(this, [this] { update(); });
   }
@@ -116,27 +120,31 @@ class TabChip : public VoInteractive {
     dot_->setToolTip(t.text(unsaved));
     dot_->setVisible(chip.dirty);
     const QFontMetrics metrics(font());
-    setFixedSize(std::min(220, 16 + (chip.dirty ? 12 : 0) + metrics.horizontalAdvance(chip.name) + 40), 30);
+    setFixedSize(std::min(editor::kTabMaxWidth, editor::kTabPadding + (chip.dirty ? editor::kTabDotRoom : 0) +
+                                                    metrics.horizontalAdvance(chip.name) + editor::kTabCloseRoom),
+                 editor::kTabHeight);
     update();
   }
   bool active() const { return active_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
-    close_->move(width() - 26, (height() - 24) / 2);
-    dot_->move(10, (height() - 7) / 2);
+    close_->move(width() - editor::kTabCloseRight, (height() - editor::kTabCloseSide) / 2);
+    dot_->move(editor::kTabDotLeft, (height() - editor::kTabDot) / 2);
   }
   void paintContent(QPainter& painter, const VoInteractionState& state) override {
     const Vo vo = Vo::of(this);
     painter.fillRect(rect(), active_ ? vo.colors.raised
                                      : (state.hovered ? voWithAlpha(vo.colors.ink, 0.04) : QColor(Qt::transparent)));
     painter.fillRect(QRect(width() - 1, 0, 1, height()), vo.colors.line);
-    if (active_) painter.fillRect(QRect(0, height() - 2, width(), 2), vo.colors.ink);
+    if (active_)
+      painter.fillRect(QRect(0, height() - editor::kTabUnderline, width(), editor::kTabUnderline), vo.colors.ink);
     if (chip_.dirty) {
       painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(Qt::NoPen);
       painter.setBrush(vo.colors.ink);
-      painter.drawEllipse(QRectF(10, (height() - 7) / 2.0, 7, 7));
+      painter.drawEllipse(
+          QRectF(editor::kTabDotLeft, (height() - editor::kTabDot) / 2.0, editor::kTabDot, editor::kTabDot));
     }
     const VoTextStyle style = active_ ? vo.type.smallStrong() : vo.type.smallMuted();
     QFont font(style.fontFamily);
@@ -144,8 +152,8 @@ class TabChip : public VoInteractive {
     font.setWeight(QFont::Weight(style.weight));
     painter.setFont(font);
     painter.setPen(active_ ? vo.colors.ink : vo.colors.inkMuted);
-    const int left = chip_.dirty ? 22 : 10;
-    const QRect textRect(left, 0, width() - left - 28, height());
+    const int left = chip_.dirty ? editor::kTabTextLeftUnsaved : editor::kTabTextLeft;
+    const QRect textRect(left, 0, width() - left - editor::kTabTextRight, height());
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(chip_.name, Qt::ElideRight, textRect.width()));
   }
@@ -171,8 +179,9 @@ class LanguageChip : public VoInteractive {
     label_ = label;
     setSemanticLabel(label);
     QFont font;
-    font.setPixelSize(11);
-    setFixedSize(QFontMetrics(font).horizontalAdvance(label) + 16, 20);
+    font.setPixelSize(Vo::of(this).type.caption().size);
+    setFixedSize(QFontMetrics(font).horizontalAdvance(label) + editor::kLanguageChipPadding,
+                 editor::kLanguageChipHeight);
     update();
   }
   QString label() const { return label_; }
@@ -183,8 +192,8 @@ class LanguageChip : public VoInteractive {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(state.hovered ? voWithAlpha(vo.colors.ink, 0.08) : voWithAlpha(vo.colors.ink, 0.04));
-    painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    const VoTextStyle style = vo.type.ui(11, vo.colors.ink);
+    painter.drawRoundedRect(QRectF(rect()), VoRadius::control, VoRadius::control);
+    const VoTextStyle style = vo.type.caption();
     QFont font(style.fontFamily);
     font.setPixelSize(style.size);
     painter.setFont(font);
@@ -195,9 +204,6 @@ class LanguageChip : public VoInteractive {
  private:
   QString label_;
 };
-
-constexpr int kNarrowWidth = 720;
-constexpr int kSidebarWidth = 260;
 
 // The sidebar's ground: the surface with a line at its right edge.
 class Sidebar : public QWidget {
@@ -223,10 +229,9 @@ VoIconButton* toolButton(EditorIcon icon, const QString& name, std::function<voi
   return b;
 }
 
-VoText* mutedText(QWidget* parent, int size = 0) {
+VoText* mutedText(QWidget* parent, bool caption = false) {
   return new VoText(
-      QString(), [size](const Vo& vo) { return size ? vo.type.ui(size, vo.colors.inkMuted) : vo.type.smallMuted(); },
-      parent);
+      QString(), [caption](const Vo& vo) { return caption ? vo.type.caption() : vo.type.smallMuted(); }, parent);
 }
 
 QString lineEndingText(LineEnding ending) {
@@ -354,7 +359,7 @@ void EditorScreen::build() {
     EditorTree::Actions actions;
     actions.openFile = [this](const FileItem& entry) {
       run(controller_->openEntry(entry));
-      if (width() < kNarrowWidth) controller_->dismissTree();
+      if (width() < editor::kNarrowWidth) controller_->dismissTree();
     };
     actions.action = [this](const FileItem& entry, TreeMenuAction action) {
       run(controller_->treeAction(entry, action));
@@ -372,8 +377,8 @@ void EditorScreen::build() {
 
   p.toolbar = new Bar(QStringLiteral("editor-toolbar"), false, false, p.column);
   auto* row = new QHBoxLayout(p.toolbar);
-  row->setContentsMargins(0, 0, 4, 0);
-  row->setSpacing(2);
+  row->setContentsMargins(0, 0, editor::kToolbarRight, 0);
+  row->setSpacing(editor::kToolbarGap);
   p.back = toolButton(
       EditorIcon::back, QStringLiteral("editor-close"), [this] { back(); }, p.toolbar);
   row->addWidget(p.back);
@@ -399,7 +404,7 @@ void EditorScreen::build() {
   p.actions = new QWidget(p.toolbar);
   auto* actions = new QHBoxLayout(p.actions);
   actions->setContentsMargins(0, 0, 0, 0);
-  actions->setSpacing(2);
+  actions->setSpacing(editor::kToolbarGap);
   auto withTab = [this](auto act) {
     return [this, act] {
       if (const EditorTabPtr tab = controller_->activeTab()) act(tab);
@@ -447,20 +452,20 @@ void EditorScreen::build() {
   column->addWidget(p.toolbar);
 
   p.linkDown = new Bar(QStringLiteral("editor-link-down"), true, false, p.column);
-  p.linkDown->setFixedHeight(32);
+  p.linkDown->setFixedHeight(editor::kLinkDownHeight);
   auto* linkRow = new QHBoxLayout(p.linkDown);
-  linkRow->setContentsMargins(12, 0, 12, 0);
+  linkRow->setContentsMargins(editor::kBarSide, 0, editor::kBarSide, 0);
   p.linkDownText = new VoText(
       QString(), [](const Vo& vo) { return vo.type.small(); }, p.linkDown);
-  p.linkState = mutedText(p.linkDown, 11);
+  p.linkState = mutedText(p.linkDown, true);
   linkRow->addWidget(p.linkDownText, 1);
   linkRow->addWidget(p.linkState);
   column->addWidget(p.linkDown);
 
   p.readOnly = new Bar(QStringLiteral("editor-readonly"), true, false, p.column);
-  p.readOnly->setFixedHeight(36);
+  p.readOnly->setFixedHeight(editor::kReadOnlyHeight);
   auto* readOnlyRow = new QHBoxLayout(p.readOnly);
-  readOnlyRow->setContentsMargins(12, 0, 12, 0);
+  readOnlyRow->setContentsMargins(editor::kBarSide, 0, editor::kBarSide, 0);
   p.readOnlyText = new VoText(
       QString(), [](const Vo& vo) { return vo.type.small(); }, p.readOnly);
   p.download = new VoButton(
@@ -480,10 +485,10 @@ void EditorScreen::build() {
   column->addWidget(p.body, 1);
 
   p.status = new Bar(QStringLiteral("editor-status"), false, true, p.column);
-  p.status->setFixedHeight(28);
+  p.status->setFixedHeight(editor::kStatusHeight);
   auto* statusRow = new QHBoxLayout(p.status);
-  statusRow->setContentsMargins(12, 0, 8, 0);
-  statusRow->setSpacing(12);
+  statusRow->setContentsMargins(editor::kBarSide, 0, editor::kStatusRight, 0);
+  statusRow->setSpacing(editor::kStatusGap);
   p.path = mutedText(p.status);
   p.path->setObjectName(QStringLiteral("editor-path"));
   p.path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -492,7 +497,7 @@ void EditorScreen::build() {
   p.caret->setObjectName(QStringLiteral("editor-caret"));
   p.indent = mutedText(p.status);
   p.eol = mutedText(p.status);
-  p.encoding = mutedText(p.status, 11);
+  p.encoding = mutedText(p.status, true);
   p.language = new LanguageChip([this] { pickLanguage(parts_->language); }, p.status);
   statusRow->addWidget(p.path, 1);
   for (QWidget* w : std::initializer_list<QWidget*>{p.readOnlyBadge, p.caret, p.indent, p.eol, p.encoding, p.language})
@@ -523,7 +528,7 @@ void EditorScreen::styleView(const EditorTabPtr& tab, TabView& view, bool force)
   const EditorColors colors = editorColorsFor(vo.colors, s.themeId);
   QFont gutter(vo.type.mono().fontFamily);
   // Scintilla takes font sizes in points: a pixel size would read as -1 and draw nothing.
-  gutter.setPointSizeF((vo.touch() ? 13 : 12) * 72.0 / 96.0);
+  gutter.setPointSizeF(vo.type.sizeSm() * 72.0 / 96.0);
   // Margin 0 the line numbers, 1 nothing, 2 the fold marks.
   v.setMarginsFont(gutter);
   v.setMarginType(0, QsciScintilla::NumberMargin);
@@ -531,19 +536,21 @@ void EditorScreen::styleView(const EditorTabPtr& tab, TabView& view, bool force)
   v.setMarginsForegroundColor(colors.muted);
   v.setMarginsBackgroundColor(colors.background);
   const int digits = std::max(3, int(QString::number(v.lines()).size()) + 1);
-  v.setMarginWidth(0, QFontMetrics(gutter).horizontalAdvance(QString(digits, QLatin1Char('0'))) + 8);
+  v.setMarginWidth(0,
+                   QFontMetrics(gutter).horizontalAdvance(QString(digits, QLatin1Char('0'))) + editor::kGutterPadding);
   v.setMarginWidth(1, 0);
   v.setFolding(QsciScintilla::BoxedTreeFoldStyle, 2);
-  v.setMarginWidth(2, 14);
+  v.setMarginWidth(2, editor::kFoldMarginWidth);
   v.setFoldMarginColors(colors.background, colors.background);
 }
 
 void EditorScreen::placeFind(TabView& view) {
   if (!view.view || !view.find) return;
   const QSize size = view.find->preferredSize();
-  const int width = std::min(EditorFindPanel::kWidth, view.view->width() - 24);
+  const int width =
+      std::min(EditorFindPanel::kWidth, view.view->width() - editor::kFindRight - editor::kFindLeftAtLeast);
   view.find->setFixedWidth(std::max(width, 0));
-  view.find->move(view.view->width() - view.find->width() - 16, 8);
+  view.find->move(view.view->width() - view.find->width() - editor::kFindRight, editor::kFindTop);
   view.find->raise();
   Q_UNUSED(size);
 }
@@ -656,7 +663,7 @@ void EditorScreen::apply() {
   const Vo vo = Vo::of(this);
   p.toolbar->setFixedHeight(vo.space.topBar());
   p.back->setSide(vo.space.topBar());
-  const int side = vo.space.controlSmall() + 6;
+  const int side = editor::toolButtonSide(vo);
   for (VoIconButton* b : {p.treeToggle, p.run, p.debug, p.reindent, p.undo, p.redo, p.save, p.saveAs, p.find, p.replace,
                           p.wrap, p.theme}) {
     b->setSide(side);
@@ -729,7 +736,7 @@ void EditorScreen::apply() {
 void EditorScreen::showLayout() {
   Parts& p = *parts_;
   const EditorScreenState& s = controller_->current();
-  const bool narrow = width() < kNarrowWidth;
+  const bool narrow = width() < editor::kNarrowWidth;
   const bool showTree = p.sidebar && s.treeShown && (!narrow || (!s.treeDismissed && s.active < 0));
   if (p.sidebar) {
     p.sidebar->setVisible(showTree);
@@ -737,7 +744,7 @@ void EditorScreen::showLayout() {
       p.sidebar->setMinimumWidth(0);
       p.sidebar->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-      p.sidebar->setFixedWidth(kSidebarWidth);
+      p.sidebar->setFixedWidth(editor::kSidebarWidth);
     }
   }
   p.column->setVisible(!(narrow && showTree));

@@ -5,6 +5,7 @@
 #include "l10n/follow_text.h"
 #include "ssh/files/file_kinds.h"
 #include "ssh/files/sftp_paths.h"
+#include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/theme/file_kind_icon.h"
 #include "ui/theme/vo.h"
@@ -30,7 +31,7 @@ class TreeRowWidget : public VoInteractive {
   explicit TreeRowWidget(QWidget* parent) : VoInteractive(parent) {
     setFocusOnClick(false);
     setIsButton(true);
-    icon_ = new FileKindIcon(FileKinds::classify(QString(), false, false), 15, false, false, this);
+    icon_ = new FileKindIcon(FileKinds::classify(QString(), false, false), editor::kTreeIcon, false, false, this);
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
     voWatch(this, [this] { update(); });
   }
@@ -43,8 +44,8 @@ class TreeRowWidget : public VoInteractive {
     setSelected(selected);
     icon_->setInfo(FileKinds::classify(line.item.name, line.item.isDir, line.item.isLink, line.item.modeText));
     icon_->setExpanded(line.expanded);
-    setFixedHeight(Vo::of(this).touch() ? 32 : 26);
-    icon_->move(left() + 14, (height() - 15) / 2);
+    setFixedHeight(editor::treeRowHeight(Vo::of(this)));
+    icon_->move(left() + editor::kTreeIconLeft, (height() - editor::kTreeIcon) / 2);
     update();
   }
   const EditorTreeLine& line() const { return line_; }
@@ -54,39 +55,42 @@ class TreeRowWidget : public VoInteractive {
     const Vo vo = Vo::of(this);
     if (selected_) {
       painter.fillRect(rect(), voWithAlpha(vo.colors.ink, 0.07));
-      painter.fillRect(QRect(0, 0, 2, height()), vo.colors.accent);
+      painter.fillRect(QRect(0, 0, editor::kTreeSelectionBar, height()), vo.colors.accent);
     } else if (state.hovered) {
       painter.fillRect(rect(), voWithAlpha(vo.colors.ink, 0.04));
     }
     for (int level = 0; level < line_.depth; ++level) {
-      painter.fillRect(QRect(level * 16 + 14, 0, 1, height()),
+      painter.fillRect(QRect(level * editor::kTreeIndent + editor::kTreeGuideLeft, 0, 1, height()),
                        selected_ || state.hovered ? vo.colors.lineStrong() : vo.colors.line);
     }
     painter.setRenderHint(QPainter::Antialiasing);
     if (line_.item.isDir) {
       const VoIcon chevron = line_.expanded ? VoIcon(VoGlyph::chevronDown) : VoIcon(VoGlyph::chevronRight);
-      chevron.paint(painter, QRectF(left(), (height() - 12) / 2.0, 12, 12), vo.colors.inkMuted);
+      chevron.paint(painter,
+                    QRectF(left(), (height() - editor::kTreeChevron) / 2.0, editor::kTreeChevron, editor::kTreeChevron),
+                    vo.colors.inkMuted);
     }
-    const VoTextStyle style = selected_ || open_ ? vo.type.smallStrong() : vo.type.ui(vo.touch() ? 13 : 12);
+    const VoTextStyle style = selected_ || open_ ? vo.type.smallStrong() : vo.type.small();
     QFont font(style.fontFamily);
     font.setPixelSize(style.size);
     font.setWeight(QFont::Weight(style.weight));
     painter.setFont(font);
     painter.setPen(selected_ ? vo.colors.ink : style.color);
-    const int x = left() + 14 + 15 + 6;
-    const int dot = open_ && !selected_ ? 12 : 0;
-    const QRect text(x, 0, width() - x - 8 - dot, height());
+    const int x = left() + editor::kTreeIconLeft + editor::kTreeIcon + editor::kTreeIconGap;
+    const int dot = open_ && !selected_ ? editor::kTreeOpenDotRoom : 0;
+    const QRect text(x, 0, width() - x - editor::kTreeTextRight - dot, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(line_.item.name, Qt::ElideRight, text.width()));
     if (dot) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(vo.colors.accent);
-      painter.drawEllipse(QRectF(width() - 14, (height() - 5) / 2.0, 5, 5));
+      painter.drawEllipse(QRectF(width() - editor::kTreeOpenDotRight, (height() - editor::kTreeOpenDot) / 2.0,
+                                 editor::kTreeOpenDot, editor::kTreeOpenDot));
     }
   }
 
  private:
-  int left() const { return line_.depth * 16 + 8; }
+  int left() const { return line_.depth * editor::kTreeIndent + editor::kTreeRowLeft; }
 
   EditorTreeLine line_;
   bool selected_ = false;
@@ -132,8 +136,8 @@ EditorTree::EditorTree(EditorTreeController& controller, Actions actions, QWidge
   auto* header = new QWidget(this);
   header->setFixedHeight(Vo::of(this).space.topBar());
   auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(10, 0, 4, 0);
-  row->setSpacing(2);
+  row->setContentsMargins(editor::kTreeHeaderLeft, 0, editor::kTreeHeaderRight, 0);
+  row->setSpacing(editor::kTreeHeaderGap);
   rootName_ = new VoText(
       QString(), [](const Vo& vo) { return vo.type.smallStrong(); }, header);
   rootName_->setObjectName(QStringLiteral("tree-root"));
@@ -160,7 +164,8 @@ EditorTree::EditorTree(EditorTreeController& controller, Actions actions, QWidge
   followText(filter_, treeFilter, &VoTextField::setHint);
   auto* filterBox = new QWidget(this);
   auto* filterRow = new QHBoxLayout(filterBox);
-  filterRow->setContentsMargins(8, 4, 8, 6);
+  filterRow->setContentsMargins(editor::kTreeFilterSide, editor::kTreeFilterTop, editor::kTreeFilterSide,
+                                editor::kTreeFilterBottom);
   filterRow->addWidget(filter_);
   column->addWidget(filterBox);
 
@@ -205,10 +210,11 @@ void EditorTree::apply() {
       const Text& text = line.kind == EditorTreeLine::Kind::loading ? treeLoading
                          : line.kind == EditorTreeLine::Kind::error ? treeError
                                                                     : treeEmpty;
-      const int indent = line.depth * 16 + 30 + (line.kind == EditorTreeLine::Kind::empty ? 16 : 0);
+      const int indent = line.depth * editor::kTreeIndent + editor::kTreeNoteLeft +
+                         (line.kind == EditorTreeLine::Kind::empty ? editor::kTreeIndent : 0);
       auto* note = new VoText(
-          t.text(text), [](const Vo& vo) { return vo.type.ui(12, vo.colors.inkMuted); }, rows_);
-      note->setContentsMargins(indent, 4, 8, 4);
+          t.text(text), [](const Vo& vo) { return vo.type.ui(editor::kTreeNoteSize, vo.colors.inkMuted); }, rows_);
+      note->setContentsMargins(indent, editor::kTreeNoteVertical, editor::kTreeNoteRight, editor::kTreeNoteVertical);
       list_->insertWidget(index++, note);
       notes_ << note;
       continue;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/screens/links/links_metrics.h"
 #include "ui/screens/links/links_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -26,16 +27,17 @@ AgentSignPromptView::AgentSignPromptView(AgentSignPrompt prompt, std::function<v
     : QWidget(parent), prompt_(std::move(prompt)), onDecision_(std::move(onDecision)) {
   setObjectName(QStringLiteral("agent-sign-prompt"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
+  column->setContentsMargins(links::kSignPromptPadding, links::kSignPromptPadding, links::kSignPromptPadding,
+                             links::kSignPromptPadding);
   column->setSpacing(0);
   title_ = voWrapping(new VoText(QString(), [](const Vo& vo) { return vo.type.title(); }));
   column->addWidget(title_);
-  column->addSpacing(12);
+  column->addSpacing(links::kSignPromptTitleBelow);
   body_ = voWrapping(new VoText(QString(), [](const Vo& vo) { return vo.type.body(); }));
   column->addWidget(body_);
-  column->addSpacing(24);
+  column->addSpacing(links::kSignPromptButtonsAbove);
   auto* row = new QHBoxLayout;
-  row->setSpacing(8);
+  row->setSpacing(links::kSignPromptButtonGap);
   row->addStretch(1);
   refuse_ = new VoButton(
       QString(), [this] { onDecision_(false); }, VoButtonVariant::ghost);
@@ -61,7 +63,7 @@ QCoro::Task<bool> showAgentSignPrompt(QWidget* context, AgentSignPrompt prompt) 
   if (!context) co_return false;
   VoDialogOptions options;
   options.dismissible = false;  // answered by its buttons only
-  options.maxWidth = 440;
+  options.maxWidth = links::kSignPromptWidth;
   QCoro::Task<std::optional<bool>> asking = showVoDialog<bool>(
       context,
       [prompt](VoModalRoute& route) -> QWidget* {

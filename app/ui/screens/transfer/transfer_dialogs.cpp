@@ -10,6 +10,7 @@
 #include "ui/screens/transfer/export_controller.h"
 #include "ui/screens/transfer/import_controller.h"
 #include "ui/screens/transfer/ssh_config_import_controller.h"
+#include "ui/screens/transfer/transfer_metrics.h"
 #include "ui/screens/transfer/transfer_texts.h"
 #include "ui/screens/vault/vault_message.h"
 #include "ui/screens/vault/vault_page_parts.h"
@@ -59,8 +60,9 @@ FileSaver saverFor(QWidget* context) {
 
 QVBoxLayout* dialogColumn(QWidget* content, const Text& title, const Text& description) {
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(12);
+  column->setContentsMargins(transfer::kDialogPadding, transfer::kDialogPadding, transfer::kDialogPadding,
+                             transfer::kDialogPadding);
+  column->setSpacing(transfer::kDialogGap);
   column->addWidget(wrappedText(title, [](const Vo& vo) { return vo.type.heading(); }));
   column->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   return column;
@@ -317,7 +319,7 @@ class SshConfigImportDialog : public QWidget {
 
 QCoro::Task<void> showExportDialog(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 440;
+  options.maxWidth = transfer::kExportDialogWidth;
   VoModalRoute* route = openVoDialog(
       context, [context](VoModalRoute& r) { return new ExportDialog(context, &r); }, options);
   QCoro::Task<void> closing = untilClosed(route);
@@ -326,7 +328,7 @@ QCoro::Task<void> showExportDialog(QWidget* context) {
 
 QCoro::Task<void> showImportEncryptedDialog(QWidget* context, std::optional<PickedTextFile> initial) {
   VoDialogOptions options;
-  options.maxWidth = 480;
+  options.maxWidth = transfer::kImportDialogWidth;
   VoModalRoute* route = openVoDialog(
       context, [context, &initial](VoModalRoute& r) { return new ImportDialog(context, &r, std::move(initial)); },
       options);
@@ -336,7 +338,7 @@ QCoro::Task<void> showImportEncryptedDialog(QWidget* context, std::optional<Pick
 
 QCoro::Task<void> showSshConfigImportDialog(QWidget* context) {
   VoDialogOptions options;
-  options.maxWidth = 520;
+  options.maxWidth = transfer::kSshConfigDialogWidth;
   VoModalRoute* route = openVoDialog(
       context, [context](VoModalRoute& r) { return new SshConfigImportDialog(context, &r); }, options);
   QCoro::Task<void> closing = untilClosed(route);

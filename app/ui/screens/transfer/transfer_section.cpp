@@ -6,6 +6,7 @@
 #include "ui/app/providers.h"
 #include "ui/integration/file_dialogs.h"
 #include "ui/screens/transfer/transfer_dialogs.h"
+#include "ui/screens/transfer/transfer_metrics.h"
 #include "ui/screens/transfer/transfer_texts.h"
 #include "ui/screens/vault/vault_message.h"
 #include "ui/screens/vault/vault_page_parts.h"
@@ -33,15 +34,15 @@ QWidget* transferRow(const Text& title, const Text& description, std::initialize
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("transfer-row"));
   auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(0, 8, 0, 0);
+  column->setContentsMargins(0, transfer::kRowTop, 0, 0);
   auto* texts = new QWidget;
   auto* lines = new QVBoxLayout(texts);
   lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(2);
+  lines->setSpacing(transfer::kRowLineGap);
   lines->addWidget(followedText(title, [](const Vo& vo) { return vo.type.body(); }));
   lines->addWidget(wrappedText(description, [](const Vo& vo) { return vo.type.smallMuted(); }));
   column->addWidget(new VoActionRow(texts, QList<QWidget*>(buttons)));
-  column->addSpacing(8);
+  column->addSpacing(transfer::kRowBottom);
   column->addWidget(hairline());
   return row;
 }
@@ -60,7 +61,7 @@ TransferSection::TransferSection(QWidget* parent) : QWidget(parent) {
   setObjectName("transfer-section");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  column->setSpacing(transfer::kSectionGap);
   column->addWidget(followedText(sectionTitle, [](const Vo& vo) { return vo.type.bodyStrong(); }));
   column->addWidget(transferRow(exportTitle, exportDescription,
                                 {smallButton(parent, exportButton, "export-encrypted", VoButtonVariant::secondary,

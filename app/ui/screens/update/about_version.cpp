@@ -7,6 +7,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/update/update_metrics.h"
 #include "ui/shell/notice_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
@@ -33,8 +34,8 @@ const Text kUpToDate{"about.upToDate", "Quorindal is up to date.", "Quorindal es
 AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  version_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
+  column->setSpacing(update::kAboutGap);
+  version_ = new VoText({}, [](const Vo& vo) { return vo.type.body(); });
   version_->setObjectName(QStringLiteral("about-version"));
   column->addWidget(version_);
 
@@ -46,7 +47,7 @@ AboutVersion::AboutVersion(QWidget* parent) : QWidget(parent) {
   column->addLayout(buttonRow);
 
   status_ = new QWidget;
-  auto* flow = new VoFlowLayout(status_, 8);
+  auto* flow = new VoFlowLayout(status_, update::kFlowGap);
   flow->setContentsMargins(0, 0, 0, 0);
   result_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
   result_->setObjectName(QStringLiteral("about-update-result"));

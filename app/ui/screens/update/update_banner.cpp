@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/update/update_icons.h"
+#include "ui/screens/update/update_metrics.h"
 #include "ui/shell/notice_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
@@ -32,19 +33,20 @@ UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("update-banner"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 8, 8, 8);
+  row->setContentsMargins(update::kBannerLeft, update::kBannerVertical, update::kBannerRight, update::kBannerVertical);
   row->setSpacing(0);
-  row->addWidget(new VoIconView(systemUpdateIcon(), 16, [](const Vo& vo) { return vo.colors.inkMuted; }));
-  row->addSpacing(12);
+  row->addWidget(
+      new VoIconView(systemUpdateIcon(), update::kBannerIcon, [](const Vo& vo) { return vo.colors.inkMuted; }));
+  row->addSpacing(update::kBannerIconGap);
   text_ = new VoText({}, [](const Vo& vo) { return vo.type.smallStrong(); });
   voWrapping(text_, 2);
   text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   row->addWidget(text_, 1, Qt::AlignVCenter);
-  row->addSpacing(8);
+  row->addSpacing(update::kBannerTextGap);
   later_ = new VoButton({}, {}, VoButtonVariant::ghost);
   later_->setObjectName(QStringLiteral("update-banner-later"));
   row->addWidget(later_);
-  row->addSpacing(4);
+  row->addSpacing(update::kBannerButtonGap);
   download_ = new VoButton({}, {}, VoButtonVariant::secondary);
   download_->setObjectName(QStringLiteral("update-banner-download"));
   row->addWidget(download_);

@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/update/update_icons.h"
+#include "ui/screens/update/update_metrics.h"
 #include "ui/shell/notice_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
@@ -42,10 +43,7 @@ const Text kInstallFromSource{"updateRequired.installFromSource",
 const Text kRetry{"updateRequired.retry", "Retry", "Réessayer"};
 const Text kQuit{"updateRequired.quit", "Quit Quorindal", "Quitter Quorindal"};
 
-constexpr int kColumnWidth = 460;
-constexpr int kPadding = 24;
-
-// Centres a column at most 460 wide both ways, at its height for its width.
+// Centres a column at most kRequiredColumnWidth wide both ways, at its height for its width.
 class CentredPage : public QWidget {
  public:
   explicit CentredPage(QWidget* column) : column_(column) {
@@ -54,8 +52,13 @@ class CentredPage : public QWidget {
   }
 
   bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return column_->heightForWidth(columnWidth(width)) + 2 * kPadding; }
-  QSize sizeHint() const override { return {kColumnWidth + 2 * kPadding, heightForWidth(kColumnWidth + 2 * kPadding)}; }
+  int heightForWidth(int width) const override {
+    return column_->heightForWidth(columnWidth(width)) + 2 * update::kRequiredPadding;
+  }
+  QSize sizeHint() const override {
+    return {update::kRequiredColumnWidth + 2 * update::kRequiredPadding,
+            heightForWidth(update::kRequiredColumnWidth + 2 * update::kRequiredPadding)};
+  }
 
  protected:
   void resizeEvent(QResizeEvent*) override {
@@ -76,10 +79,12 @@ class CentredPage : public QWidget {
   void place() {
     const int w = columnWidth(width());
     const int h = column_->heightForWidth(w);
-    column_->setGeometry((width() - w) / 2, std::max(kPadding, (height() - h) / 2), w, h);
+    column_->setGeometry((width() - w) / 2, std::max(update::kRequiredPadding, (height() - h) / 2), w, h);
     if (column_->layout()) column_->layout()->activate();
   }
-  static int columnWidth(int width) { return std::max(0, std::min(kColumnWidth, width - 2 * kPadding)); }
+  static int columnWidth(int width) {
+    return std::max(0, std::min(update::kRequiredColumnWidth, width - 2 * update::kRequiredPadding));
+  }
   QWidget* column_;
 };
 
@@ -101,21 +106,20 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
 
   auto* lines = new QVBoxLayout(column);
   lines->setContentsMargins(0, 0, 0, 0);
-  lines->setSpacing(12);
-  lines->addWidget(new VoIconView(systemUpdateIcon(), 28, [](const Vo& vo) { return vo.colors.inkMuted; }));
-  heading_ = new VoText({}, [](const Vo& vo) {
-    VoTextStyle style = vo.type.ui(22, std::nullopt, 600);
-    style.lineHeight = 1.2;
-    return style;
-  });
+  lines->setSpacing(update::kRequiredGap);
+  lines->addWidget(
+      new VoIconView(systemUpdateIcon(), update::kRequiredIcon, [](const Vo& vo) { return vo.colors.inkMuted; }));
+  heading_ = new VoText({}, [](const Vo& vo) { return vo.type.heading(); });
   lines->addWidget(heading_);
-  body_ = new VoText({}, [](const Vo& vo) { return vo.type.ui(vo.type.sizeBase()); });
+  body_ = new VoText({}, [](const Vo& vo) { return vo.type.body(); });
   voWrapping(body_);
   lines->addWidget(body_);
 
   auto* safeRow = new QHBoxLayout;
-  safeRow->setSpacing(6);
-  safeRow->addWidget(new VoIconView(lockIcon(), 14, [](const Vo& vo) { return vo.colors.inkMuted; }), 0, Qt::AlignTop);
+  safeRow->setSpacing(update::kRequiredNoteGap);
+  safeRow->addWidget(
+      new VoIconView(lockIcon(), update::kRequiredNoteIcon, [](const Vo& vo) { return vo.colors.inkMuted; }), 0,
+      Qt::AlignTop);
   safeNote_ = new VoText({}, [](const Vo& vo) { return vo.type.smallMuted(); });
   voWrapping(safeNote_);
   safeRow->addWidget(safeNote_, 1);
@@ -125,8 +129,8 @@ UpdateRequiredScreen::UpdateRequiredScreen(QWidget* parent) : QWidget(parent) {
   lines->addWidget(sourceHint_);
 
   auto* buttons = new QWidget;
-  auto* flow = new VoFlowLayout(buttons, 8);
-  flow->setContentsMargins(0, 4, 0, 0);
+  auto* flow = new VoFlowLayout(buttons, update::kFlowGap);
+  flow->setContentsMargins(0, update::kRequiredButtonsAbove, 0, 0);
   download_ = new VoButton({}, {}, VoButtonVariant::primary);
   download_->setObjectName(QStringLiteral("update-required-download"));
   retry_ = new VoButton(

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
+#include "ui/screens/update/update_metrics.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_dialog.h"
@@ -43,11 +44,12 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   notes->setTextFormat(Qt::PlainText);
   notes->setWordWrap(true);
   notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  notes->setFont(vo.type.ui(vo.type.sizeBase()).font());
+  notes->setFont(vo.type.body().font());
   QPalette palette = notes->palette();
   palette.setColor(QPalette::WindowText, vo.colors.ink);
   notes->setPalette(palette);
-  notes->setContentsMargins(16, 16, 16, 16);
+  notes->setContentsMargins(update::kWhatsNewPadding, update::kWhatsNewPadding, update::kWhatsNewPadding,
+                            update::kWhatsNewPadding);
   notes->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
@@ -58,7 +60,8 @@ WhatsNewContent::WhatsNewContent(const ReleaseInfo& release, VoModalRoute& route
   column->addWidget(scroll, 1);
 
   auto* actions = new QHBoxLayout;
-  actions->setContentsMargins(16, 8, 16, 16);
+  actions->setContentsMargins(update::kWhatsNewPadding, update::kWhatsNewActionsAbove, update::kWhatsNewPadding,
+                              update::kWhatsNewPadding);
   actions->addStretch(1);
   auto* next = followText(new VoButton(QString(), close), kContinue, &VoButton::setLabel);
   next->setObjectName(QStringLiteral("whats-new-continue"));
@@ -80,7 +83,8 @@ QCoro::Task<void> showWhatsNew(QWidget* context, ReleaseInfo release) {
     QCoro::Task<std::optional<bool>> showing = showVoSheet<bool>(context, builder, {.side = VoSheetSide::bottom});
     co_await std::move(showing);
   } else {
-    QCoro::Task<std::optional<bool>> showing = showVoDialog<bool>(context, builder, {.maxWidth = 520});
+    QCoro::Task<std::optional<bool>> showing =
+        showVoDialog<bool>(context, builder, {.maxWidth = update::kWhatsNewWidth});
     co_await std::move(showing);
   }
 }

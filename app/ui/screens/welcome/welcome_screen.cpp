@@ -5,6 +5,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/vault/vault_page_parts.h"
+#include "ui/screens/welcome/welcome_metrics.h"
 #include "ui/screens/welcome/welcome_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_radius.h"
@@ -57,13 +58,14 @@ class ChoiceCard : public VoInteractive {
     setOnTap(std::move(onTap));
     setFocusable(true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 36, 12);
-    row->setSpacing(12);
-    auto* glyph = new VoIconView(icon, 20, [](const Vo& vo) { return vo.colors.ink; });
+    row->setContentsMargins(welcome::kChoiceLeft, welcome::kChoiceVertical, welcome::kChoiceRight,
+                            welcome::kChoiceVertical);
+    row->setSpacing(welcome::kChoiceGap);
+    auto* glyph = new VoIconView(icon, welcome::kChoiceIcon, [](const Vo& vo) { return vo.colors.ink; });
     glyph->setObjectName("welcome-choice-icon");
     row->addWidget(glyph, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
+    column->setSpacing(welcome::kChoiceLineGap);
     column->addWidget(followedText(title, [](const Vo& vo) { return vo.type.bodyStrong(); }));
     column->addWidget(followedText(body, [](const Vo& vo) { return vo.type.smallMuted(); }));
     row->addLayout(column);
@@ -75,7 +77,10 @@ class ChoiceCard : public VoInteractive {
     const QColor fill = state.pressed || state.hovered ? v.colors.hover() : QColor();
     const QColor border = state.hovered || state.focused ? v.colors.lineStrong() : v.colors.line;
     voDrawBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VoRadius::control, fill, border, 1);
-    voDrawGlyph(painter, VoGlyph::chevronRight, QRectF(width() - 28, height() / 2.0 - 8, 16, 16), v.colors.inkMuted);
+    voDrawGlyph(painter, VoGlyph::chevronRight,
+                QRectF(width() - welcome::kChevronRight, (height() - welcome::kChevron) / 2.0, welcome::kChevron,
+                       welcome::kChevron),
+                v.colors.inkMuted);
   }
 };
 
@@ -83,14 +88,14 @@ class ChoiceCard : public VoInteractive {
 
 WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
   setObjectName("welcome");
-  auto* page = new CentredColumn(440, this);
+  auto* page = new CentredColumn(welcome::kPageWidth, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(page);
   QVBoxLayout* column = page->column();
   column->addWidget(productHeader(parent));
   column->addWidget(wrappedText(tagline, [](const Vo& vo) { return vo.type.bodyMuted(); }));
-  column->addSpacing(8);
+  column->addSpacing(welcome::kTaglineBelow);
   auto* local = new ChoiceCard(laptopIcon(), localTitle, localBody, [this] {
     ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
   });

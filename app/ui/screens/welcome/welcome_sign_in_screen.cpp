@@ -9,6 +9,7 @@
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/vault/vault_page_parts.h"
+#include "ui/screens/welcome/welcome_metrics.h"
 #include "ui/screens/welcome/welcome_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -44,7 +45,7 @@ WelcomeSignInScreen::WelcomeSignInScreen(QWidget* context, QWidget* parent) : QW
   controller_ = new AccountSectionController(*state.read(accountProvider), nullptr, this);
   controller_->setCreateMode(false);
 
-  auto* page = new CentredColumn(440, this);
+  auto* page = new CentredColumn(welcome::kPageWidth, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(page);
