@@ -238,7 +238,12 @@ void FakeAccountServer::releaseHeld() {
   holds_.clear();
   std::vector<Held> waiting = std::move(held_);
   held_.clear();
-  for (Held& one : waiting) process(one.request, *one.responder);
+  for (Held& one : waiting) {
+    // A client that gave up closed its connection, and the server deleted its socket: the
+    // responder would write through a dangling pointer.
+    if (!one.socket || one.socket->state() != QAbstractSocket::ConnectedState) continue;
+    process(one.request, *one.responder);
+  }
 }
 
 // --- the wire
@@ -274,7 +279,11 @@ void FakeAccountServer::receive(const QHttpServerRequest& incoming, QHttpServerR
   for (auto it = holds_.begin(); it != holds_.end(); ++it) {
     if (it->first == request.method && it->second == request.path) {
       holds_.erase(it);
-      held_.push_back(Held{request, std::make_unique<QHttpServerResponder>(std::move(responder))});
+      {
+        auto kept = std::make_unique<QHttpServerResponder>(std::move(responder));
+        QPointer<QTcpSocket> socket = kept->socket();
+        held_.push_back(Held{request, std::move(kept), socket});
+      }
       return;
     }
   }

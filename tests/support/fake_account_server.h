@@ -14,8 +14,10 @@
 #include <QHttpServer>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTcpSocket>
 
 #include <functional>
 #include <memory>
@@ -108,6 +110,7 @@ class FakeAccountServer {
   struct Held {
     Request request;
     std::unique_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> socket;  // gone when the client gave up meanwhile
   };
   struct Answer {
     int status = 200;
