@@ -75,7 +75,7 @@ TEST(AiPaneModel, TheStatusLineNamesTheAgentThePlaceAndTheInstallCommandWhereItH
   EXPECT_TRUE(aiComposerSends(" hi", AiChatStatus::ready));
 }
 
-// The shell with agents launched as the scripted one, whatever the spec says.
+// The shell with every agent launched as the scripted one, whatever its catalogue entry names.
 class AiPaneTest : public ::testing::Test {
  protected:
   explicit AiPaneTest(Json script = Json::object())
