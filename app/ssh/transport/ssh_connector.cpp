@@ -3,6 +3,7 @@
 #include "core/task_within.h"
 #include "core/worker.h"
 #include "ssh/links/relay_paths.h"
+#include "ssh/transport/name_lookup.h"
 #include "ssh/transport/password_prompt.h"
 #include "ssh/transport/peer_closed.h"
 #include "ssh/transport/relay_bridge.h"
@@ -74,28 +75,24 @@ struct ReleaseOnIo {
   }
 };
 
-// Connects a TCP socket within `timeout`; the descriptor is returned blocking-agnostic
-// (libssh makes it non-blocking itself).
+// Connects a TCP socket within `timeout`, the name lookup included; the descriptor is
+// returned blocking-agnostic (libssh makes it non-blocking itself).
 int openTcp(const QString& host, int port, std::chrono::milliseconds timeout) {
   const auto deadline = SteadyClock::now() + timeout;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const QByteArray service = QByteArray::number(port);
-  const int resolved = ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &found);
-  if (resolved != 0) {
-    throw SshConnectException(SshConnectFailure::unreachable, QString::fromLocal8Bit(gai_strerror(resolved)));
+  const std::optional<NameLookupResult> found = lookUpWithin(host.toUtf8(), port, timeout);
+  if (!found) throw SshConnectException(SshConnectFailure::timeout, QStringLiteral("name lookup"));
+  if (found->error != 0) {
+    throw SshConnectException(SshConnectFailure::unreachable, QString::fromLocal8Bit(gai_strerror(found->error)));
   }
   int lastError = ECONNREFUSED;
-  for (addrinfo* a = found; a; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+  for (const SocketAddress& a : found->addresses) {
+    const int fd = ::socket(a.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
       lastError = errno;
       continue;
     }
     int error = 0;
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a.address), a.length) != 0) {
       error = errno;
       if (error == EINPROGRESS) {
         pollfd waiting{fd, POLLOUT, 0};
@@ -105,25 +102,19 @@ int openTcp(const QString& host, int port, std::chrono::milliseconds timeout) {
         } while (ready < 0 && errno == EINTR);
         if (ready == 0) {
           ::close(fd);
-          ::freeaddrinfo(found);
           throw SshConnectException(SshConnectFailure::timeout, QStringLiteral("tcp connect"));
         }
         socklen_t length = sizeof error;
         if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
       }
     }
-    if (error == 0) {
-      ::freeaddrinfo(found);
-      return fd;
-    }
+    if (error == 0) return fd;
     ::close(fd);
     if (error == ECONNRESET) {  // accepted, then reset before we looked: the host's doing
-      ::freeaddrinfo(found);
       throw SshConnectException::closedByPeer(osMessage(error));
     }
     lastError = error;
   }
-  ::freeaddrinfo(found);
   throw SshConnectException(SshConnectFailure::unreachable, osMessage(lastError));
 }
 

@@ -23,12 +23,6 @@ struct TcpDialer::Lookup {
   std::vector<Address> addresses;
 };
 
-namespace {
-
-std::vector<TcpDialer::Address> copyAddresses(const addrinfo* found);
-
-}  // namespace
-
 TcpDialer::TcpDialer(const QString& host, int port, std::chrono::milliseconds timeout, std::shared_ptr<IoWaker> waker)
     : target_(host + QLatin1Char(':') + QString::number(port)),
       deadline_(std::chrono::steady_clock::now() + timeout),
@@ -42,7 +36,7 @@ TcpDialer::TcpDialer(const QString& host, int port, std::chrono::milliseconds ti
   hints.ai_flags = AI_NUMERICHOST;
   addrinfo* found = nullptr;
   if (::getaddrinfo(name.constData(), service.constData(), &hints, &found) == 0) {
-    lookup_->addresses = copyAddresses(found);
+    lookup_->addresses = socketAddressesOf(found);
     lookup_->done = true;
     ::freeaddrinfo(found);
     return;
@@ -55,7 +49,7 @@ TcpDialer::TcpDialer(const QString& host, int port, std::chrono::milliseconds ti
       std::lock_guard lock(lookup->mutex);
       lookup->error = error;
       if (error == 0) {
-        lookup->addresses = copyAddresses(found);
+        lookup->addresses = socketAddressesOf(found);
         ::freeaddrinfo(found);
       }
       lookup->done = true;
@@ -129,22 +123,5 @@ void TcpDialer::tryNextAddress() {
 void TcpDialer::watch(std::vector<pollfd>& waitOn) const {
   if (fd_ >= 0) waitOn.push_back({fd_, POLLOUT, 0});
 }
-
-namespace {
-
-std::vector<TcpDialer::Address> copyAddresses(const addrinfo* found) {
-  std::vector<TcpDialer::Address> addresses;
-  for (const addrinfo* a = found; a; a = a->ai_next) {
-    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    TcpDialer::Address address;
-    std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
-    address.length = a->ai_addrlen;
-    address.family = a->ai_family;
-    addresses.push_back(address);
-  }
-  return addresses;
-}
-
-}  // namespace
 
 }  // namespace quorindal

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ssh/transport/name_lookup.h"
 #include "ssh/transport/ssh_io_thread.h"
 
 #include <QString>
@@ -30,11 +31,7 @@ class TcpDialer {
   // While connecting: the socket to wait on for writing.
   void watch(std::vector<pollfd>& waitOn) const;
 
-  struct Address {
-    sockaddr_storage address{};
-    socklen_t length = 0;
-    int family = 0;
-  };
+  using Address = SocketAddress;
 
  private:
   struct Lookup;
