@@ -1,5 +1,6 @@
 #include "ui/widgets/vo_button.h"
 
+#include "ui/widgets/vo_focus_highlight.h"
 #include "ui/widgets/vo_paint.h"
 
 #include <QPainter>
@@ -125,6 +126,12 @@ void VoButton::paintContent(QPainter& painter, const VoInteractionState&) {
   const Vo v = vo();
   const Look l = look();
   voDrawBox(painter, QRectF(rect()), VoRadius::control, l.fill, l.border, 1);
+  if (variant_ == VoButtonVariant::primary && interactionState().focused && voFocusRingsShown()) {
+    // The focus ring has the accent's colour, as this fill has: a line of the background inside
+    // it keeps the ring visible.
+    voDrawBox(painter, QRectF(rect()).adjusted(2, 2, -2, -2), VoRadius::control - 2, QColor(), v.colors.background,
+              1.5);
+  }
   const int padding = small_ ? 10 : 12;
   const VoTextStyle style = (small_ ? v.type.smallStrong() : v.type.bodyStrong()).withColor(l.text);
   const int iconSize = small_ ? 14 : 16;

@@ -189,6 +189,31 @@ TEST(VoInteractive, TheFocusRingShowsForKeyboardFocusOnly) {
   EXPECT_FALSE(ringShown(controls[1])) << "the pointer again";
 }
 
+// A primary button is filled with the accent, the focus ring's colour: reached with Tab, it
+// must still look different from one that is not focused.
+TEST(VoButton, AFocusedPrimaryButtonShowsItsRing) {
+  TestWindow window;
+  auto* before = new VoButton("Back", [] {}, VoButtonVariant::secondary, &window);
+  auto* primary = new VoButton("Continue", [] {}, VoButtonVariant::primary, &window);
+  before->setGeometry(20, 20, 120, 32);
+  primary->setGeometry(160, 20, 120, 32);
+  before->show();
+  primary->show();
+  QApplication::processEvents();
+  const QImage idle = primary->grab().toImage();
+
+  before->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+  QApplication::processEvents();
+  ASSERT_TRUE(primary->hasFocus());
+  const QImage focused = primary->grab().toImage();
+  const QColor background = Vo::of(&window).colors.background;
+  const int x = focused.width() / 2;
+  EXPECT_EQ(focused.pixelColor(x, 1).rgb(), Vo::of(&window).colors.accent.rgb()) << "the ring";
+  EXPECT_EQ(focused.pixelColor(x, 2).rgb(), background.rgb()) << "a gap inside it";
+  EXPECT_NE(focused.pixelColor(x, 2).rgb(), idle.pixelColor(x, 2).rgb());
+}
+
 TEST(VoButton, BusyPrimaryIsDisabledAndDimmed) {
   VoButton button(
       "Save", [] {}, VoButtonVariant::primary);
