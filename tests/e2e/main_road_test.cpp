@@ -220,13 +220,9 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   const QString firstFrame = desk_->windowFrame();
   std::printf("first frame %s\n", qPrintable(firstFrame));
 
-  // 2. A vault on this device only: the way in, then the master password twice.
-  // The first Tab may only bring the keyboard into the window: Tab until the focus ring shows.
-  for (int tab = 0; tab < 3 && !screenChanges(welcome, 0.0002, 0ms); ++tab) {
-    desk_->key("Tab");
-    settle();
-  }
-  const QString wayIn = shot("way-in");
+  // 2. A vault on this device only: the way in, which holds the focus from the start, then the
+  // master password twice.
+  const QString wayIn = welcome;
   desk_->key("Return");
   ASSERT_TRUE(screenChanges(wayIn, 0.02)) << "the welcome screen's way in did not open";
   shot("create-vault");

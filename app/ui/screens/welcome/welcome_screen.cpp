@@ -100,6 +100,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent) : QWidget(parent) {
     ProviderScope::of(this).read(welcomeChoiceProvider)->set(WelcomeChoice::local);
   });
   local->setObjectName("welcome-local");
+  local->setAutofocus(true);  // keyboard first: Return takes the first way in
   column->addWidget(local);
   // The account's ways in, where the build has the account service.
   if (ProviderScope::of(parent).read(engineProvider)->account) {

@@ -34,6 +34,8 @@ TEST(VaultFlows, AFirstRunCreatesTheVaultKeepsTheKeyOffersQuickUnlockAndReachesT
   ASSERT_EQ(app.screen(), RootScreen::welcome);
   app.shoot("welcome");
   EXPECT_NE(app.find("welcome-choice-icon"), nullptr) << "the card's laptop";
+  // Keyboard first: the first way in holds the focus from the start, so Return takes it.
+  EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == app.find("welcome-local"); }));
   app.click("welcome-local");
   ASSERT_EQ(app.screen(), RootScreen::onboarding);
   app.shoot("onboarding");
