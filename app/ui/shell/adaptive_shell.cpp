@@ -163,7 +163,9 @@ void PhoneLayout::applySessionMode() {
 
 AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("adaptive-shell"));
-  setFocusPolicy(Qt::StrongFocus);
+  // It holds the focus when nothing inside does (so its shortcuts work), but is no stop of
+  // Tab: a stop that shows nothing loses a keyboard user.
+  setFocusPolicy(Qt::ClickFocus);
   // New and changed host keys are asked over the shell from its first frame.
   new HostKeyPromptBinding(this);
   // So are the link agent's signature requests.

@@ -69,6 +69,7 @@ ParcScreen::ParcScreen(WidthClass widthClass, QWidget* parent) : QWidget(parent)
   barLayout->setContentsMargins(8, 0, 0, 1);
   tabScroll_ = new QScrollArea;
   tabScroll_->setFrameShape(QFrame::NoFrame);
+  tabScroll_->setFocusPolicy(Qt::NoFocus);  // the tabs inside take the focus, not their frame
   tabScroll_->setWidgetResizable(true);
   tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolled by wheel and keys
