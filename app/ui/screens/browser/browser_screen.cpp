@@ -312,6 +312,7 @@ void BrowserScreen::build() {
   auto* stripRow = rowIn(strip, browser::kTabStripLeft);
   auto* scroller = new QScrollArea(strip);
   scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);  // the tabs inside take the focus, not their frame
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setWidgetResizable(true);

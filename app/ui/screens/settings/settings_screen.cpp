@@ -49,6 +49,7 @@ SettingsController& settingsOf(const QWidget* widget) { return *ProviderScope::o
 SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("settings-screen"));
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus);  // the controls on the page take the focus, not the page
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* page = new QWidget;

@@ -19,6 +19,7 @@ namespace quorindal {
 
 CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QScrollArea(parent), maxWidth_(maxWidth) {
   setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::NoFocus);  // the controls on the page take the focus, not the page
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   voClearScrollBackground(this);

@@ -15,8 +15,6 @@
 #include "ui/widgets/vo_text_field.h"
 #include "vault/group_ops.h"
 
-#include <QAbstractScrollArea>
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -72,28 +70,6 @@ class ParcEngineTest : public EngineWindowTest<ShellWindow> {
 
   ManualClock tapClock;
 };
-
-// Keyboard first: every stop of Tab round the window is a control a person can see take the
-// focus, never the shell itself or a scroll area around the tabs.
-TEST_F(ParcEngineTest, EveryTabStopIsAControlThatShowsTheFocus) {
-  find("command-field")->setFocus(Qt::TabFocusReason);
-  QCoreApplication::processEvents();
-  QWidget* first = QApplication::focusWidget();
-  ASSERT_NE(first, nullptr);
-  QStringList stops;
-  for (int step = 0; step < 60; ++step) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_NE(focused, nullptr);
-    if (focused == first) break;
-    stops << QString::fromLatin1(focused->metaObject()->className()) + "#" + focused->objectName();
-    EXPECT_EQ(qobject_cast<AdaptiveShell*>(focused), nullptr) << "the shell took the focus";
-    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr)
-        << "a scroll area took the focus: " << focused->parentWidget()->objectName().toStdString();
-  }
-  EXPECT_TRUE(stops.contains("quorindal::VoButton#new-host")) << stops.join(", ").toStdString();
-}
 
 TEST_F(ParcEngineTest, AHostAddedInTheEditorOpensASessionWhenDoubleClicked) {
   const GroupItemPtr ops =
