@@ -31,6 +31,7 @@ inline constexpr int kSchemaMinWidth = 160;
 
 // The table view.
 inline constexpr int kProgressHeight = 2;
+inline constexpr int kPageSizeWidth = 76;
 inline constexpr int kNewRowDialogWidth = 520;
 
 }  // namespace quorindal::data

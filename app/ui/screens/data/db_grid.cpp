@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/theme/vo.h"
+#include "ui/theme/vo_theme_service.h"
 #include "ui/theme/vo_text_style.h"
 
 #include <QContextMenuEvent>
@@ -46,6 +47,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {
   setShowGrid(false);
   setFrameShape(QFrame::NoFrame);
   applyLook();
+  voWatch(this, [this] { applyLook(); });
 }
 
 void DbGrid::setResult(DbResult result) {
@@ -79,13 +81,15 @@ void DbGrid::applyLook() {
   const Vo vo = Vo::of(this);
   model_.setLook(vo.colors.inkMuted, voWithAlpha(vo.colors.accent, 0.08), voWithAlpha(vo.colors.ink, 0.025),
                  vo.type.monoSmall().font());
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Base, vo.colors.surface);
-  palette.setColor(QPalette::Window, vo.colors.surface);
-  palette.setColor(QPalette::Text, vo.colors.ink);
-  palette.setColor(QPalette::Button, vo.colors.surface);
-  palette.setColor(QPalette::ButtonText, vo.colors.inkMuted);
-  setPalette(palette);
+  // The application's style draws item views in its own greys: the grid takes the tokens.
+  setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; border: none; }"
+                               "QTableView::item { padding: 0 6px; border-bottom: 1px solid %3; }"
+                               "QHeaderView::section { background: %1; color: %4; border: none;"
+                               " border-bottom: 1px solid %5; padding: 0 6px; }"
+                               "QTableCornerButton::section { background: %1; border: none; }")
+                    .arg(vo.colors.surface.name(), vo.colors.ink.name(),
+                         voWithAlpha(vo.colors.line, 0.5).name(QColor::HexArgb), vo.colors.inkMuted.name(),
+                         vo.colors.line.name()));
   horizontalHeader()->setFont(vo.type.smallStrong().font());
 }
 

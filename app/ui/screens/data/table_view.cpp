@@ -95,6 +95,7 @@ TableView::TableView(DbSession& session, DbTableRef table, QWidget* parent)
   pageSize_ = new VoSelect<int>;
   pageSize_->setObjectName(QStringLiteral("data-page-size"));
   pageSize_->setSmall(true);
+  pageSize_->setFixedWidth(data::kPageSizeWidth);
   std::vector<VoMenuItem<int>> sizes;
   for (const int size : kTablePageSizes) sizes.push_back({.value = size, .label = QString::number(size)});
   pageSize_->setItems(sizes);

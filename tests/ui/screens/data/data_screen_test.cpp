@@ -227,6 +227,7 @@ TEST_F(DataScreenTest, Screenshots) {
   screen->controller().toggle(databaseKey(good, "postgres"));
   ASSERT_TRUE(waitUntil([&] { return shown("data-table-" + good + "-postgres-orders") != nullptr; }, 30s));
   screen->selectTable(good, {"postgres", "orders"});
+  QCoreApplication::processEvents();
   auto* table = shown<TableView>("data-rows-postgres-orders");
   ASSERT_NE(table, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !table->controller().state().loading; }, 30s));
@@ -241,6 +242,9 @@ TEST_F(DataScreenTest, Screenshots) {
     for (const QSize size : {QSize(1280, 800), QSize(640, 800)}) {
       window->resize(size);
       for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+      // The narrow layout builds its own workspace: its page loads again.
+      auto* rows = shown<TableView>("data-rows-postgres-orders");
+      if (rows) waitUntil([&] { return !rows->controller().state().loading; }, 30s);
       window->grab().save(QDir(folder).filePath(QStringLiteral("data-%1-%2.png").arg(themeId).arg(size.width())));
     }
   }
