@@ -82,7 +82,7 @@ void DbGrid::applyLook() {
   model_.setLook(vo.colors.inkMuted, voWithAlpha(vo.colors.accent, 0.08), voWithAlpha(vo.colors.ink, 0.025),
                  vo.type.monoSmall().font());
   // The application's style draws item views in its own greys: the grid takes the tokens.
-  setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; border: none; }"
+  setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; border: none; outline: 0; }"
                                "QTableView::item { padding: 0 6px; border-bottom: 1px solid %3; }"
                                "QHeaderView::section { background: %1; color: %4; border: none;"
                                " border-bottom: 1px solid %5; padding: 0 6px; }"
