@@ -1,5 +1,6 @@
 #include "db/mysql_db_client.h"
 
+#include "db/db_client_common.h"
 #include "db/db_exception.h"
 #include "db/db_host_lookup.h"
 #include "db/db_line.h"
@@ -21,10 +22,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-const QString kClosed = QStringLiteral("closed");
-const QString kNetwork = QStringLiteral("network");
-const QString kServer = QStringLiteral("server");
-const QString kClient = QStringLiteral("client");
 
 // The rows of a stored MYSQL_RES, read where Connector/C keeps them.
 class MyCells final : public DbResultCells {
@@ -76,24 +73,15 @@ bool isNetworkError(unsigned code) {
 DbException failureOf(unsigned code, const char* message) {
   const QString text = QString::fromUtf8(message).trimmed();
   if (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
-    return DbException(isNetworkError(code) ? kNetwork : kClient, text);
+    return DbException(isNetworkError(code) ? kDbNetwork : kDbClient, text);
   }
   if (code >= 5000 && code < 6000)
-    return DbException(isNetworkError(code) ? kNetwork : kClient, text);  // Connector/C's own
-  return DbException(kServer, QString::number(code) + QStringLiteral(": ") + text);
+    return DbException(isNetworkError(code) ? kDbNetwork : kDbClient, text);  // Connector/C's own
+  return DbException(kDbServer, QString::number(code) + QStringLiteral(": ") + text);
 }
 
 DbException failureOf(MYSQL* m) { return failureOf(mysql_errno(m), mysql_error(m)); }
 DbException failureOf(MYSQL_STMT* s) { return failureOf(mysql_stmt_errno(s), mysql_stmt_error(s)); }
-
-std::optional<qint64> wholeNumber(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  bool ok = false;
-  const qint64 n = text->toLongLong(&ok);
-  return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-using Params = std::vector<std::optional<QByteArray>>;
 
 }  // namespace
 
@@ -108,25 +96,11 @@ struct MySqlDbClient::Conn {
 
 namespace {
 
-using Conn = MySqlDbClient::Conn;
-
-struct Turn {
-  explicit Turn(std::shared_ptr<Conn> c) : conn(std::move(c)) {}
-  ~Turn() { conn->line.giveTurn(); }
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-  std::shared_ptr<Conn> conn;
-};
-
-QCoro::Task<std::unique_ptr<Turn>> takeTurn(std::shared_ptr<Conn> conn) {
-  QCoro::Task<void> waiting = conn->line.takeTurn();
-  co_await std::move(waiting);
-  co_return std::make_unique<Turn>(std::move(conn));
-}
+using MyConn = MySqlDbClient::Conn;
 
 // Drives one non-blocking call: `start` begins it, `resume` goes on with the events that came.
 // A deadline (the handshake's) ends it as "network".
-QCoro::Task<void> drive(Conn& conn, std::function<int()> start, std::function<int(int)> resume,
+QCoro::Task<void> drive(MyConn& conn, std::function<int()> start, std::function<int(int)> resume,
                         std::optional<QDateTime> deadline = std::nullopt) {
   int status = start();
   while (status != 0) {
@@ -138,9 +112,9 @@ QCoro::Task<void> drive(Conn& conn, std::function<int()> start, std::function<in
     }
     const DbLine::Event event = co_await conn.line.waitSocket(mysql_get_socket(conn.m), status & MYSQL_WAIT_READ,
                                                               status & MYSQL_WAIT_WRITE, wait);
-    if (event.closed) throw DbException(kClosed);
+    if (event.closed) throw DbException(kDbClosed);
     if (event.timedOut && deadline && conn.line.clock().now() >= *deadline) {
-      throw DbException(kNetwork, QStringLiteral("the server did not answer within 15 seconds"));
+      throw DbException(kDbNetwork, QStringLiteral("the server did not answer within 15 seconds"));
     }
     int ready = 0;
     if (event.readable) ready |= MYSQL_WAIT_READ;
@@ -151,7 +125,7 @@ QCoro::Task<void> drive(Conn& conn, std::function<int()> start, std::function<in
 }
 
 // Reads what is left of a statement's results, so the connection is free for the next one.
-QCoro::Task<void> drainResults(std::shared_ptr<Conn> conn) {
+QCoro::Task<void> drainResults(std::shared_ptr<MyConn> conn) {
   while (mysql_more_results(conn->m)) {
     int failed = 0;
     QCoro::Task<void> next = drive(
@@ -169,7 +143,7 @@ QCoro::Task<void> drainResults(std::shared_ptr<Conn> conn) {
 }
 
 // One statement as plain text.
-QCoro::Task<DbResult> execText(std::shared_ptr<Conn> conn, QString statement) {
+QCoro::Task<DbResult> execText(std::shared_ptr<MyConn> conn, QString statement) {
   const auto started = SteadyClock::now();
   const QByteArray sql = statement.toUtf8();
   int failed = 0;
@@ -205,7 +179,7 @@ QCoro::Task<DbResult> execText(std::shared_ptr<Conn> conn, QString statement) {
 }
 
 // One prepared statement with its values bound by position; result cells as text.
-QCoro::Task<DbResult> execPrepared(std::shared_ptr<Conn> conn, QString statement, Params params) {
+QCoro::Task<DbResult> execPrepared(std::shared_ptr<MyConn> conn, QString statement, DbParams params) {
   const auto started = SteadyClock::now();
   const QByteArray sql = statement.toUtf8();
   MYSQL_STMT* stmt = mysql_stmt_init(conn->m);
@@ -301,8 +275,8 @@ QCoro::Task<DbResult> execPrepared(std::shared_ptr<Conn> conn, QString statement
   co_return out;
 }
 
-QCoro::Task<DbResult> run(std::shared_ptr<Conn> conn, QString statement, std::optional<Params> params = std::nullopt) {
-  QCoro::Task<std::unique_ptr<Turn>> taking = takeTurn(conn);
+QCoro::Task<DbResult> run(std::shared_ptr<MyConn> conn, QString statement, std::optional<DbParams> params = std::nullopt) {
+  QCoro::Task<std::unique_ptr<DbTurn>> taking = takeDbTurn(conn, conn->line);
   const auto turn = co_await std::move(taking);
   if (params) {
     QCoro::Task<DbResult> running = execPrepared(conn, std::move(statement), std::move(*params));
@@ -312,34 +286,28 @@ QCoro::Task<DbResult> run(std::shared_ptr<Conn> conn, QString statement, std::op
   co_return co_await std::move(running);
 }
 
-// A change kept only when it reached exactly one row (a table without transactions keeps it
-// anyway: the caller still learns the count).
-QCoro::Task<qint64> changeOneRow(std::shared_ptr<Conn> conn, QString statement, Params params) {
-  QCoro::Task<std::unique_ptr<Turn>> taking = takeTurn(conn);
-  const auto turn = co_await std::move(taking);
-  QCoro::Task<DbResult> beginning = execText(conn, QStringLiteral("START TRANSACTION"));
-  co_await std::move(beginning);
-  qint64 affected = 0;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DbResult> changing = execPrepared(conn, std::move(statement), std::move(params));
-    affected = (co_await std::move(changing)).affectedRows;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  const bool keep = !failure && affected == 1;
-  try {
-    QCoro::Task<DbResult> ending = execText(conn, keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    co_await std::move(ending);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return affected;
+QCoro::Task<qint64> affectedBy(std::shared_ptr<MyConn> conn, QString statement, DbParams params) {
+  QCoro::Task<DbResult> changing = execPrepared(std::move(conn), std::move(statement), std::move(params));
+  co_return (co_await std::move(changing)).affectedRows;
 }
 
-QString whereKey(const MySqlDbClient& client, const DbRowKey& key, Params& params) {
-  if (key.empty()) throw DbException(kClient, QStringLiteral("the row has no key"));
+QCoro::Task<void> execPlain(std::shared_ptr<MyConn> conn, QString statement) {
+  QCoro::Task<DbResult> running = execText(std::move(conn), std::move(statement));
+  co_await std::move(running);
+}
+
+// A change inside a transaction, kept only when it reached exactly one row.
+QCoro::Task<qint64> changeRow(std::shared_ptr<MyConn> conn, QString statement, DbParams params) {
+  QCoro::Task<std::unique_ptr<DbTurn>> taking = takeDbTurn(conn, conn->line);
+  const auto turn = co_await std::move(taking);
+  QCoro::Task<qint64> changing = changeOneRow(
+      QStringLiteral("START TRANSACTION"), [conn, statement, params] { return affectedBy(conn, statement, params); },
+      [conn](QString text) { return execPlain(conn, std::move(text)); });
+  co_return co_await std::move(changing);
+}
+
+QString whereKey(const MySqlDbClient& client, const DbRowKey& key, DbParams& params) {
+  if (key.empty()) throw DbException(kDbClient, QStringLiteral("the row has no key"));
   QStringList parts;
   for (const DbKeyPart& part : key) {
     parts << client.quote(part.column) + QStringLiteral(" = ?");
@@ -356,7 +324,7 @@ QString literal(MYSQL* m, const QString& text) {
   const unsigned long written =
       mysql_real_escape_string(m, escaped.data(), bytes.constData(), static_cast<unsigned long>(bytes.size()));
   if (written == static_cast<unsigned long>(-1))
-    throw DbException(kClient, QStringLiteral("the text cannot be escaped"));
+    throw DbException(kDbClient, QStringLiteral("the text cannot be escaped"));
   return '\'' + QString::fromUtf8(escaped.constData(), static_cast<qsizetype>(written)) + '\'';
 }
 
@@ -368,8 +336,8 @@ MySqlDbClient::~MySqlDbClient() {
   if (conn_) conn_->line.shut();
 }
 
-std::shared_ptr<Conn> MySqlDbClient::take() const {
-  if (!conn_) throw DbException(kClosed);
+std::shared_ptr<MyConn> MySqlDbClient::take() const {
+  if (!conn_) throw DbException(kDbClosed);
   return conn_;
 }
 
@@ -380,7 +348,7 @@ QString MySqlDbClient::tableRef(const QString& database, const QString& table) c
 }
 
 QCoro::Task<void> MySqlDbClient::open(DbOpenParams params) {
-  if (conn_) throw DbException(kClient, QStringLiteral("already open"));
+  if (conn_) throw DbException(kDbClient, QStringLiteral("already open"));
   // The library looks names up blocking. Without TLS it is given the address; with TLS it needs
   // the name to check the certificate against, so only an address is looked up here.
   QString host = params.host;
@@ -388,9 +356,9 @@ QCoro::Task<void> MySqlDbClient::open(DbOpenParams params) {
     QCoro::Task<QString> looking = lookUpDbHost(params.host);
     host = co_await std::move(looking);
   }
-  auto conn = std::make_shared<Conn>(clock_);
+  auto conn = std::make_shared<MyConn>(clock_);
   conn->m = mysql_init(nullptr);
-  if (!conn->m) throw DbException(kClient, QStringLiteral("out of memory"));
+  if (!conn->m) throw DbException(kDbClient, QStringLiteral("out of memory"));
   mysql_options(conn->m, MYSQL_OPT_NONBLOCK, nullptr);
   unsigned int protocol = MYSQL_PROTOCOL_TCP;  // "localhost" must not mean the local socket
   mysql_options(conn->m, MYSQL_OPT_PROTOCOL, &protocol);
@@ -421,7 +389,7 @@ QCoro::Task<void> MySqlDbClient::open(DbOpenParams params) {
   if (!connected) throw failureOf(conn->m);
   // The library goes on in plain text when the server offers no TLS, whatever was asked.
   if (params.tls && !mysql_get_ssl_cipher(conn->m)) {
-    throw DbException(kNetwork, QStringLiteral("the server does not offer TLS"));
+    throw DbException(kDbNetwork, QStringLiteral("the server does not offer TLS"));
   }
   conn_ = std::move(conn);
 }
@@ -436,7 +404,7 @@ QCoro::Task<void> MySqlDbClient::close() {
   // that what the goodbye tries fails at once instead of waiting on a busy server.
   if (midStatement) ::shutdown(mysql_get_socket(m), SHUT_RDWR);
   // The goodbye is one small packet on a non-blocking socket: sent or not, the handle is freed.
-  auto closing = std::make_shared<Conn>(clock_);
+  auto closing = std::make_shared<MyConn>(clock_);
   closing->m = m;
   try {
     QCoro::Task<void> ending = drive(
@@ -461,11 +429,11 @@ QCoro::Task<std::vector<DbTable>> MySqlDbClient::tables(QString database) {
       run(take(),
           QStringLiteral("SELECT TABLE_NAME, TABLE_ROWS, ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? "
                          "ORDER BY TABLE_NAME"),
-          Params{database.toUtf8()});
+          DbParams{database.toUtf8()});
   const DbResult result = co_await std::move(running);
   std::vector<DbTable> tables;
   for (int r = 0; r < result.rowCount(); ++r)
-    tables.push_back({result.text(r, 0).value_or(QString()), wholeNumber(result.text(r, 1))});
+    tables.push_back({result.text(r, 0).value_or(QString()), dbWholeNumber(result.text(r, 1))});
   co_return tables;
 }
 
@@ -474,7 +442,7 @@ QCoro::Task<std::vector<DbColumnInfo>> MySqlDbClient::columns(QString database, 
       take(),
       QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_KEY, COLUMN_DEFAULT, EXTRA FROM "
                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"),
-      Params{database.toUtf8(), table.toUtf8()});
+      DbParams{database.toUtf8(), table.toUtf8()});
   const DbResult result = co_await std::move(running);
   std::vector<DbColumnInfo> columns;
   for (int r = 0; r < result.rowCount(); ++r) {
@@ -503,7 +471,7 @@ QCoro::Task<DbResult> MySqlDbClient::query(QString statement) {
 
 QCoro::Task<qint64> MySqlDbClient::insertRow(QString database, QString table, std::vector<DbColumnValue> values) {
   QStringList names, marks;
-  Params params;
+  DbParams params;
   for (const DbColumnValue& v : values) {
     names << quote(v.column);
     marks << QStringLiteral("?");
@@ -518,17 +486,17 @@ QCoro::Task<qint64> MySqlDbClient::insertRow(QString database, QString table, st
 
 QCoro::Task<qint64> MySqlDbClient::updateCell(QString database, QString table, QString column, DbRowKey key,
                                               std::optional<QString> value) {
-  Params params{value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt};
+  DbParams params{value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt};
   const QString statement = QStringLiteral("UPDATE ") + tableRef(database, table) + QStringLiteral(" SET ") +
                             quote(column) + QStringLiteral(" = ?") + whereKey(*this, key, params);
-  QCoro::Task<qint64> changing = changeOneRow(take(), statement, std::move(params));
+  QCoro::Task<qint64> changing = changeRow(take(), statement, std::move(params));
   co_return co_await std::move(changing);
 }
 
 QCoro::Task<qint64> MySqlDbClient::deleteRow(QString database, QString table, DbRowKey key) {
-  Params params;
+  DbParams params;
   const QString statement = QStringLiteral("DELETE FROM ") + tableRef(database, table) + whereKey(*this, key, params);
-  QCoro::Task<qint64> changing = changeOneRow(take(), statement, std::move(params));
+  QCoro::Task<qint64> changing = changeRow(take(), statement, std::move(params));
   co_return co_await std::move(changing);
 }
 

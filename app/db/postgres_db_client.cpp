@@ -1,5 +1,6 @@
 #include "db/postgres_db_client.h"
 
+#include "db/db_client_common.h"
 #include "db/db_exception.h"
 #include "db/db_host_lookup.h"
 #include "db/db_line.h"
@@ -18,10 +19,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-const QString kClosed = QStringLiteral("closed");
-const QString kNetwork = QStringLiteral("network");
-const QString kServer = QStringLiteral("server");
-const QString kClient = QStringLiteral("client");
 
 // The cells of a PGresult, read where libpq keeps them.
 class PgCells final : public DbResultCells {
@@ -72,26 +69,17 @@ DbException connectionFailure(PGconn* pg) {
   static const QRegularExpression serverLine(QStringLiteral("(?:FATAL|ERROR|PANIC):\\s+([0-9A-Z]{5}):\\s+([^\\n]*)"));
   const auto match = serverLine.match(text);
   if (match.hasMatch())
-    return DbException(kServer, match.captured(1) + QStringLiteral(": ") + match.captured(2).trimmed());
-  return DbException(kNetwork, text.isEmpty() ? QStringLiteral("connection failed") : text);
+    return DbException(kDbServer, match.captured(1) + QStringLiteral(": ") + match.captured(2).trimmed());
+  return DbException(kDbNetwork, text.isEmpty() ? QStringLiteral("connection failed") : text);
 }
 
 DbException resultFailure(PGconn* pg, const PGresult* result) {
   const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
   const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
   if (state && primary)
-    return DbException(kServer, QString::fromLatin1(state) + QStringLiteral(": ") + QString::fromUtf8(primary));
+    return DbException(kDbServer, QString::fromLatin1(state) + QStringLiteral(": ") + QString::fromUtf8(primary));
   return connectionFailure(pg);
 }
-
-std::optional<qint64> wholeNumber(const std::optional<QString>& text) {
-  if (!text) return std::nullopt;
-  bool ok = false;
-  const qint64 n = text->toLongLong(&ok);
-  return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
-using Params = std::vector<std::optional<QByteArray>>;
 
 }  // namespace
 
@@ -106,30 +94,15 @@ struct PostgresDbClient::Conn {
 
 namespace {
 
-using Conn = PostgresDbClient::Conn;
+using PgConn = PostgresDbClient::Conn;
 
-// Holds the connection's turn for one operation; gives it back however the operation ends.
-struct Turn {
-  explicit Turn(std::shared_ptr<Conn> c) : conn(std::move(c)) {}
-  ~Turn() { conn->line.giveTurn(); }
-  Turn(const Turn&) = delete;
-  Turn& operator=(const Turn&) = delete;
-  std::shared_ptr<Conn> conn;
-};
-
-QCoro::Task<std::unique_ptr<Turn>> takeTurn(std::shared_ptr<Conn> conn) {
-  QCoro::Task<void> waiting = conn->line.takeTurn();
-  co_await std::move(waiting);
-  co_return std::make_unique<Turn>(std::move(conn));
-}
-
-QCoro::Task<void> waitFor(Conn& conn, bool read, bool write) {
+QCoro::Task<void> waitFor(PgConn& conn, bool read, bool write) {
   const DbLine::Event event = co_await conn.line.waitSocket(PQsocket(conn.pg), read, write, std::nullopt);
-  if (event.closed) throw DbException(kClosed);
+  if (event.closed) throw DbException(kDbClosed);
 }
 
 // Sends one statement (extended protocol: one statement per call) and reads its result.
-QCoro::Task<DbResult> exec(std::shared_ptr<Conn> conn, QString statement, Params params) {
+QCoro::Task<DbResult> exec(std::shared_ptr<PgConn> conn, QString statement, DbParams params) {
   const auto started = SteadyClock::now();
   const QByteArray sql = statement.toUtf8();
   std::vector<const char*> values;
@@ -188,40 +161,35 @@ QCoro::Task<DbResult> exec(std::shared_ptr<Conn> conn, QString statement, Params
 }
 
 // One statement on its own turn.
-QCoro::Task<DbResult> run(std::shared_ptr<Conn> conn, QString statement, Params params = {}) {
-  QCoro::Task<std::unique_ptr<Turn>> taking = takeTurn(conn);
+QCoro::Task<DbResult> run(std::shared_ptr<PgConn> conn, QString statement, DbParams params = {}) {
+  QCoro::Task<std::unique_ptr<DbTurn>> taking = takeDbTurn(conn, conn->line);
   const auto turn = co_await std::move(taking);
   QCoro::Task<DbResult> running = exec(conn, std::move(statement), std::move(params));
   co_return co_await std::move(running);
 }
 
-// Runs a change inside a transaction and keeps it only when it reached exactly one row.
-QCoro::Task<qint64> changeOneRow(std::shared_ptr<Conn> conn, QString statement, Params params) {
-  QCoro::Task<std::unique_ptr<Turn>> taking = takeTurn(conn);
-  const auto turn = co_await std::move(taking);
-  QCoro::Task<DbResult> beginning = exec(conn, QStringLiteral("BEGIN"), {});
-  co_await std::move(beginning);
-  qint64 affected = 0;
-  std::exception_ptr failure;
-  try {
-    QCoro::Task<DbResult> changing = exec(conn, std::move(statement), std::move(params));
-    affected = (co_await std::move(changing)).affectedRows;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  const bool keep = !failure && affected == 1;
-  try {
-    QCoro::Task<DbResult> ending = exec(conn, keep ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
-    co_await std::move(ending);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return affected;
+QCoro::Task<qint64> affectedBy(std::shared_ptr<PgConn> conn, QString statement, DbParams params) {
+  QCoro::Task<DbResult> changing = exec(std::move(conn), std::move(statement), std::move(params));
+  co_return (co_await std::move(changing)).affectedRows;
 }
 
-QString whereKey(const PostgresDbClient& client, const DbRowKey& key, Params& params) {
-  if (key.empty()) throw DbException(kClient, QStringLiteral("the row has no key"));
+QCoro::Task<void> execText(std::shared_ptr<PgConn> conn, QString statement) {
+  QCoro::Task<DbResult> running = exec(std::move(conn), std::move(statement), {});
+  co_await std::move(running);
+}
+
+// A change inside a transaction, kept only when it reached exactly one row.
+QCoro::Task<qint64> changeRow(std::shared_ptr<PgConn> conn, QString statement, DbParams params) {
+  QCoro::Task<std::unique_ptr<DbTurn>> taking = takeDbTurn(conn, conn->line);
+  const auto turn = co_await std::move(taking);
+  QCoro::Task<qint64> changing = changeOneRow(
+      QStringLiteral("BEGIN"), [conn, statement, params] { return affectedBy(conn, statement, params); },
+      [conn](QString text) { return execText(conn, std::move(text)); });
+  co_return co_await std::move(changing);
+}
+
+QString whereKey(const PostgresDbClient& client, const DbRowKey& key, DbParams& params) {
+  if (key.empty()) throw DbException(kDbClient, QStringLiteral("the row has no key"));
   QStringList parts;
   for (const DbKeyPart& part : key) {
     params.emplace_back(part.value.toUtf8());
@@ -238,8 +206,8 @@ PostgresDbClient::~PostgresDbClient() {
   if (conn_) conn_->line.shut();
 }
 
-std::shared_ptr<Conn> PostgresDbClient::take() const {
-  if (!conn_) throw DbException(kClosed);
+std::shared_ptr<PgConn> PostgresDbClient::take() const {
+  if (!conn_) throw DbException(kDbClosed);
   return conn_;
 }
 
@@ -248,7 +216,7 @@ QString PostgresDbClient::quote(const QString& identifier) const { return quoteD
 QString PostgresDbClient::tableRef(const QString& table) const { return QStringLiteral("\"public\".") + quote(table); }
 
 QCoro::Task<void> PostgresDbClient::open(DbOpenParams params) {
-  if (conn_) throw DbException(kClient, QStringLiteral("already open"));
+  if (conn_) throw DbException(kDbClient, QStringLiteral("already open"));
   const QString database = params.database.isEmpty() ? QStringLiteral("postgres") : params.database;
   QCoro::Task<QString> looking = lookUpDbHost(params.host);
   const QString address = co_await std::move(looking);
@@ -276,9 +244,9 @@ QCoro::Task<void> PostgresDbClient::open(DbOpenParams params) {
   keywords.push_back(nullptr);
   values.push_back(nullptr);
 
-  auto conn = std::make_shared<Conn>(clock_);
+  auto conn = std::make_shared<PgConn>(clock_);
   conn->pg = PQconnectStartParams(keywords.data(), values.data(), 0);
-  if (!conn->pg) throw DbException(kClient, QStringLiteral("out of memory"));
+  if (!conn->pg) throw DbException(kDbClient, QStringLiteral("out of memory"));
   if (PQstatus(conn->pg) == CONNECTION_BAD) throw connectionFailure(conn->pg);
   PQsetErrorVerbosity(conn->pg, PQERRORS_VERBOSE);
   const QDateTime deadline = clock_.now().addMSecs(DbLine::kWaitLimit.count());
@@ -288,8 +256,8 @@ QCoro::Task<void> PostgresDbClient::open(DbOpenParams params) {
     const auto left = std::chrono::milliseconds(std::max<qint64>(0, clock_.now().msecsTo(deadline)));
     const DbLine::Event event = co_await conn->line.waitSocket(PQsocket(conn->pg), status == PGRES_POLLING_READING,
                                                                status == PGRES_POLLING_WRITING, left);
-    if (event.closed) throw DbException(kClosed);
-    if (event.timedOut) throw DbException(kNetwork, QStringLiteral("the server did not answer within 15 seconds"));
+    if (event.closed) throw DbException(kDbClosed);
+    if (event.timedOut) throw DbException(kDbNetwork, QStringLiteral("the server did not answer within 15 seconds"));
     status = PQconnectPoll(conn->pg);
   }
   PQsetnonblocking(conn->pg, 1);
@@ -326,7 +294,7 @@ QCoro::Task<std::vector<DbTable>> PostgresDbClient::tables(QString database) {
   std::vector<DbTable> tables;
   for (int r = 0; r < result.rowCount(); ++r) {
     // A table never vacuumed nor analysed has no estimate: PostgreSQL says -1.
-    std::optional<qint64> rows = wholeNumber(result.text(r, 1));
+    std::optional<qint64> rows = dbWholeNumber(result.text(r, 1));
     if (rows && *rows < 0) rows.reset();
     tables.push_back({result.text(r, 0).value_or(QString()), rows});
   }
@@ -376,7 +344,7 @@ QCoro::Task<DbResult> PostgresDbClient::query(QString statement) {
 QCoro::Task<qint64> PostgresDbClient::insertRow(QString database, QString table, std::vector<DbColumnValue> values) {
   Q_UNUSED(database);
   QStringList names, marks;
-  Params params;
+  DbParams params;
   for (const DbColumnValue& v : values) {
     names << quote(v.column);
     params.push_back(v.value ? std::optional<QByteArray>(v.value->toUtf8()) : std::nullopt);
@@ -394,18 +362,18 @@ QCoro::Task<qint64> PostgresDbClient::insertRow(QString database, QString table,
 QCoro::Task<qint64> PostgresDbClient::updateCell(QString database, QString table, QString column, DbRowKey key,
                                                  std::optional<QString> value) {
   Q_UNUSED(database);
-  Params params{value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt};
+  DbParams params{value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt};
   const QString statement = QStringLiteral("UPDATE ") + tableRef(table) + QStringLiteral(" SET ") + quote(column) +
                             QStringLiteral(" = $1") + whereKey(*this, key, params);
-  QCoro::Task<qint64> changing = changeOneRow(take(), statement, std::move(params));
+  QCoro::Task<qint64> changing = changeRow(take(), statement, std::move(params));
   co_return co_await std::move(changing);
 }
 
 QCoro::Task<qint64> PostgresDbClient::deleteRow(QString database, QString table, DbRowKey key) {
   Q_UNUSED(database);
-  Params params;
+  DbParams params;
   const QString statement = QStringLiteral("DELETE FROM ") + tableRef(table) + whereKey(*this, key, params);
-  QCoro::Task<qint64> changing = changeOneRow(take(), statement, std::move(params));
+  QCoro::Task<qint64> changing = changeRow(take(), statement, std::move(params));
   co_return co_await std::move(changing);
 }
 
@@ -427,10 +395,10 @@ QCoro::Task<void> PostgresDbClient::createUser(std::optional<QString> database, 
   // The server gets a verifier, never the password: a failed CREATE ROLE is written to its log.
   const QByteArray user = name.toUtf8();
   char* verifier = PQencryptPasswordConn(conn->pg, password.toUtf8().constData(), user.constData(), "scram-sha-256");
-  if (!verifier) throw DbException(kClient, trimmedMessage(PQerrorMessage(conn->pg)));
+  if (!verifier) throw DbException(kDbClient, trimmedMessage(PQerrorMessage(conn->pg)));
   char* literal = PQescapeLiteral(conn->pg, verifier, std::strlen(verifier));
   PQfreemem(verifier);
-  if (!literal) throw DbException(kClient, trimmedMessage(PQerrorMessage(conn->pg)));
+  if (!literal) throw DbException(kDbClient, trimmedMessage(PQerrorMessage(conn->pg)));
   const QString statement =
       QStringLiteral("CREATE ROLE ") + quote(name) + QStringLiteral(" LOGIN PASSWORD ") + QString::fromUtf8(literal);
   PQfreemem(literal);

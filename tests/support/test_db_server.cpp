@@ -1,5 +1,7 @@
 #include "support/test_db_server.h"
 
+#include "support/loopback_server_start.h"
+
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -54,33 +56,6 @@ QByteArray mustRun(const QString& program, const QStringList& arguments) {
   const Ran ran = runProgram(program, arguments);
   if (ran.code != 0) fail(program + " " + arguments.join(' ') + " failed: " + QString::fromUtf8(ran.out + ran.err));
   return ran.out;
-}
-
-quint16 freeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) ::close(fd);
-    fail("cannot find a free port");
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool acceptsConnections(quint16 port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
 }
 
 void writeFile(const QString& path, const QByteArray& content) {
@@ -229,11 +204,8 @@ void TestDbServer::startMariaDb() {
       args << "--ssl-ca=" + certs_.caPath << "--ssl-cert=" + certs_.certPath << "--ssl-key=" + certs_.keyPath;
     mariadbd_.setProcessChannelMode(QProcess::MergedChannels);
     mariadbd_.start("/usr/sbin/mariadbd", args);
-    const auto deadline = SteadyClock::now() + 60s;
-    while (SteadyClock::now() < deadline && mariadbd_.state() != QProcess::NotRunning && !acceptsConnections(port_)) {
-      QThread::msleep(50);
-    }
-    if (mariadbd_.state() != QProcess::NotRunning && acceptsConnections(port_)) {
+    const auto running = [this] { return mariadbd_.state() != QProcess::NotRunning; };
+    if (waitUntilAccepting(port_, 60s, 50ms, running)) {
       const QString password = adminPassword();
       mustRun("mariadb", {"--no-defaults", "-S", socket, "-u", "root", "-e",
                           "CREATE USER 'admin'@'%' IDENTIFIED BY '" + password +

@@ -1,5 +1,6 @@
 #include "support/test_ssh_server.h"
 
+#include "support/loopback_server_start.h"
 #include "support/pam_test_service.h"
 
 #include <QCryptographicHash>
@@ -77,35 +78,6 @@ QString fingerprintOf(const QString& publicKeyLine) {
   return "SHA256:" +
          QString::fromLatin1(
              QCryptographicHash::hash(blob, QCryptographicHash::Sha256).toBase64(QByteArray::OmitTrailingEquals));
-}
-
-quint16 freeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) fail("no socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    fail("cannot find a free port");
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool acceptsConnections(quint16 port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // Processes whose real or effective uid is `uid`, read from /proc.
@@ -289,21 +261,22 @@ bool TestSshServer::tryStart(const Options& options, QString* whyNot) {
   }
 
   const QByteArray listening = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(port_).toLatin1();
-  const auto deadline = SteadyClock::now() + kStartWait;
-  while (SteadyClock::now() < deadline) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      const QByteArray output = readFile(log);
-      if (output.contains("Bind to port") || output.contains("Address already in use") ||
-          output.contains("Cannot bind any address")) {
-        *whyNot = QString::fromUtf8(output);  // another program took the port meanwhile
-        return false;
-      }
-      fail("sshd exited at start (status " + QString::number(status) + "):\n" + QString::fromUtf8(output));
+  int status = 0;
+  const auto running = [&] {
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+  };
+  const auto listens = [&] { return readFile(log).contains(listening); };
+  if (waitUntilAccepting(port_, kStartWait, 10ms, running, listens)) return true;
+  if (pid_ < 0) {
+    const QByteArray output = readFile(log);
+    if (output.contains("Bind to port") || output.contains("Address already in use") ||
+        output.contains("Cannot bind any address")) {
+      *whyNot = QString::fromUtf8(output);  // another program took the port meanwhile
+      return false;
     }
-    if (readFile(log).contains(listening) && acceptsConnections(port_)) return true;
-    QThread::msleep(10);
+    fail("sshd exited at start (status " + QString::number(status) + "):\n" + QString::fromUtf8(output));
   }
   const QByteArray output = readFile(log);
   stopServer();

@@ -1,9 +1,16 @@
 #pragma once
 
-// The Data screen: the saved database connections on the left; on the right the chosen
-// connection's state, its databases and the tables of the chosen database ("≈ n" rows). A thin
-// widget over DataController.
+// The Data screen: the saved database connections in a pane, each expandable to its schema
+// tree, and the selected connection's workspace. Wide: the pane beside the workspace (or an
+// empty state); narrow (a window under 720 wide): the pane or the workspace. A thin widget over
+// DataController.
 
+#include "core/lifetime.h"
+#include "ui/screens/data/connection_workspace.h"
+#include "vault/db_connection_item.h"
+
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -14,13 +21,8 @@ namespace quorindal {
 class DataController;
 class DbManager;
 class VaultRepository;
-class VoButton;
 class VoText;
-struct DataState;
-struct DataConnectionRow;
-struct DbTable;
-template <class T>
-class VoDenseList;
+struct DbTableRef;
 
 class DataScreen : public QWidget {
   Q_OBJECT
@@ -31,21 +33,39 @@ class DataScreen : public QWidget {
   ~DataScreen() override;
 
   DataController& controller() const { return *controller_; }
+  bool narrow() const { return narrow_; }
+  // The workspace shown, or null.
+  ConnectionWorkspace* workspace() const { return workspace_; }
+
+  // What the pane's and the workspace's controls run.
+  QCoro::Task<void> choose(QString id);
+  void selectTable(const QString& id, const DbTableRef& table);
+  QCoro::Task<void> newConnection();
+  QCoro::Task<void> edit(DbConnectionItemPtr connection);
+  QCoro::Task<void> connectionMenu(DbConnectionItemPtr connection, QPoint globalPos);
+  QCoro::Task<void> pickTable();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void show(const DataState& state);
+  void rebuild();
+  void rebuildPane();
+  void rebuildRight();
+  QWidget* makePane();
+  QWidget* makeEmpty();
 
   std::shared_ptr<VaultRepository> vault_;
   std::shared_ptr<DbManager> manager_;
   DataController* controller_ = nullptr;
-  VoDenseList<DataConnectionRow>* connections_ = nullptr;
-  VoText* title_ = nullptr;
-  VoText* status_ = nullptr;
-  VoButton* connect_ = nullptr;
-  VoButton* disconnect_ = nullptr;
-  VoDenseList<QString>* databases_ = nullptr;
-  VoDenseList<DbTable>* tables_ = nullptr;
-  VoText* empty_ = nullptr;
+  bool narrow_ = false;
+  QWidget* pane_ = nullptr;      // the connections pane (header and list)
+  QWidget* list_ = nullptr;      // the pane's body, rebuilt at each change
+  QWidget* divider_ = nullptr;
+  QWidget* right_ = nullptr;     // the workspace, the empty state, or nothing (narrow)
+  QPointer<ConnectionWorkspace> workspace_;
+  QString rightKey_;
+  Lifetime life_;
 };
 
 }  // namespace quorindal

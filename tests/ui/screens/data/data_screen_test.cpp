@@ -1,7 +1,9 @@
-// The data screen over the real engine and a real PostgreSQL: the controller connects a saved
-// connection, lists its databases and tables with their estimated rows, reports a refused login
-// and disconnects; the shell's Data entry and openData() without an id show the connections pane.
+// The data screen over the real engine and a real PostgreSQL: the rail's Data entry and
+// openData() without an id show the connections pane; choosing a connection connects it and
+// its tree lists databases and tables with "≈ n"; a table opens in the workspace's Data tab;
+// the narrow layout shows the pane or the workspace.
 #include "ui/screens/data/data_screen.h"
+
 #include "db/db_manager.h"
 #include "support/engine_fixture.h"
 #include "support/test_db_server.h"
@@ -9,7 +11,11 @@
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
+#include "ui/screens/data/connection_row.h"
+#include "ui/screens/data/connection_workspace.h"
 #include "ui/screens/data/data_controller.h"
+#include "ui/screens/data/schema_tree.h"
+#include "ui/screens/data/table_view.h"
 #include "ui/shell/adaptive_shell.h"
 #include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/shell_window.h"
@@ -17,6 +23,9 @@
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_empty_state.h"
+#include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text.h"
 #include "vault/db_connection_item.h"
 #include "vault/vault_repository.h"
@@ -35,7 +44,8 @@ class DataScreenTest : public EngineWindowTest<ShellWindow> {
   static void SetUpTestSuite() {
     server = new TestDbServer(TestDbServer::Kind::postgres, {});
     server->sql(
-        "CREATE TABLE orders (id int PRIMARY KEY); INSERT INTO orders SELECT generate_series(1, 1200); "
+        "CREATE TABLE orders (id int PRIMARY KEY, item text); "
+        "INSERT INTO orders SELECT g, 'item ' || g FROM generate_series(1, 1200) g; "
         "ANALYZE orders; CREATE TABLE empty_one (x int)");
   }
   static void TearDownTestSuite() {
@@ -47,92 +57,180 @@ class DataScreenTest : public EngineWindowTest<ShellWindow> {
     state().read(dbManagerProvider)->dispose();
   }
 
-  QString addConnection(const QString& label, const QString& password) {
+  QString addConnection(const QString& label, const QString& password = {}) {
     VaultRepository& vault = *state().read(vaultProvider);
     const QString id = vault.newId();
-    runTask(
-        vault.upsert(std::make_shared<const DbConnectionItem>(id, Timestamp::now(),
-                                                              DbConnectionItem::Fields{.label = label,
-                                                                                       .engine = DbEngine::postgres,
-                                                                                       .host = server->host(),
-                                                                                       .port = server->port(),
-                                                                                       .username = server->adminUser(),
-                                                                                       .password = password,
-                                                                                       .database = QString("postgres"),
-                                                                                       .viaHostId = std::nullopt,
-                                                                                       .tls = false,
-                                                                                       .tags = {}})));
+    runTask(vault.upsert(std::make_shared<const DbConnectionItem>(
+        id, Timestamp::now(),
+        DbConnectionItem::Fields{.label = label,
+                                 .engine = DbEngine::postgres,
+                                 .host = server->host(),
+                                 .port = server->port(),
+                                 .username = server->adminUser(),
+                                 .password = password.isEmpty() ? server->adminPassword() : password,
+                                 .database = QString("postgres"),
+                                 .viaHostId = std::nullopt,
+                                 .tls = false,
+                                 .tags = {}})));
     return id;
+  }
+
+  DataScreen* openScreen() {
+    window->put(new AdaptiveShell);
+    nav().openData();
+    QCoreApplication::processEvents();
+    return window->findChild<DataScreen*>("data-screen");
+  }
+
+  template <class W = QWidget>
+  W* shown(const QString& name) {
+    W* found = nullptr;
+    for (W* w : window->findChildren<W*>(name)) {
+      if (w->isVisible()) found = w;
+    }
+    return found;
+  }
+
+  bool ready(const QString& id) {
+    return waitUntil(
+        [&] {
+          const DbSession* s = state().read(dbManagerProvider)->sessionOf(id);
+          return s && s->state() == DbSessionState::ready;
+        },
+        30s);
   }
 
   static TestDbServer* server;
 };
 TestDbServer* DataScreenTest::server = nullptr;
 
-TEST_F(DataScreenTest, TheControllerConnectsListsTablesWithTheirEstimateAndReportsARefusal) {
-  const QString good = addConnection("orders db", server->adminPassword());
-  const QString bad = addConnection("wrong password", "nope");
-  DataController controller(*state().read(vaultProvider), *state().read(dbManagerProvider), good);
-  ASSERT_EQ(controller.current().connections.size(), 2u);
-  EXPECT_EQ(controller.current().connections[0].label, "orders db");
-  EXPECT_EQ(controller.current().connections[0].endpoint, "PostgreSQL · 127.0.0.1:" + QString::number(server->port()));
+TEST_F(DataScreenTest, ConnectionsAreSortedByLowerCasedLabelAndAChevronOnlyExpands) {
+  for (const char* label : {"b", "A", "c"}) addConnection(label);
+  DataController controller(*state().read(vaultProvider), *state().read(dbManagerProvider), std::nullopt);
+  QStringList labels;
+  for (const DataConnectionRow& row : controller.current().connections) labels << row.record->label();
+  EXPECT_EQ(labels, QStringList({"A", "b", "c"}));
 
-  runTask(controller.connectSelected(), 30s);
-  const DataState& s = controller.current();
-  EXPECT_EQ(s.connections[0].state, DbSessionState::ready);
-  EXPECT_TRUE(s.databases.contains("postgres"));
-  EXPECT_EQ(s.database, "postgres");
-  ASSERT_TRUE(s.tables.has_value());
-  EXPECT_EQ(*s.tables, (std::vector<DbTable>{{"empty_one", std::nullopt}, {"orders", 1200}}));
-
-  controller.select(bad);
-  runTask(controller.connectSelected(), 30s);
-  EXPECT_EQ(controller.current().connections[1].state, DbSessionState::failed);
-  EXPECT_TRUE(controller.current().connections[1].error->startsWith("server: 28P01"))
-      << controller.current().connections[1].error->toStdString();
-  EXPECT_TRUE(controller.current().databases.isEmpty());
-
-  controller.select(good);
-  EXPECT_EQ(controller.current().tables, std::nullopt);
-  runTask(controller.disconnectSelected());
-  EXPECT_EQ(controller.current().connections[0].state, DbSessionState::idle);  // the session is gone
-  EXPECT_EQ(state().read(dbManagerProvider)->sessionOf(good), nullptr);
+  DataScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  const QString id = screen->controller().current().connections.at(0).id();
+  auto* toggle = shown<VoInteractive>("data-conn-toggle-" + id);
+  ASSERT_NE(toggle, nullptr);
+  toggle->activate();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(screen->controller().current().expanded.contains(id));
+  EXPECT_EQ(state().read(dbManagerProvider)->sessionOf(id), nullptr);  // nothing connects
+  EXPECT_EQ(shown<SchemaTree>({}), nullptr);
+  EXPECT_EQ(shown<VoEmptyState>("data-empty")->findChild<VoText*>()->text(), "Pick a connection");
 }
 
-TEST_F(DataScreenTest, TheRailsDataEntryAndOpenDataWithoutAnIdShowTheConnectionsPane) {
-  addConnection("orders db", server->adminPassword());
+TEST_F(DataScreenTest, TheRailsDataEntryShowsThePaneAndAnEmptyVaultSaysSo) {
   window->put(new AdaptiveShell);
-  RailFixedEntry* entry = window->findChild<RailFixedEntry*>("rail-data");
+  auto* entry = window->findChild<RailFixedEntry*>("rail-data");
   ASSERT_NE(entry, nullptr);
-  nav().openData();
+  entry->activate();
   QCoreApplication::processEvents();
   auto* screen = window->findChild<DataScreen*>("data-screen");
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(screen->isVisible());
-  EXPECT_EQ(screen->findChild<VoText*>("data-status")->text(), "Choose a connection on the left.");
-  const QString id = screen->controller().current().connections.at(0).id;
-  screen->controller().select(id);
-  runTask(screen->controller().connectSelected(), 30s);
+  EXPECT_TRUE(std::holds_alternative<DataTarget>(nav().current().target));
+  EXPECT_EQ(std::get<DataTarget>(nav().current().target).id, std::nullopt);
+  EXPECT_NE(shown<VoText>("data-no-connection"), nullptr);
+  auto* empty = shown<VoEmptyState>("data-empty");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->findChild<VoText*>()->text(), "No connection yet");
+  EXPECT_EQ(empty->primaryButton()->label(), "New connection");
+}
+
+TEST_F(DataScreenTest, ChoosingAConnectionListsItsTablesAndATableOpensInTheDataTab) {
+  const QString id = addConnection("orders db");
+  DataScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  shown<ConnectionRowView>("data-conn-row-" + id)->activate();
+  ASSERT_TRUE(ready(id));
+  EXPECT_EQ(std::get<DataTarget>(nav().current().target).id, id);
+  ASSERT_TRUE(waitUntil([&] { return shown<VoButton>("data-disconnect") != nullptr; }));
+  EXPECT_NE(shown<VoTabs>("data-tabs"), nullptr);
+  EXPECT_NE(shown("data-no-table"), nullptr);
+
+  shown<SchemaRowView>("data-db-" + id + "-postgres")->activate();
+  SchemaRowView* orders = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (orders = shown<SchemaRowView>("data-table-" + id + "-postgres-orders")); }, 30s));
+  EXPECT_EQ(orders->row().trailing, "≈ 1200");
+  EXPECT_EQ(shown<SchemaRowView>("data-table-" + id + "-postgres-empty_one")->row().trailing, "");
+  EXPECT_EQ(shown<SchemaRowView>("data-db-" + id + "-postgres")->row().trailing, "2 tables");
+
+  screen->controller().setView(id, int(DataView::query));
+  orders->activate();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(screen->findChild<VoText*>("data-status")->text().endsWith("Connected"));
+  EXPECT_EQ(screen->controller().viewOf(id), 0);  // a chosen table always shows in the Data tab
+  auto* table = shown<TableView>("data-rows-postgres-orders");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !table->controller().state().loading; }, 30s));
+  EXPECT_EQ(table->controller().state().result->rowCount(), 100);
+  EXPECT_TRUE(shown<SchemaRowView>("data-table-" + id + "-postgres-orders")->row().selected);
+
+  shown<VoButton>("data-disconnect")->activate();
+  // The session goes; the still selected connection gets a new idle one, not connected.
+  ASSERT_TRUE(waitUntil([&] { return shown("data-conn-status-" + id + "-idle") != nullptr; }, 30s));
+  EXPECT_EQ(shown<VoTabs>("data-tabs"), nullptr);
+  EXPECT_NE(shown("data-state-idle"), nullptr);
+  EXPECT_TRUE(screen->controller().current().expanded.contains(id));  // the row stays expanded
+}
+
+TEST_F(DataScreenTest, AFailedConnectionShowsTheServersTextAndRetry) {
+  const QString id = addConnection("wrong password", "nope");
+  openScreen();
+  shown<ConnectionRowView>("data-conn-row-" + id)->activate();
+  QWidget* failed = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (failed = shown("data-state-failed")); }, 30s));
+  auto* empty = qobject_cast<VoEmptyState*>(failed);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->primaryButton()->label(), "Retry");
+  EXPECT_NE(shown("data-conn-status-" + id + "-failed"), nullptr);
+  const auto rows = shown<SchemaTree>({})->rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0].label.startsWith("server: 28P01")) << rows[0].label.toStdString();
+}
+
+TEST_F(DataScreenTest, TheNarrowLayoutShowsThePaneOrTheWorkspace) {
+  const QString id = addConnection("orders db");
+  window->resize(600, 800);
+  DataScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(screen->narrow());
+  EXPECT_EQ(shown("data-empty"), nullptr);
+  shown<ConnectionRowView>("data-conn-row-" + id)->activate();
+  ASSERT_TRUE(ready(id));
+  ASSERT_TRUE(waitUntil([&] { return shown<VoButton>("data-pick-table") != nullptr; }));
+  EXPECT_EQ(shown("data-pane"), nullptr);
+  shown<VoInteractive>("data-back")->activate();
+  QCoreApplication::processEvents();
+  EXPECT_NE(shown("data-pane"), nullptr);
+  EXPECT_EQ(screen->controller().current().selectedId, std::nullopt);
+  window->resize(1280, 800);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen->narrow());
 }
 
 TEST_F(DataScreenTest, Screenshots) {
   const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
   if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
   QDir().mkpath(folder);
-  addConnection("orders db", server->adminPassword());
+  const QString good = addConnection("orders db");
   addConnection("wrong password", "nope");
-  window->put(new AdaptiveShell);
-  nav().openData();
-  QCoreApplication::processEvents();
-  auto* screen = window->findChild<DataScreen*>("data-screen");
+  DataScreen* screen = openScreen();
   ASSERT_NE(screen, nullptr);
-  const auto& rows = screen->controller().current().connections;
-  screen->controller().select(rows.at(1).id);
-  runTask(screen->controller().connectSelected(), 30s);
-  screen->controller().select(rows.at(0).id);
-  runTask(screen->controller().connectSelected(), 30s);
+  shown<ConnectionRowView>("data-conn-row-" + good)->activate();
+  ASSERT_TRUE(ready(good));
+  screen->controller().toggle(databaseKey(good, "postgres"));
+  ASSERT_TRUE(waitUntil([&] { return shown("data-table-" + good + "-postgres-orders") != nullptr; }, 30s));
+  screen->selectTable(good, {"postgres", "orders"});
+  QCoreApplication::processEvents();
+  auto* table = shown<TableView>("data-rows-postgres-orders");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !table->controller().state().loading; }, 30s));
   const AppTheme before = VoThemeService::instance().theme();
   for (const char* themeId : {"papier", "graphite"}) {
     for (const VoColors& colors : appThemes()) {
@@ -141,9 +239,12 @@ TEST_F(DataScreenTest, Screenshots) {
       VoThemeService::instance().setTheme(theme);
       VoThemeScope::install(window.get(), theme.vo);  // the test window holds a theme of its own
     }
-    for (const QSize size : {QSize(1280, 800), QSize(820, 700)}) {
+    for (const QSize size : {QSize(1280, 800), QSize(640, 800)}) {
       window->resize(size);
       for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+      // The narrow layout builds its own workspace: its page loads again.
+      auto* rows = shown<TableView>("data-rows-postgres-orders");
+      if (rows) waitUntil([&] { return !rows->controller().state().loading; }, 30s);
       window->grab().save(QDir(folder).filePath(QStringLiteral("data-%1-%2.png").arg(themeId).arg(size.width())));
     }
   }

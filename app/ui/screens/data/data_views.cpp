@@ -1,0 +1,76 @@
+#include "ui/screens/data/data_views.h"
+
+#include "l10n/follow_text.h"
+#include "ui/screens/data/data_texts.h"
+#include "ui/screens/data/table_view.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_empty_state.h"
+
+namespace quorindal {
+
+namespace {
+
+struct ViewRow {
+  DataView view;
+  bool needsTable;  // without a chosen table the tab shows "Pick a table"
+  const char* keyPrefix;
+  // Null: this build has no such view yet, and the tab shows an empty area.
+  QWidget* (*make)(const DataViewContext&, QWidget* parent);
+};
+
+QWidget* tableView(const DataViewContext& c, QWidget* parent) { return new TableView(c.session, *c.table, parent); }
+
+constexpr ViewRow kViews[] = {
+    {DataView::rows, true, "data-rows-", &tableView},
+    {DataView::structure, true, "data-structure-", nullptr},
+    {DataView::query, false, "data-sql-", nullptr},
+    {DataView::users, false, "data-users-", nullptr},
+};
+
+const ViewRow& rowOf(DataView view) {
+  for (const ViewRow& row : kViews) {
+    if (row.view == view) return row;
+  }
+  return kViews[std::size(kViews) - 1];  // 3 or more: users
+}
+
+QWidget* noTable(const DataViewContext& c, bool withAction, QWidget* parent) {
+  VoEmptyState::Options options{.title = QString(), .body = QString()};
+  if (withAction) {
+    options.primaryLabel = QString();
+    options.onPrimary = c.pickTable;
+  }
+  auto* empty = new VoEmptyState(options, parent);
+  followLanguage(empty, [empty](const AppLocalizations& t) {
+    empty->setTexts(t.text(data_texts::pickTable), t.text(data_texts::pickTableBody));
+    if (empty->primaryButton()) empty->primaryButton()->setLabel(t.text(data_texts::pickTable));
+  });
+  return empty;
+}
+
+}  // namespace
+
+QString dataViewKey(DataView view, const DataViewContext& context) {
+  const ViewRow& row = rowOf(view);
+  if (row.needsTable) {
+    if (!context.table) return QStringLiteral("data-no-table");
+    return QString::fromLatin1(row.keyPrefix) + context.table->database + '-' + context.table->table;
+  }
+  return QString::fromLatin1(row.keyPrefix) + context.connection->id();
+}
+
+QWidget* makeDataView(DataView view, const DataViewContext& context, QWidget* parent) {
+  const ViewRow& row = rowOf(view);
+  QWidget* made = nullptr;
+  if (row.needsTable && !context.table) {
+    made = noTable(context, view == DataView::rows && context.narrow && context.pickTable, parent);
+  } else if (row.make) {
+    made = row.make(context, parent);
+  } else {
+    made = new QWidget(parent);
+  }
+  made->setObjectName(dataViewKey(view, context));
+  return made;
+}
+
+}  // namespace quorindal
