@@ -132,6 +132,42 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
                             .arg(body)))
           .value_or(QStringLiteral("-1"));
   state.counters["in_page_ms"] = inPage.toDouble();
+  // Of which: the computed style that tells a hidden row, read for each of the body's children.
+  const QString styles =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now(), kids = document.body.children, n = 0;"
+                                       " for (var r = 0; r < 20; r++) for (var i = 0; i < kids.length; i++)"
+                                       " n += getComputedStyle(kids[i]).display === 'none' ? 1 : 0;"
+                                       " return String((performance.now() - t) / 20); })()")))
+          .value_or(QStringLiteral("-1"));
+  state.counters["in_page_style_ms"] = styles.toDouble();
+  // The same reply carried back as a ready string: what the trip out of the page costs alone.
+  const QString reply = test::runTask(tab.page->engine()->evaluate(
+                                          QStringLiteral("(window.__benchReply = __qInspector.call({m: 'children', id: '%1'}))")
+                                              .arg(body)))
+                            .value_or(QString());
+  std::vector<double> carried;
+  for (int i = 0; i < 20; ++i) {
+    carried.push_back(
+        millisecondsOf([&] { test::runTask(tab.page->engine()->evaluate(QStringLiteral("window.__benchReply"))); }));
+  }
+  std::sort(carried.begin(), carried.end());
+  state.counters["carry_ms"] = carried[carried.size() / 2];
+  state.counters["reply_kb"] = double(reply.size()) / 1024;
+  // And what reading it into records takes on our side.
+  std::vector<double> read;
+  for (int i = 0; i < 20; ++i) {
+    read.push_back(millisecondsOf([&] {
+      const std::optional<Json> json = parseInspectorReply(reply);
+      qsizetype n = 0;
+      if (json && json->is_array()) {
+        for (const Json& item : *json) n += DomNode::fromJson(item) ? 1 : 0;
+      }
+      benchmark::DoNotOptimize(n);
+    }));
+  }
+  std::sort(read.begin(), read.end());
+  state.counters["read_ms"] = read[read.size() / 2];
   report(state, times);
 }
 BENCHMARK(BM_WarmChildrenOfTheBody)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);

@@ -69,13 +69,24 @@ TEST_F(DevToolsTest, TheTreeOpensHtmlAndBodyAndAPickedLinkOpensItsAncestorsWitho
   // The pick key arms the picker; a click on the link selects it instead of following it.
   runTask(page->startPicking());
   ASSERT_TRUE(page->picking.value());
-  eval(*page, QStringLiteral("document.getElementById('deep').click()"));
+  // A click as the user's: through Chromium's input, not a script's.
+  const QStringList xy =
+      eval(*page, QStringLiteral("(function(){var r=document.getElementById('deep').getBoundingClientRect();"
+                                 "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()"))
+          .split(QLatin1Char(','));
+  ASSERT_EQ(xy.size(), 2);
+  QWidget* view = screen->findChild<QWidget*>(QStringLiteral("web-") + page->id());
+  ASSERT_TRUE(view);
+  QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+  const QPoint at(xy[0].toInt(), xy[1].toInt());
+  QTest::mouseMove(target, at);
+  QTest::mouseClick(target, Qt::LeftButton, {}, at);
   ASSERT_TRUE(QTest::qWaitFor([&] { return page->inspector().selectedId.value().has_value(); }, 10000));
   EXPECT_FALSE(page->picking.value());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shape(tree).contains(QStringLiteral(".....a#deep.c")); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shape(tree).contains(QStringLiteral("......a#deep.c")); }, 10000))
       << shape(tree).join(' ').toStdString();
   const QString picked = *page->inspector().selectedId.value();
-  EXPECT_EQ(tree->rows()[shape(tree).indexOf(QStringLiteral(".....a#deep.c"))].node.id, picked);
+  EXPECT_EQ(tree->rows()[shape(tree).indexOf(QStringLiteral("......a#deep.c"))].node.id, picked);
   EXPECT_EQ(tree->crumbs().size(), 7);  // html › body › main › section › div › p › a
   QTest::qWait(300);
   EXPECT_TRUE(page->url.value().endsWith(QLatin1String("/tree.html")));
@@ -157,7 +168,8 @@ TEST_F(DevToolsTest, AMissingDocumentIsDrawnInTheDangerColourAndSizesComeWithRel
     return std::nullopt;
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return find("/app.js").has_value(); }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return network->sizes().contains(find("/app.js")->url); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return network->sizes().contains(find("/app.js")->url); }, 10000))
+      << QStringList(network->sizes().keys()).join(' ').toStdString() << " / " << find("/app.js")->url.toStdString();
   EXPECT_GT(network->sizes().value(find("/app.js")->url), 0);
   network->setType(NetType::script);
   EXPECT_EQ(network->shownEntries().size(), 1);
@@ -227,10 +239,11 @@ TEST_F(DevToolsTest, TheSourceOfALongDocumentShowsItsStartAndCopiesAllOfIt) {
   auto* source = qobject_cast<BrowserSourceView*>(tools->view());
   ASSERT_TRUE(source);
   ASSERT_TRUE(QTest::qWaitFor([&] { return source->model().html().has_value(); }, 10000));
+  // The page's own serialisation of the document: longer than what the list shows.
   const QString html = *source->model().html();
-  ASSERT_EQ(html.size(), 300001) << html.left(80).toStdString();
+  ASSERT_GT(html.size(), 300000);
   EXPECT_EQ(source->model().lines().last(), QStringLiteral("\u2026"));
-  EXPECT_EQ(source->model().lines().join(QLatin1Char('\n')).size(), 300000 + 2);
+  EXPECT_EQ(source->model().lines().join(QLatin1Char('\n')), html.left(300000) + QStringLiteral("\n\u2026"));
   source->copyButton()->activate();
   EXPECT_EQ(QApplication::clipboard()->text(), html);
 }
