@@ -73,7 +73,8 @@ BrowserConsoleView::BrowserConsoleView(std::shared_ptr<WebPage> page, QWidget* p
       },
       this);
   filters->setObjectName(QStringLiteral("devtools-console-levels"));
-  filters->setFixedWidth(browser::kConsoleFiltersWidth);
+  // At least its width, wider when its words need it side by side (counts grow the labels).
+  filters->setFixedWidth(std::max(browser::kConsoleFiltersWidth, filters->sizeHint().width()));
   filters_ = filters;
   pin_ = new VoIconButton(browserIcon(BrowserIcon::pin), t.text(preserveLog), [this] {
     if (WebPage* p = model_.page()) p->preserveLog.set(!p->preserveLog.value());
@@ -166,6 +167,7 @@ void BrowserConsoleView::watchPage() {
 void BrowserConsoleView::refresh() {
   const QList<ConsoleEntry> all = model_.page() ? model_.page()->console.value() : QList<ConsoleEntry>{};
   filters_->setLabels(filterLabels(AppLocalizations::of(this), all));
+  filters_->setFixedWidth(std::max(browser::kConsoleFiltersWidth, filters_->sizeHint().width()));
   pin_->setActive(model_.page() && model_.page()->preserveLog.value());
   count_->setText(QString::number(all.size()) + QStringLiteral(" messages"));
   shown_ = model_.shown();

@@ -10,6 +10,7 @@
 #include "ui/widgets/vo_toasts.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QPainter>
 
 namespace quorindal {
@@ -21,18 +22,33 @@ DevToolsToolBar::DevToolsToolBar(QList<QWidget*> leading, std::function<void(con
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(browser::kBarSide, 0, browser::kBarSide, 0);
   row->setSpacing(browser::kBarGap);
-  for (QWidget* w : leading) row->addWidget(w);
+  // The leading part scrolls sideways rather than squeeze its controls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* strip = new QWidget(scroll);
+  strip->setAutoFillBackground(false);
+  auto* left = new QHBoxLayout(strip);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(browser::kBarGap);
+  for (QWidget* w : leading) left->addWidget(w);
   if (onFilter) {
     VoTextFieldOptions options;
     options.dense = true;
     options.hint = AppLocalizations::of(this).text(devtools_texts::filter);
     options.onChanged = std::move(onFilter);
-    filter_ = new VoTextField(options, this);
+    filter_ = new VoTextField(options, strip);
     filter_->setObjectName(QStringLiteral("devtools-filter"));
     filter_->setFixedWidth(filterWidth);
-    row->addWidget(filter_);
+    left->addWidget(filter_);
   }
-  row->addStretch(1);
+  left->addStretch(1);
+  scroll->setWidget(strip);
+  scroll->setFixedHeight(browser::kToolRowHeight - 1);
+  row->addWidget(scroll, 1);
   row->addSpacing(browser::kBarSide);
   for (QWidget* w : trailing) row->addWidget(w);
   voWatch(this, [this] { update(); });

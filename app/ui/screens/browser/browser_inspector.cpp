@@ -223,7 +223,8 @@ void BrowserDomTree::paintRow(QPainter& painter, const QRect& rect, int row, boo
     painter.drawRoundedRect(QRectF(rect.left(), rect.top() + 3, 2, rect.height() - 6), 1, 1);
   }
   int x = rect.left() + browser::kDomInset + browser::kDomIndent * r.depth;
-  const int right = rect.right() - browser::kDomInset;
+  // A hidden row keeps room for its eye at the end.
+  const int right = rect.right() - browser::kDomInset - (node.hidden ? 12 + browser::kBarGap : 0);
   if (node.children > 0) {
     voDrawGlyph(painter, open ? VoGlyph::chevronDown : VoGlyph::chevronRight,
                 QRectF(x, rect.top() + (rect.height() - 14) / 2.0, 14, 14), vo.colors.inkMuted);
@@ -726,7 +727,8 @@ void BrowserInspectorPanel::showPane() {
       headerRow_ = new QWidget(details_);
       auto* header = new QHBoxLayout(headerRow_);
       header->setContentsMargins(browser::kDetailInset, browser::kBarSide, browser::kBarSide, browser::kBarGap);
-      header_ = new VoText(QString(), [](const Vo& vo) { return vo.type.monoStrong(); }, headerRow_);
+      header_ = new VoText(
+          QString(), [](const Vo& vo) { return vo.type.monoStrong().withColor(vo.colors.ink); }, headerRow_);
       header_->setObjectName(QStringLiteral("devtools-element-selector"));
       size_ = new VoText(QString(), [](const Vo& vo) {
         VoTextStyle s = vo.type.caption().withColor(vo.colors.inkMuted);
@@ -756,14 +758,20 @@ void BrowserInspectorPanel::showPane() {
       content_->addWidget(prompt_);
       content_->addWidget(text_);
       column->addWidget(content_, 1);
-      voWatch(text_, [this] {
-        const Vo vo = Vo::of(text_);
-        text_->setFont(vo.type.monoSmall().font());
-        QPalette palette = text_->palette();
-        palette.setColor(QPalette::Base, vo.colors.surface);
-        palette.setColor(QPalette::Text, vo.colors.ink);
-        text_->setPalette(palette);
-      });
+      const auto textLook = [text = text_] {
+        const Vo vo = Vo::of(text);
+        text->setFont(vo.type.monoSmall().font());
+        text->document()->setDefaultFont(vo.type.monoSmall().font());
+        for (QWidget* w : {static_cast<QWidget*>(text), text->viewport()}) {
+          QPalette palette = w->palette();
+          palette.setColor(QPalette::Base, vo.colors.surface);
+          palette.setColor(QPalette::Window, vo.colors.surface);
+          palette.setColor(QPalette::Text, vo.colors.ink);
+          w->setPalette(palette);
+        }
+      };
+      textLook();
+      voWatch(text_, textLook);
       connect(&page_->inspector().selected, &NotifierSignals::changed, details_, [this] { showDetails(); });
       showDetails();
     }

@@ -50,7 +50,7 @@ BrowserNetworkView::BrowserNetworkView(std::shared_ptr<WebPage> page, QWidget* p
   auto* types = new VoSegmented<NetType>(std::vector<NetType>(kNetTypes.begin(), kNetTypes.end()), NetType::all,
                                          typeLabels(t), [this](const NetType& type) { setType(type); });
   types->setObjectName(QStringLiteral("devtools-network-types"));
-  types->setFixedWidth(kTypesWidth);
+  types->setFixedWidth(std::max(kTypesWidth, types->sizeHint().width()));
   types_ = types;
   caption_ = new VoText(QString(), [](const Vo& vo) { return vo.type.caption(); });
   caption_->setObjectName(QStringLiteral("devtools-network-count"));

@@ -77,7 +77,7 @@ BrowserStorageView::BrowserStorageView(std::shared_ptr<WebPage> page, QWidget* p
       {t.text(storeCookies), t.text(storeLocal), t.text(storeSession), t.text(storeIndexed)},
       [this](const StoreKind& store) { ignoringFailure(model_.choose(store)); });
   stores->setObjectName(QStringLiteral("devtools-storage-stores"));
-  stores->setFixedWidth(kStoresWidth);
+  stores->setFixedWidth(std::max(kStoresWidth, stores->sizeHint().width()));
   auto* reload = new VoButton(t.text(reloadSource), [this] { ignoringFailure(model_.load()); }, VoButtonVariant::ghost);
   reload->setObjectName(QStringLiteral("devtools-storage-reload"));
   reload->setSmall(true);
