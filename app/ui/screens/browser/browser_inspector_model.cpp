@@ -128,7 +128,7 @@ QString detailsText(DetailTab tab, const ElementDetails& details) {
     case DetailTab::rules: {
       QStringList cards;
       for (const CssRule& rule : details.rules) cards << ruleText(rule);
-      if (cards.isEmpty()) cards << QStringLiteral("element.style {\n}");
+      if (cards.isEmpty()) cards << QStringLiteral("element.style { }");
       return cards.join(QStringLiteral("\n\n"));
     }
     case DetailTab::computed:

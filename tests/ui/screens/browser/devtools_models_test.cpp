@@ -361,3 +361,43 @@ TEST(PerformanceModelTest, OnlyMeasuresAbove0ShowAndTheLatestMilestoneSetsTheSca
 
 }  // namespace
 }  // namespace quorindal::test
+
+#include "ui/screens/browser/browser_css_color.h"
+
+namespace quorindal::test {
+namespace {
+
+TEST(CssColorTest, NamesHexAndFunctionsReadAsTheirColoursAndOthersAsNothing) {
+  const std::pair<const char*, std::optional<QColor>> cases[] = {
+      {"#abc", QColor(0xaa, 0xbb, 0xcc)},
+      {"#abcd", QColor(0xaa, 0xbb, 0xcc, 0xdd)},
+      {"#3a6b9c", QColor(0x3a, 0x6b, 0x9c)},
+      {"#3a6b9c80", QColor(0x3a, 0x6b, 0x9c, 0x80)},
+      {"#12345", std::nullopt},
+      {"#ggg", std::nullopt},
+      {"#+1234", std::nullopt},
+      {"RED", QColor(255, 0, 0)},
+      {"  red ", QColor(255, 0, 0)},
+      {"grey", QColor(128, 128, 128)},
+      {"gray", QColor(128, 128, 128)},
+      {"transparent", QColor(0, 0, 0, 0)},
+      {"chartreuse", std::nullopt},
+      {"rgb(255 0 0 / 50%)", QColor(255, 0, 0, 128)},
+      {"rgb(300, -5, 12.6)", QColor(255, 0, 13)},
+      {"rgb(10, 20)", std::nullopt},
+      {"hsl(-120, 100%, 50%)", QColor(0, 0, 255)},
+      {"hsla(120deg 100% 25% / 0.5)", QColor(0, 128, 0, 128)},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parseCssColor(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(CssColorTest, OpaqueColoursWriteAsHexAndOthersAsRgba) {
+  EXPECT_EQ(cssOf(QColor(255, 0, 0)), QStringLiteral("#ff0000"));
+  EXPECT_EQ(cssOf(QColor::fromRgbF(1, 0, 0, 0.5)), QStringLiteral("rgba(255, 0, 0, 0.5)"));
+  EXPECT_TRUE(cssOf(QColor::fromRgbF(0, 0, 1, 0.995)).endsWith(QStringLiteral(", 1.0)")));
+  EXPECT_EQ(cssOf(QColor::fromRgbF(0, 0, 1, 0)), QStringLiteral("rgba(0, 0, 255, 0.0)"));
+}
+
+}  // namespace
+}  // namespace quorindal::test
