@@ -5,11 +5,21 @@
 
 #include "support/test_web_server.h"
 #include "web/inapp_web_host.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+#include "ui/screens/browser/browser_dom_tree_model.h"
+#include "ui/screens/browser/browser_inspector.h"
+#include "ui/screens/browser/browser_row_list.h"
 #include "web/inspector/web_inspector.h"
 #include "web/web_page.h"
 
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +46,10 @@ test::TestWebServer& server() {
       body += "<div class='c" + QByteArray::number(i % 7) + "'>item " + QByteArray::number(i) + "</div>";
     body += "</body></html>";
     made->serve("/page.html", body);
+    QByteArray big = "<html><head><title>Big</title></head><body>";
+    for (int i = 0; i < 10000; ++i) big += "<div class='r'>row " + QByteArray::number(i) + "</div>";
+    big += "</body></html>";
+    made->serve("/big.html", big);
     return made;
   }();
   return *s;
@@ -45,8 +59,8 @@ struct Tab {
   std::unique_ptr<InAppWebHost> host = std::make_unique<InAppWebHost>();
   std::unique_ptr<WebPage> page;
   std::unique_ptr<QWidget> view;
-  Tab() {
-    page = std::make_unique<WebPage>(QStringLiteral("web-1"), server().url("/page.html"));
+  explicit Tab(const QString& path = QStringLiteral("/page.html")) {
+    page = std::make_unique<WebPage>(QStringLiteral("web-1"), server().url(path));
     view.reset(host->buildView(*page, nullptr));
     view->resize(1200, 800);
     view->show();
@@ -132,9 +146,103 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
                             .arg(body)))
           .value_or(QStringLiteral("-1"));
   state.counters["in_page_ms"] = inPage.toDouble();
+  // Of which: the computed style that tells a hidden row, read for each of the body's children.
+  const QString styles =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now(), kids = document.body.children, n = 0;"
+                                       " for (var r = 0; r < 20; r++) for (var i = 0; i < kids.length; i++)"
+                                       " n += getComputedStyle(kids[i]).display === 'none' ? 1 : 0;"
+                                       " return String((performance.now() - t) / 20); })()")))
+          .value_or(QStringLiteral("-1"));
+  state.counters["in_page_style_ms"] = styles.toDouble();
+  // The same reply carried back as a ready string: what the trip out of the page costs alone.
+  const QString reply = test::runTask(tab.page->engine()->evaluate(
+                                          QStringLiteral("(window.__benchReply = __qInspector.call({m: 'children', id: '%1'}))")
+                                              .arg(body)))
+                            .value_or(QString());
+  std::vector<double> carried;
+  for (int i = 0; i < 20; ++i) {
+    carried.push_back(
+        millisecondsOf([&] { test::runTask(tab.page->engine()->evaluate(QStringLiteral("window.__benchReply"))); }));
+  }
+  std::sort(carried.begin(), carried.end());
+  state.counters["carry_ms"] = carried[carried.size() / 2];
+  state.counters["reply_kb"] = double(reply.size()) / 1024;
+  // And what reading it into records takes on our side.
+  std::vector<double> read;
+  for (int i = 0; i < 20; ++i) {
+    read.push_back(millisecondsOf([&] {
+      const std::optional<Json> json = parseInspectorReply(reply);
+      qsizetype n = 0;
+      if (json && json->is_array()) {
+        for (const Json& item : *json) n += DomNode::fromJson(item) ? 1 : 0;
+      }
+      benchmark::DoNotOptimize(n);
+    }));
+  }
+  std::sort(read.begin(), read.end());
+  state.counters["read_ms"] = read[read.size() / 2];
   report(state, times);
 }
 BENCHMARK(BM_WarmChildrenOfTheBody)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// The DOM tree of a 10,000-element page: from opening the body to its rows painted, then one
+// page of scrolling; and the program's resident memory with the tree shown against without.
+void BM_DomTreeOfTenThousandElements(benchmark::State& state) {
+  Tab tab(QStringLiteral("/big.html"));
+  const long closedKb = residentKb();
+  QWidget window;
+  window.resize(900, 700);
+  LocalizationScope::install(&window, lookupAppLocalizations(QLocale(QStringLiteral("en"))));
+  auto* layout = new QVBoxLayout(&window);
+  auto* tree = new BrowserDomTree(std::shared_ptr<WebPage>(tab.page.get(), [](WebPage*) {}), &window);
+  layout->addWidget(tree);
+  window.show();
+  // The start of the document: html open, the body closed for the timed opening.
+  if (!QTest::qWaitFor([&] { return tree->rows().size() >= 3; }, 60000)) qWarning("the tree never loaded");
+  QString body;
+  for (const DomRow& row : tree->rows()) {
+    if (row.node.tag == QLatin1String("body")) body = row.node.id;
+  }
+  std::vector<double> opens;
+  std::vector<double> scrolls;
+  for (auto _ : state) {
+    if (tree->model().isExpanded(body)) test::runTask(tree->model().toggle(body));
+    // Closed rows keep their children: forget them by a new revision so each opening asks the page.
+    const double open = millisecondsOf([&] {
+      tab.page->inspector().treeRevision.set(tab.page->inspector().treeRevision.value() + 1);
+      if (!QTest::qWaitFor([&] { return !tree->model().isLoading() && tree->rows().size() >= 3; }, 60000))
+        qWarning("the tree did not reload");
+      test::runTask(tree->model().toggle(body));
+      tree->list()->viewport()->repaint();
+    });
+    opens.push_back(open);
+    QScrollBar* bar = tree->list()->verticalScrollBar();
+    const double scroll = millisecondsOf([&] {
+      bar->setValue(bar->value() + bar->pageStep());
+      tree->list()->viewport()->repaint();
+    });
+    scrolls.push_back(scroll);
+    state.SetIterationTime(open / 1000);
+  }
+  std::sort(opens.begin(), opens.end());
+  std::sort(scrolls.begin(), scrolls.end());
+  state.counters["open_median_ms"] = opens[opens.size() / 2];
+  state.counters["scroll_median_ms"] = scrolls[scrolls.size() / 2];
+  state.counters["rows"] = double(tree->rows().size());
+  state.counters["rss_closed_mb"] = double(closedKb) / 1024;
+  state.counters["rss_open_mb"] = double(residentKb()) / 1024;
+}
+BENCHMARK(BM_DomTreeOfTenThousandElements)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal::bench

@@ -379,7 +379,11 @@ class PageView final : public QWebEngineView {
         case QWebEngineLoadingInfo::LoadFailedStatus:
           page_->failed(info.errorString().isEmpty() ? QStringLiteral("Error %1").arg(info.errorCode())
                                                      : info.errorString());
-          page_->reportResource(address, page_->error.value(), std::nullopt);
+          // An answer such as 404 is a failed load of its own domain: the network view shows its code.
+          page_->reportResource(address, page_->error.value(),
+                                info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain
+                                    ? std::optional<int>(info.errorCode())
+                                    : std::nullopt);
           refreshHistory();
           break;
       }

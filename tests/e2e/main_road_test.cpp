@@ -479,6 +479,20 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   settle();
   shot("browser");
 
+  // 15c. The developer tools: F12 opens them beside the page; a command typed in their console
+  //      runs in the page, which then asks the web server for an address of its own.
+  web.serve("/devtools-ping", "pong", "text/plain");
+  ASSERT_TRUE(desk_->clickOn(named("browser-pages"))) << "the browser shows no page";
+  desk_->key("F12");
+  ASSERT_TRUE(desk_->clickOn(named("devtools-tab-console"))) << "F12 did not open the developer tools";
+  ASSERT_TRUE(desk_->clickOn(named("devtools-console-input"))) << "the console has no input line";
+  desk_->type("fetch('/devtools-ping')");
+  desk_->key("Return");
+  EXPECT_TRUE(waitUntil([&] { return web.hits("/devtools-ping") > 0; }, 10s))
+      << "the console's command did not run in the page";
+  settle();
+  shot("devtools");
+
   // 16. SIGTERM ends it within a second, with its session open.
   QElapsedTimer terminating;
   terminating.start();

@@ -16,7 +16,9 @@ TestWebServer::TestWebServer() {
       return QHttpServerResponse("text/html", "<html><title>Missing</title>nothing here</html>",
                                  QHttpServerResponder::StatusCode::NotFound);
     }
-    return QHttpServerResponse(found->first, found->second);
+    QHttpServerResponse response(found->first, found->second);
+    for (const auto& [name, value] : headers_.value(path)) response.addHeader(name, value);
+    return response;
   });
   port_ = server_.listen(QHostAddress::LocalHost, 0);
 }
@@ -29,6 +31,10 @@ QString TestWebServer::url(const QString& path) const {
 
 void TestWebServer::serve(const QString& path, QByteArray body, QByteArray type) {
   pages_.insert(path, {std::move(type), std::move(body)});
+}
+
+void TestWebServer::addHeader(const QString& path, QByteArray name, QByteArray value) {
+  headers_[path].append({std::move(name), std::move(value)});
 }
 
 }  // namespace quorindal::test

@@ -19,6 +19,8 @@ class TestWebServer {
   QString url(const QString& path) const;
 
   void serve(const QString& path, QByteArray body, QByteArray type = "text/html; charset=utf-8");
+  // A header the answer for `path` carries ("Set-Cookie", for one).
+  void addHeader(const QString& path, QByteArray name, QByteArray value);
   int hits(const QString& path) const { return hits_.value(path); }
   QByteArray agentOf(const QString& path) const { return agents_.value(path); }
 
@@ -26,6 +28,7 @@ class TestWebServer {
   QHttpServer server_;
   quint16 port_ = 0;
   QHash<QString, std::pair<QByteArray, QByteArray>> pages_;
+  QHash<QString, QList<std::pair<QByteArray, QByteArray>>> headers_;
   QHash<QString, int> hits_;
   QHash<QString, QByteArray> agents_;
 };

@@ -32,6 +32,19 @@ enum class BrowserIcon {
   boxOn,
   boxOff,
   bin,
+  code,
+  pick,
+  cells,
+  palette,
+  ruler,
+  setSquare,
+  grid,
+  sun,
+  moon,
+  pin,
+  dockBottom,
+  dockRight,
+  dockLeft,
 };
 
 VoIcon browserIcon(BrowserIcon icon);

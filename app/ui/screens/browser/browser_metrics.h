@@ -65,4 +65,25 @@ inline constexpr int kDockedPageMinHeight = 60;
 inline constexpr int kDockedToolsMinWidth = 320;
 inline constexpr int kDockedPageMinWidth = 200;
 
+// The developer tools: their header, the tool rows of their views, the inspector's rows.
+inline constexpr int kToolRowHeight = 36;
+inline constexpr int kToolButtonSmall = 28;
+inline constexpr int kToolGlyph = 16;
+inline constexpr int kSmallButtonSide = 24;
+inline constexpr int kSmallButtonGlyph = 14;
+inline constexpr int kPinSide = 26;
+inline constexpr int kConsoleFiltersWidth = 300;
+inline constexpr int kConsoleFilterWidth = 160;
+inline constexpr int kConsoleRowSide = 12;
+inline constexpr int kConsoleRowPad = 2;
+inline constexpr int kInspectorSearchWidth = 220;
+inline constexpr int kInspectorSearchCompact = 150;
+inline constexpr int kDomRowHeight = 24;
+inline constexpr int kDomRowHeightTouch = 32;
+inline constexpr int kDomIndent = 14;
+inline constexpr int kDomInset = 8;
+inline constexpr int kCrumbBarHeight = 26;
+inline constexpr int kDetailTabsHeight = 30;
+inline constexpr int kDetailInset = 12;
+
 }  // namespace quorindal::browser

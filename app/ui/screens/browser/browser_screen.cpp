@@ -9,6 +9,9 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/browser/browser_devtools.h"
+#include "ui/screens/browser/browser_devtools_texts.h"
+#include "ui/screens/browser/browser_dock_area.h"
 #include "ui/screens/browser/browser_dock_layout.h"
 #include "ui/screens/browser/browser_icons.h"
 #include "ui/screens/browser/browser_metrics.h"
@@ -24,6 +27,7 @@
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_platform.h"
 #include "ui/widgets/vo_segmented.h"
+#include "ui/widgets/vo_sheet.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/vo_toasts.h"
@@ -247,6 +251,7 @@ struct BrowserScreen::Parts {
   VoIconButton* history = nullptr;
   VoIconButton* responsive = nullptr;
   VoIconButton* find = nullptr;
+  VoIconButton* devTools = nullptr;
   VoIconButton* menu = nullptr;
   QWidget* suggestions = nullptr;
   QVBoxLayout* suggestionRows = nullptr;
@@ -265,6 +270,8 @@ struct BrowserScreen::Parts {
   VoEmptyState* empty = nullptr;
   VoEmptyState* unsupported = nullptr;
   QWidget* area = nullptr;  // holds the page stack, or the device frame holding it
+  BrowserDockArea* dock = nullptr;  // the area beside the docked tools
+  BrowserDevTools* tools = nullptr;
   DeviceFrame* frame = nullptr;
   bool suggestionsWanted = false;
 };
@@ -282,7 +289,10 @@ BrowserScreen::BrowserScreen(QWidget* parent) : QWidget(parent), parts_(std::mak
     showActive();
   });
   connect(&model_->flags(), &NotifierSignals::changed, this, [this] { showFlags(); });
-  connect(&prefs_->state(), &NotifierSignals::changed, this, [this] { syncAddress(); });
+  connect(&prefs_->state(), &NotifierSignals::changed, this, [this] {
+    syncAddress();
+    showDevTools();
+  });
   voWatch(this, [this] {
     applyTheme();
     update();
@@ -293,6 +303,8 @@ BrowserScreen::BrowserScreen(QWidget* parent) : QWidget(parent), parts_(std::mak
   showFlags();
   applyTheme();
 }
+
+BrowserDevTools* BrowserScreen::dockedTools() const { return parts_->tools; }
 
 BrowserScreen::~BrowserScreen() {
   life_.end();
@@ -396,11 +408,15 @@ void BrowserScreen::build() {
   p.find = button(
       BrowserIcon::find, QStringLiteral("browser-find"), browser::kToolButtonSide, browser::kToolButtonIcon,
       [this] { model_->setFindOpen(!model_->flags().value().findOpen); }, p.toolbar);
+  p.devTools = button(
+      BrowserIcon::code, QStringLiteral("browser-devtools"), browser::kToolButtonSide, browser::kToolButtonIcon,
+      [this] { runThen(model_->toggleDevTools(compact())); }, p.toolbar);
   p.menu = button(BrowserIcon::more, QStringLiteral("browser-menu"), browser::kToolButtonSide, browser::kToolButtonIcon,
                   {}, p.toolbar);
   p.menu->setOnPressed([this] { openMenu(parts_->menu); });
   for (QWidget* w : {static_cast<QWidget*>(p.bookmarks), static_cast<QWidget*>(p.history),
-                     static_cast<QWidget*>(p.responsive), static_cast<QWidget*>(p.find), static_cast<QWidget*>(p.menu)})
+                     static_cast<QWidget*>(p.responsive), static_cast<QWidget*>(p.find), static_cast<QWidget*>(p.devTools),
+                     static_cast<QWidget*>(p.menu)})
     tools->addWidget(w);
   column->addWidget(p.toolbar);
 
@@ -530,7 +546,12 @@ void BrowserScreen::build() {
   areaLayout->addWidget(p.frame);
   p.body->addWidget(p.empty);
   p.body->addWidget(p.unsupported);
-  p.body->addWidget(p.area);
+  p.dock = new BrowserDockArea(p.area, p.body);
+  p.dock->setObjectName(QStringLiteral("browser-dock"));
+  p.dock->onDrag = [this](double delta, int extent) {
+    model_->dragHandle(prefs_->state().value().dock, delta, extent);
+  };
+  p.body->addWidget(p.dock);
   column->addWidget(p.body, 1);
 
   followLanguage(this, [this](const AppLocalizations& t) {
@@ -542,6 +563,7 @@ void BrowserScreen::build() {
     q.history->setTip(t.text(history));
     q.responsive->setTip(t.text(responsive));
     q.find->setTip(t.text(browser_texts::find));
+    q.devTools->setTip(t.text(devtools_texts::devTools));
     q.menu->setTip(t.text(moreActions));
     q.findField->setHint(t.text(browser_texts::find));
     q.rotate->setTip(t.text(rotate));
@@ -611,7 +633,7 @@ void BrowserScreen::showActive() {
     p.unsupported->primaryButton()->setVisible(!page->url.value().isEmpty());
     p.body->setCurrentWidget(p.unsupported);
   } else {
-    p.body->setCurrentWidget(p.area);
+    p.body->setCurrentWidget(p.dock);
     if (QWidget* holder = views_.value(page->id())) pages_->setCurrentWidget(holder);
   }
   showFlags();
@@ -685,6 +707,59 @@ void BrowserScreen::showFlags() {
     pages_->show();
   }
   p.frame->setPreviewSize(size);
+  showDevTools();
+}
+
+void BrowserScreen::showDevTools() {
+  Parts& p = *parts_;
+  const BrowserScreenFlags& flags = model_->flags().value();
+  p.devTools->setActive(flags.devToolsOpen);
+  // The flag outlives a narrow window: the tools come back when it is wide again.
+  const bool docked = bound_ && host_->supported() && flags.devToolsOpen && !compact();
+  if (!docked) {
+    if (p.tools) {
+      p.dock->setTools(nullptr);
+      p.tools->deleteLater();
+      p.tools = nullptr;
+    }
+    return;
+  }
+  if (!p.tools) {
+    p.tools = new BrowserDevTools(bound_, *prefs_,
+                                  BrowserDevTools::Options{false, flags.devTool, [this] { model_->setDevToolsOpen(false); }},
+                                  p.dock);
+  } else {
+    p.tools->setPage(bound_);
+    p.tools->request(flags.devTool);
+  }
+  p.dock->setDock(prefs_->state().value().dock, flags.splits);
+  p.dock->setTools(p.tools);
+}
+
+void BrowserScreen::runThen(BrowserScreenModel::Then then) {
+  if (then == BrowserScreenModel::Then::focusAddress) {
+    QTimer::singleShot(0, this, [this] { focusAddress(); });
+  } else if (then == BrowserScreenModel::Then::openToolsSheet) {
+    openToolsSheet();
+  }
+}
+
+void BrowserScreen::openToolsSheet() {
+  const std::shared_ptr<WebPage> page = bound_;
+  if (!page || !window()) return;
+  const int height = toolsSheetHeight(window()->height());
+  const std::optional<DevTool> tool = model_->flags().value().devTool;
+  BrowserPrefs* prefs = prefs_.get();
+  // The screen does not wait for the sheet.
+  ignoringFailure([](QWidget* context, VoRouteBuilder builder) -> QCoro::Task<void> {
+    QCoro::Task<std::optional<bool>> showing = showVoSheet<bool>(context, std::move(builder), {.side = VoSheetSide::bottom});
+    co_await std::move(showing);
+  }(this, [page, prefs, tool, height](VoModalRoute& route) {
+    auto* tools = new BrowserDevTools(page, *prefs, BrowserDevTools::Options{true, tool, {}}, &route);
+    tools->setObjectName(QStringLiteral("browser-devtools-sheet"));
+    tools->setFixedHeight(height);
+    return tools;
+  }));
 }
 
 void BrowserScreen::showSuggestions(const QString& text) {
@@ -739,14 +814,15 @@ void BrowserScreen::applyTheme() {
 
 bool BrowserScreen::eventFilter(QObject* watched, QEvent* event) {
   Parts& p = *parts_;
-  if (watched == p.address->editor()) {
-    if (event->type() == QEvent::FocusIn) {
-      if (auto* line = qobject_cast<QLineEdit*>(p.address->editor()))
-        QTimer::singleShot(0, line, [line] { line->selectAll(); });
-    } else if (event->type() == QEvent::FocusOut) {
-      syncAddress();
-      showSuggestions(QString());
-    }
+  // The address field's focus changes; its keys still run the browser's actions below.
+  if (watched == p.address->editor() && event->type() == QEvent::FocusIn) {
+    if (auto* line = qobject_cast<QLineEdit*>(p.address->editor()))
+      QTimer::singleShot(0, line, [line] { line->selectAll(); });
+    return false;
+  }
+  if (watched == p.address->editor() && event->type() == QEvent::FocusOut) {
+    syncAddress();
+    showSuggestions(QString());
     return false;
   }
   if (event->type() != QEvent::KeyPress || !isVisible()) return false;
@@ -759,15 +835,14 @@ bool BrowserScreen::eventFilter(QObject* watched, QEvent* event) {
     for (AppAction a :
          {AppAction::browserNewTab, AppAction::browserCloseTab, AppAction::browserNextTab, AppAction::browserPrevTab,
           AppAction::browserAddress, AppAction::browserReload, AppAction::browserBack, AppAction::browserForward,
-          AppAction::browserFind, AppAction::browserBookmark, AppAction::browserResponsive})
+          AppAction::browserFind, AppAction::browserBookmark, AppAction::browserResponsive,
+          AppAction::browserDevTools, AppAction::browserPick})
       out.emplace_back(a, a);
     return out;
   }();
   for (const auto& [activator, action] : keymap->keymap().resolve(table, isApplePlatform(this))) {
     if (!activator.matches(*key)) continue;
-    if (model_->run(action) == BrowserScreenModel::Then::focusAddress) {
-      QTimer::singleShot(0, this, [this] { focusAddress(); });
-    }
+    runThen(model_->run(action, compact()));
     return true;
   }
   return false;

@@ -6,6 +6,7 @@
 // Thin over BrowserTabs, BrowserPrefs and BrowserScreenModel.
 
 #include "core/lifetime.h"
+#include "ui/screens/browser/browser_screen_model.h"
 
 #include <QHash>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QVBoxLayout;
 
 namespace quorindal {
 
+class BrowserDevTools;
 class BrowserPrefs;
 class BrowserScreenModel;
 class BrowserTabs;
@@ -35,6 +37,8 @@ class BrowserScreen : public QWidget {
   BrowserScreenModel& model() { return *model_; }
   // The widget that holds the page views, whatever frames it.
   QStackedWidget* pageStack() const { return pages_; }
+  // The docked developer tools, none while they are closed or the window is narrow.
+  BrowserDevTools* dockedTools() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +50,9 @@ class BrowserScreen : public QWidget {
   void showTabs();
   void showActive();
   void showFlags();
+  void showDevTools();
+  void runThen(BrowserScreenModel::Then then);
+  void openToolsSheet();
   void bindPage(const std::shared_ptr<WebPage>& page);
   void showSuggestions(const QString& text);
   void go(const QString& text);

@@ -55,7 +55,7 @@ void BrowserScreenModel::change(const std::function<void(BrowserScreenFlags&)>& 
   flags_.set(std::move(next));
 }
 
-BrowserScreenModel::Then BrowserScreenModel::run(AppAction action) {
+BrowserScreenModel::Then BrowserScreenModel::run(AppAction action, bool compact) {
   const std::shared_ptr<WebPage> page = tabs_.state().value().active();
   switch (action) {
     case AppAction::browserNewTab:
@@ -90,10 +90,42 @@ BrowserScreenModel::Then BrowserScreenModel::run(AppAction action) {
     case AppAction::browserResponsive:
       ignoringFailure(setResponsive(!flags_.value().responsive));
       break;
+    case AppAction::browserDevTools:
+      return toggleDevTools(compact);
+    case AppAction::browserPick: {
+      const Then then = toggleDevTools(compact, DevTool::inspector);
+      if (page) ignoringFailure(page->startPicking());
+      return then;
+    }
     default:
-      break;  // the developer tools come with their own screen
+      break;
   }
   return Then::nothing;
+}
+
+BrowserScreenModel::Then BrowserScreenModel::toggleDevTools(bool compact, std::optional<DevTool> tool) {
+  if (!tabs_.state().value().active()) return Then::nothing;
+  if (compact) {
+    change([tool](BrowserScreenFlags& f) { f.devTool = tool; });
+    return Then::openToolsSheet;
+  }
+  change([tool](BrowserScreenFlags& f) {
+    if (tool) {
+      f.devTool = tool;
+      f.devToolsOpen = true;
+    } else {
+      f.devToolsOpen = !f.devToolsOpen;
+    }
+  });
+  return Then::nothing;
+}
+
+void BrowserScreenModel::setDevToolsOpen(bool open) {
+  change([open](BrowserScreenFlags& f) { f.devToolsOpen = open; });
+}
+
+void BrowserScreenModel::dragHandle(DevToolsDock dock, double delta, int extent) {
+  change([&](BrowserScreenFlags& f) { f.splits = draggedSplits(f.splits, dock, delta, extent); });
 }
 
 void BrowserScreenModel::setFindOpen(bool open) {

@@ -5,6 +5,8 @@
 
 #include "core/lifetime.h"
 #include "core/notifier.h"
+#include "ui/screens/browser/browser_devtools_model.h"
+#include "ui/screens/browser/browser_dock_layout.h"
 #include "ui/app/app_action.h"
 
 #include <QCoroTask>
@@ -29,6 +31,9 @@ struct BrowserScreenFlags {
   bool mobileUa = false;
   QString customWidth = QStringLiteral("1024");
   QString customHeight = QStringLiteral("768");
+  bool devToolsOpen = false;       // docked beside the page (wide windows only)
+  std::optional<DevTool> devTool;  // the tool last asked for by an action
+  BrowserDockSplits splits;
   bool operator==(const BrowserScreenFlags&) const = default;
 };
 
@@ -47,8 +52,13 @@ class BrowserScreenModel {
   const Notifier<BrowserScreenFlags>& flags() const { return flags_; }
 
   // What the screen does after an action besides its effect on the state.
-  enum class Then { nothing, focusAddress };
-  Then run(AppAction action);
+  enum class Then { nothing, focusAddress, openToolsSheet };
+  Then run(AppAction action, bool compact = false);
+  // Docks, undocks or switches the tools; a narrow window shows them in a sheet instead.
+  Then toggleDevTools(bool compact, std::optional<DevTool> tool = std::nullopt);
+  void setDevToolsOpen(bool open);
+  // The handle between the page and the docked tools moved.
+  void dragHandle(DevToolsDock dock, double delta, int extent);
 
   void setFindOpen(bool open);
   QCoro::Task<void> setResponsive(bool on);

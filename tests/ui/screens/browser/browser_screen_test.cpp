@@ -9,15 +9,20 @@
 #include "ui/app/keymap_state.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/browser/browser_devtools.h"
+#include "ui/screens/browser/browser_dock_area.h"
+#include "ui/screens/browser/browser_dock_layout.h"
 #include "ui/screens/browser/browser_screen_model.h"
 #include "ui/screens/browser/device_frame.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
 #include "web/browser_tabs.h"
 #include "web/web_host.h"
 #include "web/web_page.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
@@ -72,6 +77,20 @@ class BrowserScreenTest : public ::testing::Test {
     QWidget* w = part(name);
     return w && w->isVisibleTo(window.get());
   }
+
+
+  // Presses a key combination with the focus in the address field, as a user would.
+  void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* field = part<VoTextField>(QStringLiteral("browser-address"))->editor();
+    field->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 2000));
+    QTest::keyClick(field, Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+  }
+  QString stored() const { return prefs.values.value(LocalPrefs::keyOf(QStringLiteral("browserDock"))).toString(); }
+  QWidget* sheetTools() { return window->findChild<QWidget*>(QStringLiteral("browser-devtools-sheet")); }
 
   FakePreferenceStore prefs;
   ManualClock clock;
@@ -135,6 +154,83 @@ TEST_F(BrowserScreenTest, WithoutAWebEngineTheAddressIsOfferedToTheSystemBrowser
   EXPECT_FALSE(shown("browser-responsive-bar"));
   EXPECT_FALSE(shown("browser-device-frame"));
   EXPECT_EQ(host->built, 0);
+}
+
+TEST_F(BrowserScreenTest, TheBrowsersKeysWorkWhileTheAddressFieldHasTheFocus) {
+  open();
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(screen->model().flags().value().findOpen);
+  press(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(tabs().state().value().pages.size(), 2);
+}
+
+TEST_F(BrowserScreenTest, F12DocksTheToolsBelowThePageAtTheirShareAndTheHandleStopsThem) {
+  open({1100, 900});
+  press(Qt::Key_F12);  // without a page nothing opens
+  EXPECT_EQ(screen->dockedTools(), nullptr);
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  press(Qt::Key_F12);
+  BrowserDevTools* tools = screen->dockedTools();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_TRUE(tools->isVisible());
+  auto* dock = part<BrowserDockArea>(QStringLiteral("browser-dock"));
+  const int area = dock->height();
+  EXPECT_EQ(tools->height(), dockedToolsHeight({}, area));
+  EXPECT_EQ(tools->geometry().bottom(), area - 1);
+  EXPECT_EQ(tools->shown(), DevTool::inspector);
+
+  dock->handle()->onDrag(area);  // far down: the page keeps 85 %, the tools their least
+  EXPECT_DOUBLE_EQ(screen->model().flags().value().splits.bottom, 0.85);
+  EXPECT_EQ(tools->height(), std::max(120, dockedToolsHeight({0.85, 0.55}, area)));
+
+  press(Qt::Key_F12);
+  EXPECT_EQ(screen->dockedTools(), nullptr);
+}
+
+TEST_F(BrowserScreenTest, TheDockSideIsStoredAndAFreshScreenDocksThereAtItsShare) {
+  open({1100, 800});
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  container->read(browserPrefsProvider)->setDock(DevToolsDock::right);
+  EXPECT_FALSE(stored().isEmpty());
+  window.reset();
+  container.reset();
+
+  open({1100, 800});
+  EXPECT_EQ(container->read(browserPrefsProvider)->state().value().dock, DevToolsDock::right);
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  press(Qt::Key_F12);
+  BrowserDevTools* tools = screen->dockedTools();
+  ASSERT_NE(tools, nullptr);
+  auto* dock = part<BrowserDockArea>(QStringLiteral("browser-dock"));
+  EXPECT_EQ(tools->width(), dockedToolsWidth({}, dock->width()));
+  EXPECT_EQ(tools->geometry().right(), dock->width() - 1);
+  dock->handle()->onDrag(-5000);  // far left: the tools widen up to the page's least
+  EXPECT_EQ(tools->width(), std::min(dock->width() - 200, dockedToolsWidth({0.6, 0.2}, dock->width())));
+}
+
+TEST_F(BrowserScreenTest, ThePickKeyOpensTheToolsOnTheInspectorAndANarrowWindowUsesTheSheet) {
+  open({1100, 800});
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  press(Qt::Key_F12);
+  ASSERT_NE(screen->dockedTools(), nullptr);
+  screen->dockedTools()->choose(DevTool::console);
+  press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_NE(screen->dockedTools(), nullptr);
+  EXPECT_EQ(screen->dockedTools()->shown(), DevTool::inspector);
+
+  window.reset();
+  container.reset();
+  open({719, 800});
+  tabs().newTab(true, QStringLiteral("http://a.test/"));
+  press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(screen->dockedTools(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sheetTools() != nullptr; }, 2000));
+  EXPECT_EQ(sheetTools()->height(), qRound(800 * 0.75));
+  EXPECT_EQ(static_cast<BrowserDevTools*>(sheetTools())->shown(), DevTool::inspector);
+  EXPECT_EQ(sheetTools()->findChild<QWidget*>(QStringLiteral("devtools-dock")), nullptr);
+  EXPECT_EQ(sheetTools()->findChild<QWidget*>(QStringLiteral("devtools-close")), nullptr);
+  EXPECT_FALSE(screen->model().flags().value().devToolsOpen);
 }
 
 TEST(DevicePreviewTest, PresetsRotateAndCustomTextsGiveThePreviewSize) {
