@@ -1,4 +1,5 @@
 // The editor's ways in through this computer's folders, and the Explorer's new file and folder.
+#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "ssh/files/files_service.h"
 #include "ssh/files/sftp_paths.h"
@@ -54,9 +55,8 @@ QCoro::Task<EditorSessionPtr> openLocalFolderInEditor(QWidget* context, Provider
   }
   EditorSessions& sessions = *state.read(editorSessionsProvider);
   const EditorSessionPtr session = sessions.openLocal(browser, *state.read(localMachineNameProvider), *folder);
-  QCoro::Task<void> remembering = recents->add(*folder);
-  co_await std::move(remembering);
-  if (guard.gone()) co_return session;
+  // The list changes at once; storing it is not waited for.
+  ignoringFailure(recents->add(*folder));
   showEditorExplorer(state);
   sessions.setLastId(session->id());
   state.read(navProvider)->openEditor(session->id());

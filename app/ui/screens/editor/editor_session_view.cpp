@@ -3,8 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/editor_providers.h"
+#include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
 #include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_sidebar.h"
@@ -43,6 +45,13 @@ EditorSessionView::EditorSessionView(std::optional<QString> sessionId, QWidget* 
                  [this](const AppLocalizations& t) { noFolder_->setTexts(t.text(noFolderOpen), t.text(pickSource)); });
   ProviderContainer& state = ProviderScope::of(parent);
   follow(this, editorSessionsProvider, [this](const EditorSessionList&) { showSession(); });
+  // The shell keeps this view for every editor target: another session shown is this view's.
+  follow(this, navProvider, &NavController::state, [this](const NavState& nav) {
+    const auto* editor = std::get_if<EditorTarget>(&nav.target);
+    if (!editor || editor->id == sessionId_) return;
+    sessionId_ = editor->id;
+    showSession();
+  });
   connect(state.read(editorWorkspacesProvider)->drafts().get(), &EditorWorkspace::changed, this,
           [this] { showSession(); });
 }

@@ -164,7 +164,7 @@ EditorSidebar::EditorSidebar(QWidget* explorer, bool fill, QWidget* parent) : QW
   tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   tabScroll_->viewport()->setAutoFillBackground(false);
-  tabRow->addWidget(tabScroll_);
+  tabRow->addWidget(tabScroll_, 1, Qt::AlignBottom);  // the underline sits on the bar's line
   column->addWidget(tabBar);
   voWatch(tabBar, [tabBar] { tabBar->setFixedHeight(editor::sidebarTabBarHeight(Vo::of(tabBar))); });
 
@@ -184,6 +184,7 @@ EditorSidebar::EditorSidebar(QWidget* explorer, bool fill, QWidget* parent) : QW
                                VoButtonVariant::secondary, actions);
   newFile->setObjectName(QStringLiteral("editor-new-file"));
   newFile->setIcon(editorIcon(EditorIcon::newFile));
+  newFile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   followText(newFile, treeNewFile, &VoButton::setLabel);
   actionRow->addWidget(newFile, 1);
   auto* newFolder = new VoIconButton(editorIcon(EditorIcon::newFolder), QString(),
@@ -229,6 +230,7 @@ void EditorSidebar::buildTabs() {
   tabs_->tab(1)->setObjectName(QStringLiteral("editor-sidebar-servers"));
   tabScroll_->setWidget(tabs_);  // the previous strip goes
   tabs_->setAutoFillBackground(false);
+  tabScroll_->setFixedHeight(tabs_->sizeHint().height());
 }
 
 void EditorSidebar::showTab(EditorSidebarTab tab) {

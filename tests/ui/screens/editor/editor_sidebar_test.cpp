@@ -10,6 +10,7 @@
 #include "ui/app/providers.h"
 #include "ui/integration/file_dialogs.h"
 #include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_row_list.h"
 #include "ui/screens/editor/editor_session_view.h"
 #include "ui/screens/editor/editor_sources_model.h"
@@ -256,6 +257,8 @@ TEST_F(EditorSidebarTest, ALocalFolderOpensOnceWhateverItsSpellingAndOneThatWent
   ASSERT_TRUE(waitUntil([&] { return recents.loaded(); }));
 
   // The picker, from the most recent folder; cancelled, nothing opens.
+  state_.nav().openEditor();
+  auto* view = window_.put(new EditorSessionView(std::nullopt, &window_));
   runTask(recents.add(dir_.path()));
   EXPECT_EQ(runTask(openLocalFolderInEditor(&window_, *state_.container)), nullptr);
   EXPECT_EQ(dialogs_->offered, dir_.path());
@@ -266,6 +269,9 @@ TEST_F(EditorSidebarTest, ALocalFolderOpensOnceWhateverItsSpellingAndOneThatWent
   EXPECT_EQ(picked->localMachine(), machine());
   EXPECT_EQ(recents.value().first(), proj);
   EXPECT_EQ(editorShown(), picked->id());
+  QCoreApplication::processEvents();
+  ASSERT_NE(view->screen(), nullptr) << "the view the shell keeps shows the session opened";
+  EXPECT_EQ(view->screen()->objectName(), "editor-session-" + picked->id());
   EXPECT_EQ(runTask(openLocalFolderInEditor(&window_, *state_.container, proj)), picked);
 
   const QString gone = dir_.filePath("gone");
