@@ -244,6 +244,28 @@ QString lineEndingText(LineEnding ending) {
   return QStringLiteral("LF");
 }
 
+// A terminal takes typing only once connected: a new one gets the text when its link is up,
+// or never when it fails first.
+void typeOnceConnected(const std::shared_ptr<TerminalSession>& terminal, const QString& text) {
+  if (terminal->link().state == LinkState::connected) {
+    terminal->sendText(text);
+    return;
+  }
+  auto* waiting = new QObject(terminal.get());
+  const std::weak_ptr<TerminalSession> weak = terminal;
+  auto done = std::make_shared<bool>(false);  // a status may be announced twice before the wait goes
+  QObject::connect(terminal.get(), &TerminalSession::linkChanged, waiting, [weak, waiting, text, done] {
+    const std::shared_ptr<TerminalSession> session = weak.lock();
+    if (!session || *done) return;
+    const LinkState state = session->link().state;
+    if (state == LinkState::connected) session->sendText(text);
+    if (state == LinkState::connected || state == LinkState::failed || state == LinkState::closed) {
+      *done = true;
+      waiting->deleteLater();
+    }
+  });
+}
+
 // The modifier the fixed hints print: "Ctrl+" here, "⌘" on Apple.
 QString modifierLabel(const QWidget* context) {
   return isApplePlatform(context) ? QStringLiteral("⌘") : QStringLiteral("Ctrl+");
@@ -901,7 +923,7 @@ QCoro::Task<void> EditorScreen::runInLocalTerminal(QString line) {
   try {
     QCoro::Task<std::shared_ptr<LocalTerminalSession>> opening = manager->openLocalTerminal();
     const std::shared_ptr<LocalTerminalSession> terminal = co_await std::move(opening);
-    terminal->sendText(line + QLatin1Char('\n'));
+    typeOnceConnected(terminal, line + QLatin1Char('\n'));
     if (!guard.gone()) nav->openSession(terminal->id());
   } catch (const std::exception& error) {
     if (!guard.gone()) toast(QString::fromUtf8(error.what()));
@@ -909,7 +931,7 @@ QCoro::Task<void> EditorScreen::runInLocalTerminal(QString line) {
 }
 
 void EditorScreen::typeInto(std::shared_ptr<TerminalSession> terminal, QString line) {
-  terminal->sendText(line + QLatin1Char('\n'));
+  typeOnceConnected(terminal, line + QLatin1Char('\n'));
   ProviderScope::of(this).read(navProvider)->openSession(terminal->id());
 }
 
