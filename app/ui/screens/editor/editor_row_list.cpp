@@ -24,7 +24,7 @@ QFont fontOf(const VoTextStyle& style) {
 EditorSourceRow::EditorSourceRow(QWidget* parent) : VoInteractive(parent) {
   setFocusOnClick(false);
   voWatch(this, [this] {
-    updateGeometry();
+    setFixedHeight(sizeHint().height());
     update();
   });
 }
@@ -54,7 +54,7 @@ void EditorSourceRow::setSpec(const EditorRowSpec& spec) {
   setOnSecondaryTap(std::move(menu));
   setFocusable(row && spec.onTap);
   setCursorShape(row && spec.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  updateGeometry();
+  setFixedHeight(sizeHint().height());  // rows keep their height; the list scrolls
   update();
 }
 

@@ -34,6 +34,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorindal {
 
 using namespace editor_texts;
@@ -403,7 +405,6 @@ EditorFavoritesPanel::EditorFavoritesPanel(QWidget* parent) : QWidget(parent) {
   inside->addWidget(caption);
   list_ = new EditorRowList(body);
   scroll_ = scrolling(list_, body);
-  scroll_->setMaximumHeight(editor::kFavoritesMaxHeight);
   inside->addWidget(scroll_);
   column->addWidget(body);
   auto changed = [this](const auto&) { refresh(); };
@@ -451,6 +452,8 @@ void EditorFavoritesPanel::refresh() {
   }
   list_->setRows(specs);
   for (EditorSourceRow* row : list_->rows()) row->installEventFilter(this);
+  // As high as its pins, up to its bound; beyond, it scrolls.
+  scroll_->setFixedHeight(std::min(editor::kFavoritesMaxHeight, list_->sizeHint().height()));
 }
 
 int EditorFavoritesPanel::dropIndex(int y) const {
