@@ -13,5 +13,8 @@ class TerminalSession;
 // (a local terminal, a demo session) fails with InvalidArgumentError "SFTP needs an engine
 // session". Local files come from the system's dialogs unless `localFiles` is given.
 std::shared_ptr<FilesService> engineSftpFor(TerminalSession& session, std::shared_ptr<LocalFiles> localFiles = {});
+// A new files service over this computer's own disk: absolute paths, the same operations as
+// over SFTP.
+std::shared_ptr<FilesService> localDiskFiles();
 
 }  // namespace quorindal

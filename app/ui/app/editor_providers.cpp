@@ -1,6 +1,7 @@
 #include "ui/app/editor_providers.h"
 
 #include "engine/engine_services.h"
+#include "engine/engine_sftp_for.h"
 #include "ssh/files/files_service.h"
 #include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"
@@ -9,6 +10,8 @@
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/editor/scintilla_editing_controller.h"
+
+#include <QSysInfo>
 
 namespace quorindal {
 
@@ -54,6 +57,21 @@ const Provider<EditorFavorites> editorFavoritesProvider("editorFavoritesProvider
 
 const Provider<bool> localEditorSupportedProvider("localEditorSupportedProvider",
                                                   [](ProviderRef&) { return std::make_shared<bool>(true); });
+
+QString machineNameFrom(const QString& hostName) {
+  if (hostName.isEmpty()) return QStringLiteral("Local");
+  const QString ending = QStringLiteral(".local");
+  if (hostName.endsWith(ending) && hostName.size() > ending.size()) return hostName.chopped(ending.size());
+  return hostName;
+}
+
+const Provider<QString> localMachineNameProvider("localMachineNameProvider", [](ProviderRef&) {
+  return std::make_shared<QString>(machineNameFrom(QSysInfo::machineHostName()));
+});
+
+const Provider<LocalFilesFactory> localEditorBrowserProvider("localEditorBrowserProvider", [](ProviderRef&) {
+  return std::make_shared<LocalFilesFactory>([] { return localDiskFiles(); });
+});
 
 int unsavedEditorFiles(ProviderContainer& container) {
   if (!container.isBuilt(editorSessionsProvider)) return 0;

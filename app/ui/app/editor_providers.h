@@ -9,9 +9,12 @@
 #include "ui/app/editor_local_recents.h"
 #include "ui/app/provider_container.h"
 
+#include <functional>
+
 namespace quorindal {
 
 class AppLocalizations;
+class FilesService;
 
 // Every workspace by key; each tab gets its own code editor view.
 extern const Provider<EditorWorkspaces> editorWorkspacesProvider;
@@ -23,6 +26,14 @@ extern const Provider<EditorLocalRecents> editorLocalRecentsProvider;
 extern const Provider<EditorFavorites> editorFavoritesProvider;
 // Folders of this computer can be opened in the editor: always here.
 extern const Provider<bool> localEditorSupportedProvider;
+// This computer's name as the editor shows it.
+extern const Provider<QString> localMachineNameProvider;
+// Each call makes a new files service over this computer's disk, owned by the caller.
+using LocalFilesFactory = std::function<std::shared_ptr<FilesService>()>;
+extern const Provider<LocalFilesFactory> localEditorBrowserProvider;
+
+// The host name without a ".local" ending (that exact case); "Local" when there is none.
+QString machineNameFrom(const QString& hostName);
 
 // The dirty tabs of every editor session's workspace (drafts kept without a session do not
 // count), for the quit dialog.

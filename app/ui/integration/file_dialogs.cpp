@@ -56,6 +56,18 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseFileToSave(QWidget*
   co_return chosen;
 }
 
+QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseFolder(QWidget* context,
+                                                                    std::optional<QString> suggested) {
+  auto* dialog = new QFileDialog(windowOf(context));
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  if (suggested) dialog->setDirectory(*suggested);
+  QCoro::Task<std::optional<QString>> answering = run(dialog);
+  const std::optional<QString> chosen = co_await std::move(answering);
+  co_return chosen;
+}
+
 const Provider<FileDialogs> fileDialogsProvider("fileDialogsProvider", [](ProviderRef&) {
   return std::static_pointer_cast<FileDialogs>(std::make_shared<SystemFileDialogs>());
 });

@@ -27,6 +27,8 @@ class FileDialogs {
   // Where the user wants the file saved, or none when they cancelled.
   virtual QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* context, QString suggestedName,
                                                                QString mimeType) = 0;
+  // A folder of this computer, offered from `suggested` when given; none when they cancelled.
+  virtual QCoro::Task<std::optional<QString>> chooseFolder(QWidget* context, std::optional<QString> suggested) = 0;
 };
 
 // The toolkit's own file dialogs, opened over the window of `context`.
@@ -35,6 +37,7 @@ class SystemFileDialogs : public FileDialogs {
   QCoro::Task<std::optional<QString>> chooseFileToOpen(QWidget* context, QStringList extensions) override;
   QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget* context, QString suggestedName,
                                                        QString mimeType) override;
+  QCoro::Task<std::optional<QString>> chooseFolder(QWidget* context, std::optional<QString> suggested) override;
 };
 
 // The dialogs screens use; tests override it with dialogs that answer at once.

@@ -7,6 +7,8 @@
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/browser/browser_actions.h"
+#include "ui/app/editor_providers.h"
+#include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/parc/hosts/group_editor.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/shell/shell_icons.h"
@@ -116,6 +118,12 @@ QCoro::Task<void> newGroup(QPointer<QWidget> context) {
   co_await std::move(editing);
 }
 
+QCoro::Task<void> openLocalFolder(QPointer<QWidget> context) {
+  if (!context) co_return;
+  QCoro::Task<EditorSessionPtr> opening = openLocalFolderInEditor(context, ProviderScope::of(context));
+  co_await std::move(opening);
+}
+
 QCoro::Task<void> manageGroups(QPointer<QWidget> context) {
   if (!context) co_return;
   QCoro::Task<void> managing = showGroupsManager(context);
@@ -170,6 +178,9 @@ PaletteEffects effectsFor(QWidget* context) {
   const QPointer<QWidget> view = context;
   effects.newGroup = [view] { return newGroup(view); };
   effects.manageGroups = [view] { return manageGroups(view); };
+  if (*container->read(localEditorSupportedProvider)) {
+    effects.openLocalFolderInEditor = [view] { return openLocalFolder(view); };
+  }
   effects.openScreen = [nav](NavStep open) {
     open(*nav);
     return done();

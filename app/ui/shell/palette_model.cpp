@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ssh/terminal/terminal_model.h"
+#include "ui/screens/editor/editor_texts.h"
 #include "ui/shell/shell_texts.h"
 #include "ui/theme/app_themes.h"
 #include "ui/util/fuzzy_score.h"
@@ -169,6 +170,7 @@ void addActions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const 
     }
   }
   actions.append({l10n.text(shell_texts::paletteSessionFiles), effects.toggleFiles});
+  actions.append({l10n.text(editor_texts::openLocalFolder), effects.openLocalFolderInEditor});
   actions.append({l10n.text(shell_texts::paletteNewGroup), effects.newGroup});
   actions.append({l10n.text(shell_texts::paletteManageGroups), effects.manageGroups});
   for (const Action& action : actions) {

@@ -49,6 +49,8 @@ struct PaletteEffects {
   std::function<QCoro::Task<void>()> openLocalTerminal;  // empty: local terminals are not offered
   std::function<QCoro::Task<void>()> lockVault;
   std::function<QCoro::Task<void>()> toggleFiles;  // the files side panel opens or closes
+  // A folder of this computer in the editor; empty: local folders are not offered.
+  std::function<QCoro::Task<void>()> openLocalFolderInEditor;
   std::function<QCoro::Task<void>()> newGroup;
   std::function<QCoro::Task<void>()> manageGroups;
   // Shows a workspace screen: the palette offers the screens of the workspace screens table.

@@ -12,7 +12,9 @@
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/reopen_remembered_session.h"
+#include "ui/app/editor_providers.h"
 #include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_icons.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/palette_controller.h"
@@ -550,6 +552,11 @@ QCoro::Task<void> SessionRail::openMenu() {
   items.push_back(VoMenuItem<QString>{QStringLiteral("editor"),
                                       AppLocalizations::of(this).text(editor_texts::newEditorSessionItem),
                                       shellIcon(ShellIcon::code)});
+  if (*ProviderScope::of(this).read(localEditorSupportedProvider)) {
+    items.push_back(VoMenuItem<QString>{QStringLiteral("editor_local"),
+                                        AppLocalizations::of(this).text(editor_texts::openLocalFolderEllipsis),
+                                        editorIcon(EditorIcon::folder)});
+  }
   const QPoint corner = openButton_->mapToGlobal(QPoint(0, openButton_->height()));
   QCoro::Task<std::optional<QString>> choosing = showVoMenu(this, std::move(items), corner);
   const std::optional<QString> choice = co_await std::move(choosing);
@@ -560,6 +567,9 @@ QCoro::Task<void> SessionRail::openMenu() {
     openLocalTerminal(sessionActionContext(this));
   } else if (*choice == QLatin1String("editor")) {
     newEditorSession(ProviderScope::of(this));
+  } else if (*choice == QLatin1String("editor_local")) {
+    QCoro::Task<EditorSessionPtr> opening = openLocalFolderInEditor(this, ProviderScope::of(this));
+    co_await std::move(opening);
   }
 }
 

@@ -2,6 +2,7 @@
 // host favourites in the synced settings), in the order the user gives them.
 #include "desktop_harness.h"
 #include "ui/app/editor_providers.h"
+#include "ui/app/editor_sidebar_state.h"
 #include "ui/app/settings_controller.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,56 @@ TEST(EditorFavorites, ThirtyOfEachKindAtMost) {
 TEST(EditorProviders, LocalEditingIsSupported) {
   DesktopHarness h;
   EXPECT_TRUE(*h.container->read(localEditorSupportedProvider));
+}
+
+TEST(EditorProviders, TheMachineNameDropsOnlyAnExactLocalEnding) {
+  const struct {
+    const char* host;
+    const char* name;
+  } cases[] = {{"build.local", "build"}, {"build.LOCAL", "build.LOCAL"}, {"", "Local"}, {"box", "box"}};
+  for (const auto& c : cases) EXPECT_EQ(machineNameFrom(c.host), c.name) << c.host;
+}
+
+// The stored sidebar width, as this device's preferences may hold it.
+TEST(EditorSidebarWidth, StoredWidthIsClampedAndAnythingElseKeepsTheDefault) {
+  const struct {
+    const char* stored;
+    double width;
+  } cases[] = {{"", 264},    {"900", 480},  {"100", 220},  {"300.5", 300.5}, {"wide", 264},
+               {"nan", 264}, {"inf", 264},  {"-inf", 264}, {"NaN", 264},     {" 250 ", 250}};
+  for (const auto& c : cases) {
+    DesktopHarness h;
+    if (*c.stored) h.prefs.values.insert(LocalPrefs::keyOf("editorSidebarWidth"), QString(c.stored));
+    EditorSidebarWidth& width = *h.container->read(editorSidebarWidthProvider);
+    ASSERT_TRUE(waitUntil([&] { return width.loaded(); }));
+    EXPECT_EQ(width.value(), c.width) << c.stored;
+  }
+}
+
+TEST(EditorSidebarWidth, DragStopsAtTheBoundsAndTheCommittedWidthComesBack) {
+  DesktopHarness h;
+  h.prefs.values.insert(LocalPrefs::keyOf("editorSidebarWidth"), "450");
+  EditorSidebarWidth& width = *h.container->read(editorSidebarWidthProvider);
+  ASSERT_TRUE(waitUntil([&] { return width.loaded(); }));
+  EXPECT_EQ(width.dragBy(50), 480);
+  EXPECT_EQ(width.dragBy(-0.4), 479.6);
+  runTask(width.commit());
+  EXPECT_EQ(stored(h, "editorSidebarWidth").toString(), "480");
+  EXPECT_EQ(width.dragBy(-1000), 220);
+
+  h.container->invalidate(editorSidebarWidthProvider);  // as after a restart
+  EditorSidebarWidth& again = *h.container->read(editorSidebarWidthProvider);
+  ASSERT_TRUE(waitUntil([&] { return again.loaded(); }));
+  EXPECT_EQ(again.value(), 480);
+}
+
+TEST(EditorSidebarTab, StartsOnExplorerAndOpeningAFolderBringsItBack) {
+  DesktopHarness h;
+  Notifier<EditorSidebarTab>& tab = *h.container->read(editorSidebarTabProvider);
+  EXPECT_EQ(tab.value(), EditorSidebarTab::explorer);
+  tab.set(EditorSidebarTab::github);
+  showEditorExplorer(*h.container);
+  EXPECT_EQ(tab.value(), EditorSidebarTab::explorer);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ struct Recorder {
       calls << "browser " + url.value_or("-");
       co_return;
     };
+    e.openLocalFolderInEditor = [this]() -> QCoro::Task<void> {
+      calls << "local folder";
+      co_return;
+    };
     return e;
   }
 };
@@ -224,6 +228,8 @@ TEST(PaletteModelTest, TheShellsActionsAreFoundByTheirWordsAndDoWhatTheySay) {
       {&paletteEn, "new group", "New group", "new group", std::nullopt},
       {&paletteFr, "gérer les groupes", "Gérer les groupes", "groups", std::nullopt},
       {&paletteEn, "open settings", "Open settings", "screen", SettingsTarget{}},
+      {&paletteEn, "local folder in the editor", "Open a local folder in the editor", "local folder", std::nullopt},
+      {&paletteFr, "dossier local", "Ouvrir un dossier local dans l'éditeur", "local folder", std::nullopt},
   };
   for (const auto& c : cases) {
     Recorder recorder;

@@ -185,8 +185,9 @@ TEST_F(SessionRailTest, TheOpenMenuOffersWhatThisDeviceCanOpen) {
     QTest::mouseClick(rail->findChild<QWidget*>("rail-open-menu"), Qt::LeftButton);
     auto* panel = window.route() ? window.route()->findChild<VoMenuPanel*>("menu-panel") : nullptr;
     ASSERT_NE(panel, nullptr);
-    // The new editor session comes last: the item before it.
+    // The editor's two items come last (a new session, a local folder): the item before them.
     QTest::keyClick(panel, Qt::Key_End);
+    QTest::keyClick(panel, Qt::Key_Up);
     QTest::keyClick(panel, Qt::Key_Up);
     QTest::keyClick(panel, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -201,13 +202,14 @@ TEST_F(SessionRailTest, TheOpenMenuOffersWhatThisDeviceCanOpen) {
   }
 }
 
-TEST_F(SessionRailTest, TheOpenMenusLastItemShowsTheEditorWithoutASession) {
+TEST_F(SessionRailTest, TheOpenMenusNewEditorSessionShowsTheEditorWithoutASession) {
   state.nav().openParc();
   SessionRail* rail = mount(false);
   QTest::mouseClick(rail->findChild<QWidget*>("rail-open-menu"), Qt::LeftButton);
   auto* panel = window.route() ? window.route()->findChild<VoMenuPanel*>("menu-panel") : nullptr;
   ASSERT_NE(panel, nullptr);
-  QTest::keyClick(panel, Qt::Key_End);
+  QTest::keyClick(panel, Qt::Key_End);  // a local folder in the editor
+  QTest::keyClick(panel, Qt::Key_Up);
   QTest::keyClick(panel, Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return state.nav().current().target == WorkspaceTarget(EditorTarget{}); }));
 }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
+#include "ui/screens/editor/editor_icons.h"
 #include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/theme/vo.h"
@@ -13,7 +14,10 @@
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorindal {
 namespace {
@@ -93,7 +97,66 @@ QWidget* lineContent(VoModalRoute& route) {
   return content;
 }
 
+QWidget* saveWhereContent(VoModalRoute& route, bool local, const QList<HostItemPtr>& hosts) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(editor::kDialogPadding, editor::kDialogPadding, editor::kDialogPadding,
+                             editor::kDialogPadding);
+  column->setSpacing(0);
+  column->addWidget(heading(saveWhere));
+  column->addSpacing(editor::kDialogGap);
+  auto* list = new QWidget;
+  auto* rows = new QVBoxLayout(list);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(editor::kDialogButtonGap);
+  VoModalRoute* r = &route;
+  if (local) {
+    auto* here = followText(new VoButton(QString(), [r] { r->pop(QStringLiteral("local")); }, VoButtonVariant::primary),
+                            saveOnDevice, &VoButton::setLabel);
+    here->setIcon(editorIcon(EditorIcon::computer));
+    here->setObjectName(QStringLiteral("save-where-local"));
+    rows->addWidget(here);
+  }
+  for (const HostItemPtr& host : hosts) {
+    const QString id = host->id();
+    const QString label = host->label();
+    auto* button = followWords(new VoButton(QString(), [r, id] { r->pop(id); }, VoButtonVariant::secondary),
+                               [label](const AppLocalizations& t) { return t.text(saveOnHost, {{"label", label}}); },
+                               &VoButton::setLabel);
+    button->setIcon(editorIcon(EditorIcon::server));
+    button->setObjectName(QStringLiteral("save-where-") + id);
+    rows->addWidget(button);
+  }
+  rows->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(list);
+  list->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setMaximumHeight(editor::kSaveWhereListHeight);
+  scroll->setMinimumHeight(std::min(editor::kSaveWhereListHeight, list->sizeHint().height()));
+  column->addWidget(scroll);
+  column->addSpacing(editor::kDialogButtonsAbove);
+  auto* buttons = new VoFlowLayout(nullptr, editor::kDialogButtonGap, Qt::AlignRight);
+  auto* dismiss = followText(new VoButton(QString(), [r] { r->dismiss(); }, VoButtonVariant::ghost), cancel,
+                             &VoButton::setLabel);
+  dismiss->setObjectName(QStringLiteral("save-where-cancel"));
+  buttons->addWidget(dismiss);
+  column->addLayout(buttons);
+  return content;
+}
+
 }  // namespace
+
+QCoro::Task<std::optional<QString>> askSaveWhere(QWidget* context, bool local, QList<HostItemPtr> hosts) {
+  VoDialogOptions options;
+  options.maxWidth = editor::kSaveWhereDialogWidth;
+  QCoro::Task<std::optional<QString>> asking = showVoDialog<QString>(
+      context, [local, hosts](VoModalRoute& route) { return saveWhereContent(route, local, hosts); }, options);
+  co_return co_await std::move(asking);
+}
 
 QCoro::Task<std::optional<QString>> askEditorConflict(QWidget* context, QString name) {
   VoDialogOptions options;

@@ -71,6 +71,33 @@ VoIcon editorIcon(EditorIcon icon) {
       p.addRoundedRect(QRectF(3, 7, 10, 7), 1.5, 1.5);
       p.moveTo(5, 7), p.lineTo(5, 5), p.cubicTo(5, 1.5, 11, 1.5, 11, 5), p.lineTo(11, 7);
       break;
+    case EditorIcon::computer:
+      p.addRoundedRect(QRectF(2, 3, 12, 8), 1, 1);
+      p.moveTo(8, 11), p.lineTo(8, 13.5), p.moveTo(5, 13.5), p.lineTo(11, 13.5);
+      break;
+    case EditorIcon::server:
+      p.addRoundedRect(QRectF(2.5, 2.5, 11, 4.5), 1, 1), p.addRoundedRect(QRectF(2.5, 9, 11, 4.5), 1, 1);
+      p.moveTo(5, 4.75), p.lineTo(6, 4.75), p.moveTo(5, 11.25), p.lineTo(6, 11.25);
+      break;
+    case EditorIcon::folder:
+      p.moveTo(2, 4), p.lineTo(6, 4), p.lineTo(7.5, 5.5), p.lineTo(14, 5.5), p.lineTo(14, 12.5), p.lineTo(2, 12.5),
+          p.closeSubpath();
+      break;
+    case EditorIcon::newFile:
+      p.moveTo(9, 2.5), p.lineTo(3.5, 2.5), p.lineTo(3.5, 13.5), p.lineTo(12.5, 13.5), p.lineTo(12.5, 6), p.lineTo(9, 2.5),
+          p.lineTo(9, 6), p.lineTo(12.5, 6);
+      p.moveTo(8, 8), p.lineTo(8, 12), p.moveTo(6, 10), p.lineTo(10, 10);
+      break;
+    case EditorIcon::newFolder:
+      p.moveTo(2, 4), p.lineTo(6, 4), p.lineTo(7.5, 5.5), p.lineTo(14, 5.5), p.lineTo(14, 12.5), p.lineTo(2, 12.5),
+          p.closeSubpath();
+      p.moveTo(8, 7.5), p.lineTo(8, 11), p.moveTo(6.25, 9.25), p.lineTo(9.75, 9.25);
+      break;
+    case EditorIcon::pin:
+      p.moveTo(6, 2.5), p.lineTo(10, 2.5), p.moveTo(7, 2.5), p.lineTo(6.5, 7), p.lineTo(4, 9.5), p.lineTo(12, 9.5),
+          p.lineTo(9.5, 7), p.lineTo(9, 2.5);
+      p.moveTo(8, 9.5), p.lineTo(8, 14);
+      break;
   }
   return VoIcon::drawing(p, filled);
 }

@@ -20,7 +20,13 @@ enum class EditorIcon {
   replace,
   wrap,
   palette,
-  lock
+  lock,
+  computer,
+  server,
+  folder,
+  newFile,
+  newFolder,
+  pin
 };
 
 VoIcon editorIcon(EditorIcon icon);

@@ -9,7 +9,6 @@ namespace quorindal::editor {
 
 // Below kNarrowWidth the tree is a sheet over the text instead of a sidebar.
 inline constexpr int kNarrowWidth = 720;
-inline constexpr int kSidebarWidth = 260;
 
 // The toolbar: back, the tree toggle, the tabs and the actions, split by separators.
 inline constexpr int kToolbarRight = 4;
@@ -39,6 +38,7 @@ inline constexpr int kTabUnderline = 2;
 inline constexpr int kBarSide = 12;
 inline constexpr int kLinkDownHeight = 32;
 inline constexpr int kReadOnlyHeight = 36;
+inline constexpr int kReadOnlyIcon = 14;
 inline constexpr int kStatusHeight = 28;
 inline constexpr int kStatusRight = 8;
 inline constexpr int kStatusGap = 12;
@@ -90,6 +90,34 @@ inline constexpr int kFindRadius = 8;
 inline constexpr int kFindHeight = 42;
 inline constexpr int kFindReplaceHeight = 76;
 
+// The sidebar: its tab bar, the Explorer's actions, the rows of the sources, servers and
+// favourites, the resize handle.
+inline int sidebarTabBarHeight(const Vo& vo) { return vo.touch() ? 52 : 44; }
+inline int sidebarIconButton(const Vo& vo) { return vo.touch() ? 40 : 28; }
+inline int sourceRowHeight(const Vo& vo) { return vo.touch() ? 48 : 40; }
+inline int sectionHeaderSize(const Vo& vo) { return vo.touch() ? 13 : 12; }
+inline int pinTitleSize(const Vo& vo) { return vo.touch() ? 15 : 13; }
+inline constexpr int kSidebarHandle = 6;
+inline constexpr int kSidebarPadding = 8;
+inline constexpr int kSidebarGap = 6;
+inline constexpr int kSourceIcon = 14;
+inline constexpr int kSourceRowLeft = 12;
+inline constexpr int kSourceTextLeft = 34;  // from the row's left edge
+inline constexpr int kSourceTextRight = 8;
+inline constexpr int kSectionTop = 10;
+inline constexpr int kGroupDot = 6;
+inline constexpr int kFavoritesMaxHeight = 220;
+
+// The run panel under the text.
+inline constexpr int kRunPanelMaxHeight = 220;
+inline constexpr int kRunHeaderHeight = 30;
+inline constexpr int kRunSpinner = 12;
+inline constexpr int kRunDot = 8;
+inline constexpr int kRunMetaSize = 11;
+inline constexpr int kRunButtonSide = 24;
+inline constexpr int kRunButtonIcon = 14;
+inline int runTextSize(const Vo& vo) { return vo.touch() ? 13 : 12; }
+
 // The dialogs.
 inline constexpr int kDialogPadding = 24;
 inline constexpr int kDialogGap = 12;
@@ -97,5 +125,7 @@ inline constexpr int kDialogButtonsAbove = 24;
 inline constexpr int kDialogButtonGap = 8;
 inline constexpr int kConflictDialogWidth = 480;
 inline constexpr int kGoToLineDialogWidth = 300;
+inline constexpr int kSaveWhereDialogWidth = 420;
+inline constexpr int kSaveWhereListHeight = 320;
 
 }  // namespace quorindal::editor

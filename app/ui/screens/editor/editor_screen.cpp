@@ -8,6 +8,8 @@
 #include "ssh/editor/run_commands.h"
 #include "ssh/files/files_service.h"
 #include "ssh/files/sftp_paths.h"
+#include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/nav_controller.h"
@@ -20,6 +22,16 @@
 #include "ui/screens/editor/editor_icons.h"
 #include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_read_only.h"
+#include "ui/screens/browser/browser_actions.h"
+#include "ui/screens/editor/editor_entry.h"
+#include "ui/screens/editor/editor_run.h"
+#include "ui/screens/editor/editor_sources_model.h"
+#include "vault/vault_repository.h"
+#include "ui/screens/files/move_dialog.h"
+#include "ui/integration/file_dialogs.h"
+#include "ui/app/editor_providers.h"
+#include "ui/screens/editor/editor_run_panel.h"
+#include "ui/screens/editor/editor_sidebar.h"
 #include "ui/screens/editor/editor_style.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/editor/editor_tree.h"
@@ -34,6 +46,7 @@
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_paint.h"
@@ -44,6 +57,8 @@
 #include "ui/screens/editor/qsci.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -205,23 +220,6 @@ class LanguageChip : public VoInteractive {
   QString label_;
 };
 
-// The sidebar's ground: the surface with a line at its right edge.
-class Sidebar : public QWidget {
- public:
-  explicit Sidebar(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("editor-sidebar"));
-    voWatch(this, [this] { update(); });
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const VoColors& c = Vo::of(this).colors;
-    painter.fillRect(rect(), c.surface);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), c.line);
-  }
-};
-
 VoIconButton* toolButton(EditorIcon icon, const QString& name, std::function<void()> onPressed, QWidget* parent) {
   auto* b = new VoIconButton(editorIcon(icon), QString(), std::move(onPressed), parent);
   b->setObjectName(name);
@@ -246,6 +244,28 @@ QString lineEndingText(LineEnding ending) {
   return QStringLiteral("LF");
 }
 
+// A terminal takes typing only once connected: a new one gets the text when its link is up,
+// or never when it fails first.
+void typeOnceConnected(const std::shared_ptr<TerminalSession>& terminal, const QString& text) {
+  if (terminal->link().state == LinkState::connected) {
+    terminal->sendText(text);
+    return;
+  }
+  auto* waiting = new QObject(terminal.get());
+  const std::weak_ptr<TerminalSession> weak = terminal;
+  auto done = std::make_shared<bool>(false);  // a status may be announced twice before the wait goes
+  QObject::connect(terminal.get(), &TerminalSession::linkChanged, waiting, [weak, waiting, text, done] {
+    const std::shared_ptr<TerminalSession> session = weak.lock();
+    if (!session || *done) return;
+    const LinkState state = session->link().state;
+    if (state == LinkState::connected) session->sendText(text);
+    if (state == LinkState::connected || state == LinkState::failed || state == LinkState::closed) {
+      *done = true;
+      waiting->deleteLater();
+    }
+  });
+}
+
 // The modifier the fixed hints print: "Ctrl+" here, "⌘" on Apple.
 QString modifierLabel(const QWidget* context) {
   return isApplePlatform(context) ? QStringLiteral("⌘") : QStringLiteral("Ctrl+");
@@ -254,7 +274,8 @@ QString modifierLabel(const QWidget* context) {
 }  // namespace
 
 struct EditorScreen::Parts {
-  QWidget* sidebar = nullptr;
+  EditorSidebar* sidebar = nullptr;
+  EditorRunPanel* runPanel = nullptr;
   EditorTree* tree = nullptr;
   QWidget* column = nullptr;
   Bar* toolbar = nullptr;
@@ -353,9 +374,6 @@ void EditorScreen::build() {
   sides->setContentsMargins(0, 0, 0, 0);
   sides->setSpacing(0);
   if (EditorTreeController* tree = controller_->tree()) {
-    p.sidebar = new Sidebar(this);
-    auto* inside = new QVBoxLayout(p.sidebar);
-    inside->setContentsMargins(0, 0, 1, 0);
     EditorTree::Actions actions;
     actions.openFile = [this](const FileItem& entry) {
       run(controller_->openEntry(entry));
@@ -365,8 +383,9 @@ void EditorScreen::build() {
       run(controller_->treeAction(entry, action));
     };
     actions.local = !controller_->session()->terminal();
-    p.tree = new EditorTree(*tree, std::move(actions), p.sidebar);
-    inside->addWidget(p.tree);
+    actions.rootMenu = [this](QPoint at) { run(rootMenu(at)); };
+    p.tree = new EditorTree(*tree, std::move(actions), this);
+    p.sidebar = new EditorSidebar(p.tree, width() < editor::kNarrowWidth, this);
     sides->addWidget(p.sidebar);
   }
   p.column = new QWidget(this);
@@ -410,10 +429,10 @@ void EditorScreen::build() {
       if (const EditorTabPtr tab = controller_->activeTab()) act(tab);
     };
   };
-  p.run = toolButton(
-      EditorIcon::run, QStringLiteral("editor-run"), [] {}, p.actions);
-  p.debug = toolButton(
-      EditorIcon::debug, QStringLiteral("editor-debug"), [] {}, p.actions);
+  p.run = toolButton(EditorIcon::run, QStringLiteral("editor-run"),
+                     withTab([this](const EditorTabPtr& tab) { run(controller_->runFile(tab)); }), p.actions);
+  p.debug = toolButton(EditorIcon::debug, QStringLiteral("editor-debug"),
+                       withTab([this](const EditorTabPtr& tab) { run(controller_->debugFile(tab)); }), p.actions);
   p.reindent = toolButton(EditorIcon::reindent, QStringLiteral("editor-reindent"),
                           withTab([this](const EditorTabPtr& tab) { controller_->reindent(tab); }), p.actions);
   p.undo = toolButton(EditorIcon::undo, QStringLiteral("editor-undo"), withTab([](const EditorTabPtr& tab) {
@@ -472,6 +491,11 @@ void EditorScreen::build() {
       QString(), [this] { download(); }, VoButtonVariant::secondary, p.readOnly);
   p.download->setSmall(true);
   p.download->setObjectName(QStringLiteral("editor-download"));
+  auto* lock = new VoIconView(editorIcon(EditorIcon::lock), editor::kReadOnlyIcon,
+                              [](const Vo& vo) { return vo.colors.inkMuted; }, p.readOnly);
+  lock->setObjectName(QStringLiteral("editor-readonly-lock"));
+  readOnlyRow->setSpacing(editor::kStatusGap);
+  readOnlyRow->addWidget(lock);
   readOnlyRow->addWidget(p.readOnlyText, 1);
   readOnlyRow->addWidget(p.download);
   column->addWidget(p.readOnly);
@@ -483,6 +507,14 @@ void EditorScreen::build() {
   p.body->addWidget(p.empty);
   p.body->addWidget(p.views);
   column->addWidget(p.body, 1);
+
+  p.runPanel = new EditorRunPanel(
+      [this] {
+        if (const EditorTabPtr tab = controller_->activeTab()) run(controller_->runFile(tab));
+      },
+      [this] { controller_->closeRunOutcome(); }, p.column);
+  p.runPanel->hide();
+  column->addWidget(p.runPanel);
 
   p.status = new Bar(QStringLiteral("editor-status"), false, true, p.column);
   p.status->setFixedHeight(editor::kStatusHeight);
@@ -672,6 +704,12 @@ void EditorScreen::apply() {
   p.treeToggle->setActive(s.treeShown);
   showLayout();
 
+  // The last run belongs to its file: shown while that file's tab is the active one.
+  const EditorTabPtr shownTab = controller_->activeTab();
+  const bool runShown = s.runOutcome && shownTab && !shownTab->draftName() && shownTab->document().path == s.runOutcome->path;
+  if (runShown) p.runPanel->showOutcome(*s.runOutcome, s.running);
+  p.runPanel->setVisible(runShown);
+
   // Chips by id, in the workspace's order; a chip is made once per tab.
   QSet<QString> ids;
   for (int i = 0; i < s.chips.size(); ++i) {
@@ -740,12 +778,7 @@ void EditorScreen::showLayout() {
   const bool showTree = p.sidebar && s.treeShown && (!narrow || (!s.treeDismissed && s.active < 0));
   if (p.sidebar) {
     p.sidebar->setVisible(showTree);
-    if (narrow) {
-      p.sidebar->setMinimumWidth(0);
-      p.sidebar->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else {
-      p.sidebar->setFixedWidth(editor::kSidebarWidth);
-    }
+    p.sidebar->setFill(narrow);
   }
   p.column->setVisible(!(narrow && showTree));
   if (p.tree) {
@@ -872,9 +905,176 @@ QCoro::Task<std::optional<QString>> EditorScreen::askEntryName(const Text& title
 
 void EditorScreen::copyText(const QString& text) { voCopyText(text); }
 
+QCoro::Task<CommandResult> EditorScreen::runRemote(std::shared_ptr<TerminalSession> terminal, QString line) {
+  const std::shared_ptr<SessionManager> manager = ProviderScope::of(this).read(sessionManagerProvider);
+  QCoro::Task<CommandResult> running = runOnHostOf(*manager, std::move(terminal), std::move(line));
+  co_return co_await std::move(running);
+}
+
+QCoro::Task<void> EditorScreen::runInLocalTerminal(QString line) {
+  const LifetimeGuard guard = life_.guard();
+  ProviderContainer& state = ProviderScope::of(this);
+  const std::shared_ptr<SessionManager> manager = state.read(sessionManagerProvider);
+  const std::shared_ptr<NavController> nav = state.read(navProvider);
+  if (!manager->localTerminalSupported()) {
+    toast(texts().text(localTerminalNeeded));
+    co_return;
+  }
+  try {
+    QCoro::Task<std::shared_ptr<LocalTerminalSession>> opening = manager->openLocalTerminal();
+    const std::shared_ptr<LocalTerminalSession> terminal = co_await std::move(opening);
+    typeOnceConnected(terminal, line + QLatin1Char('\n'));
+    if (!guard.gone()) nav->openSession(terminal->id());
+  } catch (const std::exception& error) {
+    if (!guard.gone()) toast(QString::fromUtf8(error.what()));
+  }
+}
+
+void EditorScreen::typeInto(std::shared_ptr<TerminalSession> terminal, QString line) {
+  typeOnceConnected(terminal, line + QLatin1Char('\n'));
+  ProviderScope::of(this).read(navProvider)->openSession(terminal->id());
+}
+
+QCoro::Task<std::optional<DraftPlace>> EditorScreen::askDraftPlace(QString proposedName, QString text) {
+  Q_UNUSED(text);  // the editor writes the file itself, after the dialog
+  const LifetimeGuard guard = life_.guard();
+  ProviderContainer& state = ProviderScope::of(this);
+  const bool local = *state.read(localEditorSupportedProvider);
+  const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
+  const QList<HostItemPtr> hosts = hostsByLabel(vault ? vault->allOf<HostItem>() : QList<HostItemPtr>());
+  QString choice = QStringLiteral("local");
+  if (!local || !hosts.isEmpty()) {
+    QCoro::Task<std::optional<QString>> asking = askSaveWhere(this, local, hosts);
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!answer || guard.gone()) co_return std::nullopt;
+    choice = *answer;
+  }
+  if (choice == QLatin1String("local")) {
+    QCoro::Task<std::optional<QString>> choosing =
+        state.read(fileDialogsProvider)->chooseFileToSave(this, proposedName, QStringLiteral("text/plain"));
+    const std::optional<QString> path = co_await std::move(choosing);
+    if (!path || guard.gone()) co_return std::nullopt;
+    ignoringFailure(state.read(editorLocalRecentsProvider)->add(SftpPaths::parent(*path)));
+    co_return DraftPlace{(*state.read(localEditorBrowserProvider))(), *path, true};
+  }
+  HostItemPtr host;
+  for (const HostItemPtr& h : hosts) {
+    if (h->id() == choice) host = h;
+  }
+  if (!host) co_return std::nullopt;
+  QCoro::Task<std::shared_ptr<TerminalSession>> finding = terminalForHost(this, state, host);
+  const std::shared_ptr<TerminalSession> terminal = co_await std::move(finding);
+  if (!terminal || guard.gone()) co_return std::nullopt;
+  const std::shared_ptr<FilesService> browser = (*state.read(sftpFactoryProvider))(*terminal);
+  QString start = QStringLiteral(".");
+  try {
+    QCoro::Task<QString> resolving = browser->resolveInitialPath();
+    start = co_await std::move(resolving);
+  } catch (const std::exception&) {
+  }
+  std::optional<QString> folder;
+  if (!guard.gone()) {
+    QCoro::Task<std::optional<QString>> picking =
+        showMoveDialog(this, browser, 0, {}, start, MoveDialogOptions{wordsOf(saveWhere), wordsOf(editor_texts::save)});
+    folder = co_await std::move(picking);
+  }
+  std::optional<QString> name;
+  if (folder && !guard.gone()) {
+    QCoro::Task<std::optional<QString>> naming = askFileName(proposedName, false);
+    name = co_await std::move(naming);
+  }
+  if (!name || name->trimmed().isEmpty() || guard.gone()) {
+    browser->dispose();
+    co_return std::nullopt;
+  }
+  co_return DraftPlace{browser, SftpPaths::join(*folder, name->trimmed()), false};
+}
+
+void EditorScreen::localFolderUsed(const QString& path) {
+  ignoringFailure(ProviderScope::of(this).read(editorLocalRecentsProvider)->add(path));
+}
+
+void EditorScreen::openInBrowser(const QString& path) {
+  ignoringFailure(openBrowserPage(ProviderScope::of(this), QUrl::fromLocalFile(path).toString()));
+}
+
+QCoro::Task<void> EditorScreen::rootMenu(QPoint at) {
+  const LifetimeGuard guard = life_.guard();
+  const EditorSessionPtr session = controller_->session();
+  if (!session) co_return;
+  ProviderContainer& state = ProviderScope::of(this);
+  const std::shared_ptr<EditorFavorites> favorites = state.read(editorFavoritesProvider);
+  const std::shared_ptr<TerminalSession> terminal = session->terminal();
+  const std::optional<QString> hostId = terminal ? terminal->hostId() : std::nullopt;
+  const QString root = session->root().value();
+  const AppLocalizations& t = texts();
+  VoMenuEntries<QString> items;
+  for (const QString& entry : EditorScreenController::folderMenu(terminal != nullptr, *state.read(localEditorSupportedProvider),
+                                                                 favorites->contains(hostId, root))) {
+    if (entry.isEmpty()) {
+      items.push_back(std::nullopt);
+    } else if (entry == QLatin1String("pick")) {
+      items.push_back(VoMenuItem<QString>{entry, t.text(changeFolder), editorIcon(EditorIcon::folder)});
+    } else if (entry == QLatin1String("local")) {
+      items.push_back(VoMenuItem<QString>{
+          entry, t.text(localOpenFolder, {{"name", *state.read(localMachineNameProvider)}}), editorIcon(EditorIcon::computer)});
+    } else if (entry == QLatin1String("pin")) {
+      items.push_back(VoMenuItem<QString>{entry, t.text(pinFolder), editorIcon(EditorIcon::pin)});
+    } else if (entry == QLatin1String("unpin")) {
+      items.push_back(VoMenuItem<QString>{entry, t.text(removeFromFavourites), editorIcon(EditorIcon::pin)});
+    } else {
+      items.push_back(VoMenuItem<QString>{entry, t.text(closeFolder), VoGlyph::close, std::nullopt, true});
+    }
+  }
+  QCoro::Task<std::optional<QString>> choosing = showVoMenu(this, std::move(items), at);
+  const std::optional<QString> choice = co_await std::move(choosing);
+  if (!choice || guard.gone()) co_return;
+  if (*choice == QLatin1String("pick")) {
+    QCoro::Task<void> picking = pickRoot();
+    co_await std::move(picking);
+  } else if (*choice == QLatin1String("local")) {
+    QCoro::Task<EditorSessionPtr> opening = openLocalFolderInEditor(this, state);
+    co_await std::move(opening);
+  } else if (*choice == QLatin1String("pin")) {
+    QCoro::Task<void> pinning = favorites->pin(hostId, root);
+    co_await std::move(pinning);
+  } else if (*choice == QLatin1String("unpin")) {
+    QCoro::Task<void> unpinning = favorites->unpin(EditorPin{SftpPaths::normalize(root), hostId});
+    co_await std::move(unpinning);
+  } else if (*choice == QLatin1String("close")) {
+    QCoro::Task<void> closing = closeEditorSession(this, state, session);
+    co_await std::move(closing);
+  }
+}
+
+QCoro::Task<void> EditorScreen::pickRoot() {
+  const LifetimeGuard guard = life_.guard();
+  const EditorSessionPtr session = controller_->session();
+  if (!session) co_return;
+  ProviderContainer& state = ProviderScope::of(this);
+  const QString root = session->root().value();
+  std::optional<QString> picked;
+  if (!session->terminal()) {
+    QCoro::Task<std::optional<QString>> choosing = state.read(fileDialogsProvider)->chooseFolder(this, root);
+    picked = co_await std::move(choosing);
+  } else {
+    QCoro::Task<std::optional<QString>> choosing = showMoveDialog(
+        this, session->browser(), 0, {}, root, MoveDialogOptions{wordsOf(openAFolderEllipsis), wordsOf(openLabel)});
+    picked = co_await std::move(choosing);
+  }
+  if (!picked || guard.gone()) co_return;
+  session->setRoot(*picked);
+  if (!session->terminal()) localFolderUsed(*picked);
+}
+
 void EditorScreen::reveal(const QString& path) {
   const EditorSessionPtr& session = controller_->session();
-  if (!session || !session->terminal() || !ProviderScope::nearest(this)) return;
+  if (!session || !ProviderScope::nearest(this)) return;
+  if (!session->terminal()) {
+    // This computer's file browser, on the entry's folder.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(SftpPaths::parent(path)));
+    return;
+  }
   NavController& nav = *ProviderScope::of(this).read(navProvider);
   nav.openSession(session->terminal()->id());
   nav.revealInFiles(path);
@@ -931,6 +1131,9 @@ bool EditorScreen::eventFilter(QObject* watched, QEvent* event) {
         } else {
           back();
         }
+        break;
+      case AppAction::editorRun:
+        if (tab) run(controller_->runFile(tab));
         break;
       case AppAction::editorReindent:
         if (tab && tab->document().readOnly == ReadOnlyReason::none) controller_->reindent(tab);

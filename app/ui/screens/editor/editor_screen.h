@@ -45,6 +45,12 @@ class EditorScreen : public QWidget, public EditorScreenUi {
   QCoro::Task<std::optional<QString>> askEntryName(const Text& title, QString initial) override;
   void copyText(const QString& text) override;
   void reveal(const QString& path) override;
+  QCoro::Task<CommandResult> runRemote(std::shared_ptr<TerminalSession> terminal, QString line) override;
+  QCoro::Task<void> runInLocalTerminal(QString line) override;
+  void typeInto(std::shared_ptr<TerminalSession> terminal, QString line) override;
+  QCoro::Task<std::optional<DraftPlace>> askDraftPlace(QString proposedName, QString text) override;
+  void localFolderUsed(const QString& path) override;
+  void openInBrowser(const QString& path) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +77,9 @@ class EditorScreen : public QWidget, public EditorScreenUi {
   void pickLanguage(QWidget* anchor);
   void download();
   void run(QCoro::Task<void> task);
+  // The tree header's folder menu, and picking another root.
+  QCoro::Task<void> rootMenu(QPoint at);
+  QCoro::Task<void> pickRoot();
 
   std::unique_ptr<EditorScreenController> controller_;
   std::unique_ptr<Parts> parts_;

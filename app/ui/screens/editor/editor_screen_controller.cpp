@@ -2,6 +2,9 @@
 
 #include "l10n/app_localizations.h"
 #include "ssh/editor/code_format.h"
+#include "ssh/editor/git_clone.h"
+#include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/remote_command_runner.h"
 #include "ssh/editor/run_commands.h"
 #include "ssh/files/sftp_paths.h"
 #include "ssh/session/terminal_session.h"
@@ -98,7 +101,8 @@ void EditorScreenController::refresh() {
       tab && !next.linkDown && next.readOnly != ReadOnlyReason::binary && next.readOnly != ReadOnlyReason::tooLarge;
   next.canReindent = next.editable && CodeFormat::supports(next.languageId);
   const QString path = tab ? tab->document().path : QString();
-  next.canRun = tab && !next.draft && !next.linkDown && RunCommands::run(next.languageId, path).has_value();
+  next.canRun = tab && !next.draft && !next.linkDown && !next.running &&
+                RunCommands::run(next.languageId, path).has_value();
   next.canDebug = tab && !next.draft && !next.linkDown && RunCommands::debug(next.languageId, path).has_value();
   state_.set(std::move(next));
 }
@@ -187,9 +191,10 @@ QCoro::Task<void> EditorScreenController::saveAs(EditorTabPtr tab) {
   if (!tab) co_return;
   const bool draft = tab->draftName().has_value();
   // A draft goes into the session's root under a plain name; a file anywhere, relative names
-  // below its own folder.
+  // below its own folder. A draft without a session asks where first.
   if (draft && !(session_ && workspace_->browser())) {
-    ui_.toast(ui_.texts().text(draftNeedsFolder));
+    QCoro::Task<void> placing = saveDraftElsewhere(tab);
+    co_await std::move(placing);
     co_return;
   }
   const QString proposed = draft ? *tab->draftName() : SftpPaths::baseName(tab->document().path);
@@ -221,6 +226,30 @@ QCoro::Task<void> EditorScreenController::saveAs(EditorTabPtr tab) {
   }
   if (result == EditorSaveResult::saved) {
     ui_.toast(ui_.texts().text(saved, {{"name", SftpPaths::baseName(target)}}));
+  } else if (result == EditorSaveResult::failed) {
+    ui_.toast(ui_.texts().text(saveRefused, {{"error", workspace_->lastError().value_or(QString())}}));
+  }
+}
+
+QCoro::Task<void> EditorScreenController::saveDraftElsewhere(EditorTabPtr tab) {
+  const LifetimeGuard guard = life_.guard();
+  const QString text = tab->controller() ? tab->controller()->text() : QString();
+  QCoro::Task<std::optional<DraftPlace>> asking = ui_.askDraftPlace(*tab->draftName(), text);
+  const std::optional<DraftPlace> place = co_await std::move(asking);
+  if (!place || guard.gone()) co_return;
+  QCoro::Task<EditorSaveResult> saving = workspace_->saveDraftTo(tab, place->browser, place->target, place->overwrite);
+  EditorSaveResult result = co_await std::move(saving);
+  if (guard.gone()) co_return;
+  if (result == EditorSaveResult::conflict) {
+    QCoro::Task<bool> confirming = ui_.confirm(wordsOf(nameExists), sameWords(place->target), wordsOf(overwrite));
+    const bool yes = co_await std::move(confirming);
+    if (!yes || guard.gone()) co_return;
+    QCoro::Task<EditorSaveResult> again = workspace_->saveDraftTo(tab, place->browser, place->target, true);
+    result = co_await std::move(again);
+    if (guard.gone()) co_return;
+  }
+  if (result == EditorSaveResult::saved) {
+    ui_.toast(ui_.texts().text(saved, {{"name", SftpPaths::baseName(place->target)}}));
   } else if (result == EditorSaveResult::failed) {
     ui_.toast(ui_.texts().text(saveRefused, {{"error", workspace_->lastError().value_or(QString())}}));
   }
@@ -329,6 +358,7 @@ QCoro::Task<void> EditorScreenController::treeAction(FileItem entry, TreeMenuAct
       case TreeMenuAction::setRoot:
         // The tree starts again from the new root by itself.
         session_->setRoot(entry.path);
+        if (!session_->terminal()) ui_.localFolderUsed(entry.path);
         co_return;
       case TreeMenuAction::rename: {
         QCoro::Task<std::optional<QString>> asking = ui_.askEntryName(files_texts::rename, entry.name);
@@ -352,6 +382,7 @@ QCoro::Task<void> EditorScreenController::treeAction(FileItem entry, TreeMenuAct
         ui_.reveal(entry.path);
         co_return;
       case TreeMenuAction::openInBrowser:
+        ui_.openInBrowser(entry.path);
         co_return;
     }
   } catch (const std::exception& error) {
@@ -361,6 +392,89 @@ QCoro::Task<void> EditorScreenController::treeAction(FileItem entry, TreeMenuAct
   if (guard.gone() || !tree_) co_return;
   QCoro::Task<void> listing = tree_->refresh(touched);
   co_await std::move(listing);
+}
+
+QString EditorScreenController::runLine(const QString& path, const QString& command) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+  return QStringLiteral("cd ") + GitClone::quote(folder) + QStringLiteral(" && ") + command;
+}
+
+bool EditorScreenController::runsOnHost(const TerminalSession& terminal) {
+  if (dynamic_cast<const LocalTerminalSession*>(&terminal)) return false;
+  return terminal.hostId().has_value() || dynamic_cast<const RemoteCommandRunner*>(&terminal) != nullptr;
+}
+
+QCoro::Task<void> EditorScreenController::runFile(EditorTabPtr tab) {
+  if (!tab || tab->draftName() || current().running) co_return;
+  const QString path = tab->document().path;
+  const std::optional<QString> command = RunCommands::run(tab->languageId(), path);
+  if (!command) co_return;
+  const LifetimeGuard guard = life_.guard();
+  if (tab->dirty()) {
+    QCoro::Task<EditorSaveResult> saving = save(tab);
+    co_await std::move(saving);
+    if (guard.gone() || tab->dirty()) co_return;
+  }
+  const QString line = runLine(path, *command);
+  const std::shared_ptr<TerminalSession> terminal = session_ ? session_->terminal() : nullptr;
+  if (!terminal || !runsOnHost(*terminal)) {
+    QCoro::Task<void> typing = ui_.runInLocalTerminal(line);
+    co_await std::move(typing);
+    co_return;
+  }
+  EditorRunOutcome outcome{*command, path, std::nullopt, std::nullopt};
+  state_.update([&outcome](EditorScreenState& s) {
+    s.running = true;
+    s.runOutcome = outcome;
+  });
+  refresh();
+  try {
+    QCoro::Task<CommandResult> running = ui_.runRemote(terminal, line);
+    outcome.result = co_await std::move(running);
+  } catch (const CommandRunException& error) {
+    outcome.error = error.code() + (error.message().isEmpty() ? QString() : QStringLiteral(": ") + error.message());
+  } catch (const std::exception& error) {
+    outcome.error = QString::fromUtf8(error.what());
+  }
+  if (guard.gone()) co_return;
+  state_.update([&outcome](EditorScreenState& s) {
+    s.running = false;
+    s.runOutcome = outcome;
+  });
+  refresh();
+  if (outcome.error) ui_.toast(ui_.texts().text(runFailed));
+}
+
+QCoro::Task<void> EditorScreenController::debugFile(EditorTabPtr tab) {
+  if (!tab || tab->draftName()) co_return;
+  const QString path = tab->document().path;
+  const std::optional<QString> command = RunCommands::debug(tab->languageId(), path);
+  if (!command) co_return;
+  const LifetimeGuard guard = life_.guard();
+  if (tab->dirty()) {
+    QCoro::Task<EditorSaveResult> saving = save(tab);
+    co_await std::move(saving);
+    if (guard.gone() || tab->dirty()) co_return;
+  }
+  const QString line = runLine(path, *command);
+  if (const std::shared_ptr<TerminalSession> terminal = session_ ? session_->terminal() : nullptr) {
+    ui_.typeInto(terminal, line);
+    co_return;
+  }
+  QCoro::Task<void> typing = ui_.runInLocalTerminal(line);
+  co_await std::move(typing);
+}
+
+QStringList EditorScreenController::folderMenu(bool hostSession, bool localSupported, bool pinned) {
+  QStringList entries{QStringLiteral("pick")};
+  if (hostSession && localSupported) entries << QStringLiteral("local");
+  entries << (pinned ? QStringLiteral("unpin") : QStringLiteral("pin")) << QString() << QStringLiteral("close");
+  return entries;
+}
+
+void EditorScreenController::closeRunOutcome() {
+  state_.update([](EditorScreenState& s) { s.runOutcome.reset(); });
 }
 
 }  // namespace quorindal

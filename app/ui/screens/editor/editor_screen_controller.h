@@ -10,6 +10,7 @@
 #include "ssh/editor/editor_session.h"
 #include "ssh/editor/editor_workspace.h"
 #include "ssh/files/remote_document.h"
+#include "ssh/manager/command_result.h"
 #include "ssh/session/link_status.h"
 #include "ui/screens/editor/editor_tree_controller.h"
 
@@ -25,7 +26,16 @@
 namespace quorindal {
 
 class AppLocalizations;
+class FilesService;
+class TerminalSession;
 struct Text;
+
+// Where a draft is written: through `browser`, at `target`.
+struct DraftPlace {
+  std::shared_ptr<FilesService> browser;
+  QString target;
+  bool overwrite = false;  // the system's save dialog asked already
+};
 
 // What the flows ask of the screen.
 class EditorScreenUi {
@@ -47,6 +57,29 @@ class EditorScreenUi {
   virtual void copyText(const QString& text) = 0;
   // Shows `path` in the file manager beside the session's terminal.
   virtual void reveal(const QString& path) = 0;
+  // A one-shot command on the host of `terminal`, at most 120 s; throws CommandRunException
+  // (its code, "timeout" among them) or another error when it cannot run.
+  virtual QCoro::Task<CommandResult> runRemote(std::shared_ptr<TerminalSession> terminal, QString line) = 0;
+  // Types `line` into a new local terminal and shows it; says so when there can be none.
+  virtual QCoro::Task<void> runInLocalTerminal(QString line) = 0;
+  // Types `line` into `terminal` and shows it.
+  virtual void typeInto(std::shared_ptr<TerminalSession> terminal, QString line) = 0;
+  // Where a draft without a folder goes: this computer (the system's save dialog) or a host
+  // (its folder, then the name); none when the user stopped on the way.
+  virtual QCoro::Task<std::optional<DraftPlace>> askDraftPlace(QString proposedName, QString text) = 0;
+  // A folder of this computer became a root: it joins the recent folders.
+  virtual void localFolderUsed(const QString& path) = 0;
+  // A file of this computer in the embedded browser.
+  virtual void openInBrowser(const QString& path) = 0;
+};
+
+// The last run of a file from the screen: its command, and the result or why it did not run.
+struct EditorRunOutcome {
+  QString command;  // without the change of folder in front
+  QString path;
+  std::optional<CommandResult> result;
+  std::optional<QString> error;
+  bool operator==(const EditorRunOutcome&) const = default;
 };
 
 // One tab chip.
@@ -79,6 +112,8 @@ struct EditorScreenState {
   bool canRun = false;
   bool canDebug = false;
   bool wordWrap = false;
+  bool running = false;
+  std::optional<EditorRunOutcome> runOutcome;
   bool operator==(const EditorScreenState&) const = default;
 };
 
@@ -117,6 +152,23 @@ class EditorScreenController : public QObject {
   // Runs a tree menu choice, then lists the folder it touched again.
   QCoro::Task<void> treeAction(FileItem entry, TreeMenuAction action);
 
+  // Runs the active file where it lives: on its host with the output in the run panel, or
+  // typed into a local terminal; one run at a time.
+  QCoro::Task<void> runFile(EditorTabPtr tab);
+  // Types the file's debugger command into the session's terminal (a local one without).
+  QCoro::Task<void> debugFile(EditorTabPtr tab);
+  void closeRunOutcome();
+
+  // The folder menu's entries in order ("" stands for the divider): "pick", "local" (for a
+  // host's session when folders of this computer can be opened), "pin" or "unpin", "close".
+  static QStringList folderMenu(bool hostSession, bool localSupported, bool pinned);
+
+  // "cd '<folder>' && <command>", the folder being the path's, "/" for a file at the top.
+  static QString runLine(const QString& path, const QString& command);
+  // Whether a run on `terminal` goes as a one-shot command on its host: it has a vault host,
+  // or its own SSH connection runs commands (a session opened by typed address).
+  static bool runsOnHost(const TerminalSession& terminal);
+
   // A session whose terminal's link is not connected; never for the drafts or this computer.
   static bool linkIsDown(const EditorSessionPtr& session);
 
@@ -126,6 +178,7 @@ class EditorScreenController : public QObject {
 
  private:
   QCoro::Task<void> conflict(EditorTabPtr tab);
+  QCoro::Task<void> saveDraftElsewhere(EditorTabPtr tab);
   void watchControllers();
 
   std::shared_ptr<EditorWorkspace> workspace_;

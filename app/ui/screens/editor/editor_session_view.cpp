@@ -3,12 +3,17 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/editor_providers.h"
+#include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_screen.h"
+#include "ui/screens/editor/editor_sidebar.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/widgets/vo_empty_state.h"
 
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -23,36 +28,78 @@ EditorSessionView::EditorSessionView(std::optional<QString> sessionId, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   stack_ = new QStackedWidget(this);
   layout->addWidget(stack_);
-  noFolder_ = new VoEmptyState(VoEmptyState::Options{}, stack_);
+
+  sources_ = new QWidget(stack_);
+  auto* sides = new QHBoxLayout(sources_);
+  sides->setContentsMargins(0, 0, 0, 0);
+  sides->setSpacing(0);
+  sidebar_ = new EditorSidebar(new EditorSourcesPanel(sources_), false, sources_);
+  sides->addWidget(sidebar_);
+  beside_ = new QStackedWidget(sources_);
+  sides->addWidget(beside_, 1);
+  noFolder_ = new VoEmptyState(VoEmptyState::Options{}, beside_);
   noFolder_->setObjectName(QStringLiteral("editor-no-folder"));
-  stack_->addWidget(noFolder_);
+  beside_->addWidget(noFolder_);
+  stack_->addWidget(sources_);
   followLanguage(noFolder_,
                  [this](const AppLocalizations& t) { noFolder_->setTexts(t.text(noFolderOpen), t.text(pickSource)); });
   ProviderContainer& state = ProviderScope::of(parent);
   follow(this, editorSessionsProvider, [this](const EditorSessionList&) { showSession(); });
+  // The shell keeps this view for every editor target: another session shown is this view's.
+  follow(this, navProvider, &NavController::state, [this](const NavState& nav) {
+    const auto* editor = std::get_if<EditorTarget>(&nav.target);
+    if (!editor || editor->id == sessionId_) return;
+    sessionId_ = editor->id;
+    showSession();
+  });
   connect(state.read(editorWorkspacesProvider)->drafts().get(), &EditorWorkspace::changed, this,
           [this] { showSession(); });
 }
 
-EditorScreen* EditorSessionView::screen() const { return qobject_cast<EditorScreen*>(stack_->currentWidget()); }
+EditorScreen* EditorSessionView::screen() const {
+  if (auto* screen = qobject_cast<EditorScreen*>(stack_->currentWidget())) return screen;
+  if (stack_->currentWidget() == sources_ && beside_->isVisibleTo(sources_)) {
+    return qobject_cast<EditorScreen*>(beside_->currentWidget());
+  }
+  return nullptr;
+}
+
+void EditorSessionView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  showSession();
+}
 
 void EditorSessionView::showSession() {
   ProviderContainer& state = ProviderScope::of(this);
   EditorSessionPtr session;
   if (sessionId_) session = state.read(editorSessionsProvider)->byId(*sessionId_);
-  std::shared_ptr<EditorWorkspace> workspace =
-      session ? session->workspace() : state.read(editorWorkspacesProvider)->drafts();
-  if (!session && workspace->tabs().isEmpty()) {
-    stack_->setCurrentWidget(noFolder_);
+  if (session) {
+    EditorScreen*& screen = screens_[QStringLiteral("editor-session-") + session->id()];
+    if (!screen) {
+      screen = new EditorScreen(session->workspace(), session, stack_);
+      stack_->addWidget(screen);
+    }
+    stack_->setCurrentWidget(screen);
     return;
   }
-  const QString key = session ? QStringLiteral("editor-session-") + session->id() : QStringLiteral("editor-drafts");
-  EditorScreen*& screen = screens_[key];
-  if (!screen) {
-    screen = new EditorScreen(workspace, session, stack_);
-    stack_->addWidget(screen);
+  const std::shared_ptr<EditorWorkspace> drafts = state.read(editorWorkspacesProvider)->drafts();
+  const bool hasDrafts = !drafts->tabs().isEmpty();
+  const bool narrow = width() < editor::kNarrowWidth;
+  if (hasDrafts) {
+    EditorScreen*& screen = screens_[QStringLiteral("editor-drafts")];
+    if (!screen) {
+      screen = new EditorScreen(drafts, nullptr, beside_);
+      beside_->addWidget(screen);
+    }
+    beside_->setCurrentWidget(screen);
+  } else {
+    beside_->setCurrentWidget(noFolder_);
   }
-  stack_->setCurrentWidget(screen);
+  // Narrow: the drafts alone when there are, else the sidebar alone.
+  sidebar_->setFill(narrow);
+  sidebar_->setVisible(!narrow || !hasDrafts);
+  beside_->setVisible(!narrow || hasDrafts);
+  stack_->setCurrentWidget(sources_);
 }
 
 }  // namespace quorindal

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the shell shows for the editor: the editor screen of one editor session, else the
-// drafts' screen when there are drafts, else the "No folder open" invitation.
+// What the shell shows for the editor: the editor screen of one editor session; without a
+// session, the sidebar with the places to open beside the drafts' screen when there are
+// drafts, else beside the "No folder open" invitation. Narrow, one of them fills the view:
+// the drafts when there are, else the sidebar.
 
 #include <QHash>
 #include <QWidget>
@@ -13,6 +15,7 @@ class QStackedWidget;
 namespace quorindal {
 
 class EditorScreen;
+class EditorSidebar;
 class VoEmptyState;
 
 class EditorSessionView : public QWidget {
@@ -22,14 +25,20 @@ class EditorSessionView : public QWidget {
   // Reads the state through the scope of `parent`.
   EditorSessionView(std::optional<QString> sessionId, QWidget* parent);
 
-  // The screen shown, or null while the invitation shows.
+  // The screen shown, or null while the invitation or the sidebar alone shows.
   EditorScreen* screen() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void showSession();
 
   std::optional<QString> sessionId_;
   QStackedWidget* stack_ = nullptr;
+  QWidget* sources_ = nullptr;  // the sidebar and what stands beside it
+  EditorSidebar* sidebar_ = nullptr;
+  QStackedWidget* beside_ = nullptr;
   VoEmptyState* noFolder_ = nullptr;
   QHash<QString, EditorScreen*> screens_;  // by key: "editor-session-<id>" or "editor-drafts"
 };

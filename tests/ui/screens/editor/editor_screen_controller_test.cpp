@@ -8,6 +8,8 @@
 #include "ssh/editor/editor_sessions.h"
 #include "ssh/files/local_file_browser.h"
 #include "support/run_task.h"
+#include "ssh/manager/remote_command_runner.h"
+#include "ui/app/fake_terminal_session.h"
 #include "ui/shell/shell_window.h"
 
 #include <QDir>
@@ -48,6 +50,25 @@ class ScriptedEditorUi final : public EditorScreenUi {
   }
   void copyText(const QString& text) override { copied = text; }
   void reveal(const QString& path) override { revealed = path; }
+  QCoro::Task<CommandResult> runRemote(std::shared_ptr<TerminalSession> terminal, QString line) override {
+    ran << "remote " + terminal->id() + ": " + line;
+    if (runFailure) throw *runFailure;
+    co_return runResult;
+  }
+  QCoro::Task<void> runInLocalTerminal(QString line) override {
+    ran << "local: " + line;
+    co_return;
+  }
+  void typeInto(std::shared_ptr<TerminalSession> terminal, QString line) override {
+    ran << "typed " + terminal->id() + ": " + line;
+  }
+  QCoro::Task<std::optional<DraftPlace>> askDraftPlace(QString proposedName, QString) override {
+    asked << "where " + proposedName;
+    std::optional<DraftPlace> given = draftPlace;
+    co_return given;
+  }
+  void localFolderUsed(const QString& path) override { usedFolders << path; }
+  void openInBrowser(const QString& path) override { browsed = path; }
 
   static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
     if (answers.empty()) return std::nullopt;
@@ -58,6 +79,12 @@ class ScriptedEditorUi final : public EditorScreenUi {
 
   std::deque<std::optional<QString>> names, conflicts, lines;
   bool confirmAnswer = false;
+  CommandResult runResult;
+  std::optional<CommandRunException> runFailure;
+  QStringList ran;
+  QStringList usedFolders;
+  std::optional<DraftPlace> draftPlace;
+  QString browsed;
   QStringList asked, toasts;
   QString copied, revealed;
 };
@@ -67,6 +94,7 @@ class EditorScreenFlows : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("notes"));
     put("a.txt", "one\n");
+    put("main.py", "print(1)\n");
     terminal_->setLink(LinkState::connected);
     session_ = sessions_.open(dir_.path(), true, terminal_, files_);
     controller_ = std::make_unique<EditorScreenController>(session_->workspace(), session_, ui_);
@@ -239,6 +267,89 @@ TEST_F(EditorScreenFlows, TreeActionsCreateRenameAndCopyAndRefuseBadOrExistingNa
     return lines.size() == 1 && lines[0].kind == EditorTreeLine::Kind::entry;
   }));
   EXPECT_EQ(controller_->tree()->lines()[0].item.name, "d.txt") << "the tree follows the new root";
+}
+
+// A session opened by typed address: no vault host, its own SSH link runs commands.
+class TypedAddressSession final : public FakeSessionOf<TerminalSession>, public RemoteCommandRunner {
+ public:
+  TypedAddressSession() : FakeSessionOf(QStringLiteral("typed"), std::nullopt, QStringLiteral("admin@192.0.2.7")) {}
+  bool isConnected() const override { return true; }
+  QCoro::Task<SshExecResult> exec(QString, std::optional<QString>, std::chrono::milliseconds) override {
+    co_return SshExecResult{};
+  }
+};
+
+TEST_F(EditorScreenFlows, ADraftWithoutAFolderGoesWhereTheUserSaysAndBecomesAFileTab) {
+  const std::shared_ptr<EditorWorkspace> drafts = workspaces_.drafts();
+  EditorScreenController onDrafts(drafts, nullptr, ui_);
+  const EditorTabPtr draft = drafts->newDraft("d.txt");
+  draft->controller()->replaceText("draft text\n");
+  runTask(onDrafts.saveAs(draft));  // cancelled on the way
+  EXPECT_TRUE(draft->draftName().has_value());
+  ui_.draftPlace = DraftPlace{files_, at("notes/d.txt"), false};
+  runTask(onDrafts.saveAs(draft));
+  EXPECT_EQ(ui_.asked, (QStringList{"where d.txt", "where d.txt"}));
+  EXPECT_FALSE(draft->draftName().has_value());
+  EXPECT_EQ(draft->document().path, at("notes/d.txt"));
+  EXPECT_EQ(read("notes/d.txt"), "draft text\n");
+  EXPECT_EQ(ui_.toasts.last(), "“d.txt” saved");
+}
+
+TEST(EditorRunLine, TheFileRunsInItsOwnFolderQuotedForTheShell) {
+  const struct {
+    const char* path;
+    const char* line;
+  } cases[] = {
+      {"/srv/app/main.py", "cd '/srv/app' && python3 'main.py'"},
+      {"/main.py", "cd '/' && python3 'main.py'"},
+      {"/srv/it's/main.py", "cd '/srv/it'\\''s' && python3 'main.py'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EditorScreenController::runLine(c.path, "python3 'main.py'"), c.line) << c.path;
+  }
+}
+
+TEST_F(EditorScreenFlows, ARunOnTheHostFillsTheOutcomeAndOnlyAFailureToRunSaysSo) {
+  const EditorTabPtr script = runTask(session_->workspace()->open(at("main.py")));
+  ASSERT_TRUE(controller_->current().canRun);
+  ui_.runResult = CommandResult{.stdout = "a", .stderr = "b", .exitCode = 2};
+  runTask(controller_->runFile(script));
+  ASSERT_EQ(ui_.ran.size(), 1);
+  EXPECT_TRUE(ui_.ran[0].startsWith("remote t1: cd '" + dir_.path() + "' && ")) << ui_.ran[0].toStdString();
+  const EditorScreenState& done = controller_->current();
+  EXPECT_FALSE(done.running);
+  ASSERT_TRUE(done.runOutcome.has_value());
+  EXPECT_EQ(done.runOutcome->path, at("main.py"));
+  EXPECT_EQ(done.runOutcome->result->exitCode, 2);
+  EXPECT_TRUE(ui_.toasts.isEmpty()) << "a command that ran and failed is no failure to run";
+
+  ui_.runFailure = CommandRunException(QStringLiteral("timeout"));
+  runTask(controller_->runFile(script));
+  EXPECT_EQ(controller_->current().runOutcome->error, "timeout");
+  EXPECT_EQ(ui_.toasts, QStringList{"Run failed"});
+  controller_->closeRunOutcome();
+  EXPECT_FALSE(controller_->current().runOutcome.has_value());
+
+  runTask(controller_->debugFile(script));
+  EXPECT_TRUE(ui_.ran.last().startsWith("typed t1: cd '" + dir_.path() + "' && python3 -m pdb"))
+      << ui_.ran.last().toStdString();
+}
+
+TEST_F(EditorScreenFlows, WithoutAVaultHostTheRunStaysOnTheSessionsHostAndALocalFileGoesToALocalTerminal) {
+  const auto typed = std::make_shared<TypedAddressSession>();
+  const EditorSessionPtr remote = sessions_.open(dir_.path(), true, typed, files_);
+  EditorScreenController onTyped(remote->workspace(), remote, ui_);
+  const EditorTabPtr script = runTask(remote->workspace()->open(at("main.py")));
+  runTask(onTyped.runFile(script));
+  ASSERT_EQ(ui_.ran.size(), 1);
+  EXPECT_TRUE(ui_.ran[0].startsWith("remote typed: ")) << ui_.ran[0].toStdString();
+
+  const EditorSessionPtr local = sessions_.openLocal(filesOver(std::make_shared<LocalFileBrowser>()), "box", dir_.path());
+  EditorScreenController onLocal(local->workspace(), local, ui_);
+  const EditorTabPtr here = runTask(local->workspace()->open(at("main.py")));
+  runTask(onLocal.runFile(here));
+  EXPECT_TRUE(ui_.ran.last().startsWith("local: cd '" + dir_.path() + "' && ")) << ui_.ran.last().toStdString();
+  EXPECT_FALSE(onLocal.current().runOutcome.has_value());
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Pictures of the editor for a person to look at, light and dark, wide and narrow: a session
-// with its tree, a Python tab with the find bar, the link-down notice, a read-only file and the
-// invitation without a folder. QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the
-// test has nothing to do.
+// with its tree, a Python tab with the find bar, the link-down notice, a run that failed, a
+// read-only file, the invitation without a folder, and the sidebar's sources and servers.
+// QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing to do.
 #include "ssh/editor/editor_fixtures.h"
 #include "ssh/files/local_file_browser.h"
 #include "ui/app/editor_providers.h"
+#include "ui/app/editor_sidebar_state.h"
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_session_view.h"
 #include "ui/shell/shell_window.h"
@@ -78,6 +79,10 @@ TEST(EditorScreenshots, SessionFindLinkDownReadOnlyAndNoFolder) {
       view->screen()->controller().setTheme("dracula");
       save("palette");
       view->screen()->controller().setTheme("app");
+      // A run whose command cannot run here: the panel with its error.
+      runTask(view->screen()->controller().runFile(view->screen()->controller().activeTab()));
+      save("run");
+      view->screen()->controller().closeRunOutcome();
     }
     runTask(session->workspace()->open(dir.filePath("app/old.txt")));
     {
@@ -91,6 +96,25 @@ TEST(EditorScreenshots, SessionFindLinkDownReadOnlyAndNoFolder) {
       window.put(new EditorSessionView(std::nullopt, &window));
       for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
       window.grab().save(QDir(folder).filePath(QStringLiteral("editor-no-folder-%1.png").arg(themeId)));
+    }
+    // The sources with recent folders, hosts and favourites; the servers by group.
+    state.addHost("h1", {.label = "web-1", .address = "10.0.0.5"});
+    state.addHost("h2", {.label = "db", .address = "db.internal"});
+    runTask(state.container->read(editorLocalRecentsProvider)->add(dir.filePath("app")));
+    runTask(state.container->read(editorFavoritesProvider)->pin(QString("h1"), "/var/www"));
+    runTask(state.container->read(editorFavoritesProvider)->pin(std::nullopt, dir.filePath("app/src")));
+    for (const QSize size : {QSize(1280, 600), QSize(700, 600)}) {
+      ShellWindow window(*state.container, size);
+      window.put(new EditorSessionView(std::nullopt, &window));
+      const auto save = [&](const QString& name) {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        window.grab().save(
+            QDir(folder).filePath(QStringLiteral("editor-%1-%2-%3.png").arg(name).arg(size.width()).arg(themeId)));
+      };
+      save("sources");
+      state.container->read(editorSidebarTabProvider)->set(EditorSidebarTab::servers);
+      save("servers");
+      showEditorExplorer(*state.container);
     }
     state.container->read(editorSessionsProvider)->closeAll();
   }

@@ -64,12 +64,19 @@ class FakeFileDialogs : public FileDialogs {
     if (!saveFolder) co_return std::nullopt;
     co_return *saveFolder + QLatin1Char('/') + suggestedName;
   }
+  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString> suggested) override {
+    suggestedFolder = suggested;
+    std::optional<QString> given = folderAnswer;
+    co_return given;
+  }
 
   std::optional<QString> openAnswer;
   std::optional<QString> saveFolder;  // none: the user cancels
   QStringList offeredExtensions;
   QString suggested;
   QString suggestedMime;
+  std::optional<QString> folderAnswer;  // none: the user cancels
+  std::optional<QString> suggestedFolder;
 };
 
 // Waits, serving the event loop, until `done` holds; false after `limitMs`.
