@@ -295,6 +295,20 @@ TEST_F(EditorScreenFlows, ADraftWithoutAFolderGoesWhereTheUserSaysAndBecomesAFil
   EXPECT_EQ(ui_.toasts.last(), "“d.txt” saved");
 }
 
+TEST(EditorFolderMenu, OffersThisComputerOnlyBesideAHostAndPinOrUnpinByWhatIsPinned) {
+  const struct {
+    bool host, local, pinned;
+    QStringList entries;
+  } cases[] = {
+      {true, true, false, {"pick", "local", "pin", "", "close"}},
+      {true, false, true, {"pick", "unpin", "", "close"}},
+      {false, true, false, {"pick", "pin", "", "close"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EditorScreenController::folderMenu(c.host, c.local, c.pinned), c.entries) << c.host << c.local << c.pinned;
+  }
+}
+
 TEST(EditorRunLine, TheFileRunsInItsOwnFolderQuotedForTheShell) {
   const struct {
     const char* path;

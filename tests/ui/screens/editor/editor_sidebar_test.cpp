@@ -282,5 +282,29 @@ TEST_F(EditorSidebarTest, ALocalFolderOpensOnceWhateverItsSpellingAndOneThatWent
   EXPECT_EQ(sessions().value().size(), 1);
 }
 
+// A terminal whose link comes up later, noting what was typed into it.
+class TypedIntoSession final : public FakeSessionOf<TerminalSession> {
+ public:
+  TypedIntoSession() : FakeSessionOf(QStringLiteral("slow"), QString("h1"), QStringLiteral("web")) {
+    setState(LinkState::connecting);
+  }
+  void sendText(const QString& text) override { typed << text; }
+  QStringList typed;
+};
+
+TEST_F(EditorSidebarTest, ADebugCommandIsTypedOnceTheTerminalIsConnected) {
+  auto terminal = std::make_shared<TypedIntoSession>();
+  const EditorSessionPtr session =
+      sessions().open(dir_.path(), true, terminal, filesOver(std::make_shared<LocalFileBrowser>()));
+  auto* view = window_.put(new EditorSessionView(session->id(), &window_));
+  ASSERT_NE(view->screen(), nullptr);
+  view->screen()->typeInto(terminal, "python3 -m pdb 'main.py'");
+  EXPECT_TRUE(terminal->typed.isEmpty()) << "a terminal that is not connected drops what is typed";
+  terminal->setState(LinkState::connected);
+  terminal->setState(LinkState::connected);  // announced twice
+  EXPECT_EQ(terminal->typed, QStringList{"python3 -m pdb 'main.py'\n"});
+  EXPECT_EQ(state_.shown(), "slow");
+}
+
 }  // namespace
 }  // namespace quorindal::test
