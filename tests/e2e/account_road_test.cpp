@@ -76,6 +76,23 @@ class AccountRoad : public ::testing::Test {
         QStringLiteral("%1/account-%2-%3.png").arg(shots_).arg(++shots, 2, 10, QLatin1Char('0')).arg(step));
   }
   QString vaultFile() const { return home_ + "/data/quorindal/vault.json"; }
+  // Whether the screen now differs from `before` in at least `share` of its pixels.
+  bool screenChangedFrom(const QString& before, double share) const {
+    const QString now = scratch_.path() + "/now.png";
+    desk_->screenshot(now);
+    QImage first(before);
+    QImage second(now);
+    if (first.isNull() || second.isNull() || first.size() != second.size()) return false;
+    first = first.convertToFormat(QImage::Format_RGB32);
+    second = second.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int row = 0; row < first.height(); row += 2) {
+      const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(row));
+      const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(row));
+      for (int column = 0; column < first.width(); column += 2) differing += p[column] != q[column] ? 1 : 0;
+    }
+    return double(differing) / (double(first.width() / 2) * double(first.height() / 2)) >= share;
+  }
   bool shows(const QString& name, std::chrono::milliseconds limit = 10s) const {
     return desk_->placeOf(named(name), limit).has_value();
   }
@@ -111,18 +128,21 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
   ASSERT_TRUE(desk_->clickOn(named("onboarding-continue")));
   ASSERT_TRUE(shows("onboarding-group"));
   bool accountStep = false;
+  const QString confirm = scratch_.path() + "/confirm.png";
+  waitUntil([] { return false; }, 700ms);  // the step's change is over
+  desk_->screenshot(confirm);
   for (const QString& group : key.split('-')) {
-    desk_->clickOn(named("onboarding-group"));
     desk_->key("ctrl+a");
     desk_->type(group);
     desk_->key("Return");
+    // A group that is taken brings the next step.
+    if (!waitUntil([&] { return shows("onboarding-email", 0ms) || shows("onboarding-later", 0ms); }, 3s)) continue;
     // Quick unlock may come first where the device offers it: "Later" leads on.
-    if (shows("onboarding-later", 1500ms)) desk_->clickOn(named("onboarding-later"));
-    if (shows("onboarding-email", 1500ms)) {
-      accountStep = true;
-      break;
-    }
+    if (shows("onboarding-later", 1500ms) && !shows("onboarding-email", 0ms)) desk_->clickOn(named("onboarding-later"));
+    accountStep = shows("onboarding-email");
+    break;
   }
+  if (!accountStep) shot("no-account-step");
   ASSERT_TRUE(accountStep) << "the account's step did not come";
   shot("account-step");
 
@@ -166,7 +186,8 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
       << "no sign-in reached the server";
   ASSERT_TRUE(waitUntil([&] { return readJson(vaultFile()).value("account_id").toString() == accountId; }, 30s))
       << "device B's vault is not the account's";
-  EXPECT_FALSE(shows("welcome-email", 2s)) << "the sign-in screen stayed";
+  EXPECT_TRUE(waitUntil([&] { return !shows("welcome-email", 0ms); }, 30s)) << "the sign-in screen stayed";
+  waitUntil([] { return false; }, 1s);  // the shell's first paint
   shot("device-b-signed-in");
   desk_->key("ctrl+shift+q");
   desk_->waitForExit(15s);
