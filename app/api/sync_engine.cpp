@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <utility>
+
 #include <algorithm>
 
 namespace quorindal {
@@ -18,6 +20,8 @@ namespace quorindal {
 struct SyncEngine::Run {
   SyncReport report;
   quint64 epoch = 0;
+  // The rows whose content changed since the records were last refreshed from them.
+  QStringList touched;
 };
 
 namespace {
@@ -72,7 +76,7 @@ QCoro::Task<SyncReport> SyncEngine::run() {
   for (int round = 0; round < kMaxRounds; ++round) {
     ++run.report.rounds;
     QCoro::Task<bool> pulling = pull(run);
-    if (co_await std::move(pulling)) changed = true;
+    co_await std::move(pulling);
     QStringList dirty;
     for (const auto& [id, row] : still(run).items) {
       if (row.dirty) dirty.append(id);
@@ -86,7 +90,7 @@ QCoro::Task<SyncReport> SyncEngine::run() {
   // Pulled rows already reached the records page by page; what is left to show is what the
   // pushes changed (removed tombstones, conflicts decided against us).
   if (changed) {
-    QCoro::Task<void> committing = vault_.commitRows();
+    QCoro::Task<void> committing = vault_.commitRows(std::exchange(run.touched, {}));
     co_await std::move(committing);
   } else {
     QCoro::Task<void> saving = vault_.saveDocument();
@@ -107,16 +111,20 @@ QCoro::Task<bool> SyncEngine::pull(Run& run) {
     const VaultPage page = parseVaultPage(answer);
     bool pageChanged = false;
     for (const RemoteRow& remote : page.items) {
-      if (applyRemote(run, remote)) pageChanged = true;
+      if (applyRemote(run, remote)) {
+        pageChanged = true;
+        run.touched.append(remote.id);
+      }
       cursor = std::max(cursor, remote.revision);
     }
     if (!page.hasMore && page.vaultRevision) cursor = std::max(cursor, *page.vaultRevision);
     document.syncCursor = cursor;
     // The merged rows reach the decrypted records before anything waits again: an edit made
-    // meanwhile then starts from the server's content, not from the content it replaced.
+    // meanwhile then starts from the server's content, not from the content it replaced. Only
+    // this page's rows are opened again, so a first sync opens each row once.
     if (pageChanged) {
       changed = true;
-      QCoro::Task<void> committing = vault_.commitRows();
+      QCoro::Task<void> committing = vault_.commitRows(std::exchange(run.touched, {}));
       co_await std::move(committing);
       still(run);
     }
@@ -212,6 +220,7 @@ void SyncEngine::keepConflictCopy(Run& run, const Json& loser) {
   VaultDocument& document = still(run);
   const QString blob = vault_.sealRowMap(id, VaultItemCodec::encode(*copy));
   document.items.insert(id, StoredItem::local(id, blob));
+  run.touched.append(id);
 }
 
 std::optional<Json> SyncEngine::openOrNull(const QString& id, const std::optional<QString>& blob) {
@@ -236,6 +245,7 @@ QCoro::Task<bool> SyncEngine::push(Run& run, QStringList ids) {
       if (!row || !row->dirty) continue;
       if (row->deleted && row->baseRevision == 0) {
         document.items.remove(id);  // never reached the server: nothing to tell it
+        run.touched.append(id);
         changed = true;
         continue;
       }
@@ -267,6 +277,7 @@ QCoro::Task<bool> SyncEngine::push(Run& run, QStringList ids) {
         changed = true;
       } else if (result.status == QStringLiteral("conflict")) {
         changed = true;
+        run.touched.append(result.id);
         if (!result.server) {
           row->baseRevision = 0;
         } else if (sameContent(*row, *result.server)) {

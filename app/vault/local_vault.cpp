@@ -258,6 +258,21 @@ constexpr qsizetype kParallelOpenThreshold = 256;
 
 }  // namespace
 
+namespace {
+
+// Opens the rows, on every core at once when there are many: they are independent sealed values.
+// The call returns before the event loop runs again, so nothing changes the rows meanwhile.
+QList<OpenedRow> openRows(const QByteArray& key, const QList<SealedRow>& rows) {
+  const auto open = [&key](const SealedRow& row) { return openRow(key, row); };
+  if (rows.size() >= kParallelOpenThreshold) return QtConcurrent::blockingMapped<QList<OpenedRow>>(rows, open);
+  QList<OpenedRow> opened;
+  opened.reserve(rows.size());
+  for (const SealedRow& row : rows) opened.append(open(row));
+  return opened;
+}
+
+}  // namespace
+
 void LocalVault::rebuildCache() {
   const VaultDocument& document = requireDocument();
   if (vaultKey_.isEmpty()) throw VaultException("locked");
@@ -266,18 +281,7 @@ void LocalVault::rebuildCache() {
   for (const auto& [id, row] : document.items) {
     if (!row.deleted && row.blob) rows.append({id, *row.blob});
   }
-  // Rows are independent sealed values, so they open on every core at once; the call
-  // returns before the event loop runs again, so nothing changes the rows meanwhile.
-  const QByteArray& key = vaultKey_;
-  const auto open = [&key](const SealedRow& row) { return openRow(key, row); };
-  QList<OpenedRow> opened;
-  if (rows.size() < kParallelOpenThreshold) {
-    opened.reserve(rows.size());
-    for (const SealedRow& row : rows) opened.append(open(row));
-  } else {
-    opened = QtConcurrent::blockingMapped<QList<OpenedRow>>(rows, open);
-  }
-
+  const QList<OpenedRow> opened = openRows(vaultKey_, rows);
   cache_.clear();
   cache_.reserve(opened.size());
   int skipped = 0;
@@ -286,6 +290,38 @@ void LocalVault::rebuildCache() {
     if (row.item) {
       cache_.insert(row.item->id(), withLocalState(row.item));
     } else {
+      ++skipped;
+    }
+  }
+  if (skipped > 0) {
+    diag(QStringLiteral("vault: %1 stored records could not be opened and were left as they are").arg(skipped));
+  }
+}
+
+void LocalVault::refreshCached(const QStringList& ids) {
+  const VaultDocument& document = requireDocument();
+  if (vaultKey_.isEmpty()) throw VaultException("locked");
+  QList<SealedRow> rows;
+  QStringList gone;
+  for (const QString& id : ids) {
+    const StoredItem* row = document.items.find(id);
+    if (row && !row->deleted && row->blob) {
+      rows.append({id, *row->blob});
+    } else {
+      gone.append(id);
+    }
+  }
+  const QList<OpenedRow> opened = openRows(vaultKey_, rows);
+  for (const OpenedRow& row : opened) {
+    if (row.failure) std::rethrow_exception(row.failure);
+  }
+  for (const QString& id : gone) cache_.remove(id);
+  int skipped = 0;
+  for (qsizetype i = 0; i < opened.size(); ++i) {
+    if (opened[i].item) {
+      cache_.insert(opened[i].item->id(), withLocalState(opened[i].item));
+    } else {
+      cache_.remove(rows[i].id);  // as a full rebuild would leave it: out of the records
       ++skipped;
     }
   }

@@ -137,7 +137,10 @@ class LocalVault final : public VaultRepository {
   // VaultException "locked" without the key; opening throws SealException for a bad blob.
   QString sealRowMap(const QString& id, const Json& map) const;
   Json openRowMap(const QString& id, const QString& blob) const;
+  // The rows' changes reach the records, then the document is saved: every row, or only the
+  // rows named (added, changed or removed ones).
   QCoro::Task<void> commitRows();
+  QCoro::Task<void> commitRows(QStringList ids);
   QCoro::Task<void> saveDocument();
   // Moves the vault onto an account's key material. A locked vault whose records do not open
   // under `newKey` is refused with "locked": unlock it first, so that its records are re-sealed.
@@ -172,6 +175,8 @@ class LocalVault final : public VaultRepository {
 
   QCoro::Task<void> becomeUnlocked(QByteArray key);
   void rebuildCache();
+  // The records of these rows only, opened again from their sealed content.
+  void refreshCached(const QStringList& ids);
   QCoro::Task<bool> migrateLegacyIds();
   // Seals and stores a record as it is, without saving, stamping or counting.
   void put(const VaultItemPtr& item);

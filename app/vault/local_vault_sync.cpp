@@ -34,6 +34,14 @@ QCoro::Task<void> LocalVault::commitRows() {
   bumpRevision();
 }
 
+QCoro::Task<void> LocalVault::commitRows(QStringList ids) {
+  requireDocument();
+  requireKey();
+  refreshCached(ids);
+  co_await save();
+  bumpRevision();
+}
+
 QCoro::Task<void> LocalVault::saveDocument() {
   requireDocument();
   co_await save();

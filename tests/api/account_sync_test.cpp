@@ -53,6 +53,34 @@ TEST_F(AccountSyncTest, ALocalDeletionAgainstARemoteEditBringsTheRecordBack) {
   EXPECT_EQ(a->hostLabels(), QStringList({"web"}));
 }
 
+// A pull refreshes only the records of the rows it brought: a deleted one leaves the records, an
+// edited one shows its new content, the others stay as they were.
+TEST_F(AccountSyncTest, APulledDeletionAndEditReachTheOtherDevicesRecords) {
+  twoDevicesWithOneHost();
+  addHost(*a, QStringLiteral("db"), QStringLiteral("10.0.0.7"));
+  addHost(*a, QStringLiteral("cache"), QStringLiteral("10.0.0.8"));
+  sync(*a);
+  sync(*b);
+  const auto sorted = [](QStringList labels) {
+    labels.sort();
+    return labels;
+  };
+  ASSERT_EQ(sorted(b->hostLabels()), QStringList({"cache", "db", "web"}));
+  const HostItemPtr untouched = b->host("cache");
+
+  runTask(a->vault().remove(a->host("db")->id()));
+  editHost(*a, a->host("web"), QStringLiteral("web"), QStringLiteral("10.0.0.2"));
+  sync(*a);
+  sync(*b);
+  EXPECT_EQ(sorted(b->hostLabels()), QStringList({"cache", "web"}));
+  EXPECT_EQ(b->host("web")->fields().address, "10.0.0.2");
+  EXPECT_EQ(b->host("cache"), untouched) << "a record the pull did not bring is the same object";
+  // What the records show is what the vault holds after a restart.
+  runTask(b->vault().lock());
+  runTask(b->vault().unlock(kAccountPassword));
+  EXPECT_EQ(sorted(b->hostLabels()), QStringList({"cache", "web"}));
+}
+
 TEST_F(AccountSyncTest, ALosingSettingsChangeIsDroppedWithoutACopy) {
   twoDevicesWithOneHost();
   const auto settings = [](const QString& theme) {

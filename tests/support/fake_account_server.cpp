@@ -115,11 +115,11 @@ QString totpCode(const QString& base32Secret, qint64 unixSeconds) {
   return QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'));
 }
 
-FakeAccountServer::FakeAccountServer() {
+FakeAccountServer::FakeAccountServer(quint16 port) {
   server_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
     receive(request, std::move(responder));
   });
-  port_ = server_.listen(QHostAddress::LocalHost, 0);
+  port_ = server_.listen(QHostAddress::LocalHost, port);
 }
 
 FakeAccountServer::~FakeAccountServer() = default;
@@ -479,8 +479,11 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
   }
   if (is("POST", "/auth/recover/finish")) {
     Account* found = accountByEmail(text(body, "email"));
-    if (!found || found->code.isEmpty() || found->code != text(body, "code") ||
-        found->recoveryAuthKey != text(body, "recovery_auth_key")) {
+    // A wrong or expired code is told apart from a recovery key that is not the account's.
+    if (!found || found->code.isEmpty() || found->code != text(body, "code")) {
+      return {422, error(QStringLiteral("validation_failed"), QStringLiteral("code"))};
+    }
+    if (found->recoveryAuthKey != text(body, "recovery_auth_key")) {
       return {401, error(QStringLiteral("invalid_credentials"))};
     }
     found->code.clear();

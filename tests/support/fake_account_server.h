@@ -45,8 +45,10 @@ class FakeAccountServer {
     std::optional<QString> blob;
   };
 
-  FakeAccountServer();
+  // On a free port, or on `port` (a program built for that address); listening() tells.
+  explicit FakeAccountServer(quint16 port = 0);
   ~FakeAccountServer();
+  bool listening() const { return port_ != 0; }
   FakeAccountServer(const FakeAccountServer&) = delete;
   FakeAccountServer& operator=(const FakeAccountServer&) = delete;
 

@@ -1,5 +1,6 @@
 #include "ui/app/account_providers.h"
 
+#include "api/totp_actions.h"
 #include "ui/app/account_events_poller.h"
 #include "ui/app/local_prefs.h"
 #include "ui/app/notifications.h"
@@ -20,7 +21,27 @@ std::shared_ptr<Notifier<T>> accountValueOf(ProviderRef& ref, const Notifier<T>&
   return std::shared_ptr<Notifier<T>>(account, const_cast<Notifier<T>*>(&((*account).*value)()));
 }
 
+// Asks the server, then hands the answer to the notifier when it is still the provider's.
+QCoro::Task<void> askTotp(std::shared_ptr<TotpActions> totp, std::weak_ptr<Notifier<std::optional<bool>>> into) {
+  std::optional<bool> enabled;
+  try {
+    QCoro::Task<bool> asking = totp->isEnabled();
+    enabled = co_await std::move(asking);
+  } catch (const std::exception&) {
+    // unknown: the banner hides and the section says nothing
+  }
+  if (const auto notifier = into.lock()) notifier->set(enabled);
+}
+
 }  // namespace
+
+const Provider<Notifier<std::optional<bool>>> totpEnabledProvider("totpEnabledProvider", [](ProviderRef& ref) {
+  auto enabled = std::make_shared<Notifier<std::optional<bool>>>(std::nullopt);
+  const std::shared_ptr<TotpActions> totp = ref.watch(totpActionsProvider);
+  const std::shared_ptr<Notifier<AccountStatus>> status = ref.watch(accountStatusProvider);
+  if (totp && status->value() == AccountStatus::signedIn) askTotp(totp, enabled);
+  return enabled;
+});
 
 const Provider<Notifier<AccountStatus>> accountStatusProvider("accountStatusProvider", [](ProviderRef& ref) {
   return accountValueOf(ref, &AccountService::status, AccountStatus::signedOut);

@@ -12,6 +12,9 @@ extern const Provider<Notifier<AccountStatus>> accountStatusProvider;
 extern const Provider<Notifier<SyncStatus>> syncStatusProvider;
 extern const Provider<Notifier<std::optional<QString>>> syncErrorCodeProvider;
 extern const Provider<Notifier<std::optional<QString>>> syncErrorDetailProvider;
+// Whether the account has two-factor authentication, asked of the server while signed in: none
+// while unknown (loading, failed, signed out or no two-factor support). Invalidate it to ask again.
+extern const Provider<Notifier<std::optional<bool>>> totpEnabledProvider;
 class AccountEventsPoller;
 // Polls the account's security events while signed in; the notification sources hold it.
 extern const Provider<AccountEventsPoller> accountEventsProvider;

@@ -7,6 +7,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/second_factor.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/screens/update/update_banner.h"
@@ -49,6 +50,7 @@ ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget
   topBar_ = new WorkspaceTopBar;
   column->addWidget(topBar_);
   column->addWidget(new UpdateBanner);
+  column->addWidget(new SecondFactorBanner);
   main_ = new QWidget;
   main_->setObjectName(QStringLiteral("main-area"));
   column->addWidget(main_, 1);
@@ -110,6 +112,7 @@ PhoneLayout::PhoneLayout(QWidget* parent) : QWidget(parent) {
   banners->setContentsMargins(0, 0, 0, 0);
   banners->setSpacing(0);
   banners->addWidget(new UpdateBanner);
+  banners->addWidget(new SecondFactorBanner);
   column->addWidget(banners_);
   pages_ = new VoViewSwitcher;
   column->addWidget(pages_, 1);

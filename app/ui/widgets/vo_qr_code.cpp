@@ -4,6 +4,7 @@
 #include "ui/theme/vo_theme_service.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quorindal {
 
@@ -34,8 +35,19 @@ QColor VoQrCode::darkColor() const {
 
 qreal VoQrCode::moduleSize() const { return matrix_.isEmpty() ? 0 : qreal(size_) / (matrix_.size() + 8); }
 
+void VoQrCode::setClipRadius(qreal radius) {
+  clipRadius_ = radius;
+  update();
+}
+
 void VoQrCode::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (clipRadius_ > 0) {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, size_, size_), clipRadius_, clipRadius_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+  }
   painter.fillRect(QRectF(0, 0, size_, size_), lightColor());
   if (matrix_.isEmpty()) return;
   const qreal m = moduleSize();

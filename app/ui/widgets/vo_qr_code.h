@@ -16,6 +16,8 @@ class VoQrCode : public QWidget {
   VoQrCode(const QString& data, int size = 168, const QString& semanticLabel = {}, QWidget* parent = nullptr);
 
   void setData(const QString& data);
+  // Rounds the code's corners (a frame around it draws the border); 0: square.
+  void setClipRadius(qreal radius);
   const QrMatrix& matrix() const { return matrix_; }
   // The light and dark colours for the current theme.
   QColor lightColor() const;
@@ -31,6 +33,7 @@ class VoQrCode : public QWidget {
  private:
   QString data_;
   int size_;
+  qreal clipRadius_ = 0;
   QrMatrix matrix_;
 };
 

@@ -1,8 +1,10 @@
 #include "ui/shell/notification_bell.h"
 
+#include "engine/engine_services.h"
 #include "shell_window.h"
 #include "ui/app/notifications.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/fake_account_service.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"
 
@@ -28,6 +30,7 @@ class NotificationBellTest : public ::testing::Test {
     QTest::mouseClick(bell, Qt::LeftButton);
     return window.route() ? window.route()->findChild<NotificationsPanel*>() : nullptr;
   }
+  FakeAccountService account;  // first: it outlives every container that reaches it
   ShellState state;
   ShellWindow window;
   std::shared_ptr<Notifications> notes;
@@ -113,8 +116,10 @@ TEST_F(NotificationBellTest, ThePanelListsByDayExpandsOneRowAndMarksItRead) {
 
 TEST_F(NotificationBellTest, ActionsRunAndOnlyHttpsDownloadsOpen) {
   QList<QUrl> opened;
+  auto engine = std::make_shared<EngineServices>(*state.container->read(engineProvider));
+  engine->account = &account;
   state.container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
-      ProviderContainer::overrideWithValue(engineProvider, state.container->read(engineProvider)),
+      ProviderContainer::overrideWithValue(engineProvider, engine),
       ProviderContainer::overrideWithValue(preferenceStoreProvider,
                                            std::shared_ptr<PreferenceStore>(&state.prefs, [](auto*) {})),
       ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(&state.vaults.clock, [](auto*) {})),
@@ -134,6 +139,7 @@ TEST_F(NotificationBellTest, ActionsRunAndOnlyHttpsDownloadsOpen) {
                  .args = {{"version", "2.0.1"}, {"url", "https://get.example.com/q"}},
                  .action = VoNoticeAction::downloadUpdate});
   raise("host", {.action = VoNoticeAction::openHost});
+  raise("sync", {.code = "sync_error", .args = {{"code", "server_error"}}, .action = VoNoticeAction::retrySync});
   NotificationBell* bell = other.put(new NotificationBell);
   QTest::mouseClick(bell, Qt::LeftButton);
   auto* panel = other.route()->findChild<NotificationsPanel*>();
@@ -147,6 +153,14 @@ TEST_F(NotificationBellTest, ActionsRunAndOnlyHttpsDownloadsOpen) {
   }
   EXPECT_TRUE(waitUntil([&] { return opened.size() == 1; }));
   EXPECT_EQ(opened, QList<QUrl>({QUrl("https://get.example.com/q")})) << "the http:// address opened nothing";
+
+  // A failed sync's notice syncs again.
+  QTest::mouseClick(panel->rowOf("sync"), Qt::LeftButton);
+  auto* sync = panel->rowOf("sync")->findChild<VoButton*>("notice-action");
+  ASSERT_NE(sync, nullptr);
+  EXPECT_EQ(sync->label(), "Sync now");
+  QTest::mouseClick(sync, Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return account.calls.contains("syncNow"); }));
 
   QTest::mouseClick(panel->rowOf("host"), Qt::LeftButton);
   QTest::mouseClick(panel->rowOf("host")->findChild<VoButton*>("notice-action"), Qt::LeftButton);

@@ -73,6 +73,12 @@ VoIcon accountIcon(AccountIcon icon) {
       p.arcTo(QRectF(5, 2, 6, 6), 180, -180);
       p.lineTo(11, 7);
       break;
+    case AccountIcon::person:
+      p.addEllipse(QRectF(5.5, 2, 5, 5));
+      p.moveTo(2.5, 14.5);
+      p.cubicTo(2.5, 11, 5, 9.5, 8, 9.5);
+      p.cubicTo(11, 9.5, 13.5, 11, 13.5, 14.5);
+      break;
   }
   return VoIcon::drawing(p);
 }

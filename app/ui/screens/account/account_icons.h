@@ -7,7 +7,7 @@
 namespace quorindal {
 
 // sync: circling arrows; syncDone, syncOff and syncPlain are the rail's other forms of it.
-enum class AccountIcon { sync, syncDone, syncOff, syncPlain, shield, shieldCheck, laptop, phone, tablet, lock };
+enum class AccountIcon { sync, syncDone, syncOff, syncPlain, shield, shieldCheck, laptop, phone, tablet, lock, person };
 
 VoIcon accountIcon(AccountIcon icon);
 

@@ -35,13 +35,26 @@ inline constexpr int kDeleteDialogWidth = 440;
 inline constexpr int kSignOutDialogWidth = 460;
 inline constexpr int kTotpEnrolDialogWidth = 520;
 inline constexpr int kTotpDisableDialogWidth = 420;
+inline constexpr int kGooglePasswordDialogWidth = 440;
 
 // Enrolling a second factor: the code beside its secret, then the recovery codes.
 inline constexpr int kQrSide = 168;
+inline constexpr int kQrFrameBorder = 1;
 inline constexpr int kQrGap = 16;
 inline constexpr int kSecretGap = 6;
 inline constexpr int kCopyButtonGap = 6;
 inline constexpr int kRecoveryCodeGap = 16;
 inline constexpr int kRecoveryCodeWidth = 124;
+
+// The two-factor banner over the workspace, and the note of the sections that need it.
+inline constexpr int kBannerLeft = 16;
+inline constexpr int kBannerRight = 8;
+inline constexpr int kBannerVertical = 8;
+inline constexpr int kBannerIconGap = 12;
+inline constexpr int kBannerTextGap = 8;
+inline constexpr int kBannerButtonGap = 4;
+inline constexpr int kBannerRowGap = 4;
+inline constexpr int kBannerOneRowWidth = 560;
+inline constexpr int kNoteButtonGap = 8;
 
 }  // namespace quorindal::account

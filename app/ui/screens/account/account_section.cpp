@@ -1,5 +1,6 @@
 #include "ui/screens/account/account_section.h"
 
+#include "api/recovery_actions.h"
 #include "api/totp_actions.h"
 #include "core/timestamp.h"
 #include "l10n/app_localizations.h"
@@ -12,8 +13,10 @@
 #include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/google_sign_in_block.h"
 #include "ui/screens/account/sign_out_dialogs.h"
 #include "ui/screens/account/totp_dialogs.h"
+#include "ui/screens/vault/recovery_screen.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/theme/vo.h"
 #include "ui/util/country_flag.h"
@@ -23,6 +26,7 @@
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_input_filter.h"
+#include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_switch.h"
@@ -101,6 +105,7 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   ProviderContainer& state = ProviderScope::of(context);
   account_ = state.read(accountProvider);
   const std::shared_ptr<TotpActions> totp = state.read(totpActionsProvider);
+  offersRecovery_ = state.read(recoveryActionsProvider) != nullptr;
   controller_ = new AccountSectionController(*account_, totp.get(), this);
   controller_->setWipeOffer(
       [this](std::function<QCoro::Task<void>()> retry) { return offerWipeForOtherAccount(this, std::move(retry)); });
@@ -121,7 +126,7 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   column->addWidget(wrappedText(intro, [](const Vo& vo) { return vo.type.bodyMuted(); }));
   column->addWidget(wrappedText(serverNote, [](const Vo& vo) { return vo.type.small(); }));
 
-  form_ = buildForm();
+  form_ = buildForm(context);
   awaiting_ = buildAwaiting();
   signedIn_ = buildSignedIn();
   column->addWidget(form_);
@@ -143,12 +148,13 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   connect(controller_, &AccountSectionController::prepareSignInAgain, this, prepare);
   if (account_->status().value() == AccountStatus::sessionExpired) prepare();
   connect(controller_, &AccountSectionController::totpToggled, this, [this](bool enabled) {
+    ProviderScope::of(this).invalidate(totpEnabledProvider);
     VoToasts::show(window(), AppLocalizations::inEffect(this).text(enabled ? totpNowEnabled : totpNowDisabled));
   });
   followLanguage(this, [this](const AppLocalizations&) { refresh(); });
 }
 
-QWidget* AccountSection::buildForm() {
+QWidget* AccountSection::buildForm(QWidget* context) {
   auto* form = new QWidget;
   form->setObjectName("account-form");
   auto* column = new QVBoxLayout(form);
@@ -192,8 +198,22 @@ QWidget* AccountSection::buildForm() {
   submit_ = new VoButton(QString(), [this] { submit(); });
   submit_->setObjectName("account-submit");
   actions->addWidget(submit_);
+  if (offersRecovery_) {
+    lost_ = followText(new VoLinkButton(QString(), [this] { openRecovery(); }), lostPassword, &VoLinkButton::setLabel);
+    lost_->setObjectName("account-lost-password");
+    lost_->setMuted(true);
+    actions->addWidget(lost_);
+  }
   actions->addStretch();
   column->addLayout(actions);
+  // Google may create the account with the master password already typed here.
+  google_ = new GoogleSignInBlock(
+      context, [this] { return password_->text(); },
+      [this](bool on) {
+        googleBusy_ = on;
+        refresh();
+      });
+  column->addWidget(google_);
   return form;
 }
 
@@ -340,6 +360,14 @@ void AccountSection::refresh() {
   code_->setError(codeShown && !error.isEmpty() ? std::optional<QString>(error) : std::nullopt);
   submit_->setLabel(t.text(create ? createAccount : signIn));
   submit_->setBusy(s.busy);
+  const bool formBusy = s.busy || googleBusy_;
+  submit_->setOnPressed(googleBusy_ ? std::function<void()>() : [this] { submit(); });
+  for (VoTextField* input : {email_, password_, code_}) input->setEnabled(!googleBusy_);
+  google_->setHostEnabled(!s.busy);
+  if (lost_) {
+    lost_->setVisible(!create);
+    lost_->setOnPressed(formBusy ? std::function<void()>() : [this] { openRecovery(); });
+  }
   codeSentTo_->setText(t.text(codeSentTo, {{"email", account_->email().value_or(QString())}}));
   emailCode_->setError(status == AccountStatus::awaitingEmailVerification && !error.isEmpty()
                            ? std::optional<QString>(error)
@@ -350,6 +378,11 @@ void AccountSection::refresh() {
     controller_->signedInViewShown();
     refreshSignedIn();
   }
+}
+
+void AccountSection::openRecovery() {
+  const QString email = email_->text().trimmed();
+  showVaultRecovery(this, email.isEmpty() ? std::nullopt : std::optional<QString>(email), RecoveryMode::account);
 }
 
 void AccountSection::refreshSignedIn() {
@@ -472,7 +505,10 @@ void AccountSection::refreshDevices() {
   }
 }
 
-void AccountSection::submit() { controller_->submit(email_->text(), password_->text(), code_->text()); }
+void AccountSection::submit() {
+  if (googleBusy_) return;
+  controller_->submit(email_->text(), password_->text(), code_->text());
+}
 
 void AccountSection::confirmDeletion() {
   // The dialog answers with the typed password, or none when cancelled.

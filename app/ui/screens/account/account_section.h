@@ -13,7 +13,9 @@
 namespace quorindal {
 
 class AccountSectionController;
+class GoogleSignInBlock;
 class VoButton;
+class VoLinkButton;
 class VoCheckbox;
 class VoIconView;
 class VoSwitch;
@@ -32,7 +34,7 @@ class AccountSection : public QWidget {
   AccountSectionController* controller() const { return controller_; }
 
  private:
-  QWidget* buildForm();
+  QWidget* buildForm(QWidget* context);
   QWidget* buildAwaiting();
   QWidget* buildSignedIn();
   void refresh();
@@ -40,6 +42,7 @@ class AccountSection : public QWidget {
   void refreshDevices();
   void submit();
   void confirmDeletion();
+  void openRecovery();
 
   std::shared_ptr<AccountService> account_;
   AccountSectionController* controller_;
@@ -55,6 +58,10 @@ class AccountSection : public QWidget {
   VoTextField* password_;
   VoTextField* code_;
   VoButton* submit_;
+  bool offersRecovery_ = false;
+  VoLinkButton* lost_ = nullptr;
+  GoogleSignInBlock* google_ = nullptr;
+  bool googleBusy_ = false;
   QWidget* awaiting_;
   VoText* codeSentTo_;
   VoTextField* emailCode_;

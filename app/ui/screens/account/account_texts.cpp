@@ -29,6 +29,7 @@ const Text codeSentTo{"account.codeSentTo", "Code sent to {email}", "Code envoy�
 const Text emailCode{"account.emailCode", "Code received by e-mail", "Code reçu par e-mail"};
 const Text verify{"account.verify", "Verify", "Vérifier"};
 const Text resendCode{"account.resendCode", "Resend code", "Renvoyer le code"};
+const Text lostPassword{"account.lostPassword", "I lost my password", "J'ai perdu mon mot de passe"};
 const Text cancel{"account.cancel", "Cancel", "Annuler"};
 const Text sessionExpired{"account.sessionExpired",
                           "Session expired on this device: the server no longer recognizes it. Sign in again to resume "
@@ -113,6 +114,65 @@ const Text totpNowDisabled{"account.totpNowDisabled", "Two-factor authentication
                            "Double authentification désactivée"};
 const Text totpNowEnabled{"account.totpNowEnabled", "Two-factor authentication enabled",
                           "Double authentification activée"};
+const Text totpBanner{"account.totpBanner",
+                      "Protect your account: turn on two-factor authentication. It is required for remote access, "
+                      "the Claude connector and adding a device.",
+                      "Protégez votre compte : activez la double authentification. Elle est nécessaire pour l'accès "
+                      "à distance, le connecteur Claude et l'ajout d'un appareil."};
+const Text googleOr{"account.googleOr", "or", "ou"};
+const Text googleContinue{"account.googleContinue", "Continue with Google", "Continuer avec Google"};
+const Text googleCaption{"account.googleCaption",
+                         "Google proves who you are to the server; the vault stays sealed by your master password.",
+                         "Google confirme votre identité au serveur ; le coffre reste chiffré par votre mot de passe "
+                         "maître."};
+const Text googleSignedIn{"account.googleSignedIn", "Signed in with Google", "Connecté avec Google"};
+const Text googleCodeRefused{"account.googleCodeRefused", "Code refused. Check the device clock and try again.",
+                             "Code refusé. Vérifiez l'heure de l'appareil et réessayez."};
+const Text googlePasswordDoesNotOpen{"account.googlePasswordDoesNotOpen",
+                                     "This password does not open the account's vault.",
+                                     "Ce mot de passe n'ouvre pas le coffre du compte."};
+const Text googleCreateVaultFirst{
+    "account.googleCreateVaultFirst",
+    "No account for this Google address. Create your vault first (Continue without an account, or Create an "
+    "account), then link Google from Account.",
+    "Aucun compte pour cette adresse Google. Créez d'abord votre coffre (Continuer sans compte ou Créer un compte), "
+    "puis reliez Google depuis Compte."};
+const Text googleLinkedElsewhere{"account.googleLinkedElsewhere",
+                                 "This address is already linked to another Google account. Sign in with the "
+                                 "password, then remove the Google link.",
+                                 "Cette adresse est déjà reliée à un autre compte Google. Connectez-vous avec le mot "
+                                 "de passe, puis retirez le lien Google."};
+const Text googleUnavailable{"account.googleUnavailable", "Sign-in with Google is not available on this server.",
+                             "La connexion avec Google n'est pas disponible sur ce serveur."};
+const Text googleFailed{"account.googleFailed", "Google could not confirm the identity. Try again.",
+                        "Google n'a pas pu confirmer l'identité. Réessayez."};
+const Text googleWrongPassword{"account.googleWrongPassword", "Wrong password.", "Mot de passe incorrect."};
+const Text googleContinueButton{"account.googleContinueButton", "Continue", "Continuer"};
+const Text googleLinkTitle{"account.googleLinkTitle", "Link Google to your account", "Lier Google à votre compte"};
+const Text googleLinkBody{"account.googleLinkBody",
+                          "A Quorindal account already exists for {email}. To link it to Google, enter its master "
+                          "password: Google proves the e-mail address, not who owns the account. You are asked only "
+                          "once.",
+                          "Un compte Quorindal existe déjà pour {email}. Pour le lier à Google, saisissez son mot de "
+                          "passe maître : Google prouve l'adresse e-mail, pas la propriété du compte. C'est demandé "
+                          "une seule fois."};
+const Text googleCreateTitle{"account.googleCreateTitle", "No account for this Google address",
+                             "Aucun compte pour cette adresse Google"};
+const Text googleCreateBody{"account.googleCreateBody",
+                            "Confirm this vault's master password to create the account with Google. No e-mail code: "
+                            "Google verified the address.",
+                            "Confirmez le mot de passe maître de ce coffre pour créer le compte avec Google. Aucun "
+                            "code e-mail : Google a vérifié l'adresse."};
+const Text googleAccountTitle{"account.googleAccountTitle", "Account master password", "Mot de passe maître du compte"};
+const Text googleAccountBody{"account.googleAccountBody",
+                             "Google confirmed {email}. This account's vault is protected by its master password: "
+                             "enter it to open it on this device.",
+                             "Google a confirmé {email}. Le coffre de ce compte est protégé par son mot de passe "
+                             "maître : saisissez-le pour l'ouvrir sur cet appareil."};
+const Text totpBannerLater{"account.totpBannerLater", "Later", "Plus tard"};
+const Text totpBannerTurnOn{"account.totpBannerTurnOn", "Turn on", "Activer"};
+const Text totpRequiredTurnOn{"account.totpRequiredTurnOn", "Turn on two-factor authentication",
+                              "Activer la double authentification"};
 
 // Sign-out and the device's data.
 const Text signOutTitle{"account.signOutTitle", "Sign out?", "Se déconnecter ?"};

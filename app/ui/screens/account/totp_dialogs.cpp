@@ -11,6 +11,7 @@
 #include "ui/screens/account/totp_controllers.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/theme/vo.h"
+#include "ui/theme/vo_radius.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_checkbox.h"
 #include "ui/widgets/vo_clipboard.h"
@@ -18,6 +19,7 @@
 #include "ui/widgets/vo_flow_layout.h"
 #include "ui/widgets/vo_input_filter.h"
 #include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_qr_code.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
@@ -26,9 +28,33 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quorindal {
+
+namespace {
+
+// The code in a thin frame of the line colour with the controls' corners.
+class QrFrame : public QWidget {
+ public:
+  explicit QrFrame(QWidget* code) {
+    setObjectName("totp-enrol-qr-frame");
+    auto* layout = new QVBoxLayout(this);
+    const int border = account::kQrFrameBorder;
+    layout->setContentsMargins(border, border, border, border);
+    layout->addWidget(code);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    voDrawBox(painter, QRectF(rect()), VoRadius::control, QColor(), Vo::of(this).colors.line, account::kQrFrameBorder);
+  }
+};
+
+}  // namespace
 
 using namespace account_texts;
 
@@ -118,8 +144,9 @@ TotpEnrolDialog::TotpEnrolDialog(QWidget* context, VoModalRoute& route, QWidget*
   codeAndSecret->setSpacing(account::kQrGap);
   qr_ = new VoQrCode(QString(), account::kQrSide);
   qr_->setObjectName("totp-enrol-qr");
+  qr_->setClipRadius(VoRadius::control - account::kQrFrameBorder);
   followLanguage(qr_, [this](const AppLocalizations& t) { qr_->setAccessibleName(t.text(otpauthLink)); });
-  codeAndSecret->addWidget(qr_, 0, Qt::AlignTop);
+  codeAndSecret->addWidget(new QrFrame(qr_), 0, Qt::AlignTop);
   auto* secretColumn = new QVBoxLayout;
   secretColumn->setSpacing(account::kSecretGap);
   secretColumn->addWidget(followedText(secretLabel, [](const Vo& vo) { return vo.type.smallMuted(); }));

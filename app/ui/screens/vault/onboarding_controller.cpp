@@ -1,7 +1,11 @@
 #include "ui/screens/vault/onboarding_controller.h"
 
+#include "api/account_exception.h"
+#include "api/account_service.h"
+#include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/vault/new_password_rules.h"
 #include "ui/screens/vault/quick_unlock_choice.h"
+#include "vault/vault_exception.h"
 #include "vault/vault_repository.h"
 
 #include <QRandomGenerator>
@@ -16,13 +20,34 @@ bool recoveryGroupMatches(const QString& typed, const QString& group) {
   return !group.isEmpty() && normalised == group;
 }
 
-StepDots onboardingDots(OnboardingStep step, const std::optional<QuickUnlockInfo>& info) {
+StepDots onboardingDots(OnboardingStep step, const std::optional<QuickUnlockInfo>& info, bool withAccount) {
   const bool quickCounts = step == OnboardingStep::quickUnlock || offersQuickUnlock(info);
-  return {int(step), 3 + (quickCounts ? 1 : 0)};
+  const bool accountStep = step == OnboardingStep::account || step == OnboardingStep::code;
+  return {int(step) - (accountStep && !quickCounts ? 1 : 0), 3 + (quickCounts ? 1 : 0) + (withAccount ? 2 : 0)};
 }
 
-OnboardingController::OnboardingController(VaultRepository& vault, OnboardingGate& active, Draw draw, QObject* parent)
-    : QObject(parent), vault_(vault), active_(active), draw_(std::move(draw)) {
+namespace {
+
+// The account's refusals in the onboarding's words.
+ScreenMessage accountStepMessage(const std::exception& failure) {
+  if (const auto* account = dynamic_cast<const AccountException*>(&failure)) {
+    const QString& code = account->code();
+    if (code == QLatin1String("invalid_credentials")) return VaultMessage::wrongCredentials;
+    if (code == QLatin1String("rate_limited")) return VaultMessage::rateLimited;
+    if (code == QLatin1String("network")) return VaultMessage::networkUnavailable;
+    if (code == QLatin1String("validation_failed")) return VaultMessage::required;
+  }
+  if (const auto* vault = dynamic_cast<const VaultException*>(&failure)) {
+    if (vault->code() == QLatin1String("wrong_password")) return VaultMessage::wrongPassword;
+  }
+  return somethingWentWrongMessage(failure);
+}
+
+}  // namespace
+
+OnboardingController::OnboardingController(VaultRepository& vault, OnboardingGate& active, Draw draw, QObject* parent,
+                                           AccountService* account)
+    : QObject(parent), vault_(vault), account_(account), active_(active), draw_(std::move(draw)) {
   if (!draw_) draw_ = [](int count) { return int(QRandomGenerator::global()->bounded(count)); };
 }
 
@@ -96,7 +121,7 @@ void OnboardingController::checkGroup(const QString& typed, const std::optional<
   if (offersQuickUnlock(info)) {
     state_.update([](OnboardingState& s) { s.step = OnboardingStep::quickUnlock; });
   } else {
-    finish(VaultMessage::vaultUnlocked);
+    afterSecurity();
   }
 }
 
@@ -128,11 +153,90 @@ QCoro::Task<void> OnboardingController::enableQuickUnlock(QuickUnlockMode mode) 
     s.busy = false;
     if (!tookEffect) s.error = quickUnlockRefusal(mode);
   });
-  if (tookEffect) finish(VaultMessage::quickUnlockEnabled);
+  if (tookEffect) afterSecurity(ScreenMessage(VaultMessage::quickUnlockEnabled));
 }
 
 void OnboardingController::later() {
   if (current().busy || current().step != OnboardingStep::quickUnlock) return;
+  afterSecurity();
+}
+
+void OnboardingController::afterSecurity(std::optional<ScreenMessage> message) {
+  if (!account_) {
+    finish(message.value_or(ScreenMessage(VaultMessage::vaultUnlocked)));
+    return;
+  }
+  if (message) Q_EMIT notice(*message);
+  state_.update([](OnboardingState& s) {
+    s.error.reset();
+    s.step = OnboardingStep::account;
+  });
+}
+
+QCoro::Task<void> OnboardingController::registerAccount(QString email, QString masterPassword) {
+  if (!account_ || current().busy || current().step != OnboardingStep::account) co_return;
+  email = email.trimmed();
+  if (!isPlausibleEmail(email)) {
+    state_.update([](OnboardingState& s) { s.error = ScreenMessage(VaultMessage::invalidEmail); });
+    co_return;
+  }
+  const LifetimeGuard guard = life_.guard();
+  state_.update([](OnboardingState& s) {
+    s.busy = true;
+    s.error.reset();
+  });
+  std::optional<ScreenMessage> failure;
+  try {
+    QCoro::Task<void> registering = account_->registerAccount(email, masterPassword);
+    co_await std::move(registering);
+  } catch (const std::exception& error) {
+    failure = accountStepMessage(error);
+  }
+  if (guard.gone()) co_return;
+  state_.update([&](OnboardingState& s) {
+    s.busy = false;
+    s.error = failure;
+    if (failure) return;
+    s.email = email;
+    s.step = OnboardingStep::code;
+  });
+}
+
+QCoro::Task<void> OnboardingController::verify(QString code) {
+  if (!account_ || current().busy || current().step != OnboardingStep::code) co_return;
+  const LifetimeGuard guard = life_.guard();
+  state_.update([](OnboardingState& s) {
+    s.busy = true;
+    s.error.reset();
+  });
+  std::optional<ScreenMessage> failure;
+  try {
+    QCoro::Task<void> verifying = account_->verifyEmail(code.trimmed());
+    co_await std::move(verifying);
+  } catch (const std::exception& error) {
+    failure = accountStepMessage(error);
+  }
+  if (guard.gone()) co_return;
+  state_.update([&](OnboardingState& s) {
+    s.busy = false;
+    s.error = failure;
+  });
+  if (!failure) finish(VaultMessage::vaultUnlocked);
+}
+
+QCoro::Task<void> OnboardingController::resendCode() {
+  if (!account_ || current().busy) co_return;
+  try {
+    QCoro::Task<void> resending = account_->resendCode();
+    co_await std::move(resending);
+  } catch (const std::exception&) {
+    // nothing is shown either way: the user may ask again
+  }
+}
+
+void OnboardingController::withoutAccount() {
+  const OnboardingStep step = current().step;
+  if (current().busy || (step != OnboardingStep::account && step != OnboardingStep::code)) return;
   finish(VaultMessage::vaultUnlocked);
 }
 

@@ -1,10 +1,12 @@
 #include "ui/screens/vault/onboarding_screen.h"
 
 #include "core/clock.h"
+#include "engine/engine_services.h"
 #include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/account_texts.h"
 #include "ui/screens/vault/onboarding_controller.h"
 #include "ui/screens/vault/quick_unlock_choice.h"
 #include "ui/screens/vault/quick_unlock_labels.h"
@@ -17,6 +19,7 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_checkbox.h"
 #include "ui/widgets/vo_icon.h"
+#include "ui/widgets/vo_input_filter.h"
 #include "ui/widgets/vo_interactive.h"
 #include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_paint.h"
@@ -140,7 +143,10 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   clock_ = state.read(clockProvider);
   vault_ = state.read(vaultProvider);
   gate_ = state.read(onboardingActiveProvider);
-  controller_ = new OnboardingController(*vault_, *gate_, {}, this);
+  // The account's steps follow when the user chose to create one, in a build that has accounts.
+  AccountService* account = state.read(engineProvider)->account;
+  const bool withAccount = state.read(welcomeChoiceProvider)->value() == WelcomeChoice::createAccount;
+  controller_ = new OnboardingController(*vault_, *gate_, {}, this, withAccount ? account : nullptr);
 
   auto* page = new CentredColumn(vault::kOnboardingWidth, this);
   auto* outer = new QVBoxLayout(this);
@@ -158,6 +164,8 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
   steps_->addWidget(buildRecovery());
   steps_->addWidget(buildConfirm());
   steps_->addWidget(buildQuickUnlock());
+  steps_->addWidget(buildAccount());
+  steps_->addWidget(buildCode());
   column->addWidget(steps_);
   column->addStretch();
 
@@ -171,6 +179,8 @@ VaultOnboardingScreen::VaultOnboardingScreen(QWidget* parent) : QWidget(parent) 
     confirmation_->setText(QString());
     VoToasts::show(this, messageText(this, toast));
   });
+  connect(controller_, &OnboardingController::notice, this,
+          [this](const ScreenMessage& toast) { VoToasts::show(this, messageText(this, toast)); });
   // Texts that depend on the state (the step's button, the group asked for, errors, the cards)
   // say it again in another language.
   followLanguage(this, [this](const AppLocalizations&) { refresh(); });
@@ -289,9 +299,75 @@ QWidget* VaultOnboardingScreen::buildQuickUnlock() {
   return step;
 }
 
+QWidget* VaultOnboardingScreen::buildAccount() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  column->addWidget(heading(createYourAccount));
+  column->addWidget(wrappedText(accountReusesPassword, [](const Vo& vo) { return vo.type.bodyMuted(); }));
+  VoTextField::Options options;
+  options.label = QString();  // followed below
+  options.onSubmitted = [this](const QString& text) { controller_->registerAccount(text, password_->text()); };
+  email_ = followText(new VoTextField(options), account_texts::email, &VoTextField::setLabel);
+  email_->setObjectName("onboarding-email");
+  column->addWidget(email_);
+  column->addWidget(wrappedText(account_texts::serverNote, [](const Vo& vo) { return vo.type.small(); }));
+  register_ =
+      followText(new VoButton(QString(), [this] { controller_->registerAccount(email_->text(), password_->text()); }),
+                 account_texts::createAccount, &VoButton::setLabel);
+  register_->setObjectName("onboarding-register");
+  register_->setExpand(true);
+  column->addWidget(register_);
+  skipAccount_ = followText(new VoLinkButton(QString(), [this] { controller_->withoutAccount(); }),
+                            continueWithoutAccount, &VoLinkButton::setLabel);
+  skipAccount_->setObjectName("onboarding-skip-account");
+  skipAccount_->setMuted(true);
+  column->addWidget(skipAccount_, 0, Qt::AlignLeft);
+  column->addStretch();
+  return step;
+}
+
+QWidget* VaultOnboardingScreen::buildCode() {
+  auto* step = new QWidget;
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  codeSentTo_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.heading(); });
+  codeSentTo_->setObjectName("onboarding-code-sent-to");
+  column->addWidget(codeSentTo_);
+  VoTextField::Options options;
+  options.label = QString();  // followed below
+  options.mono = true;
+  options.inputFormatters = digitsOnly();
+  options.onSubmitted = [this](const QString& text) { controller_->verify(text); };
+  code_ = followText(new VoTextField(options), account_texts::emailCode, &VoTextField::setLabel);
+  code_->setObjectName("onboarding-code");
+  column->addWidget(code_);
+  resend_ = followText(new VoButton(
+                           QString(), [this] { controller_->resendCode(); }, VoButtonVariant::ghost),
+                       account_texts::resendCode, &VoButton::setLabel);
+  resend_->setObjectName("onboarding-resend");
+  verify_ = followText(new VoButton(QString(), [this] { controller_->verify(code_->text()); }), account_texts::verify,
+                       &VoButton::setLabel);
+  verify_->setObjectName("onboarding-verify");
+  auto* row = new QHBoxLayout;
+  row->addWidget(resend_);
+  row->addStretch();
+  row->addWidget(verify_);
+  column->addLayout(row);
+  skipCode_ = followText(new VoLinkButton(QString(), [this] { controller_->withoutAccount(); }), continueWithoutAccount,
+                         &VoLinkButton::setLabel);
+  skipCode_->setObjectName("onboarding-skip-code");
+  skipCode_->setMuted(true);
+  column->addWidget(skipCode_, 0, Qt::AlignLeft);
+  column->addStretch();
+  return step;
+}
+
 void VaultOnboardingScreen::refresh() {
   const OnboardingState& s = controller_->current();
-  const StepDots dots = onboardingDots(s.step, info_);
+  const StepDots dots = onboardingDots(s.step, info_, controller_->withAccount());
   dots_->setDots(dots.position, dots.segments);
   steps_->setCurrentIndex(int(s.step));
   auto error = [this, &s] { return s.error ? std::optional<QString>(messageText(this, *s.error)) : std::nullopt; };
@@ -319,6 +395,26 @@ void VaultOnboardingScreen::refresh() {
 
   // Step 4
   if (s.step == OnboardingStep::quickUnlock) refreshQuickUnlock();
+
+  // Steps 5 and 6
+  const bool account = s.step == OnboardingStep::account;
+  const bool code = s.step == OnboardingStep::code;
+  email_->setEnabled(!s.busy);
+  email_->setError(account ? error() : std::nullopt);
+  register_->setBusy(account && s.busy);
+  skipAccount_->setOnPressed(s.busy ? std::function<void()>() : [this] { controller_->withoutAccount(); });
+  codeSentTo_->setText(say(this, account_texts::codeSentTo, {{"email", s.email}}));
+  code_->setEnabled(!s.busy);
+  code_->setError(code ? error() : std::nullopt);
+  resend_->setOnPressed(s.busy ? std::function<void()>() : [this] { controller_->resendCode(); });
+  verify_->setBusy(code && s.busy);
+  skipCode_->setOnPressed(s.busy ? std::function<void()>() : [this] { controller_->withoutAccount(); });
+  // Each step's first field takes the focus when the step opens.
+  if (int(s.step) != shownStep_) {
+    shownStep_ = int(s.step);
+    if (account) email_->editor()->setFocus();
+    if (code) code_->editor()->setFocus();
+  }
 }
 
 void VaultOnboardingScreen::refreshQuickUnlock() {

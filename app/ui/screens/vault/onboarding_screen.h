@@ -1,8 +1,9 @@
 #pragma once
 
-// The first run of a device without an account: the master password, the vault, its recovery
-// key shown once and one group typed back, then quick unlock when the device offers it. The root
-// keeps this screen while the onboarding gate is up, although the vault is already open.
+// The first run of a device: the master password, the vault, its recovery key shown once and one
+// group typed back, then quick unlock when the device offers it, and the account with its e-mailed
+// code when the user chose to create one. The root keeps this screen while the onboarding gate is
+// up, although the vault is already open.
 
 #include "ui/app/gate_states.h"
 #include "vault/quick_unlock_info.h"
@@ -59,6 +60,8 @@ class VaultOnboardingScreen : public QWidget {
   QWidget* buildRecovery();
   QWidget* buildConfirm();
   QWidget* buildQuickUnlock();
+  QWidget* buildAccount();
+  QWidget* buildCode();
   void refresh();
   void refreshQuickUnlock();
 
@@ -88,6 +91,16 @@ class VaultOnboardingScreen : public QWidget {
   VoText* quickError_ = nullptr;
   VoButton* enable_ = nullptr;
   VoLinkButton* later_ = nullptr;
+
+  VoTextField* email_ = nullptr;
+  VoButton* register_ = nullptr;
+  VoLinkButton* skipAccount_ = nullptr;
+  VoText* codeSentTo_ = nullptr;
+  VoTextField* code_ = nullptr;
+  VoButton* resend_ = nullptr;
+  VoButton* verify_ = nullptr;
+  VoLinkButton* skipCode_ = nullptr;
+  int shownStep_ = -1;
 };
 
 }  // namespace quorindal

@@ -1,10 +1,13 @@
 #include "ui/screens/vault/recovery_screen.h"
 
 #include "api/recovery_actions.h"
+#include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/sign_out_dialogs.h"
 #include "ui/screens/vault/recovery_controller.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/vault/vault_texts.h"
@@ -12,8 +15,10 @@
 #include "ui/widgets/recovery_key_input.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_input_filter.h"
+#include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_route_result.h"
+#include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_strength_meter.h"
 #include "ui/widgets/vo_surface.h"
 #include "ui/widgets/vo_text.h"
@@ -28,13 +33,17 @@ namespace quorindal {
 
 using namespace vault_texts;
 
-VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()> close, QWidget* parent)
+VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()> close, RecoveryMode mode,
+                                         std::optional<QString> email, QWidget* parent)
     : QWidget(parent), close_(std::move(close)) {
   setObjectName("vault-recovery");
   ProviderContainer& state = ProviderScope::of(context);
   actions_ = state.read(recoveryActionsProvider);
   vault_ = state.read(vaultProvider);
-  controller_ = new RecoveryController(*actions_, *vault_, this);
+  controller_ = new RecoveryController(*actions_, *vault_, mode, this);
+  controller_->setWipeOffer(
+      [this](std::function<QCoro::Task<void>()> retry) { return offerWipeForOtherAccount(this, std::move(retry)); });
+  const bool startsLocal = controller_->current().mode == RecoveryMode::local;
 
   auto* page = new CentredColumn(440, this);
   auto* outer = new QVBoxLayout(this);
@@ -44,21 +53,84 @@ VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()>
   column->addWidget(productHeader(context));
   column->addWidget(wrappedText(recoveryTitle, [](const Vo& vo) { return vo.type.heading(); }));
   column->addWidget(wrappedText(recoveryIntro, [](const Vo& vo) { return vo.type.bodyMuted(); }));
-  column->addWidget(wrappedText(recoveryHintLocal, [](const Vo& vo) { return vo.type.small(); }));
 
+  auto* modes = new VoSegmented<RecoveryMode>({RecoveryMode::local, RecoveryMode::account}, controller_->current().mode,
+                                              {QString(), QString()},
+                                              [this](const RecoveryMode& chosen) { controller_->setMode(chosen); });
+  mode_ = modes;
+  mode_->setObjectName("recovery-mode");
+  followLanguage(mode_, [modes](const AppLocalizations& t) {
+    modes->setLabels({say(t, recoveryModeLocal), say(t, recoveryModeAccount)});
+  });
+  mode_->setVisible(controller_->offersLocal());
+  column->addWidget(mode_);
+  hintLocal_ = wrappedText(recoveryHintLocal, [](const Vo& vo) { return vo.type.small(); });
+  hintAccount_ = wrappedText(recoveryHintAccount, [](const Vo& vo) { return vo.type.small(); });
+  column->addWidget(hintLocal_);
+  column->addWidget(hintAccount_);
+
+  // The account's e-mail, then the code it receives.
+  emailBlock_ = new QWidget;
+  auto* emailColumn = new QVBoxLayout(emailBlock_);
+  emailColumn->setContentsMargins(0, 0, 0, 0);
+  VoTextField::Options emailOptions;
+  emailOptions.label = QString();
+  emailOptions.autofocus = !startsLocal;
+  emailOptions.onSubmitted = [this](const QString&) {
+    if (!controller_->current().codeSent) sendCode();
+  };
+  email_ = followText(new VoTextField(emailOptions), account_texts::email, &VoTextField::setLabel);
+  email_->setObjectName("recovery-email");
+  if (email) email_->setText(*email);
+  send_ = followText(new VoButton(
+                         QString(), [this] { sendCode(); }, VoButtonVariant::secondary),
+                     vault_texts::sendCode, &VoButton::setLabel);
+  send_->setObjectName("recovery-send-code");
+  auto* emailRow = new QHBoxLayout;
+  emailRow->addWidget(email_, 1);
+  emailRow->addWidget(send_, 0, Qt::AlignTop);
+  emailColumn->addLayout(emailRow);
+  codeBlock_ = new QWidget;
+  auto* codeColumn = new QVBoxLayout(codeBlock_);
+  codeColumn->setContentsMargins(0, 0, 0, 0);
+  codeNote_ = wrappedText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+  codeNote_->setObjectName("recovery-code-note");
+  resend_ = followText(new VoLinkButton(QString(), [this] { sendCode(); }), account_texts::resendCode,
+                       &VoLinkButton::setLabel);
+  resend_->setObjectName("recovery-resend");
+  resend_->setMuted(true);
+  auto* noteRow = new QHBoxLayout;
+  noteRow->addWidget(codeNote_, 1);
+  noteRow->addWidget(resend_, 0, Qt::AlignTop);
+  codeColumn->addLayout(noteRow);
+  VoTextField::Options codeOptions;
+  codeOptions.label = QString();
+  codeOptions.mono = true;
+  codeOptions.inputFormatters = digitsOnly();
+  codeOptions.onSubmitted = [this](const QString&) { submit(); };
+  code_ = followText(new VoTextField(codeOptions), account_texts::emailCode, &VoTextField::setLabel);
+  code_->setObjectName("recovery-code");
+  codeColumn->addWidget(code_);
+  emailColumn->addWidget(codeBlock_);
+  column->addWidget(emailBlock_);
+
+  // The key and the new password.
+  keyBlock_ = new QWidget;
+  auto* keyColumn = new QVBoxLayout(keyBlock_);
+  keyColumn->setContentsMargins(0, 0, 0, 0);
   VoTextField::Options keyOptions;
   keyOptions.label = QString();  // followed below
   keyOptions.mono = true;
-  keyOptions.autofocus = true;
+  keyOptions.autofocus = startsLocal;
   keyOptions.hint = QStringLiteral("0000-0000-0000-0000");
   keyOptions.maxLines = 2;
   keyOptions.inputFormatters = {recoveryKeyInputFilter()};
   keyOptions.onChanged = [this](const QString&) { refresh(); };
   key_ = followText(new VoTextField(keyOptions), recoveryKey, &VoTextField::setLabel);
   key_->setObjectName("recovery-key");
-  column->addWidget(key_);
+  keyColumn->addWidget(key_);
   counter_ = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
-  column->addWidget(counter_);
+  keyColumn->addWidget(counter_);
 
   VoTextField::Options passwordOptions;
   passwordOptions.label = QString();
@@ -66,16 +138,17 @@ VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()>
   passwordOptions.onChanged = [this](const QString& text) { meter_->setPassword(text); };
   password_ = followText(new VoTextField(passwordOptions), newMasterPassword, &VoTextField::setLabel);
   password_->setObjectName("recovery-new-password");
-  column->addWidget(password_);
+  keyColumn->addWidget(password_);
   meter_ = new VoStrengthMeter;
-  column->addWidget(meter_);
+  keyColumn->addWidget(meter_);
   VoTextField::Options confirmOptions;
   confirmOptions.label = QString();
   confirmOptions.obscure = true;
   confirmOptions.onSubmitted = [this](const QString&) { submit(); };
   confirmation_ = followText(new VoTextField(confirmOptions), confirmMasterPassword, &VoTextField::setLabel);
   confirmation_->setObjectName("recovery-confirm");
-  column->addWidget(confirmation_);
+  keyColumn->addWidget(confirmation_);
+  column->addWidget(keyBlock_);
   general_ = errorText();
   general_->setObjectName("recovery-error");
   column->addWidget(general_);
@@ -112,9 +185,27 @@ void VaultRecoveryScreen::refresh() {
   auto text = [this](const std::optional<ScreenMessage>& m) {
     return m ? std::optional<QString>(messageText(this, *m)) : std::nullopt;
   };
+  const bool account = s.mode == RecoveryMode::account;
+  hintLocal_->setVisible(!account);
+  hintAccount_->setVisible(account);
+  emailBlock_->setVisible(account);
+  email_->setEnabled(!s.codeSent && !s.busy);
+  email_->setError(text(s.emailError));
+  send_->setVisible(!s.codeSent);
+  send_->setBusy(s.sending);
+  send_->setOnPressed(s.sending || s.busy ? std::function<void()>() : [this] { sendCode(); });
+  const bool codeWasShown = codeBlock_->isVisibleTo(this);
+  codeBlock_->setVisible(s.codeSent);
+  codeNote_->setText(say(this, recoveryCodeNote, {{"email", email_->text().trimmed()}}));
+  resend_->setOnPressed(s.sending || s.busy ? std::function<void()>() : [this] { sendCode(); });
+  code_->setEnabled(!s.busy);
+  code_->setError(text(s.codeError));
+  if (account && s.codeSent && !codeWasShown && isVisible()) code_->editor()->setFocus();
   // Once the key opened the vault only the new password is left to store.
-  key_->setVisible(!s.keyAccepted);
-  counter_->setVisible(!s.keyAccepted && !s.keyError);
+  keyBlock_->setVisible(!account || s.codeSent);
+  const bool askKey = account || !s.keyAccepted;
+  key_->setVisible(askKey);
+  counter_->setVisible(askKey && !s.keyError);
   counter_->setText(say(this, keyCounter, {{"groups", QString::number(recoveryKeyGroupsEntered(key_->text()))}}));
   key_->setError(text(s.keyError));
   confirmation_->setError(text(s.confirmationError));
@@ -123,13 +214,20 @@ void VaultRecoveryScreen::refresh() {
        {static_cast<QWidget*>(key_), static_cast<QWidget*>(password_), static_cast<QWidget*>(confirmation_)}) {
     field->setEnabled(!s.busy);
   }
+  mode_->setEnabled(!s.busy);
   back_->setOnPressed(s.busy ? std::function<void()>() : [this] { close_(); });
   submit_->setBusy(s.busy);
+  submit_->setOnPressed(s.busy || (account && !s.codeSent) ? std::function<void()>() : [this] { submit(); });
 }
 
-void VaultRecoveryScreen::submit() { controller_->submit(key_->text(), password_->text(), confirmation_->text()); }
+void VaultRecoveryScreen::submit() {
+  controller_->submit(
+      RecoveryForm{key_->text(), password_->text(), confirmation_->text(), code_->text(), email_->text()});
+}
 
-QCoro::Task<void> showVaultRecovery(QWidget* context) {
+void VaultRecoveryScreen::sendCode() { controller_->sendCode(email_->text()); }
+
+QCoro::Task<void> showVaultRecovery(QWidget* context, std::optional<QString> email, RecoveryMode mode) {
   QWidget* window = context->window();
   auto* page = new VoSurface;
   page->setFill([](const VoColors& c) { return c.background; });
@@ -143,7 +241,7 @@ QCoro::Task<void> showVaultRecovery(QWidget* context) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new VaultRecoveryScreen(
-      context, [route] { route->dismiss(); }, page));
+      context, [route] { route->dismiss(); }, mode, std::move(email), page));
   route->open();
   QCoro::Task<std::optional<std::any>> closing = voRouteResult(route);
   co_await std::move(closing);

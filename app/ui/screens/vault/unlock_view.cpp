@@ -1,5 +1,6 @@
 #include "ui/screens/vault/unlock_view.h"
 
+#include "api/account_service.h"
 #include "api/recovery_actions.h"
 #include "engine/engine_services.h"
 #include "l10n/follow_text.h"
@@ -142,7 +143,12 @@ void VaultUnlockView::submit() {
   task(this, life_.guard(), controller_, password_->text());
 }
 
-void VaultUnlockView::openRecovery() { showVaultRecovery(this); }
+void VaultUnlockView::openRecovery() {
+  // A vault that belongs to an account is recovered through it, unless the user picks this device.
+  const std::shared_ptr<EngineServices> engine = ProviderScope::of(this).read(engineProvider);
+  const std::optional<QString> email = engine->account ? engine->account->email() : std::nullopt;
+  showVaultRecovery(this, email, email ? RecoveryMode::account : RecoveryMode::local);
+}
 
 VaultUnlockScreen::VaultUnlockScreen(QWidget* parent) : QWidget(parent) {
   setObjectName("vault-unlock-screen");

@@ -39,6 +39,11 @@ enum class VaultMessage {
   itemsImported,  // count
   exportWaiting,
   copiedCleared,
+  invalidEmail,
+  wrongOrExpiredCode,
+  rateLimited,
+  networkUnavailable,
+  wrongCredentials,
 };
 
 struct ScreenMessage {

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/screens/account/account_texts.h"
 #include "ui/screens/vault/vault_message.h"
 
 namespace quorindal::vault_texts {
@@ -143,6 +144,13 @@ const Text modeBodyAutomatic{"vault.modeBodyAutomatic",
                              "Le coffre s'ouvre tout seul sur cet appareil. Toute personne ouvrant votre session "
                              "pourra l'ouvrir."};
 
+const Text createYourAccount{"vault.createYourAccount", "Create your account", "Créer votre compte"};
+const Text accountReusesPassword{"vault.accountReusesPassword",
+                                 "The account reuses the master password you just chose.",
+                                 "Le compte réutilise le mot de passe maître que vous venez de choisir."};
+const Text continueWithoutAccount{"vault.continueWithoutAccount", "Continue without an account for now",
+                                  "Continuer sans compte pour l'instant"};
+
 const Text recoveryTitle{"vault.recoveryTitle", "Regain access to the vault", "Retrouver l'accès au coffre"};
 const Text recoveryIntro{"vault.recoveryIntro",
                          "The recovery key written down when the vault was created replaces the lost master password. "
@@ -154,6 +162,17 @@ const Text recoveryHintLocal{"vault.recoveryHintLocal",
                              "stay alive.",
                              "Le coffre est rouvert avec la clé, puis scellé avec le nouveau mot de passe. Les "
                              "sessions ouvertes restent vivantes."};
+const Text recoveryHintAccount{"vault.recoveryHintAccount",
+                               "A code is sent by e-mail. Once the password is replaced, every other device is signed "
+                               "out.",
+                               "Un code est envoyé par e-mail. Une fois le mot de passe remplacé, tous les autres "
+                               "appareils sont déconnectés."};
+const Text recoveryModeLocal{"vault.recoveryModeLocal", "This device", "Cet appareil"};
+const Text recoveryModeAccount{"vault.recoveryModeAccount", "Quorindal account", "Compte Quorindal"};
+const Text sendCode{"vault.sendCode", "Send the code", "Envoyer le code"};
+const Text recoveryCodeNote{"vault.recoveryCodeNote", "Code sent to {email}, valid for a few minutes.",
+                            "Code envoyé à {email}, valable quelques minutes."};
+const Text wrongOrExpiredCode{"vault.wrongOrExpiredCode", "Wrong or expired code.", "Code incorrect ou expiré."};
 const Text keyCounter{"vault.keyCounter", "{groups} of 13 groups", "{groups} groupes sur 13"};
 const Text regainAccess{"vault.regainAccess", "Regain access", "Retrouver l'accès"};
 
@@ -249,6 +268,16 @@ QString messageText(const AppLocalizations& t, const ScreenMessage& message) {
       return say(t, quickUnlockRefused);
     case VaultMessage::automaticOpeningFailed:
       return say(t, automaticOpeningFailed);
+    case VaultMessage::invalidEmail:
+      return say(t, account_texts::invalidEmail);
+    case VaultMessage::wrongOrExpiredCode:
+      return say(t, wrongOrExpiredCode);
+    case VaultMessage::rateLimited:
+      return say(t, account_texts::rateLimited);
+    case VaultMessage::networkUnavailable:
+      return say(t, account_texts::networkUnavailable);
+    case VaultMessage::wrongCredentials:
+      return say(t, account_texts::wrongCredentials);
     case VaultMessage::keyHas13Groups:
       return say(t, keyHas13Groups);
     case VaultMessage::keyDoesNotOpenVault:

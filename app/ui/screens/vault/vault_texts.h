@@ -111,10 +111,21 @@ extern const Text modeBodyOff;
 extern const Text modeBodyAuthenticator;
 extern const Text modeBodyAutomatic;
 
+// The account's steps of the onboarding
+extern const Text createYourAccount;
+extern const Text accountReusesPassword;
+extern const Text continueWithoutAccount;
+
 // Recovery
 extern const Text recoveryTitle;
 extern const Text recoveryIntro;
 extern const Text recoveryHintLocal;
+extern const Text recoveryHintAccount;
+extern const Text recoveryModeLocal;
+extern const Text recoveryModeAccount;
+extern const Text sendCode;
+extern const Text recoveryCodeNote;
+extern const Text wrongOrExpiredCode;
 extern const Text keyCounter;
 extern const Text regainAccess;
 

@@ -1,5 +1,6 @@
 #include "ui/screens/welcome/welcome_sign_in_screen.h"
 
+#include "api/recovery_actions.h"
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
 #include "ui/app/provider_binding.h"
@@ -8,12 +9,15 @@
 #include "ui/screens/account/account_failure.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/google_sign_in_block.h"
+#include "ui/screens/vault/recovery_screen.h"
 #include "ui/screens/vault/vault_page_parts.h"
 #include "ui/screens/welcome/welcome_metrics.h"
 #include "ui/screens/welcome/welcome_texts.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_input_filter.h"
+#include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_text_field.h"
 
 #include <QHBoxLayout>
@@ -86,6 +90,18 @@ WelcomeSignInScreen::WelcomeSignInScreen(QWidget* context, QWidget* parent) : QW
   actions->addStretch();
   actions->addWidget(submit_);
   column->addLayout(actions);
+  if (state.read(recoveryActionsProvider)) {
+    lost_ = followText(new VoLinkButton(QString(), [this] { openRecovery(); }), account_texts::lostPassword,
+                       &VoLinkButton::setLabel);
+    lost_->setObjectName("welcome-lost-password");
+    lost_->setMuted(true);
+    column->addWidget(lost_, 0, Qt::AlignLeft);
+  }
+  google_ = new GoogleSignInBlock(context, {}, [this](bool on) {
+    googleBusy_ = on;
+    refresh();
+  });
+  column->addWidget(google_);
   column->addStretch();
 
   follow(this, controller_->state(), [this](const AccountSectionState&) { refresh(); });
@@ -103,13 +119,24 @@ void WelcomeSignInScreen::refresh() {
   code_->setVisible(s.needsCode);
   password_->setError(s.needsCode || error.isEmpty() ? std::nullopt : std::optional<QString>(error));
   code_->setError(s.needsCode && !error.isEmpty() ? std::optional<QString>(error) : std::nullopt);
-  for (VoTextField* input : {email_, password_, code_}) input->setEnabled(!s.busy);
-  back_->setOnPressed(s.busy ? std::function<void()>()
-                             : [this] { ProviderScope::of(this).read(welcomeChoiceProvider)->set(std::nullopt); });
+  // A Google sign-in at work disables the form as its own would.
+  const bool busy = s.busy || googleBusy_;
+  for (VoTextField* input : {email_, password_, code_}) input->setEnabled(!busy);
+  back_->setOnPressed(busy ? std::function<void()>()
+                           : [this] { ProviderScope::of(this).read(welcomeChoiceProvider)->set(std::nullopt); });
   submit_->setBusy(s.busy);
+  submit_->setOnPressed(googleBusy_ ? std::function<void()>() : [this] { submit(); });
+  if (lost_) lost_->setOnPressed(busy ? std::function<void()>() : [this] { openRecovery(); });
+  google_->setHostEnabled(!s.busy);
+}
+
+void WelcomeSignInScreen::openRecovery() {
+  const QString email = email_->text().trimmed();
+  showVaultRecovery(this, email.isEmpty() ? std::nullopt : std::optional<QString>(email), RecoveryMode::account);
 }
 
 void WelcomeSignInScreen::submit() {
+  if (googleBusy_) return;
   controller_->submit(email_->text(), password_->text(), code_->isVisible() ? code_->text() : QString());
 }
 

@@ -8,7 +8,9 @@
 namespace quorindal {
 
 class AccountSectionController;
+class GoogleSignInBlock;
 class VoButton;
+class VoLinkButton;
 class VoTextField;
 
 class WelcomeSignInScreen : public QWidget {
@@ -22,6 +24,7 @@ class WelcomeSignInScreen : public QWidget {
  private:
   void refresh();
   void submit();
+  void openRecovery();
 
   AccountSectionController* controller_;
   VoTextField* email_;
@@ -29,6 +32,9 @@ class WelcomeSignInScreen : public QWidget {
   VoTextField* code_;
   VoButton* back_;
   VoButton* submit_;
+  VoLinkButton* lost_ = nullptr;
+  GoogleSignInBlock* google_ = nullptr;
+  bool googleBusy_ = false;
 };
 
 }  // namespace quorindal

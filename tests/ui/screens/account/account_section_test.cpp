@@ -331,6 +331,14 @@ TEST_F(AccountSectionTest, TwoFactorIsTurnedOnThroughItsThreeSteps) {
   press("totp-enrol-password", Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return shown("totp-enrol-scan-step"); }));
   EXPECT_EQ(find<VoQrCode>("totp-enrol-qr")->accessibleName(), "otpauth link");
+  // The code sits in a thin frame with the controls' rounded corners, not on a square edge.
+  QWidget* frame = find("totp-enrol-qr-frame");
+  ASSERT_NE(frame, nullptr);
+  const QImage picture = frame->grab().toImage();
+  const QColor light = find<VoQrCode>("totp-enrol-qr")->lightColor();
+  EXPECT_NE(picture.pixelColor(picture.width() / 2, 0), light) << "the border";
+  EXPECT_NE(picture.pixelColor(1, 1), light) << "a rounded corner";
+  EXPECT_EQ(picture.pixelColor(picture.width() / 2, 6).rgb(), light.rgb()) << "the code's quiet zone";
   EXPECT_EQ(textOf("totp-enrol-secret"), "JBSW Y3DP EHPK 3PXP JBSW Y3DP EHPK 3PXP");
   type("totp-enrol-code", "12345");
   click("totp-enrol-verify");

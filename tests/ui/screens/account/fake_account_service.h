@@ -6,6 +6,8 @@
 
 #include "api/account_exception.h"
 #include "api/account_service.h"
+#include "api/account_service_impl.h"
+#include "api/google_sign_in_actions.h"
 #include "api/totp_actions.h"
 #include "vault/vault_exception.h"
 
@@ -173,6 +175,41 @@ class FakeTotpActions : public TotpActions {
   int loads = 0;
   QStringList calls;
   QStringList fail;
+};
+
+// Google sign-in whose outcomes the test lines up: each signIn takes the next of `answers`
+// ("cancelled", "signedIn", "passwordRequired", or a failure code as throwCode takes it);
+// completePassword throws the next of `completeFail` (none left: it succeeds).
+class FakeGoogleSignInActions : public GoogleSignInActions {
+ public:
+  QCoro::Task<std::optional<GoogleSignInOutcome>> signIn(std::optional<QString> link, std::optional<QString> master,
+                                                         std::optional<QString> totp) override {
+    const auto shown = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("-")); };
+    calls << "signIn(" + shown(link) + "," + shown(master) + "," + shown(totp) + ")";
+    const QString answer = answers.isEmpty() ? QStringLiteral("signedIn") : answers.takeFirst();
+    if (answer == QLatin1String("cancelled")) co_return std::nullopt;
+    if (answer == QLatin1String("signedIn")) co_return GoogleSignInOutcome::signedIn;
+    if (answer == QLatin1String("passwordRequired")) co_return GoogleSignInOutcome::passwordRequired;
+    throwCode(answer);
+    co_return std::nullopt;
+  }
+  QCoro::Task<void> completePassword(QString password) override {
+    calls << "completePassword(" + password + ")";
+    if (!completeFail.isEmpty()) throwCode(completeFail.takeFirst());
+    co_return;
+  }
+  QCoro::Task<void> cancel() override {
+    calls << QStringLiteral("cancel");
+    co_return;
+  }
+  QCoro::Task<bool> isLinked() override { co_return false; }
+  QCoro::Task<void> unlink(QString) override { co_return; }
+  std::optional<QString> linkEmail() const override { return QStringLiteral("ada@example.com"); }
+  std::optional<QString> pendingEmail() const override { return QStringLiteral("ada@gmail.com"); }
+
+  QStringList answers;
+  QStringList completeFail;
+  QStringList calls;
 };
 
 }  // namespace quorindal::test

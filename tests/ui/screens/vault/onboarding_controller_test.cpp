@@ -149,15 +149,23 @@ TEST(OnboardingDots, CountTheQuickUnlockStepOnlyWhenItIsOffered) {
   struct Case {
     OnboardingStep step;
     std::optional<QuickUnlockInfo> info;
+    bool withAccount;
     StepDots dots;
   };
   const Case cases[] = {
-      {OnboardingStep::password, offered, {0, 4}},
-      {OnboardingStep::password, std::nullopt, {0, 3}},
-      {OnboardingStep::confirm, alreadyOn, {2, 3}},
-      {OnboardingStep::quickUnlock, alreadyOn, {3, 4}},
+      {OnboardingStep::password, offered, false, {0, 4}},
+      {OnboardingStep::password, std::nullopt, false, {0, 3}},
+      {OnboardingStep::confirm, alreadyOn, false, {2, 3}},
+      {OnboardingStep::quickUnlock, alreadyOn, false, {3, 4}},
+      // The account's two steps come last; they move up one when quick unlock does not count.
+      {OnboardingStep::password, offered, true, {0, 6}},
+      {OnboardingStep::account, offered, true, {4, 6}},
+      {OnboardingStep::code, std::nullopt, true, {4, 5}},
+      {OnboardingStep::account, alreadyOn, true, {3, 5}},
   };
-  for (const Case& c : cases) EXPECT_EQ(onboardingDots(c.step, c.info), c.dots) << int(c.step);
+  for (const Case& c : cases) {
+    EXPECT_EQ(onboardingDots(c.step, c.info, c.withAccount), c.dots) << int(c.step) << " " << c.withAccount;
+  }
 }
 
 }  // namespace
