@@ -36,6 +36,7 @@ struct McpGrantInfo {
   std::optional<QString> approvedOn;
   QDateTime createdAt;
   std::optional<QDateTime> lastUsedAt;
+  bool operator==(const McpGrantInfo&) const = default;
 };
 
 struct McpAuthorizationInfo {

@@ -2,6 +2,7 @@
 
 #include "api/account_service_impl.h"
 #include "api/api_client.h"
+#include "api/mcp_relay_client.h"
 #include "api/secure_account_state_store.h"
 #include "core/api_base_url.h"
 #include "core/connection_log_impl.h"
@@ -141,6 +142,9 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   };
   sessionManager_ = std::make_unique<SessionManagerImpl>(std::move(services));
   created(QStringLiteral("session_manager"));
+  // The MCP connector's calls share the account's one client of the server.
+  mcpRelay_ = std::make_unique<McpRelayClient>(*api_, clock_);
+  created(QStringLiteral("mcp_relay"));
   if (LinkManager* linkManager = links()) sessionLinker_ = std::make_unique<EngineSessionLinker>(*linkManager, clock_);
 
   // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
@@ -161,6 +165,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 }
 
 AccountService* Engine::account() const { return account_.get(); }
+
+McpRelayActions* Engine::mcpRelay() const { return mcpRelay_.get(); }
 
 std::optional<QString> Engine::deviceId() const {
   if (!account_ || account_->status().value() != AccountStatus::signedIn) return std::nullopt;

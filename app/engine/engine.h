@@ -40,6 +40,7 @@ class EngineSessionLinker;
 class SessionLinker;
 class LocalVault;
 class McpRelayActions;
+class McpRelayClient;
 class PresenceConfirmer;
 class PtySpawner;
 class QuickUnlockStore;
@@ -119,8 +120,9 @@ class Engine : public QObject {
   // The one client of the account server (the relay and MCP clients share it).
   ApiClient& api() const { return *api_; }
 
+  // The MCP connector's calls to the account server.
+  McpRelayActions* mcpRelay() const;
   // Absent in this build (see engine_service_list.h): always null.
-  McpRelayActions* mcpRelay() const { return nullptr; }
   RelayListener* relayListener() const { return nullptr; }
   PresenceConfirmer* presenceConfirmer() const { return nullptr; }
 
@@ -170,6 +172,7 @@ class Engine : public QObject {
   std::unique_ptr<SecureAccountStateStore> accountStore_;
   std::unique_ptr<ApiClient> api_;
   std::unique_ptr<AccountServiceImpl> account_;
+  std::unique_ptr<McpRelayClient> mcpRelay_;
   std::unique_ptr<PtySpawner> ptySpawner_;
   std::unique_ptr<SshClientConnector> connector_;
   std::unique_ptr<LocalDeviceAccess> localDevice_;

@@ -104,7 +104,7 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
   EXPECT_EQ(created_,
             QStringList({"support_folder", "legacy_data", "network_monitor", "connection_log", "device_info",
                          "vault_store", "quick_unlock_store", "local_vault", "api_base_url", "account_state_store",
-                         "api_client", "account", "pty_spawner", "ssh_connector", "session_manager", "device_reset"}));
+                         "api_client", "account", "pty_spawner", "ssh_connector", "session_manager", "mcp_relay", "device_reset"}));
   EXPECT_EQ(engine->supportFolder(), supportFolder());
   EXPECT_EQ(modeOf(supportFolder()), 0700);
   EXPECT_EQ(engine->connectionLog().file(), supportFolder() + "/connection_log.json");

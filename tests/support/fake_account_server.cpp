@@ -35,6 +35,8 @@ struct FakeAccountServer::Account {
   QMap<QString, Row> rows;
   qint64 vaultRevision = 0;
   qint64 nextEvent = 1;
+  std::vector<Json> mcpQueue;  // requests not yet handed out
+  std::vector<Json> mcpGrants;
 };
 
 struct FakeAccountServer::Session {
@@ -648,6 +650,7 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
     account->googleLinked = false;
     return {};
   }
+  if (p.startsWith(QStringLiteral("/mcp/"))) return mcpRoute(request, *account);
   if (is("GET", "/vault/items")) {
     const qint64 since = request.query.value(QStringLiteral("since")).toLongLong();
     const qint64 limit = std::clamp<qint64>(request.query.value(QStringLiteral("limit")).toLongLong(), 1, 500);
@@ -698,6 +701,118 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
     return {200, Json{{"results", results}, {"vault_revision", account->vaultRevision}}};
   }
   return {404, error(QStringLiteral("not_found"))};
+}
+
+QString FakeAccountServer::queueMcpRequest(const QString& email, Json request, int expiresInSeconds) {
+  Account* account = accountByEmail(email);
+  if (!account) return {};
+  if (!has(request, "id")) request["id"] = QStringLiteral("req-%1").arg(nextMcp_++).toStdString();
+  if (!has(request, "expires_at"))
+    request["expires_at"] =
+        QDateTime::currentDateTimeUtc().addSecs(expiresInSeconds).toString(Qt::ISODateWithMs).toStdString();
+  account->mcpQueue.push_back(request);
+  const Json& id = request["id"];
+  return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+}
+
+std::optional<Json> FakeAccountServer::mcpResultOf(const QString& requestId) const {
+  const auto found = mcpResults_.find(requestId);
+  if (found == mcpResults_.end()) return std::nullopt;
+  return *found;
+}
+
+QString FakeAccountServer::addMcpGrant(const QString& email, const QString& clientName,
+                                       std::optional<QString> approvedOn) {
+  Account* account = accountByEmail(email);
+  if (!account) return {};
+  const QString id = QStringLiteral("grant-%1").arg(nextMcp_++);
+  Json grant{{"id", id.toStdString()},
+             {"client_name", clientName.toStdString()},
+             {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
+  if (approvedOn) grant["approved_on"] = approvedOn->toStdString();
+  account->mcpGrants.push_back(grant);
+  return id;
+}
+
+QStringList FakeAccountServer::mcpGrantIdsOf(const QString& email) const {
+  QStringList ids;
+  if (const Account* account = accountByEmail(email))
+    for (const Json& grant : account->mcpGrants) ids << text(grant, "id");
+  return ids;
+}
+
+QString FakeAccountServer::addMcpAuthorization(const QString& userCode, const QString& clientName,
+                                               std::optional<QString> redirectHost) {
+  const QString id = QStringLiteral("auth-%1").arg(nextMcp_++);
+  mcpAuthorizations_.append(McpAuthorization{id, userCode, clientName, std::move(redirectHost)});
+  return id;
+}
+
+FakeAccountServer::Answer FakeAccountServer::mcpRoute(const Request& request, Account& account) {
+  const QString& m = request.method;
+  const QString p = request.path.mid(QStringLiteral("/mcp").size());
+  const Json body = request.body.is_object() ? request.body : Json::object();
+  const Answer notFound{404, error(QStringLiteral("not_found"))};
+  const QStringList parts = p.mid(1).split(QLatin1Char('/'));
+  const auto decoded = [&](int i) { return QUrl::fromPercentEncoding(parts.value(i).toUtf8()); };
+  if (m == QLatin1String("GET") && p == QLatin1String("/requests")) {
+    Json requests = Json::array();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const Json& queued : account.mcpQueue) {
+      const QDateTime expires = QDateTime::fromString(text(queued, "expires_at"), Qt::ISODateWithMs);
+      if (expires.isValid() && expires < now) continue;  // the assistant stopped waiting
+      requests.push_back(queued);
+    }
+    account.mcpQueue.clear();
+    Json reply{{"requests", requests}};
+    if (mcpPollAfter_) reply["poll_after"] = *mcpPollAfter_;
+    return {200, reply};
+  }
+  if (m == QLatin1String("POST") && parts.size() == 3 && parts[0] == QLatin1String("requests") &&
+      parts[2] == QLatin1String("result")) {
+    const QString id = decoded(1);
+    mcpResults_.insert(id, body);
+    if (onMcpResult_) onMcpResult_(id);
+    return {};
+  }
+  if (m == QLatin1String("GET") && p == QLatin1String("/grants")) return {200, Json{{"grants", account.mcpGrants}}};
+  if (m == QLatin1String("DELETE") && p == QLatin1String("/grants")) {
+    account.mcpGrants.clear();
+    return {};
+  }
+  if (m == QLatin1String("DELETE") && parts.size() == 2 && parts[0] == QLatin1String("grants")) {
+    const QString id = decoded(1);
+    const auto before = account.mcpGrants.size();
+    std::erase_if(account.mcpGrants, [&](const Json& grant) { return text(grant, "id") == id; });
+    return before == account.mcpGrants.size() ? notFound : Answer{};
+  }
+  if (m == QLatin1String("POST") && p == QLatin1String("/authorizations/lookup")) {
+    const QString code = text(body, "user_code");
+    for (const McpAuthorization& found : mcpAuthorizations_) {
+      if (found.code != code) continue;
+      Json reply{{"id", found.id.toStdString()},
+                 {"client_name", found.clientName.toStdString()},
+                 {"expires_at", QDateTime::currentDateTimeUtc().addSecs(600).toString(Qt::ISODate).toStdString()}};
+      if (found.redirectHost) reply["redirect_host"] = found.redirectHost->toStdString();
+      return {200, reply};
+    }
+    return notFound;
+  }
+  if (m == QLatin1String("POST") && parts.size() == 3 && parts[0] == QLatin1String("authorizations")) {
+    const QString id = decoded(1);
+    const auto found = std::find_if(mcpAuthorizations_.begin(), mcpAuthorizations_.end(),
+                                    [&](const McpAuthorization& a) { return a.id == id; });
+    if (found == mcpAuthorizations_.end()) return notFound;
+    if (parts[2] == QLatin1String("approve")) {
+      if (!account.totpEnabled) return {403, error(QStringLiteral("totp_setup_required"))};
+      addMcpGrant(account.email, found->clientName, QStringLiteral("this device"));
+    } else if (parts[2] != QLatin1String("deny")) {
+      return notFound;
+    }
+    mcpAuthorizations_.erase(found);
+    return {200, Json{{"ok", true}}};
+  }
+  return notFound;
 }
 
 }  // namespace quorindal::test

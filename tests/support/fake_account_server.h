@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <functional>
@@ -79,6 +80,25 @@ class FakeAccountServer {
   void putRow(const QString& email, const QString& id, std::optional<QString> blob, bool deleted = false);
   // An identity token the Google endpoint accepts for the address.
   void acceptGoogleToken(const QString& token, const QString& email);
+
+  // --- The MCP connector
+  // Queues an assistant's tool call for the account; `request` holds "tool", "arguments",
+  // "client_name", "grant_id" as the server would send them; "id" and "expires_at" (`expiresIn`
+  // from now) are added when missing. Returns the id. A fetch hands each request out once.
+  QString queueMcpRequest(const QString& email, Json request, int expiresInSeconds = 600);
+  void setMcpPollAfter(std::optional<Json> pollAfter) { mcpPollAfter_ = std::move(pollAfter); }
+  // The body posted as the answer of a request, when one was.
+  std::optional<Json> mcpResultOf(const QString& requestId) const;
+  // Calls `hook` whenever a request is answered.
+  void setOnMcpResult(std::function<void(const QString&)> hook) { onMcpResult_ = std::move(hook); }
+  // A grant of the account; returns its id.
+  QString addMcpGrant(const QString& email, const QString& clientName,
+                      std::optional<QString> approvedOn = std::nullopt);
+  QStringList mcpGrantIdsOf(const QString& email) const;
+  // A pending authorization that a user code finds; approving it makes a grant of that client,
+  // and needs the account's second factor ("totp_setup_required" otherwise).
+  QString addMcpAuthorization(const QString& userCode, const QString& clientName,
+                              std::optional<QString> redirectHost = std::nullopt);
 
   // --- Switches
   void setDelayMs(int ms) { delayMs_ = ms; }
@@ -143,6 +163,16 @@ class FakeAccountServer {
   QList<Failure> failures_;
   std::vector<std::pair<QString, QString>> holds_;
   std::vector<Held> held_;
+  struct McpAuthorization {
+    QString id, code, clientName;
+    std::optional<QString> redirectHost;
+  };
+  std::optional<Json> mcpPollAfter_;
+  QMap<QString, Json> mcpResults_;
+  std::function<void(const QString&)> onMcpResult_;
+  QList<McpAuthorization> mcpAuthorizations_;
+  quint64 nextMcp_ = 1;
+  Answer mcpRoute(const Request& request, Account& account);
   int delayMs_ = 0;
   bool emptyPageWithMore_ = false;
   quint64 nextToken_ = 1;

@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/ai/mcp_relay_host.h"
 #include "ui/screens/transfer/vault_file_open_listener.h"
 #include "ui/screens/vault/damaged_vault_view.h"
 #include "ui/screens/vault/onboarding_screen.h"
@@ -103,6 +104,8 @@ QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
   // The app lock covers everything under it; the vault's auto-lock follows the same windows.
   auto* lock = new AppLockGate(files, parent);
   new AutoLockObserver(ProviderScope::of(parent), lock);
+  // The MCP connector's approvals open over whatever screen is shown.
+  new McpRelayHost(parent);
   return lock;
 }
 

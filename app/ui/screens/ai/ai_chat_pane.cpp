@@ -10,6 +10,7 @@
 #include "ui/screens/ai/ai_icons.h"
 #include "ui/screens/ai/ai_metrics.h"
 #include "ui/screens/ai/ai_pane_model.h"
+#include "ui/screens/ai/ai_stream_text.h"
 #include "ui/screens/ai/ai_texts.h"
 #include "ui/theme/brand_mark_icon.h"
 #include "ui/theme/vo.h"
@@ -18,6 +19,7 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_flow_layout.h"
 #include "ui/widgets/vo_icon_button.h"
+#include "ui/widgets/vo_icon_view.h"
 #include "ui/widgets/vo_select.h"
 
 #include <QDir>
@@ -44,15 +46,23 @@ class AiEntryView : public QFrame {
     column->setContentsMargins(ai::kEntrySide, ai::kEntryVertical, ai::kEntrySide, ai::kEntryVertical);
     column->setSpacing(ai::kEntryLineGap);
     head_ = new QLabel(this);
-    body_ = new QLabel(this);
+    body_ = new AiStreamText(this);
     paths_ = new QLabel(this);
     status_ = new QLabel(this);
-    for (QLabel* label : {head_, body_, paths_, status_}) {
+    for (QLabel* label : {head_, paths_, status_}) {
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      column->addWidget(label);
     }
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* headRow = new QHBoxLayout;
+    headRow->setSpacing(ai::kToolIconGap);
+    toolIcon_ = new VoIconView(VoIcon(), ai::kToolIcon, [](const Vo& vo) { return vo.colors.inkMuted; }, this);
+    toolIcon_->setVisible(kind == AiEntryKind::tool);
+    headRow->addWidget(toolIcon_, 0, Qt::AlignTop);
+    headRow->addWidget(head_, 1);
+    column->addLayout(headRow);
+    column->addWidget(body_);
+    column->addWidget(paths_);
+    column->addWidget(status_);
     status_->setAlignment(Qt::AlignRight);
     if (kind == AiEntryKind::thought) {
       head_->setCursor(Qt::PointingHandCursor);
@@ -70,6 +80,13 @@ class AiEntryView : public QFrame {
     if (tool) {
       const AiToolCard card = aiToolCard(t, entry);
       setObjectName(QStringLiteral("ai-tool-") + entry.toolCallId.value_or(QString()));
+      const QString toolKind = entry.toolKind.value_or(QString());
+      if (toolKind != shownToolKind_ || !toolKindShown_) {
+        toolIcon_->setIcon(ai_icons::toolKind(toolKind));
+        toolIcon_->setProperty("toolKind", toolKind);
+        shownToolKind_ = toolKind;
+        toolKindShown_ = true;
+      }
       head_->setText(card.title);
       paths_->setText(card.paths.join(QLatin1Char('\n')));
       status_->setText(card.status);
@@ -88,6 +105,15 @@ class AiEntryView : public QFrame {
       if (kind_ == AiEntryKind::thought)
         head_->setText(QString(open_ ? QChar(0x25BE) : QChar(0x25B8)) + QLatin1Char(' ') + t.text(ai_texts::thinking));
       body_->setText(entry.text);
+      if (kind_ == AiEntryKind::user) {
+        // A bubble aligned to the right takes its hint's width; a wrapping text would hint at
+        // its narrowest and show its first word only.
+        const QFontMetrics metrics(body_->font());
+        int widest = 0;
+        for (const QString& line : entry.text.split(QLatin1Char('\n')))
+          widest = std::max(widest, metrics.horizontalAdvance(line));
+        body_->setMinimumWidth(std::min(widest + 1, ai::kUserEntryMaxWidth - 2 * ai::kEntrySide));
+      }
     }
   }
 
@@ -132,7 +158,10 @@ class AiEntryView : public QFrame {
   AiEntryKind kind_;
   bool open_ = false;
   QLabel* head_;
-  QLabel* body_;
+  VoIconView* toolIcon_;
+  QString shownToolKind_;
+  bool toolKindShown_ = false;
+  AiStreamText* body_;
   QLabel* paths_;
   QLabel* status_;
 };
@@ -297,7 +326,7 @@ void AiChatPane::applySoon() {
   });
 }
 
-void AiChatPane::apply() {
+void AiChatPane::apply(bool toEnd) {
   sinceApply_.start();
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   AiChatController* controller = controllerOf(this);
@@ -336,7 +365,7 @@ void AiChatPane::apply() {
   intro_->setVisible(state.entries.empty() && state.status == AiChatStatus::ready);
   applyThread(state);
   applyPermission(state);
-  scrollToEnd();
+  if (toEnd) scrollToEnd();
 }
 
 void AiChatPane::applyThread(const AiChatState& state) {
@@ -350,7 +379,8 @@ void AiChatPane::applyThread(const AiChatState& state) {
     }
     if (i >= entries_.size() || !entries_[i]) {
       auto* view = new AiEntryView(entry.kind, threadBody_);
-      view->toggled = [this] { apply(); };
+      // Opening a thought is no change of the chat: the thread stays where the user put it.
+      view->toggled = [this] { apply(false); };
       view->restyle(vo);
       // Entries come after the introduction, before the permission card.
       thread_->insertWidget(int(i) + 1, view, 0, entry.kind == AiEntryKind::user ? Qt::AlignRight : Qt::Alignment());

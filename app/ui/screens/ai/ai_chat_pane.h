@@ -54,7 +54,8 @@ class AiChatPane : public QWidget {
  private:
   void openChat(std::optional<AiAgentKind> kind);
   void showChat(AiChat* chat);
-  void apply();
+  // Shows the chat; `toEnd` then jumps the thread to its end.
+  void apply(bool toEnd = true);
   void applySoon();
   void applyThread(const AiChatState& state);
   void applyPermission(const AiChatState& state);

@@ -22,6 +22,8 @@ inline constexpr int kEntrySide = 8;
 inline constexpr int kEntryVertical = 6;
 inline constexpr int kEntryLineGap = 2;
 inline constexpr int kUserEntryMaxWidth = 340;
+inline constexpr int kToolIcon = 16;  // a tool card's kind
+inline constexpr int kToolIconGap = 6;
 
 // The composer: a field that grows with what is typed, up to kInputMaxLines.
 inline constexpr int kComposerPadding = 8;
@@ -29,5 +31,13 @@ inline constexpr int kInputPaddingVertical = 2;
 inline constexpr int kInputPaddingSide = 4;
 inline constexpr int kInputChrome = 8;  // its padding and border, and room to spare
 inline constexpr int kInputMaxLines = 8;
+
+// The MCP connector's confirmation card: its dialog, and the framed command that scrolls past
+// its height limit.
+inline constexpr int kCardMaxWidth = 560;
+inline constexpr int kCardPadding = 20;
+inline constexpr int kCardGap = 10;
+inline constexpr int kCardMark = 22;
+inline constexpr int kCommandMaxHeight = 240;
 
 }  // namespace quorindal::ai

@@ -31,4 +31,12 @@ inline constexpr int kShortcutBadgeGap = 8;
 inline constexpr int kShortcutEditIcon = 14;
 inline constexpr int kShortcutConflictSize = 11;
 
+// The integrations: a service's row, and the API key dialog.
+inline constexpr int kIntegrationMark = 22;
+inline constexpr int kIntegrationGap = 10;
+inline constexpr int kDialogPadding = 20;
+inline constexpr int kDialogGap = 10;
+inline constexpr int kDialogMark = 22;
+inline constexpr int kKeyDialogWidth = 460;
+
 }  // namespace quorindal::settings

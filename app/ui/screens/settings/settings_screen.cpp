@@ -10,6 +10,8 @@
 #include "ui/app/settings_controller.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
+#include "ui/screens/settings/integrations_section.h"
+#include "ui/screens/settings/integrations_texts.h"
 #include "ui/screens/settings/settings_choices.h"
 #include "ui/screens/settings/settings_icons.h"
 #include "ui/screens/settings/settings_metrics.h"
@@ -194,6 +196,10 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   // Shortcuts.
   titled(settings_texts::shortcuts);
   lines->addWidget(new ShortcutsSection);
+
+  // Integrations.
+  titled(integrations_texts::title);
+  lines->addWidget(new IntegrationsSection);
 
   // About.
   titled(settings_texts::about);

@@ -7,16 +7,20 @@
 #include "support/scripted_agent.h"
 #include "ui/app/ai_providers.h"
 #include "ui/screens/ai/ai_pane_model.h"
+#include "ui/screens/ai/ai_stream_text.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_workspace.h"
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_view.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,9 +179,9 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
 
   auto* input = find<QPlainTextEdit>("ai-input");
   input->setFocus();
-  QTest::keyClicks(input, "hello");
+  QTest::keyClicks(input, "hello there");
   QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier);  // a new line, not a send
-  EXPECT_EQ(input->toPlainText(), "hello\n");
+  EXPECT_EQ(input->toPlainText(), "hello there\n");
   QTest::keyClick(input, Qt::Key_Return);
   EXPECT_TRUE(input->toPlainText().isEmpty());
   ASSERT_TRUE(waitUntil([&] { return find("ai-permission") && find("ai-permission")->isVisible(); }, 30s));
@@ -185,7 +189,14 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
 
   const AiChatState chatState = state.container->read(aiChatProvider)->current()->current();
   ASSERT_GE(chatState.entries.size(), 3u);
-  EXPECT_EQ(chatState.entries[0].text, "hello\n");
+  EXPECT_EQ(chatState.entries[0].text, "hello there\n");
+  // The user's bubble shows all its words, not a first word cut off by a narrow width.
+  QLabel* bubble = nullptr;
+  for (QLabel* label : window->findChildren<QLabel*>())
+    if (label->text() == "hello there\n") bubble = label;
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_GE(bubble->width(), bubble->fontMetrics().horizontalAdvance("hello there"));
+  EXPECT_GE(bubble->height(), bubble->heightForWidth(bubble->width()));
   EXPECT_EQ(chatState.entries[1].kind, AiEntryKind::agent);
   EXPECT_EQ(chatState.entries[1].text, "one two three");
   auto* tool = find("ai-tool-t1");
@@ -193,6 +204,10 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
   QStringList texts;
   for (QLabel* label : tool->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains("/a\n/b\n/c")) << texts.join("|").toStdString();
+  auto* icon = tool->findChild<VoIconView*>();
+  ASSERT_NE(icon, nullptr);
+  EXPECT_TRUE(icon->isVisible());
+  EXPECT_EQ(icon->property("toolKind").toString(), "edit");
 
   auto* once = find<VoButton>("ai-permission-once");
   auto* always = find<VoButton>("ai-permission-always");
@@ -252,6 +267,107 @@ TEST_F(AiPaneThoughtTest, AClickOnTheThinkingRowOpensAndFoldsTheThought) {
   EXPECT_TRUE(waitUntil([&] { return body->isVisible(); }));
   QTest::mouseClick(labelWith("Thinking"), Qt::LeftButton);
   EXPECT_TRUE(waitUntil([&] { return !body->isVisible(); }));
+}
+
+class AiPaneLongThoughtTest : public AiPaneTest {
+ protected:
+  AiPaneLongThoughtTest()
+      : AiPaneTest(Json{{"on",
+                         {{"session/prompt", Json::array({Json{{"thought", "weighing the options"}},
+                                                          Json{{"chunk", "a long answer line\n"}, {"times", 200}},
+                                                          Json{{"result", {{"stopReason", "end_turn"}}}}})}}}}) {}
+};
+
+// Opening a thought above a long answer shows it where it is: the thread stays put instead of
+// jumping back to its end, which would carry the opened thought out of sight.
+TEST_F(AiPaneLongThoughtTest, AnOpenedThoughtStaysInSight) {
+  mount(WidthClass::wide);
+  state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  state.nav().openSession("s1");
+  state.nav().setAssistant(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return status().contains("ready"); }, 30s)) << status().toStdString();
+  auto* input = find<QPlainTextEdit>("ai-input");
+  QTest::keyClicks(input, "think");
+  QTest::keyClick(input, Qt::Key_Return);
+  const auto labelWith = [&](const QString& text) -> QLabel* {
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->text().contains(text)) return label;
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return status().contains("ready") && labelWith("weighing the options"); }, 30s));
+  auto* scroll = find<QScrollArea>("ai-thread");
+  scroll->verticalScrollBar()->setValue(0);  // the user scrolls up to the thought
+  QTest::qWait(50);
+  QLabel* head = labelWith("Thinking");
+  ASSERT_FALSE(head->visibleRegion().isEmpty());
+  QTest::mouseClick(head, Qt::LeftButton);
+  QLabel* body = labelWith("weighing the options");
+  ASSERT_TRUE(waitUntil([&] { return body->isVisible(); }));
+  QTest::qWait(100);  // past any jump the next frame would make
+  EXPECT_FALSE(body->visibleRegion().isEmpty()) << "the opened thought was scrolled out of sight";
+}
+
+// A growing text is laid out piece by piece: what was shown stays in its labels untouched, only
+// the last piece takes the new words, and a text that does not extend the shown one replaces it.
+TEST(AiStreamTextTest, GrowingTextOnlyTouchesItsLastPiece) {
+  AiStreamText view;
+  QString text;
+  for (int i = 0; i < 1500; ++i) {
+    text += (i % 97 == 96) ? QStringLiteral("line\n") : QStringLiteral("word ");
+    view.setText(text);
+  }
+  ASSERT_GT(view.pieces().size(), 3u);
+  QString joined;
+  for (QLabel* piece : view.pieces()) {
+    EXPECT_LE(piece->text().size(), AiStreamText::kPieceChars);
+    joined += piece->text();
+  }
+  // Cuts fall after a blank, or on a line break that no piece keeps.
+  EXPECT_EQ(joined.size() + text.count('\n') - joined.count('\n'), text.size());
+  QLabel* first = view.pieces().front();
+  const QString firstText = first->text();
+  view.setText(text + QStringLiteral("more"));
+  EXPECT_EQ(view.pieces().front(), first);
+  EXPECT_EQ(first->text(), firstText);
+  EXPECT_TRUE(view.pieces().back()->text().endsWith("more"));
+
+  view.setText(QStringLiteral("another answer"));
+  ASSERT_EQ(view.pieces().size(), 1u);
+  EXPECT_EQ(view.pieces().front()->text(), "another answer");
+}
+
+class AiPaneLongAnswerTest : public AiPaneTest {
+ protected:
+  AiPaneLongAnswerTest()
+      : AiPaneTest(Json{{"on",
+                         {{"session/prompt", Json::array({Json{{"chunk", "word "}, {"times", 3000}},
+                                                          Json{{"result", {{"stopReason", "end_turn"}}}}})}}}}) {}
+};
+
+// A long streamed answer never sits in one label that every chunk would lay out again whole.
+TEST_F(AiPaneLongAnswerTest, ALongAnswerIsShownInPiecesOfBoundedSize) {
+  mount(WidthClass::wide);
+  state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  state.nav().openSession("s1");
+  state.nav().setAssistant(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return status().contains("ready"); }, 30s)) << status().toStdString();
+  auto* input = find<QPlainTextEdit>("ai-input");
+  QTest::keyClicks(input, "go");
+  QTest::keyClick(input, Qt::Key_Return);
+  const auto longest = [&] {
+    qsizetype most = 0, total = 0;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (!label->text().startsWith("word")) continue;
+      most = std::max(most, label->text().size());
+      total += label->text().size();
+    }
+    return std::pair(most, total);
+  };
+  ASSERT_TRUE(waitUntil([&] { return longest().second >= 3000 * 5 - 1 && status().contains("ready"); }, 60s))
+      << longest().second;
+  EXPECT_LE(longest().first, AiStreamText::kPieceChars);
 }
 
 // The pane with a permission card, light and dark: QUORINDAL_SCREENSHOTS=<folder> saves them there.

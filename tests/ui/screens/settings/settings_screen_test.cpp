@@ -1,8 +1,15 @@
 #include "ui/screens/settings/settings_screen.h"
+#include "api/api_client.h"
+#include "api/mcp_relay_client.h"
+#include "api/secure_account_state_store.h"
 #include "core/no_local_authentication.h"
 #include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
+#include "support/fake_account_server.h"
+#include "support/fake_keychain.h"
+#include "ui/app/account_providers.h"
 #include "ui/app/app_settings.h"
+#include "ui/app/mcp_providers.h"
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
@@ -12,6 +19,7 @@
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
+#include "ui/screens/settings/ai_key_dialog.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/key_record_dialog.h"
 #include "ui/screens/settings/settings_choices.h"
@@ -35,11 +43,16 @@
 #include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_switch.h"
 #include "ui/widgets/vo_text.h"
+#include "ui/widgets/vo_text_field.h"
+#include "vault/ai_credential_item.h"
 #include "ui/widgets/widget_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -558,6 +571,190 @@ TEST_F(SettingsScreenTest, Screenshots) {
   screen->verticalScrollBar()->setValue(screen->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   shoot(window.get(), "settings-end-dark");
+}
+
+
+// Answers every key check with the status set for it.
+class FakeKeyProvider {
+ public:
+  FakeKeyProvider() {
+    server_.setMissingHandler([this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+      ++checks;
+      responder.write(QByteArray("{}"), "application/json", QHttpServerResponder::StatusCode(status));
+    });
+    port_ = server_.listen(QHostAddress::LocalHost, 0);
+  }
+  QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  int status = 200;
+  int checks = 0;
+
+ private:
+  QHttpServer server_;
+  quint16 port_ = 0;
+};
+
+class IntegrationsTest : public SettingsScreenTest {
+ protected:
+  IntegrationsTest() {
+    extra = {ProviderContainer::overrideWithValue(
+        aiKeyCheckerProvider,
+        std::make_shared<AiKeyChecker>(vaults.clock, [this](AiProvider) { return provider.address(); }))};
+    mount({900, 2400});
+  }
+  QStringList anthropicRecords() const {
+    QStringList out;
+    for (const auto& item : vaults.vault->allOf<AiCredentialItem>())
+      if (item->provider() == "anthropic") out << item->id() + "=" + item->apiKey();
+    return out;
+  }
+  QString subtitle(const char* name) const {
+    auto* text = find<VoText>(QStringLiteral("integration-ai-%1-subtitle").arg(name));
+    return text ? text->text() : QString();
+  }
+  // Opens the key dialog of the provider, pastes `key` and presses Save.
+  void submitKey(const char* name, const QString& key) {
+    click(find(QStringLiteral("integration-ai-%1-set").arg(name)));
+    ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("ai-key"); }));
+    auto* field = route()->findChild<VoTextField*>("ai-key");
+    field->setText(key);
+    QTest::mouseClick(route()->findChild<VoButton*>("ai-key-ok"), Qt::LeftButton);
+  }
+
+  FakeKeyProvider provider;
+};
+
+TEST_F(IntegrationsTest, AKeyIsCheckedStoredOnceUnderTheFirstRecordAndShownMasked) {
+  for (const char* key : {"", "sk-ant-old-1111", "sk-ant-old-2222"}) {
+    vaults.clock.advance(std::chrono::seconds(1));
+    runTask(vaults.vault->upsert(std::make_shared<const AiCredentialItem>(
+        vaults.vault->newId(), Timestamp::now(), AiCredentialItem::Fields{"anthropic", key, ""})));
+  }
+  const QString firstId = anthropicRecords().front().section('=', 0, 0);
+  ASSERT_TRUE(waitUntil([&] { return subtitle("anthropic").startsWith("Key saved · sk-ant…"); }))
+      << subtitle("anthropic").toStdString();
+  EXPECT_EQ(subtitle("zai"), "No key: required to use GLM");
+  EXPECT_EQ(subtitle("openai"), "No key: the agent uses the login made in its CLI");
+  EXPECT_FALSE(find("integration-ai-openai-remove")->isVisible());
+
+  // Rejected: the dialog stays with its sentence, nothing is stored.
+  provider.status = 401;
+  submitKey("anthropic", "  sk-ant-bad-0000  ");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = route() ? route()->findChild<VoTextField*>("ai-key") : nullptr;
+    return field && field->findChild<VoText*>() &&
+           std::any_of(route()->findChildren<VoText*>().cbegin(), route()->findChildren<VoText*>().cend(),
+                       [](VoText* t) { return t->text() == "Anthropic (Claude Code) rejects this key."; });
+  }));
+  EXPECT_EQ(anthropicRecords().size(), 3);
+  shoot(window.get(), "integrations-key-dialog-error");
+  route()->pop(false);
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+
+  // A provider failing on its side: the key is stored all the same, alone, under the first id.
+  provider.status = 500;
+  submitKey("anthropic", "  sk-ant-new-0123456789  ");
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  EXPECT_EQ(anthropicRecords(), QStringList({firstId + "=sk-ant-new-0123456789"}));
+  EXPECT_TRUE(waitUntil([&] { return subtitle("anthropic") == "Key saved · sk-ant…6789"; }))
+      << subtitle("anthropic").toStdString();
+  EXPECT_EQ(provider.checks, 2);
+  shoot(window.get(), "integrations-section");
+
+  // Blanks only: Save does nothing.
+  submitKey("openai", "   ");
+  QTest::qWait(100);
+  EXPECT_EQ(provider.checks, 2);
+  EXPECT_NE(route(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, IntegrationsComeBetweenShortcutsAndAbout) {
+  QStringList titles;
+  for (const VoSectionTitle* title : screen->findChildren<VoSectionTitle*>()) titles << title->title();
+  const qsizetype shortcuts = titles.indexOf("Shortcuts");
+  ASSERT_GE(shortcuts, 0) << titles.join(" | ").toStdString();
+  EXPECT_EQ(titles.value(shortcuts + 1), "Integrations");
+  EXPECT_EQ(titles.value(shortcuts + 2), "About");
+}
+
+
+// The Claude connector block, signed in, over the fake account server.
+class ConnectorTest : public SettingsScreenTest {
+ protected:
+  ConnectorTest() : api(server.baseUrl(), accountStore, vaults.clock, "en"), relay(api, vaults.clock) {
+    Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
+    runTask(api.post("/auth/register", Json{{"email", kEmail},
+                                            {"auth_key", "a2V5"},
+                                            {"kdf", kdf},
+                                            {"kdf_salt", "c2FsdA=="},
+                                            {"wrapped_vault_key", "w"},
+                                            {"recovery_wrapped_vault_key", "r"},
+                                            {"recovery_auth_key", "k"},
+                                            {"locale", "en"}}));
+    runTask(api.post("/auth/verify-email", Json{{"email", kEmail}, {"code", server.codeFor(kEmail).toStdString()}}));
+    const Json answer =
+        runTask(api.post("/auth/login", Json{{"email", kEmail}, {"auth_key", "a2V5"}, {"device", {{"id", "d1"}}}}));
+    AccountState account;
+    account.email = kEmail;
+    account.accessToken = QString::fromStdString(answer["access_token"].get<std::string>());
+    account.refreshToken = QString::fromStdString(answer["refresh_token"].get<std::string>());
+    runTask(accountStore.write(account));
+    extra = {ProviderContainer::overrideWithValue(mcpRelayActionsProvider,
+                                                  std::shared_ptr<McpRelayActions>(&relay, [](auto*) {})),
+             ProviderContainer::overrideWithValue(accountStatusProvider,
+                                                  std::make_shared<Notifier<AccountStatus>>(AccountStatus::signedIn)),
+             ProviderContainer::overrideWithValue(mcpConnectorAddressProvider,
+                                                  std::make_shared<QString>("https://api.example.com/mcp"))};
+  }
+  QStringList grantRows() const {
+    QStringList ids;
+    for (QWidget* row : find("connector-grants")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (row->objectName().startsWith("connector-grant-")) ids << row->objectName().mid(16);
+    return ids;
+  }
+
+  static constexpr const char* kEmail = "ada@example.com";
+  FakeAccountServer server;
+  FakeKeychain keychain;
+  SecureAccountStateStore accountStore{keychain};
+  ApiClient api;
+  McpRelayClient relay;
+};
+
+TEST_F(ConnectorTest, ACodeIsLookedUpThenApprovedAndGrantsAreRevoked) {
+  const QString kept = server.addMcpGrant(kEmail, "Claude", QString("laptop"));
+  const QString gone = server.addMcpGrant(kEmail, "Claude Code");
+  server.addMcpAuthorization("ABCD-EFGH", "Claude", QString("claude.ai"));
+  mount({900, 2400});
+  EXPECT_EQ(find<VoText>("connector-address")->text(), "https://api.example.com/mcp");
+  ASSERT_TRUE(waitUntil([&] { return grantRows().size() == 2; }));
+  shoot(window.get(), "integrations-connector");
+
+  click(find("connector-confirm-code"));
+  ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("mcp-code"); }));
+  route()->findChild<VoTextField*>("mcp-code")->setText("WXYZ-0000");
+  QTest::mouseClick(route()->findChild<VoButton*>("mcp-code-next"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    for (VoText* text : route()->findChildren<VoText*>())
+      if (text->text() == "Unknown or expired code. Add the connector again in Claude.") return true;
+    return false;
+  }));
+  route()->findChild<VoTextField*>("mcp-code")->setText("  ABCD-EFGH ");
+  QTest::mouseClick(route()->findChild<VoButton*>("mcp-code-next"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !route()->findChild<VoTextField*>("mcp-code")->isVisible(); }));
+  QTest::mouseClick(route()->findChild<VoButton*>("mcp-code-next"), Qt::LeftButton);  // Allow, without a second factor
+  ASSERT_TRUE(waitUntil([&] { return route()->findChild<VoText*>("mcp-code-second-factor")->isVisible(); }));
+  EXPECT_FALSE(route()->findChild<VoText*>("mcp-code-error")->isVisible());
+  shoot(window.get(), "integrations-code-second-factor");
+  route()->pop(false);
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+
+  click(find(QStringLiteral("connector-revoke-") + gone));
+  ASSERT_TRUE(waitUntil([&] { return route() != nullptr; }));
+  auto* confirm = route()->findChild<VoButton*>("confirm-ok");
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return grantRows() == QStringList({kept}); })) << grantRows().join(",").toStdString();
+  EXPECT_EQ(server.mcpGrantIdsOf(kEmail), QStringList({kept}));
 }
 
 }  // namespace

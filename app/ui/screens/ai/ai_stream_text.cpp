@@ -1,0 +1,84 @@
+#include "ui/screens/ai/ai_stream_text.h"
+
+#include "ui/util/discard_widget.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quorindal {
+namespace {
+
+// Where the piece that starts at `start` ends when `text` runs past the piece size: after the
+// last line break in its second half (the break itself belongs to no piece), else after the
+// last blank there, else at the size itself. Returns {end of this piece, start of the next}.
+std::pair<qsizetype, qsizetype> cutOf(const QString& text, qsizetype start) {
+  const qsizetype limit = start + AiStreamText::kPieceChars;
+  const qsizetype half = start + AiStreamText::kPieceChars / 2;
+  for (qsizetype i = limit; i > half; --i)
+    if (text.at(i) == QLatin1Char('\n')) return {i, i + 1};
+  for (qsizetype i = limit; i > half; --i)
+    if (text.at(i).isSpace()) return {i + 1, i + 1};
+  qsizetype end = limit;
+  if (text.at(end).isLowSurrogate()) --end;  // never split a character in two
+  return {end, end};
+}
+
+}  // namespace
+
+AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  addPiece();
+}
+
+QLabel* AiStreamText::addPiece() {
+  auto* label = new QLabel(this);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(selectable_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+  column_->addWidget(label);
+  pieces_.push_back(label);
+  return label;
+}
+
+void AiStreamText::setSelectable(bool selectable) {
+  selectable_ = selectable;
+  for (QLabel* label : pieces_)
+    label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void AiStreamText::setText(const QString& text) {
+  if (text.size() >= text_.size() && QStringView(text).left(text_.size()) == text_) {
+    if (text.size() == text_.size()) return;
+    text_ = text;
+    appendTail(lastStart_);
+    return;
+  }
+  text_ = text;
+  rebuild();
+}
+
+void AiStreamText::rebuild() {
+  while (pieces_.size() > 1) {
+    discardWidget(pieces_.back());
+    pieces_.pop_back();
+  }
+  lastStart_ = 0;
+  appendTail(0);
+}
+
+void AiStreamText::appendTail(qsizetype from) {
+  // Pieces before the last one are final: the text only grows past them.
+  qsizetype start = from;
+  while (text_.size() - start > kPieceChars) {
+    const auto [end, next] = cutOf(text_, start);
+    pieces_.back()->setText(text_.mid(start, end - start));
+    addPiece();
+    start = next;
+  }
+  lastStart_ = start;
+  pieces_.back()->setText(text_.mid(start));
+}
+
+}  // namespace quorindal

@@ -1,0 +1,132 @@
+#include "ui/screens/settings/integrations_section.h"
+
+#include "ai/ai_credentials.h"
+#include "ai/ai_key_store.h"
+#include "l10n/app_localizations.h"
+#include "l10n/follow_text.h"
+#include "l10n/localization_scope.h"
+#include "ui/app/provider_binding.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/settings/ai_key_dialog.h"
+#include "ui/screens/settings/claude_connector_section.h"
+#include "ui/screens/settings/integrations_texts.h"
+#include "ui/screens/settings/settings_metrics.h"
+#include "ui/theme/brand_mark_icon.h"
+#include "ui/theme/vo.h"
+#include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_dialog.h"
+#include "ui/widgets/vo_text.h"
+#include "vault/vault_repository.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorindal {
+namespace {
+
+constexpr AiProvider kProviders[] = {AiProvider::anthropic, AiProvider::openai, AiProvider::gemini, AiProvider::zai};
+
+BrandMark markOf(AiProvider provider) {
+  switch (provider) {
+    case AiProvider::anthropic:
+      return BrandMark::claude;
+    case AiProvider::openai:
+      return BrandMark::openai;
+    case AiProvider::gemini:
+      return BrandMark::gemini;
+    case AiProvider::zai:
+      return BrandMark::zai;
+  }
+  return BrandMark::claude;
+}
+
+QCoro::Task<void> askToRemove(QWidget* context, AiProvider provider) {
+  const QString label = aiProviderLabel(provider);
+  const Words title = [label](const AppLocalizations& t) {
+    return t.text(integrations_texts::removeTitle, {{"label", label}});
+  };
+  QCoro::Task<bool> asking =
+      confirmVo(context, VoConfirmTexts{wordsOf(integrations_texts::cancel), wordsOf(integrations_texts::remove), title,
+                                        wordsOf(integrations_texts::removeBody)});
+  const QPointer<QWidget> still(context);
+  if (!co_await std::move(asking) || !still) co_return;
+  const ProviderScope* scope = ProviderScope::nearest(still);
+  if (!scope) co_return;
+  const std::shared_ptr<VaultRepository> vault = scope->container()->read(vaultProvider);
+  QCoro::Task<void> removing = removeAiKeys(*vault, provider);
+  co_await std::move(removing);
+}
+
+}  // namespace
+
+IntegrationsSection::IntegrationsSection(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("integrations"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(settings::kGroupGap);
+  intro_ = voWrapping(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  column->addWidget(intro_);
+  column->addWidget(new ClaudeConnectorSection);
+  for (const AiProvider provider : kProviders) {
+    const QString name = aiProviderName(provider);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("integration-ai-") + name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, settings::kRowTop, 0, settings::kRowBottom);
+    line->setSpacing(settings::kIntegrationGap);
+    line->addWidget(new BrandMarkIcon(markOf(provider), settings::kIntegrationMark, QColor(), aiProviderLabel(provider)),
+                    0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(new VoText(aiProviderLabel(provider), [](const Vo& vo) { return vo.type.bodyStrong(); }));
+    auto* subtitle = new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); });
+    subtitle->setObjectName(QStringLiteral("integration-ai-") + name + QStringLiteral("-subtitle"));
+    subtitle->setMaxLines(2);
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    auto* set = new VoButton(QString(), [this, provider] { showAiKeyDialog(this, provider); },
+                             VoButtonVariant::secondary);
+    set->setObjectName(QStringLiteral("integration-ai-") + name + QStringLiteral("-set"));
+    set->setSmall(true);
+    auto* remove = new VoButton(QString(), [this, provider] { askToRemove(this, provider); }, VoButtonVariant::ghost);
+    remove->setObjectName(QStringLiteral("integration-ai-") + name + QStringLiteral("-remove"));
+    remove->setSmall(true);
+    line->addWidget(set, 0, Qt::AlignVCenter);
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    column->addWidget(row);
+    rows_.push_back(Row{subtitle, set, remove});
+  }
+  follow(this, vaultRevisionProvider, [this](qint64) { apply(); });
+  follow(this, vaultStatusProvider, [this](VaultStatus) { apply(); });
+  followLanguage(this, [this](const AppLocalizations&) { apply(); });
+}
+
+void IntegrationsSection::apply() {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  intro_->setText(t.text(integrations_texts::intro));
+  QList<VaultItemPtr> credentials;
+  if (const ProviderScope* scope = ProviderScope::nearest(this)) {
+    try {
+      credentials = scope->container()->read(vaultProvider)->all(VaultItemType::aiCredential);
+    } catch (const std::exception&) {  // no vault here: every provider shows its no-key text
+    }
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const AiProvider provider = kProviders[i];
+    const Row& row = rows_[i];
+    const AiCredentialItemPtr found = credentialFor(credentials, provider);
+    if (found) {
+      row.subtitle->setText(t.text(integrations_texts::keySaved, {{"key", maskKey(found->apiKey())}}));
+    } else {
+      row.subtitle->setText(
+          t.text(provider == AiProvider::zai ? integrations_texts::noKeyZai : integrations_texts::noKeyCli));
+    }
+    row.set->setLabel(t.text(found ? integrations_texts::replace : integrations_texts::addKey));
+    row.remove->setLabel(t.text(integrations_texts::remove));
+    row.remove->setVisible(found != nullptr);
+  }
+}
+
+}  // namespace quorindal
