@@ -5,6 +5,7 @@
 // while it holds the result, the clients' peak resident size; then a jump to the last row
 // repainted.
 #include "bench_support.h"
+#include "core/clock.h"
 #include "db/db_client_factory.h"
 #include "db/db_session.h"
 #include "support/heap_in_use.h"
@@ -47,7 +48,7 @@ TestDbServer& mariadb() {
     made->sql(
         "CREATE DATABASE bench; CREATE TABLE bench.big AS SELECT seq AS id, CONCAT('row number ', seq) AS label, "
         "CAST(seq * 1.25 AS DECIMAL(12,2)) AS amount, TIMESTAMP '2026-01-01 00:00:00' - INTERVAL seq SECOND AS at, "
-        "seq % 2 = 0 AS flag FROM seq_1_to_1000000");
+        "seq % 2 = 0 AS flag FROM bench.seq_1_to_1000000");
     return made;
   }();
   return *server;

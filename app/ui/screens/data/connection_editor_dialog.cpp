@@ -89,6 +89,10 @@ DbConnectionEditor::DbConnectionEditor(DbConnectionItemPtr item, DbConnectionIte
     inspector->setTitle(t.text(*title));
     inspector->setSubtitle(t.text(editorSubtitle));
   });
+  // The sheet gives the form its width; the inspector's own is that of a side panel.
+  inspector->setMinimumWidth(0);
+  inspector->setMaximumWidth(QWIDGETSIZE_MAX);
+  inspector->setSizePolicy(QSizePolicy::Expanding, inspector->sizePolicy().verticalPolicy());
   layout->addWidget(inspector);
   follow(this, controller_->state(), [this](const ConnectionEditorState&) { refresh(); });
   follow(this, vaultRevisionProvider, [this](qint64) { refreshHosts(); });

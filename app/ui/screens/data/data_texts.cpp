@@ -24,8 +24,7 @@ const Text connectToBrowse{"data.connectToBrowse", "Connect to browse its databa
 
 const Text newConnection{"data.newConnection", "New connection", "Nouvelle connexion"};
 const Text editConnection{"data.editConnection", "Edit connection", "Modifier la connexion"};
-const Text editorSubtitle{"data.editorSubtitle", "Stored in the encrypted vault, with its password",
-                          "Enregistrée dans le coffre chiffré, avec son mot de passe"};
+const Text editorSubtitle{"data.editorSubtitle", "Stored in the encrypted vault", "Enregistrée dans le coffre chiffré"};
 const Text copySuffix{"data.copySuffix", "(copy)", "(copie)"};
 const Text fieldName{"data.fieldName", "Name", "Nom"};
 const Text fieldEngine{"data.fieldEngine", "Engine", "Moteur"};

@@ -26,6 +26,7 @@ inline constexpr int kConsoleHistoryShown = 20;
 inline constexpr int kConsoleHistoryMenuDrop = 26;
 inline constexpr int kConsoleGripWidth = 36;
 inline constexpr int kConsoleIconSize = 14;
+inline constexpr int kConsoleEditorPadding = 10;
 
 // Result tables: a column is measured on its first rows and never drawn wider than this.
 inline constexpr int kResultMeasuredRows = 50;

@@ -66,8 +66,18 @@ void DbResultView::restyle() {
   p.setColor(QPalette::Highlight, vo.colors.accent);
   p.setColor(QPalette::HighlightedText, vo.colors.onAccent);
   setPalette(p);
+  viewport()->setPalette(p);
   horizontalHeader()->setPalette(p);
   verticalHeader()->setPalette(p);
+  // The platform style paints its own grey behind rows and headers; the theme's colours win.
+  setStyleSheet(
+      QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; gridline-color: "
+                     "%4; selection-background-color: %5; selection-color: %6; }"
+                     "QHeaderView::section { background: %2; color: %7; border: none; border-right: 1px "
+                     "solid %4; border-bottom: 1px solid %4; padding: 0 4px; }"
+                     "QHeaderView { background: %2; } QTableCornerButton::section { background: %2; border: none; }")
+          .arg(vo.colors.background.name(), vo.colors.surface.name(), vo.colors.ink.name(), vo.colors.line.name(),
+               vo.colors.accent.name(), vo.colors.onAccent.name(), vo.colors.inkMuted.name()));
   setGridStyle(Qt::SolidLine);
   setAlternatingRowColors(true);
   const int row = QFontMetrics(mono).height() + vo.space.controlSmall() / 4;

@@ -133,7 +133,6 @@ SqlConsole::SqlConsole(DbSession& session, std::optional<QString> database, QWid
   editor_->setIndentationWidth(2);
   editor_->setTabWidth(2);
   editor_->setAutoIndent(true);
-  editor_->setMarginWidth(1, 0);
   editor_->setText(controller_->initialText());
   editor_->installEventFilter(this);
   paneColumn->addWidget(editor_, 1);
@@ -172,8 +171,15 @@ void SqlConsole::styleEditor() {
   double fontSize = 13;
   if (ProviderScope::nearest(this))
     fontSize = ProviderScope::of(this).read(settingsProvider)->settings().terminalFontSize;
-  applyEditorStyle(*editor_, editorStyle(vo.colors, QStringLiteral("sql"), fontSize));
+  const EditorStyle style = editorStyle(vo.colors, QStringLiteral("sql"), fontSize);
+  applyEditorStyle(*editor_, style);
+  // No line numbers: a blank margin of the editor's own colour keeps the text off the edge.
   editor_->setMarginWidth(0, 0);
+  editor_->setMarginWidth(1, data::kConsoleEditorPadding);
+  editor_->setMarginsBackgroundColor(style.background);
+  // The horizontal bar shows only when a line is wider than the view.
+  editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1);
+  editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
 void SqlConsole::run() { ignoringFailure(controller_->run(editor_->selectedText(), editor_->text())); }

@@ -81,8 +81,10 @@ QWidget* userRow(const DbUser& user, UsersView* view) {
   auto* name = new VoText(user.display(), [](const Vo& vo) { return vo.type.mono(); });
   line->addWidget(name, 1);
   if (super) line->addWidget(new VoBadge(say(view, superBadge), true));
-  auto* drop = new VoIconButton(shellIcon(ShellIcon::bin), say(view, deleteUser),
-                                [view, user] { ignoringFailure(view->drop(user)); });
+  // A superuser's button has no action: drawn disabled.
+  std::function<void()> onDrop;
+  if (!super) onDrop = [view, user] { ignoringFailure(view->drop(user)); };
+  auto* drop = new VoIconButton(shellIcon(ShellIcon::bin), say(view, deleteUser), onDrop);
   followText(drop, deleteUser, &VoIconButton::setTip);
   drop->setObjectName(QStringLiteral("data-user-drop-") + user.display());
   drop->setDanger(true);
