@@ -224,6 +224,7 @@ QWidget* DbConnectionEditor::buildBody() {
   followText(add, editorAddTag, &VoIconButton::setTip);
   tagInput_->setObjectName(QStringLiteral("db-tag-input"));
   tagInput_->setFixedWidth(data::kEditorTagInputWidth);
+  refreshTags();  // the input stands in the flow even before any tag
   column->addWidget(tagsBox);
   column->addStretch(1);
   return body;

@@ -193,6 +193,13 @@ TEST_F(ConnectionEditorTest, TestSaysSucceededOrTheServersRefusalAndSaveHandsBac
   EXPECT_TRUE(refused.startsWith("server: 28P01")) << refused.toStdString();
   EXPECT_EQ(editor->controller().current().test, ConnectionTestState::failed);
 
+  // Tags: typed in their field, Enter adds one chip.
+  ASSERT_NE(window->findChild<VoTextField*>("db-tag-input"), nullptr);
+  ASSERT_TRUE(window->findChild<VoTextField*>("db-tag-input")->isVisible());
+  type("db-tag-input", " prod ");
+  QTest::keyClick(window->findChild<VoTextField*>("db-tag-input")->editor(), Qt::Key_Return);
+  EXPECT_NE(window->findChild<QWidget*>("db-tag-prod"), nullptr);
+
   type("db-password", server->adminPassword());
   EXPECT_EQ(testMessage(), "Connection succeeded");
   window->findChild<DbConnectionEditor*>()->controller().setTls(true);
@@ -208,6 +215,7 @@ TEST_F(ConnectionEditorTest, TestSaysSucceededOrTheServersRefusalAndSaveHandsBac
   EXPECT_EQ(record.port(), server->port());
   EXPECT_EQ(record.password(), server->adminPassword());
   EXPECT_TRUE(record.tls());
+  EXPECT_EQ(record.tags(), QStringList{"prod"});
 }
 
 TEST_F(ConnectionEditorTest, ThroughAHostTheTestIsRefusedUntilItsKeyIsPinnedThenGoesThrough) {
