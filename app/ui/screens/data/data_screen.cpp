@@ -9,6 +9,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/data/data_controller.h"
+#include "ui/screens/data/data_editing_panel.h"
 #include "ui/screens/data/data_metrics.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/widgets/vo_button.h"
@@ -101,6 +102,7 @@ DataScreen::DataScreen(std::optional<QString> connectionId, QWidget* parent) : Q
   column->addLayout(buttons);
   column->addWidget(empty_);
   column->addLayout(lists, 1);
+  column->addWidget(dataEditingPanel(*controller_, this), 2);
   row->addWidget(detail, 3);
 
   followLanguage(this, [this](const AppLocalizations& t) {

@@ -93,5 +93,6 @@ const Text noGrant{"data.noGrant", "No database privileges", "Aucun droit sur un
 const Text grantOn{"data.grantOn", "All privileges on", "Tous les droits sur"};
 const Text grantOnDatabase{"data.grantOnDatabase", "All privileges on {database}", "Tous les droits sur {database}"};
 const Text superBadge{"data.superBadge", "super", "super"};
+const Text queryTab{"data.queryTab", "Query", "Requête"};
 
 }  // namespace quorindal::data_texts

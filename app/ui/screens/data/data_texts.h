@@ -75,5 +75,6 @@ extern const Text noGrant;
 extern const Text grantOn;
 extern const Text grantOnDatabase;
 extern const Text superBadge;
+extern const Text queryTab;
 
 }  // namespace quorindal::data_texts
