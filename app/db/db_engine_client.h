@@ -61,6 +61,10 @@ class DbEngineClient {
   virtual QCoro::Task<void> dropUser(std::optional<QString> host, QString name) = 0;
 
   virtual QString quote(const QString& identifier) const = 0;
+
+  // Asks the server, over a connection of its own, to stop this connection's running statement,
+  // which then fails with the server's text. Nothing when none runs.
+  virtual QCoro::Task<void> cancel() = 0;
 };
 
 }  // namespace quorindal

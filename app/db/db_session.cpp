@@ -90,7 +90,7 @@ QCoro::Task<void> DbSession::open() {
                       .tls = connection.tls(),
                       .tlsServerName = {},
                       .tunnelled = false,
-                      .caBundlePath = deps_.caBundlePath};
+                      .caBundlePath = deps_.caBundle ? deps_.caBundle() : deps_.caBundlePath};
   std::shared_ptr<DbEngineClient> client;
   std::optional<QString> failure;
   try {
@@ -284,6 +284,13 @@ void DbSession::dispose() {
   }
   state_ = DbSessionState::closed;
   life_.end();
+}
+
+QCoro::Task<void> DbSession::cancel() {
+  readyClient();
+  auto client = client_;
+  QCoro::Task<void> cancelling = client->cancel();
+  co_await std::move(cancelling);
 }
 
 }  // namespace quorindal

@@ -41,6 +41,8 @@ struct DbSessionDeps {
   DbClientFactory clients;
   DbTunnelOpener tunnels;
   QString caBundlePath;  // the authorities TLS connections trust
+  // When set, asked at each open instead: the setting may change while sessions live.
+  std::function<QString()> caBundle;
 };
 
 class DbSession : public QObject {
@@ -82,6 +84,8 @@ class DbSession : public QObject {
   QCoro::Task<void> dropUser(std::optional<QString> host, QString name);
   // Runs the statement and records it in the history (newest first, at most kHistoryLimit).
   QCoro::Task<DbResult> query(QString sql);
+  // Stops the running statement of query(), which then fails with the server's text.
+  QCoro::Task<void> cancel();
 
   // Ends the session without waiting: closes what it holds in the background, stops notifying.
   void dispose();

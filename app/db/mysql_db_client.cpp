@@ -392,6 +392,7 @@ QCoro::Task<void> MySqlDbClient::open(DbOpenParams params) {
     throw DbException(kDbNetwork, QStringLiteral("the server does not offer TLS"));
   }
   conn_ = std::move(conn);
+  params_ = std::move(params);
 }
 
 QCoro::Task<void> MySqlDbClient::close() {
@@ -533,6 +534,25 @@ QCoro::Task<void> MySqlDbClient::dropUser(std::optional<QString> host, QString n
   QCoro::Task<DbResult> running = run(conn, QStringLiteral("DROP USER ") + literal(conn->m, name) + '@' +
                                                 literal(conn->m, host.value_or(QStringLiteral("%"))));
   co_await std::move(running);
+}
+
+QCoro::Task<void> MySqlDbClient::cancel() {
+  const auto conn = take();
+  if (!conn->line.isBusy()) co_return;
+  const unsigned long thread = mysql_thread_id(conn->m);
+  MySqlDbClient side(clock_);
+  QCoro::Task<void> opening = side.open(params_);
+  co_await std::move(opening);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<DbResult> asking = run(side.take(), QStringLiteral("KILL QUERY ") + QString::number(thread));
+    co_await std::move(asking);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  QCoro::Task<void> closing = side.close();
+  co_await std::move(closing);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quorindal

@@ -36,6 +36,7 @@ class MySqlDbClient final : public DbEngineClient {
   QCoro::Task<void> dropUser(std::optional<QString> host, QString name) override;
 
   QString quote(const QString& identifier) const override;
+  QCoro::Task<void> cancel() override;
   // ⟨database⟩.⟨table⟩
   QString tableRef(const QString& database, const QString& table) const;
 
@@ -46,6 +47,7 @@ class MySqlDbClient final : public DbEngineClient {
 
   Clock& clock_;
   std::shared_ptr<Conn> conn_;
+  DbOpenParams params_;  // for the connection a cancel opens
 };
 
 }  // namespace quorindal

@@ -264,6 +264,7 @@ QCoro::Task<void> PostgresDbClient::open(DbOpenParams params) {
   PQsetErrorVerbosity(conn->pg, PQERRORS_DEFAULT);
   database_ = database;
   conn_ = std::move(conn);
+  params_ = std::move(params);
 }
 
 QCoro::Task<void> PostgresDbClient::close() {
@@ -415,6 +416,29 @@ QCoro::Task<void> PostgresDbClient::dropUser(std::optional<QString> host, QStrin
   Q_UNUSED(host);
   QCoro::Task<DbResult> running = run(take(), QStringLiteral("DROP ROLE ") + quote(name));
   co_await std::move(running);
+}
+
+QCoro::Task<void> PostgresDbClient::cancel() {
+  const auto conn = take();
+  if (!conn->line.isBusy()) co_return;
+  // libpq 15's own cancel blocks while it connects: a second connection asks instead.
+  const int pid = PQbackendPID(conn->pg);
+  PostgresDbClient side(clock_);
+  DbOpenParams params = params_;
+  params.database = database_;
+  QCoro::Task<void> opening = side.open(params);
+  co_await std::move(opening);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<DbResult> asking =
+        run(side.take(), QStringLiteral("SELECT pg_cancel_backend($1)"), {QByteArray::number(pid)});
+    co_await std::move(asking);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  QCoro::Task<void> closing = side.close();
+  co_await std::move(closing);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace quorindal

@@ -37,6 +37,7 @@ class PostgresDbClient final : public DbEngineClient {
   QCoro::Task<void> dropUser(std::optional<QString> host, QString name) override;
 
   QString quote(const QString& identifier) const override;
+  QCoro::Task<void> cancel() override;
   // "public".⟨table⟩
   QString tableRef(const QString& table) const;
   // The database the connection is bound to ("postgres" until opened).
@@ -49,6 +50,7 @@ class PostgresDbClient final : public DbEngineClient {
 
   Clock& clock_;
   std::shared_ptr<Conn> conn_;
+  DbOpenParams params_;  // for the connection a cancel opens
   QString database_ = QStringLiteral("postgres");
 };
 

@@ -10,8 +10,14 @@
 namespace quorindal {
 
 class DbManager;
+struct DeviceSettings;
 
 extern const Provider<DbClientFactory> dbClientFactoryProvider;
 extern const Provider<DbManager> dbManagerProvider;
+
+// The authorities a database's certificate is checked against: this computer's setting, else
+// the system's bundle.
+QString systemCaBundle();
+QString dbCaBundleOf(const DeviceSettings& settings);
 
 }  // namespace quorindal

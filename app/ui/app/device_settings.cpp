@@ -20,6 +20,7 @@ const QString kAppLock = QStringLiteral("appLockMinutes");
 const QString kMirrorRemote = QStringLiteral("mirrorRemote");
 const QString kGrants = QStringLiteral("mcpAutoRunGrants");
 const QString kShortcuts = QStringLiteral("shortcuts");
+const QString kDbCaBundle = QStringLiteral("dbCaBundle");
 
 QString onFlag(bool on) { return on ? QString() : QStringLiteral("off"); }
 
@@ -53,6 +54,7 @@ DeviceSettings fromPrefs(const QMap<QString, QString>& p, const KeyBarCodec& key
     if (!s.autoRunGrantIds.contains(id)) s.autoRunGrantIds << id;
   }
   s.shortcutOverrides = decodeShortcutOverrides(p.value(kShortcuts));
+  if (const QString ca = p.value(kDbCaBundle); !ca.isEmpty()) s.dbCaBundle = ca;
   s.loaded = true;
   return s;
 }
@@ -69,6 +71,7 @@ PrefEntries toPrefs(const DeviceSettings& s, const KeyBarCodec& keyBar) {
       {kMirrorRemote, onFlag(s.mirrorRemote)},
       {kGrants, s.autoRunGrantIds.join(QLatin1Char(','))},
       {kShortcuts, encodeShortcutOverrides(s.shortcutOverrides)},
+      {kDbCaBundle, s.dbCaBundle.value_or(QString())},
   };
 }
 
@@ -137,6 +140,7 @@ DeviceSettings DeviceSettings::copyWith(const DeviceSettingsChange& c) const {
   if (c.mirrorRemote) s.mirrorRemote = *c.mirrorRemote;
   if (c.autoRunGrantIds) s.autoRunGrantIds = *c.autoRunGrantIds;
   if (c.shortcutOverrides) s.shortcutOverrides = *c.shortcutOverrides;
+  if (c.dbCaBundle) s.dbCaBundle = *c.dbCaBundle;
   return s;
 }
 
@@ -251,6 +255,11 @@ QCoro::Task<void> DeviceSettingsController::setShortcut(QString actionId, std::o
 
 QCoro::Task<void> DeviceSettingsController::resetShortcuts() {
   return apply({.shortcutOverrides = ShortcutOverrides{}});
+}
+
+QCoro::Task<void> DeviceSettingsController::setDbCaBundle(std::optional<QString> path) {
+  const QString trimmed = path.value_or(QString()).trimmed();
+  return apply({.dbCaBundle = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed)});
 }
 
 }  // namespace quorindal

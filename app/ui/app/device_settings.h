@@ -58,6 +58,7 @@ struct DeviceSettingsChange {
   std::optional<bool> mirrorRemote;
   std::optional<QStringList> autoRunGrantIds;
   std::optional<ShortcutOverrides> shortcutOverrides;
+  std::optional<std::optional<QString>> dbCaBundle;
   bool clearFontSize = false;
   bool clearKeyBar = false;
 };
@@ -73,6 +74,8 @@ struct DeviceSettings {
   bool mirrorRemote = true;
   QStringList autoRunGrantIds;  // a set, in the order ids were added
   ShortcutOverrides shortcutOverrides;
+  // The PEM bundle database TLS trusts on this computer; none: the system's.
+  std::optional<QString> dbCaBundle;
   bool loaded = false;
 
   DeviceSettings copyWith(const DeviceSettingsChange& change) const;
@@ -84,7 +87,7 @@ class DeviceSettingsController : public QObject {
   Q_OBJECT
 
  public:
-  // Starts loading at once; every setter waits for that load, and writes all ten preferences
+  // Starts loading at once; every setter waits for that load, and writes all eleven preferences
   // only when its value really changes. `lightHaptic` taps on touch devices (may be empty).
   DeviceSettingsController(LocalPrefs& prefs, const KeyBarCodec& keyBar, const Notifier<AppSettings>& appSettings,
                            std::function<void()> lightHaptic = {}, QObject* parent = nullptr);
@@ -112,6 +115,8 @@ class DeviceSettingsController : public QObject {
   // No combo removes the override; an empty combo text means the action has no shortcut.
   QCoro::Task<void> setShortcut(QString actionId, std::optional<QString> comboText);
   QCoro::Task<void> resetShortcuts();
+  // None or blank: back to the system's bundle.
+  QCoro::Task<void> setDbCaBundle(std::optional<QString> path);
 
  Q_SIGNALS:
   void loadFinished();

@@ -32,6 +32,7 @@ const QStringList& LocalPrefs::names() {
       QStringLiteral("browserTabs"),
       QStringLiteral("rememberedSessions"),
       QStringLiteral("editorSidebarWidth"),
+      QStringLiteral("dbCaBundle"),
   };
   return kNames;
 }

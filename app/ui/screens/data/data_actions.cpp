@@ -7,7 +7,7 @@
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
-#include "ui/screens/data/connection_editor.h"
+#include "ui/screens/data/connection_editor_dialog.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/widgets/vo_dialog.h"
 #include "ui/widgets/vo_toasts.h"
@@ -27,9 +27,11 @@ QCoro::Task<DbConnectionItemPtr> editDbConnection(QWidget* context, ProviderCont
   const QPointer<QWidget> view(context);
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<DbManager> manager = state.read(dbManagerProvider);
-  QCoro::Task<DbConnectionItemPtr> editing = openConnectionEditor(context, std::move(item), std::move(templ));
-  DbConnectionItemPtr stored = co_await std::move(editing);
-  if (!stored) co_return DbConnectionItemPtr();
+  QCoro::Task<std::optional<DbConnectionItemPtr>> editing =
+      openConnectionEditor(context, std::move(item), std::move(templ));
+  const std::optional<DbConnectionItemPtr> edited = co_await std::move(editing);
+  if (!edited || !*edited) co_return DbConnectionItemPtr();
+  const DbConnectionItemPtr stored = *edited;
   QCoro::Task<void> saving = vault->upsert(stored);
   co_await std::move(saving);
   // An open session keeps its connection until its next open.

@@ -2,7 +2,9 @@
 
 #include "l10n/follow_text.h"
 #include "ui/screens/data/data_texts.h"
+#include "ui/screens/data/sql_console.h"
 #include "ui/screens/data/table_view.h"
+#include "ui/screens/data/users_view.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_empty_state.h"
 
@@ -19,12 +21,20 @@ struct ViewRow {
 };
 
 QWidget* tableView(const DataViewContext& c, QWidget* parent) { return new TableView(c.session, *c.table, parent); }
+QWidget* structureView(const DataViewContext& c, QWidget* parent) {
+  return new StructureView(c.session, c.table->database, c.table->table, parent);
+}
+// One console per connection: it starts in the database of the table chosen when it opened.
+QWidget* console(const DataViewContext& c, QWidget* parent) {
+  return new SqlConsole(c.session, c.table ? std::optional<QString>(c.table->database) : std::nullopt, parent);
+}
+QWidget* usersView(const DataViewContext& c, QWidget* parent) { return new UsersView(c.session, parent); }
 
 constexpr ViewRow kViews[] = {
     {DataView::rows, true, "data-rows-", &tableView},
-    {DataView::structure, true, "data-structure-", nullptr},
-    {DataView::query, false, "data-sql-", nullptr},
-    {DataView::users, false, "data-users-", nullptr},
+    {DataView::structure, true, "data-structure-", &structureView},
+    {DataView::query, false, "data-sql-", &console},
+    {DataView::users, false, "data-users-", &usersView},
 };
 
 const ViewRow& rowOf(DataView view) {
