@@ -43,7 +43,10 @@ class McpRelayActions;
 class PresenceConfirmer;
 class PtySpawner;
 class QuickUnlockStore;
+class PresenceMemory;
 class RelayListener;
+class RemoteRelayClient;
+class TicketRelayListener;
 class SecureAccountStateStore;
 class SessionManager;
 class SessionManagerImpl;
@@ -121,8 +124,9 @@ class Engine : public QObject {
 
   // Absent in this build (see engine_service_list.h): always null.
   McpRelayActions* mcpRelay() const { return nullptr; }
-  RelayListener* relayListener() const { return nullptr; }
-  PresenceConfirmer* presenceConfirmer() const { return nullptr; }
+  // Null where this computer cannot be shared (no local terminals).
+  RelayListener* relayListener() const;
+  PresenceConfirmer* presenceConfirmer() const;
 
   // Why the vault file could not be read; none when it could (or there is none).
   const Notifier<std::optional<QString>>& vaultLoadFailure() const;
@@ -149,6 +153,8 @@ class Engine : public QObject {
   Engine(EngineTexts texts, EnginePlatform& platform);
   QCoro::Task<void> start(EnginePlatform& platform);
   void created(const QString& service);
+  // The name the presence prompt shows for a device: its presence record's, else its id.
+  QString relayDeviceName(const QString& deviceId) const;
 
   EngineTexts texts_;
   Clock& clock_;
@@ -171,6 +177,9 @@ class Engine : public QObject {
   std::unique_ptr<ApiClient> api_;
   std::unique_ptr<AccountServiceImpl> account_;
   std::unique_ptr<PtySpawner> ptySpawner_;
+  std::unique_ptr<PresenceMemory> presence_;
+  std::unique_ptr<RemoteRelayClient> relayTickets_;
+  std::unique_ptr<TicketRelayListener> relayListener_;
   std::unique_ptr<SshClientConnector> connector_;
   std::unique_ptr<LocalDeviceAccess> localDevice_;
   std::unique_ptr<SessionManagerImpl> sessionManager_;

@@ -29,6 +29,8 @@ class QHttpServerResponder;
 
 namespace quorindal::test {
 
+class FakeRelayServer;
+
 class FakeAccountServer {
  public:
   struct Request {
@@ -77,6 +79,10 @@ class FakeAccountServer {
   void putRow(const QString& email, const QString& id, std::optional<QString> blob, bool deleted = false);
   // An identity token the Google endpoint accepts for the address.
   void acceptGoogleToken(const QString& token, const QString& email);
+
+  // --- The relay: "/relay/listen" and "/relay/connect" hand out its tickets ("not_listening"
+  // for a device without a listen socket). Without one, both answer "relay_unavailable".
+  void attachRelay(FakeRelayServer* relay) { relay_ = relay; }
 
   // --- Switches
   void setDelayMs(int ms) { delayMs_ = ms; }
@@ -146,6 +152,7 @@ class FakeAccountServer {
   quint64 nextToken_ = 1;
   quint64 nextUser_ = 1;
   std::function<void(const Request&)> beforeAnswer_;
+  FakeRelayServer* relay_ = nullptr;
 };
 
 // RFC 6238 with SHA-1, 30 s steps and six digits, of a base32 secret.
