@@ -3,6 +3,7 @@
 #include "api/account_service_impl.h"
 #include "api/api_client.h"
 #include "api/mcp_relay_client.h"
+#include "api/remote_relay_client.h"
 #include "api/secure_account_state_store.h"
 #include "core/api_base_url.h"
 #include "core/connection_log_impl.h"
@@ -14,10 +15,14 @@
 #include "engine/engine_key_installer.h"
 #include "engine/engine_session_linker.h"
 #include "ssh/links/link_manager_impl.h"
+#include "ssh/links/presence_memory.h"
+#include "ssh/links/ticket_relay_dialer.h"
+#include "ssh/links/ticket_relay_listener.h"
 #include "ssh/local/system_local_device.h"
 #include "ssh/local/system_pty_spawner.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "ssh/transport/ssh_connector.h"
+#include "vault/device_presence_item.h"
 #include "vault/file_vault_store.h"
 #include "vault/legacy_data.h"
 #include "vault/local_vault.h"
@@ -115,8 +120,25 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   }
   created(QStringLiteral("pty_spawner"));
 
-  // Without a relay dialler, relay paths fail as unreachable ("relay unavailable").
-  connector_ = std::make_unique<SshClientConnector>(nullptr);
+  // The relay: presence on this device, tickets from the account server, and the dialler
+  // that relay paths go through. The listener exists where this computer can be shared (it
+  // has local terminals); its SSH server is on port 22.
+  presence_ = std::make_unique<PresenceMemory>(clock_);
+  created(QStringLiteral("presence_confirmer"));
+  relayTickets_ = std::make_unique<ApiRemoteRelayClient>(*api_, clock_);
+  created(QStringLiteral("relay_client"));
+  if (ptySpawner_->supported()) {
+    relayListener_ = std::make_unique<TicketRelayListener>(
+        TicketRelayListener::Services{.tickets = relayTickets_.get(), .clock = &clock_});
+    created(QStringLiteral("relay_listener"));
+  }
+  auto dialer = std::make_shared<TicketRelayDialer>(
+      TicketRelayDialer::Services{.tickets = relayTickets_.get(),
+                                  .presence = presence_.get(),
+                                  .deviceName = [this](const QString& deviceId) { return relayDeviceName(deviceId); },
+                                  .clock = &clock_});
+  created(QStringLiteral("relay_dialer"));
+  connector_ = std::make_unique<SshClientConnector>(std::move(dialer));
   created(QStringLiteral("ssh_connector"));
 
   // Sessions publish live records only while signed in; without device keys, a publisher or
@@ -167,6 +189,19 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 AccountService* Engine::account() const { return account_.get(); }
 
 McpRelayActions* Engine::mcpRelay() const { return mcpRelay_.get(); }
+
+RelayListener* Engine::relayListener() const { return relayListener_.get(); }
+
+PresenceConfirmer* Engine::presenceConfirmer() const { return presence_.get(); }
+
+QString Engine::relayDeviceName(const QString& deviceId) const {
+  if (vault_->status().value() != VaultStatus::unlocked) return deviceId;
+  for (const VaultItemPtr& item : vault_->all(VaultItemType::devicePresence)) {
+    const auto* presence = static_cast<const DevicePresenceItem*>(item.get());
+    if (presence->deviceId() == deviceId && !presence->deviceName().isEmpty()) return presence->deviceName();
+  }
+  return deviceId;
+}
 
 std::optional<QString> Engine::deviceId() const {
   if (!account_ || account_->status().value() != AccountStatus::signedIn) return std::nullopt;

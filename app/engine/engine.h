@@ -44,7 +44,10 @@ class McpRelayClient;
 class PresenceConfirmer;
 class PtySpawner;
 class QuickUnlockStore;
+class PresenceMemory;
 class RelayListener;
+class RemoteRelayClient;
+class TicketRelayListener;
 class SecureAccountStateStore;
 class SessionManager;
 class SessionManagerImpl;
@@ -123,8 +126,9 @@ class Engine : public QObject {
   // The MCP connector's calls to the account server.
   McpRelayActions* mcpRelay() const;
   // Absent in this build (see engine_service_list.h): always null.
-  RelayListener* relayListener() const { return nullptr; }
-  PresenceConfirmer* presenceConfirmer() const { return nullptr; }
+  // Null where this computer cannot be shared (no local terminals).
+  RelayListener* relayListener() const;
+  PresenceConfirmer* presenceConfirmer() const;
 
   // Why the vault file could not be read; none when it could (or there is none).
   const Notifier<std::optional<QString>>& vaultLoadFailure() const;
@@ -151,6 +155,8 @@ class Engine : public QObject {
   Engine(EngineTexts texts, EnginePlatform& platform);
   QCoro::Task<void> start(EnginePlatform& platform);
   void created(const QString& service);
+  // The name the presence prompt shows for a device: its presence record's, else its id.
+  QString relayDeviceName(const QString& deviceId) const;
 
   EngineTexts texts_;
   Clock& clock_;
@@ -174,6 +180,9 @@ class Engine : public QObject {
   std::unique_ptr<AccountServiceImpl> account_;
   std::unique_ptr<McpRelayClient> mcpRelay_;
   std::unique_ptr<PtySpawner> ptySpawner_;
+  std::unique_ptr<PresenceMemory> presence_;
+  std::unique_ptr<RemoteRelayClient> relayTickets_;
+  std::unique_ptr<TicketRelayListener> relayListener_;
   std::unique_ptr<SshClientConnector> connector_;
   std::unique_ptr<LocalDeviceAccess> localDevice_;
   std::unique_ptr<SessionManagerImpl> sessionManager_;

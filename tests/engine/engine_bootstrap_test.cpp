@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 
 #include "engine/engine_services.h"
+#include "ssh/links/relay_listener.h"
 #include "ssh/links/session_linker.h"
 #include "ssh/local/pty.h"
 #include "ssh/manager/session_manager.h"
@@ -101,10 +102,12 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
 
   const std::unique_ptr<Engine> engine = bootstrap();
 
-  EXPECT_EQ(created_,
-            QStringList({"support_folder", "legacy_data", "network_monitor", "connection_log", "device_info",
-                         "vault_store", "quick_unlock_store", "local_vault", "api_base_url", "account_state_store",
-                         "api_client", "account", "pty_spawner", "ssh_connector", "session_manager", "mcp_relay", "device_reset"}));
+  EXPECT_EQ(created_, QStringList({"support_folder", "legacy_data",         "network_monitor",    "connection_log",
+                                   "device_info",    "vault_store",         "quick_unlock_store", "local_vault",
+                                   "api_base_url",   "account_state_store", "api_client",         "account",
+                                   "pty_spawner",    "presence_confirmer",  "relay_client",       "relay_listener",
+                                   "relay_dialer",   "ssh_connector",       "session_manager",    "mcp_relay",
+                                   "device_reset"}));
   EXPECT_EQ(engine->supportFolder(), supportFolder());
   EXPECT_EQ(modeOf(supportFolder()), 0700);
   EXPECT_EQ(engine->connectionLog().file(), supportFolder() + "/connection_log.json");
@@ -118,6 +121,9 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
   EXPECT_TRUE(engine->sessions().localTerminalSupported());
   EXPECT_NE(engine->links(), nullptr);
   EXPECT_NE(engine->sessionLinker(), nullptr);
+  EXPECT_NE(engine->presenceConfirmer(), nullptr);
+  ASSERT_NE(engine->relayListener(), nullptr);
+  EXPECT_EQ(engine->relayListener()->state(), RelayListenState::off);
 
   // The vault the engine built writes where the engine said.
   runTask(engine->localVault().create(kPassword));

@@ -1,5 +1,7 @@
 #include "support/fake_account_server.h"
 
+#include "support/fake_relay_server.h"
+
 #include <QCryptographicHash>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -542,6 +544,21 @@ FakeAccountServer::Answer FakeAccountServer::route(const Request& request, Accou
                   {"google_linked", account->googleLinked},
                   {"locale", account->locale.toStdString()}};
   if (is("GET", "/account")) return {200, Json{{"user", user}}};
+  if (p == QLatin1String("/relay/listen") || is("POST", "/relay/connect")) {
+    if (!relay_) return {503, error(QStringLiteral("relay_unavailable"))};
+    const QString expires = QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODate);
+    const auto ticket = [&](const QString& value) {
+      return Answer{200, Json{{"ticket", value.toStdString()},
+                              {"url", relay_->url().toStdString()},
+                              {"expires_at", expires.toStdString()}}};
+    };
+    if (is("DELETE", "/relay/listen")) return {};
+    if (is("POST", "/relay/listen")) return ticket(relay_->issueListenTicket(session->deviceId));
+    const QString target = text(body, "device_id");
+    if (target.isEmpty()) return Answer{422, error(QStringLiteral("validation_failed"), QStringLiteral("device_id"))};
+    if (!relay_->isListening(target)) return {404, error(QStringLiteral("not_listening"))};
+    return ticket(relay_->issueDialTicket(target));
+  }
   if (is("DELETE", "/account")) {
     if (!proves(body)) return {401, error(QStringLiteral("invalid_credentials"))};
     const QString email = account->email;

@@ -30,6 +30,8 @@ class QHttpServerResponder;
 
 namespace quorindal::test {
 
+class FakeRelayServer;
+
 class FakeAccountServer {
  public:
   struct Request {
@@ -99,6 +101,10 @@ class FakeAccountServer {
   // and needs the account's second factor ("totp_setup_required" otherwise).
   QString addMcpAuthorization(const QString& userCode, const QString& clientName,
                               std::optional<QString> redirectHost = std::nullopt);
+
+  // --- The relay: "/relay/listen" and "/relay/connect" hand out its tickets ("not_listening"
+  // for a device without a listen socket). Without one, both answer "relay_unavailable".
+  void attachRelay(FakeRelayServer* relay) { relay_ = relay; }
 
   // --- Switches
   void setDelayMs(int ms) { delayMs_ = ms; }
@@ -178,6 +184,7 @@ class FakeAccountServer {
   quint64 nextToken_ = 1;
   quint64 nextUser_ = 1;
   std::function<void(const Request&)> beforeAnswer_;
+  FakeRelayServer* relay_ = nullptr;
 };
 
 // RFC 6238 with SHA-1, 30 s steps and six digits, of a base32 secret.

@@ -13,6 +13,9 @@
 
 namespace quorindal {
 
+// Past this many unsent bytes on one side, a relayed stream stops reading the other.
+inline constexpr qint64 kRelayHighWater = 1024 * 1024;
+
 // The SSH byte stream carried over a relay WebSocket.
 class RelaySocket : public QObject {
   Q_OBJECT
@@ -24,10 +27,14 @@ class RelaySocket : public QObject {
   virtual bool isDone() const = 0;
   // The WebSocket close code once it has closed; none while open.
   virtual std::optional<int> closeCode() const = 0;
+  // Bytes written but not yet sent; whoever feeds the socket pauses while this is large.
+  virtual qint64 unsent() const { return 0; }
 
  Q_SIGNALS:
   void received(const QByteArray& bytes);
   void done();
+  // Some unsent bytes went out.
+  void sent();
 };
 
 class RelayDialer {

@@ -17,6 +17,7 @@ RelayBridge::RelayBridge(int fd, std::unique_ptr<RelaySocket> relay) : fd_(fd), 
   connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &RelayBridge::writeLocal);
   connect(relay_.get(), &RelaySocket::received, this, &RelayBridge::onRelayData);
   connect(relay_.get(), &RelaySocket::done, this, &RelayBridge::onRelayDone);
+  connect(relay_.get(), &RelaySocket::sent, this, &RelayBridge::onRelaySent);
   if (relay_->isDone()) onRelayDone();
 }
 
@@ -34,9 +35,21 @@ void RelayBridge::closeLocal() {
   fd_ = -1;
 }
 
+void RelayBridge::onRelaySent() {
+  if (fd_ >= 0 && relay_->unsent() <= kRelayHighWater) {
+    readNotifier_->setEnabled(true);
+    readLocal();
+  }
+}
+
 void RelayBridge::readLocal() {
   char buffer[64 * 1024];
   while (fd_ >= 0) {
+    // The relay is behind: libssh's bytes wait in the socket pair until it catches up.
+    if (relay_->unsent() > kRelayHighWater) {
+      readNotifier_->setEnabled(false);
+      return;
+    }
     const ssize_t got = ::read(fd_, buffer, sizeof buffer);
     if (got > 0) {
       relay_->write(QByteArray(buffer, got));

@@ -26,6 +26,7 @@ class RelayBridge : public QObject {
   void writeLocal();
   void onRelayData(const QByteArray& bytes);
   void onRelayDone();
+  void onRelaySent();
   void closeLocal();
 
   int fd_;

@@ -5,6 +5,7 @@
 #include "ui/app/app_lock.h"
 #include "ui/app/auto_lock.h"
 #include "ui/app/desktop_quit_gate.h"
+#include "ui/app/presence_confirm_host.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -100,7 +101,9 @@ QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
   auto* root = new AppRoot(std::move(shell), parent);
   // The quit confirmation sits right above the root's screens.
   auto* quitGate = new DesktopQuitGate(root, parent);
-  auto* files = new VaultFileOpenListener(quitGate, parent);
+  // Presence before a relay dial is asked over everything below the app lock.
+  auto* presence = new PresenceConfirmHost(quitGate, parent);
+  auto* files = new VaultFileOpenListener(presence, parent);
   // The app lock covers everything under it; the vault's auto-lock follows the same windows.
   auto* lock = new AppLockGate(files, parent);
   new AutoLockObserver(ProviderScope::of(parent), lock);

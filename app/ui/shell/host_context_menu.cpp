@@ -3,6 +3,8 @@
 #include "l10n/app_localizations.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/links/link_sheet.h"
+#include "ui/screens/links/links_icons.h"
 #include "ui/screens/parc/hosts/group_editor.h"
 #include "ui/screens/parc/hosts/groups_texts.h"
 #include "ui/screens/session/path_menu.h"
@@ -46,7 +48,7 @@ VoIcon hostMenuIconOf(HostMenuAction action) {
     case HostMenuAction::newSession:
       return shellIcon(ShellIcon::plusBox);
     case HostMenuAction::linkToSession:
-      return VoGlyph::plus;
+      return links_icons::addLink();
     case HostMenuAction::edit:
       return shellIcon(ShellIcon::pencil);
     case HostMenuAction::duplicate:
@@ -150,7 +152,8 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
   const std::shared_ptr<VaultRepository> vault = ProviderScope::of(context).read(vaultProvider);
 
   VoMenuEntries<HostMenuAction> items;
-  for (const std::optional<HostMenuAction>& action : hostMenuActions(*host, false, bool(onEdit))) {
+  const bool canLink = currentLinkableSession(context) != nullptr;
+  for (const std::optional<HostMenuAction>& action : hostMenuActions(*host, canLink, bool(onEdit))) {
     if (!action) {
       items.push_back(std::nullopt);
       continue;
@@ -198,8 +201,11 @@ QCoro::Task<std::optional<HostMenuAction>> showHostContextMenu(QWidget* context,
       co_await std::move(opening);
       break;
     }
-    case HostMenuAction::linkToSession:
-      break;  // offered only where session links exist
+    case HostMenuAction::linkToSession: {
+      QCoro::Task<std::optional<SessionLink>> linking = linkHostToCurrentSession(context, host->id());
+      co_await std::move(linking);
+      break;
+    }
     case HostMenuAction::edit:
       if (onEdit) onEdit(host);
       break;

@@ -15,3 +15,24 @@ inline constexpr int kSignPromptButtonsAbove = 24;
 inline constexpr int kSignPromptButtonGap = 8;
 
 }  // namespace quorindal::links
+
+namespace quorindal::links {
+
+// The link sheet: from the right on windows at least this wide, else from the bottom.
+inline constexpr int kSheetWidth = 460;
+inline constexpr int kSheetFromRightMinWidth = 600;
+inline constexpr int kSheetPadding = 16;
+inline constexpr int kSheetGap = 12;
+inline constexpr int kRowGap = 4;
+inline constexpr int kAliasIndent = 28;
+inline constexpr int kRefusalWidth = 170;
+
+// The links badge in a session's header.
+inline constexpr int kBadgeHeight = 20;
+inline constexpr int kBadgeBorder = 2;
+inline constexpr int kBadgePaddingX = 6;
+inline constexpr int kBadgeIcon = 12;
+inline constexpr int kBadgeFont = 11;
+inline constexpr int kMenuBelowBadge = 2;
+
+}  // namespace quorindal::links

@@ -29,3 +29,30 @@ extern const Text linksRevoked;
 extern const Text linkMenu;
 
 }  // namespace quorindal::links_texts
+
+namespace quorindal::links_texts {
+
+extern const Text sheetTitle;
+extern const Text sheetIntro;  // {title}
+extern const Text thisDevice;
+extern const Text thisDeviceDetail;
+extern const Text noVerifiedHost;
+extern const Text legendAgent;
+extern const Text legendEphemeral;
+extern const Text duration;
+extern const Text hours;  // {n}
+extern const Text linkButton;
+extern const Text linkTargets;  // {n}
+extern const Text alias;
+extern const Text hintLine;   // {time} {aliases}
+extern const Text linkCount;  // {n}
+extern const Text hostKeyNotPinned;
+extern const Text revokeAll;
+
+}  // namespace quorindal::links_texts
+
+namespace quorindal::links_texts {
+
+extern const Text presenceReason;  // {device}
+
+}  // namespace quorindal::links_texts

@@ -3,8 +3,14 @@
 #include "core/parc_section.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_texts.h"
+#include "ssh/links/session_linker.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ui/app/nav_controller.h"
+#include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/screens/links/link_sheet.h"
+#include "ui/screens/links/links_icons.h"
+#include "ui/screens/links/links_texts.h"
 #include "ui/screens/session/path_menu.h"
 #include "ui/screens/session/rename_session_dialog.h"
 #include "ui/screens/session/session_texts.h"
@@ -31,7 +37,7 @@ VoIcon sessionMenuIconOf(SessionMenuAction action) {
     case SessionMenuAction::connectVia:
       return shellIcon(ShellIcon::route);
     case SessionMenuAction::linkToSession:
-      return VoGlyph::plus;
+      return links_icons::addLink();
     case SessionMenuAction::editHost:
       return shellIcon(ShellIcon::pencil);
     case SessionMenuAction::copyCommand:
@@ -62,6 +68,7 @@ VoMenuEntries<SessionMenuAction> sessionMenuEntries(const AppLocalizations& l10n
   else if (facts.hasHost)
     add(A::newSession, session_texts::newSessionOnHost);
   if (facts.severalPaths) addLabelled(A::connectVia, hostMenuLabel(l10n, HostMenuAction::connectVia));
+  if (facts.canLink && facts.hasHost && !facts.local) add(A::linkToSession, links_texts::linkMenu);
   if (facts.hasHost && !facts.local) {
     add(A::editHost, session_texts::editHost);
     addLabelled(A::copyCommand, hostMenuLabel(l10n, HostMenuAction::copyCommand));
@@ -89,7 +96,9 @@ QCoro::Task<std::optional<SessionMenuAction>> showSessionContextMenu(QWidget* co
   const SessionMenuFacts facts{.local = dynamic_cast<LocalTerminalSession*>(session.get()) != nullptr,
                                .hasHost = host != nullptr,
                                .persistent = session->isPersistent(),
-                               .severalPaths = session->paths().size() >= 2};
+                               .severalPaths = session->paths().size() >= 2,
+                               .canLink = session->link().state == LinkState::connected &&
+                                          ProviderScope::of(context).read(sessionLinkerProvider) != nullptr};
   VoMenuEntries<SessionMenuAction> items = sessionMenuEntries(l10n, facts);
   QCoro::Task<std::optional<SessionMenuAction>> choosing = showVoMenu(context, std::move(items), position);
   const std::optional<SessionMenuAction> choice = co_await std::move(choosing);
@@ -109,6 +118,11 @@ QCoro::Task<std::optional<SessionMenuAction>> showSessionContextMenu(QWidget* co
     case SessionMenuAction::connectVia: {
       QCoro::Task<void> switching = chooseSessionPath(context, session, position);
       co_await std::move(switching);
+      break;
+    }
+    case SessionMenuAction::linkToSession: {
+      QCoro::Task<std::optional<SessionLink>> linking = showLinkSheet(context, session);
+      co_await std::move(linking);
       break;
     }
     case SessionMenuAction::copyCommand:

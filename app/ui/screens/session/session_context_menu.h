@@ -27,6 +27,7 @@ struct SessionMenuFacts {
   bool hasHost = false;  // its host is in the vault
   bool persistent = false;
   bool severalPaths = false;  // the session can be put on another path
+  bool canLink = false;       // connected, and a session linker exists
 };
 
 // The entries in order, with their dividers.

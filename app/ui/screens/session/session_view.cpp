@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ssh/links/session_linker.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/device_settings.h"
@@ -13,6 +14,10 @@
 #include "ui/screens/ai/ai_icons.h"
 #include "ui/screens/ai/ai_texts.h"
 #include "ui/screens/files/files_icons.h"
+#include "ui/screens/links/link_sheet.h"
+#include "ui/screens/links/links_badge.h"
+#include "ui/screens/links/links_icons.h"
+#include "ui/screens/links/links_texts.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/compose_history.h"
 #include "ui/screens/session/kept_sessions_banner.h"
@@ -175,6 +180,20 @@ QWidget* SessionView::buildHeader() {
   linkText_->setMaximumWidth(session_ui::kLinkTextWidth);
   linkRow->addWidget(linkText_, 3);
   row->addWidget(link, 1);
+  // Links: the badge of the session's links and the Link button, where a linker exists; a
+  // local terminal has neither.
+  if (!dynamic_cast<LocalTerminalSession*>(session_.get())) {
+    linksBadge_ = new LinksBadge(session_, 0, header);
+    row->addWidget(linksBadge_, 0, Qt::AlignVCenter);
+    linkButton_ = new VoIconButton(links_icons::addLink(), QString(), [this] { showLinkSheet(this, session_); });
+    linkButton_->setObjectName(QStringLiteral("session-link-button"));
+    linkButton_->setVisible(false);
+    row->addWidget(linkButton_);
+    follow(this, sessionLinkerProvider, [this](const std::shared_ptr<SessionLinker>& linker) {
+      hasLinker_ = linker != nullptr;
+      applyLinkButton();
+    });
+  }
   // The files panel of the shown session; a local terminal has none.
   VoIconButton* files = nullptr;
   if (!dynamic_cast<LocalTerminalSession*>(session_.get())) {
@@ -208,6 +227,7 @@ QWidget* SessionView::buildHeader() {
   row->addWidget(close);
   followLanguage(header, [this, files, more, close](const AppLocalizations& t) {
     if (files) files->setTip(t.text(kFiles));
+    if (linkButton_) linkButton_->setTip(t.text(links_texts::linkMenu));
     assistant_->setTip(t.text(ai_texts::assistant));
     more->setTip(t.text(kMore));
     close->setTip(t.text(session_texts::close));
@@ -327,6 +347,13 @@ void SessionView::applyLink() {
       area_->setCurrentWidget(dropTarget_);
   }
   compose_->setSendEnabled(status.state == LinkState::connected);
+  applyLinkButton();
+}
+
+void SessionView::applyLinkButton() {
+  if (!linkButton_) return;
+  linkButton_->setVisible(hasLinker_);
+  linkButton_->setEnabled(session_->link().state == LinkState::connected);
 }
 
 void SessionView::applyPersistence() {

@@ -24,6 +24,7 @@ namespace quorindal {
 class ComposeBar;
 class TerminalPane;
 class TerminalSession;
+class LinksBadge;
 class SignalLine;
 class SignalMark;
 class VoBanner;
@@ -60,6 +61,7 @@ class SessionView : public QWidget {
   QWidget* buildHeader();
   QWidget* buildFailedPanel();
   void applyLink();
+  void applyLinkButton();
   void applyPersistence();
   void applyAlsoOpenOn();
   void applyInputMode();
@@ -79,6 +81,9 @@ class SessionView : public QWidget {
   SignalLine* signal_ = nullptr;
   VoIconButton* closeSplit_ = nullptr;
   VoIconButton* assistant_ = nullptr;
+  VoIconButton* linkButton_ = nullptr;
+  LinksBadge* linksBadge_ = nullptr;
+  bool hasLinker_ = false;
   QVBoxLayout* banners_ = nullptr;
   VoBanner* connecting_ = nullptr;
   QStackedLayout* area_ = nullptr;

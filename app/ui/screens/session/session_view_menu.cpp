@@ -1,6 +1,7 @@
 #include "ui/screens/session/session_view_menu.h"
 
 #include "l10n/app_localizations.h"
+#include "ssh/links/session_linker.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/app/device_settings.h"
@@ -8,7 +9,10 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/links/link_sheet.h"
 #include "ui/screens/links/link_toasts.h"
+#include "ui/screens/links/links_icons.h"
+#include "ui/screens/links/links_texts.h"
 #include "ui/screens/session/path_menu.h"
 #include "ui/screens/session/rename_session_dialog.h"
 #include "ui/screens/session/session_context_menu.h"
@@ -102,6 +106,7 @@ VoMenuEntries<QString> sessionViewMenuEntries(const AppLocalizations& l10n, cons
   if (!facts.local) add("reconnect", l10n.text(kReconnect), refreshIcon());
   if (facts.severalPaths) add("via", hostMenuLabel(l10n, HostMenuAction::connectVia), shellIcon(ShellIcon::route));
   add("split", l10n.text(kSplit), shellIcon(ShellIcon::splitVertical));
+  if (!facts.local && facts.canLink) add("link", l10n.text(links_texts::linkMenu), links_icons::addLink());
   items.push_back(std::nullopt);
   add("zoom_in", l10n.text(kZoomIn), letterIcon(1), hint("+"));
   add("zoom_out", l10n.text(kZoomOut), letterIcon(-1), hint("-"));
@@ -133,7 +138,8 @@ QCoro::Task<void> showSessionViewMenu(QWidget* view, std::shared_ptr<TerminalSes
                                    .severalPaths = session->paths().size() >= 2,
                                    .touch = Vo::of(view).touch(),
                                    .composition = composition,
-                                   .persistent = session->isPersistent()};
+                                   .persistent = session->isPersistent(),
+                                   .canLink = ProviderScope::of(view).read(sessionLinkerProvider) != nullptr};
   VoMenuEntries<QString> items = sessionViewMenuEntries(l10n, facts, primaryModifierLabel(view));
   QCoro::Task<std::optional<QString>> choosing = showVoMenu(view, std::move(items), position);
   const std::optional<QString> choice = co_await std::move(choosing);
@@ -154,6 +160,9 @@ QCoro::Task<void> showSessionViewMenu(QWidget* view, std::shared_ptr<TerminalSes
   } else if (id == QLatin1String("via")) {
     QCoro::Task<void> switching = chooseSessionPath(view, session, position);
     co_await std::move(switching);
+  } else if (id == QLatin1String("link")) {
+    QCoro::Task<std::optional<SessionLink>> linking = showLinkSheet(view, session);
+    co_await std::move(linking);
   } else if (id == QLatin1String("split")) {
     ProviderScope::of(view).read(navProvider)->splitWith(session->id());
   } else if (id == QLatin1String("zoom_in") || id == QLatin1String("zoom_out") || id == QLatin1String("zoom_reset") ||

@@ -27,10 +27,11 @@ struct SessionViewMenuFacts {
   bool touch = false;        // touch density: the input mode can be switched
   bool composition = false;  // the view types through the compose bar
   bool persistent = false;
+  bool canLink = false;  // a session linker exists
 };
 
 // The entries in order, with their dividers; each value is the entry's id ("rename",
-// "new_session", "reconnect", "via", "split", "zoom_in", "zoom_out", "zoom_reset", "input_mode",
+// "new_session", "reconnect", "via", "split", "link", "zoom_in", "zoom_out", "zoom_reset", "input_mode",
 // "close", "terminate"). `modifier` is the primary modifier's name in the shortcut hints.
 VoMenuEntries<QString> sessionViewMenuEntries(const AppLocalizations& l10n, const SessionViewMenuFacts& facts,
                                               const QString& modifier);

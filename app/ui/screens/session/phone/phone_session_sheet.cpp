@@ -1,9 +1,12 @@
 #include "ui/screens/session/phone/phone_session_sheet.h"
 
 #include "l10n/localization_scope.h"
+#include "ssh/links/session_linker.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/links/link_sheet.h"
+#include "ui/screens/links/links_icons.h"
 #include "ui/screens/session/key_bar/key_bar_customize_sheet.h"
 #include "ui/screens/session/key_bar/key_bar_texts.h"
 #include "ui/screens/session/path_menu.h"
@@ -55,6 +58,8 @@ VoIcon iconOf(PhoneSheetAction action, TerminalInputMode mode) {
       return phoneIcon(PhoneIcon::uploadFile);
     case A::files:
       return phoneIcon(PhoneIcon::folder);
+    case A::link:
+      return links_icons::addLink();
     case A::close:
       return VoGlyph::close;
     case A::terminate:
@@ -96,6 +101,7 @@ QList<PhoneSheetRowSpec> phoneSheetRows(const AppLocalizations& l10n, const Phon
   if (facts.severalPaths) add(A::connectVia, phone_texts::connectVia);
   add(A::sendFile, phone_texts::sendFile);
   add(A::files, phone_texts::files);
+  if (facts.canLink) add(A::link, phone_texts::link);
   add(A::close, phone_texts::close, !facts.persistent);
   if (facts.persistent) add(A::terminate, shell_texts::terminateSessionTitle, true);
   return rows;
@@ -137,6 +143,8 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
   const PhoneSheetFacts facts{.hasHost = session->hostId().has_value(),
                               .persistent = session->isPersistent(),
                               .severalPaths = session->paths().size() >= 2,
+                              .canLink = session->link().state == LinkState::connected &&
+                                         ProviderScope::of(context).read(sessionLinkerProvider) != nullptr,
                               .mode = mode};
   const QList<PhoneSheetRowSpec> rows = phoneSheetRows(AppLocalizations::inEffect(context), facts);
   // Where the chosen row was, for a menu that opens from it once the sheet is gone.
@@ -220,6 +228,11 @@ QCoro::Task<void> showPhoneSessionSheet(QWidget* context, std::shared_ptr<Termin
     case A::files:
       if (actions.nav) actions.nav->setSftp(true);
       break;
+    case A::link: {
+      QCoro::Task<std::optional<SessionLink>> linking = showLinkSheet(context, session);
+      co_await std::move(linking);
+      break;
+    }
     case A::close: {
       QCoro::Task<void> closing = session->close();
       co_await std::move(closing);

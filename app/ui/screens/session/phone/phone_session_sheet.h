@@ -30,6 +30,7 @@ enum class PhoneSheetAction {
   connectVia,
   sendFile,
   files,
+  link,
   close,
   terminate,
 };
@@ -39,6 +40,7 @@ struct PhoneSheetFacts {
   bool hasHost = false;
   bool persistent = false;
   bool severalPaths = false;  // the session can be put on another path
+  bool canLink = false;       // connected, and a session linker exists
   TerminalInputMode mode = TerminalInputMode::composition;
 };
 
