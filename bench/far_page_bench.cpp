@@ -6,8 +6,8 @@
 #include "bench_support.h"
 #include "core/clock.h"
 #include "db/db_client_factory.h"
-#include "db/db_manager.h"
 #include "db/db_exception.h"
+#include "db/db_manager.h"
 #include "support/test_db_server.h"
 #include "ui/screens/data/db_grid.h"
 
@@ -92,11 +92,12 @@ QProcessEnvironment psqlEnvironment() {
 }
 
 QStringList psqlArguments(const QString& commands) {
-  return {"-X", "-At", "-h", server().host(), "-p", QString::number(server().port()), "-U", server().adminUser(),
+  return {"-X", "-At",      "-h", server().host(), "-p", QString::number(server().port()), "-U", server().adminUser(),
           "-d", "postgres", "-c", commands};
 }
 
-const QString kStatement = QStringLiteral("SELECT * FROM \"public\".\"big\" LIMIT %1 OFFSET %2").arg(kLimit).arg(kOffset);
+const QString kStatement =
+    QStringLiteral("SELECT * FROM \"public\".\"big\" LIMIT %1 OFFSET %2").arg(kLimit).arg(kOffset);
 
 // psql as a user runs it: its start, its connection, the statement, its output thrown away.
 void BM_FarPagePsqlWhole(benchmark::State& state) {
@@ -124,9 +125,9 @@ void BM_FarPagePsqlTiming(benchmark::State& state) {
   for (auto _ : state) {
     QProcess psql;
     psql.setProcessEnvironment(psqlEnvironment());
-    psql.start("psql", {"-X", "-At", "-o", "/dev/null", "-h", server().host(), "-p", QString::number(server().port()),
-                        "-U", server().adminUser(), "-d", "postgres", "-c", "\\timing on", "-c", kStatement, "-c",
-                        kStatement});
+    psql.start("psql",
+               {"-X", "-At", "-o", "/dev/null", "-h", server().host(), "-p", QString::number(server().port()), "-U",
+                server().adminUser(), "-d", "postgres", "-c", "\\timing on", "-c", kStatement, "-c", kStatement});
     psql.waitForFinished(60000);
     // The second run's: the first one's may include the plan and the cache's warming.
     auto matches = timing.globalMatch(QString::fromUtf8(psql.readAllStandardOutput()));

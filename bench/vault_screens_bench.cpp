@@ -85,7 +85,9 @@ class AnsweringDialogs : public FileDialogs {
     co_return given;
   }
   QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget*, QString, QString) override { co_return std::nullopt; }
-  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override {
+    co_return std::nullopt;
+  }
   QString path;
 };
 

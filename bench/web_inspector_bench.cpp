@@ -3,13 +3,13 @@
 // the request) and a warm "children" of the body.
 #include "bench_support.h"
 
-#include "support/test_web_server.h"
-#include "web/inapp_web_host.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "support/test_web_server.h"
 #include "ui/screens/browser/browser_dom_tree_model.h"
 #include "ui/screens/browser/browser_inspector.h"
 #include "ui/screens/browser/browser_row_list.h"
+#include "web/inapp_web_host.h"
 #include "web/inspector/web_inspector.h"
 #include "web/web_page.h"
 
@@ -156,10 +156,11 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
           .value_or(QStringLiteral("-1"));
   state.counters["in_page_style_ms"] = styles.toDouble();
   // The same reply carried back as a ready string: what the trip out of the page costs alone.
-  const QString reply = test::runTask(tab.page->engine()->evaluate(
-                                          QStringLiteral("(window.__benchReply = __qInspector.call({m: 'children', id: '%1'}))")
-                                              .arg(body)))
-                            .value_or(QString());
+  const QString reply =
+      test::runTask(
+          tab.page->engine()->evaluate(
+              QStringLiteral("(window.__benchReply = __qInspector.call({m: 'children', id: '%1'}))").arg(body)))
+          .value_or(QString());
   std::vector<double> carried;
   for (int i = 0; i < 20; ++i) {
     carried.push_back(

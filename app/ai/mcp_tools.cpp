@@ -76,9 +76,9 @@ Json McpToolHandler::hosts(const std::optional<QString>& query) const {
   sortByLabel(items);
   Json list = Json::array();
   for (const auto& host : items) {
-    const std::optional<QString> group =
-        host->groupId() && groupLabels.contains(*host->groupId()) ? std::optional(groupLabels.value(*host->groupId()))
-                                                                   : std::nullopt;
+    const std::optional<QString> group = host->groupId() && groupLabels.contains(*host->groupId())
+                                             ? std::optional(groupLabels.value(*host->groupId()))
+                                             : std::nullopt;
     if (query) {
       QStringList words{host->label(), host->address()};
       if (group) words << *group;

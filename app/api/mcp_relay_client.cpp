@@ -101,8 +101,9 @@ QCoro::Task<McpRelayPoll> McpRelayClient::poll() {
 
 QCoro::Task<void> McpRelayClient::answer(QString requestId, Json result, std::optional<QString> errorCode,
                                          std::optional<QString> errorMessage) {
-  QCoro::Task<Json> sending = api_.post(QStringLiteral("/mcp/requests/") + segment(requestId) + QStringLiteral("/result"),
-                                        mcpAnswerBody(result, errorCode, errorMessage), true);
+  QCoro::Task<Json> sending =
+      api_.post(QStringLiteral("/mcp/requests/") + segment(requestId) + QStringLiteral("/result"),
+                mcpAnswerBody(result, errorCode, errorMessage), true);
   co_await std::move(sending);
 }
 
@@ -120,16 +121,16 @@ QCoro::Task<McpAuthorizationInfo> McpRelayClient::lookupAuthorization(QString us
 }
 
 QCoro::Task<void> McpRelayClient::approveAuthorization(QString authorizationId) {
-  QCoro::Task<Json> sending = api_.post(
-      QStringLiteral("/mcp/authorizations/") + segment(authorizationId) + QStringLiteral("/approve"), Json::object(),
-      true);
+  QCoro::Task<Json> sending =
+      api_.post(QStringLiteral("/mcp/authorizations/") + segment(authorizationId) + QStringLiteral("/approve"),
+                Json::object(), true);
   co_await std::move(sending);
 }
 
 QCoro::Task<void> McpRelayClient::denyAuthorization(QString authorizationId) {
-  QCoro::Task<Json> sending = api_.post(
-      QStringLiteral("/mcp/authorizations/") + segment(authorizationId) + QStringLiteral("/deny"), Json::object(),
-      true);
+  QCoro::Task<Json> sending =
+      api_.post(QStringLiteral("/mcp/authorizations/") + segment(authorizationId) + QStringLiteral("/deny"),
+                Json::object(), true);
   co_await std::move(sending);
 }
 

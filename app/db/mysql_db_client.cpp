@@ -22,7 +22,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-
 // The rows of a stored MYSQL_RES, read where Connector/C keeps them.
 class MyCells final : public DbResultCells {
  public:
@@ -275,7 +274,8 @@ QCoro::Task<DbResult> execPrepared(std::shared_ptr<MyConn> conn, QString stateme
   co_return out;
 }
 
-QCoro::Task<DbResult> run(std::shared_ptr<MyConn> conn, QString statement, std::optional<DbParams> params = std::nullopt) {
+QCoro::Task<DbResult> run(std::shared_ptr<MyConn> conn, QString statement,
+                          std::optional<DbParams> params = std::nullopt) {
   QCoro::Task<std::unique_ptr<DbTurn>> taking = takeDbTurn(conn, conn->line);
   const auto turn = co_await std::move(taking);
   if (params) {

@@ -19,7 +19,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-
 // The cells of a PGresult, read where libpq keeps them.
 class PgCells final : public DbResultCells {
  public:

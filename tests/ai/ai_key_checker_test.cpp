@@ -78,7 +78,8 @@ TEST(AiKeyCheckerTest, TheStatusDecidesAndTheKeyGoesInTheProvidersHeader) {
         EXPECT_EQ(c.headers.value(it.key()), it.value()) << it.key().toStdString();
       }
     }
-    for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it) EXPECT_EQ(provider.headers.value(it.key()), it.value());
+    for (auto it = c.headers.cbegin(); it != c.headers.cend(); ++it)
+      EXPECT_EQ(provider.headers.value(it.key()), it.value());
     EXPECT_EQ(carrying, int(std::count_if(c.headers.cbegin(), c.headers.cend(),
                                           [](const QByteArray& v) { return v.contains("k1"); })));
   }
@@ -90,7 +91,8 @@ TEST(AiKeyCheckerTest, SilenceForFifteenSecondsOrAClosedPortIsUnreachable) {
   QList<QTcpSocket*> held;
   QObject::connect(&silent, &QTcpServer::newConnection, [&] { held << silent.nextPendingConnection(); });
   ManualClock clock;
-  AiKeyChecker checker(clock, [&](AiProvider) { return QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()); });
+  AiKeyChecker checker(clock,
+                       [&](AiProvider) { return QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()); });
   QCoro::Task<AiKeyCheck> checking = checker.check(AiProvider::anthropic, "k");
   ASSERT_TRUE(waitUntil([&] { return !held.isEmpty(); }));
   clock.advance(14s);

@@ -70,15 +70,16 @@ TEST_F(McpToolsTest, ACommandNamesOneHostByIdLabelOrAddress) {
       {{{"host", "Web"}}, "invalid_arguments", ""},
       {{{"host", 4}, {"command", "ls"}}, "invalid_arguments", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(planOf("run_command", c.arguments), std::pair(c.code, c.message)) << c.arguments.dump();
+  for (const Case& c : cases)
+    EXPECT_EQ(planOf("run_command", c.arguments), std::pair(c.code, c.message)) << c.arguments.dump();
   EXPECT_EQ(planOf("list_hosts", {{"host", "Web"}}).first, "invalid_arguments");
   EXPECT_EQ(tools().plan(request("run_command", {{"host", "Web"}, {"command", " ls "}})).command, " ls ");
 }
 
 TEST_F(McpToolsTest, TheTimeOutIsAWholeNumberOfSecondsFromOneToSixty) {
   host({.label = "Web", .address = "10.0.0.1"});
-  const std::pair<Json, int> cases[] = {{Json(0), 30},  {Json(61), 30}, {Json(10.5), 30}, {Json("20"), 30},
-                                        {Json(1), 1},   {Json(60), 60}, {Json(-5), 30},   {Json(1ull << 63), 30}};
+  const std::pair<Json, int> cases[] = {{Json(0), 30}, {Json(61), 30}, {Json(10.5), 30}, {Json("20"), 30},
+                                        {Json(1), 1},  {Json(60), 60}, {Json(-5), 30},   {Json(1ull << 63), 30}};
   for (const auto& [timeout, seconds] : cases) {
     const McpCommandPlan plan =
         tools().plan(request("run_command", {{"host", "Web"}, {"command", "ls"}, {"timeout_seconds", timeout}}));
@@ -94,13 +95,13 @@ TEST_F(McpToolsTest, ASnippetIsFoundByIdBeforeLabelAndTheTargetNamesItsUser) {
   host({.label = "Gone", .address = "10.0.0.3", .identityId = QString("nobody")});
   const QString byId = snippet("Disk", "df -h");
   snippet(byId, "echo impostor");
-  const McpCommandPlan plan =
-      tools().plan(request("run_snippet", {{"host", "Web"}, {"snippet", byId.toStdString()}}));
+  const McpCommandPlan plan = tools().plan(request("run_snippet", {{"host", "Web"}, {"snippet", byId.toStdString()}}));
   EXPECT_EQ(plan.command, "df -h");
   EXPECT_EQ(plan.snippetLabel, "Disk");
   EXPECT_EQ(plan.target, "deploy@10.0.0.1:2200");
   EXPECT_EQ(tools().plan(request("run_snippet", {{"host", "Gone"}, {"snippet", "disk"}})).target, "?@10.0.0.3:22");
-  EXPECT_EQ(planOf("run_snippet", {{"host", "Web"}, {"snippet", "nope"}}), std::pair(QString("snippet_not_found"), QString("nope")));
+  EXPECT_EQ(planOf("run_snippet", {{"host", "Web"}, {"snippet", "nope"}}),
+            std::pair(QString("snippet_not_found"), QString("nope")));
 
   const Json hosts = tools().read(request("list_hosts", Json::object()));
   ASSERT_EQ(hosts["hosts"].size(), 2u);

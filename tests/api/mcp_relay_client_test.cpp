@@ -1,8 +1,8 @@
 // The MCP connector's calls to the account server: how the answers are read when fields are
 // missing or of another kind, the body of an answer, and the routes over real HTTP.
 
-#include "api/api_client.h"
 #include "api/mcp_relay_client.h"
+#include "api/api_client.h"
 #include "api/secure_account_state_store.h"
 #include "support/fake_account_server.h"
 #include "support/fake_keychain.h"
@@ -36,13 +36,12 @@ TEST(McpRelayClientReadingTest, PollAnswersOfAnyShapeGiveRequestsAndAWait) {
     EXPECT_EQ(poll.pollAfter, c.pollAfter) << c.answer;
   }
 
-  const McpRelayPoll poll = mcpPollFromJson(
-      Json::parse(R"({"requests":[
+  const McpRelayPoll poll = mcpPollFromJson(Json::parse(R"({"requests":[
         {"id":42,"tool":"list_hosts","arguments":[1],"client_name":7,"grant_id":9},
         {"id":"r2","tool":"run_command","arguments":{"host":"db"},"client_name":"Claude Desktop",
          "grant_id":"g1","expires_at":"2026-03-01T10:01:10Z"},
         {"id":"r3","tool":"list_hosts","expires_at":"soon"}]})"),
-      kNow);
+                                            kNow);
   ASSERT_EQ(poll.requests.size(), 3);
   const McpRelayRequest& first = poll.requests[0];
   EXPECT_EQ(first.id, "42");
@@ -59,11 +58,10 @@ TEST(McpRelayClientReadingTest, PollAnswersOfAnyShapeGiveRequestsAndAWait) {
 }
 
 TEST(McpRelayClientReadingTest, GrantsAuthorizationsAndAnswerBodies) {
-  const QList<McpGrantInfo> grants = mcpGrantsFromJson(
-      Json::parse(R"({"grants":[{"id":5,"created_at":"yesterday"},"x",
+  const QList<McpGrantInfo> grants = mcpGrantsFromJson(Json::parse(R"({"grants":[{"id":5,"created_at":"yesterday"},"x",
         {"id":"g2","client_name":"Claude","approved_on":"laptop","created_at":"2026-02-01T00:00:00Z",
          "last_used_at":"2026-02-02T00:00:00Z"}]})"),
-      kNow);
+                                                       kNow);
   ASSERT_EQ(grants.size(), 2);
   EXPECT_EQ(grants[0].id, "5");
   EXPECT_EQ(grants[0].clientName, "Claude");

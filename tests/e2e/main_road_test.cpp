@@ -234,18 +234,18 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
       << "the vault file is the owner's only";
   EXPECT_FALSE(readFile(vaultFile()).contains(kMasterPassword));
 
-  // 3. The recovery key: copied by its button (third stop of the focus chain), the box checked,
-  //    then continue.
+  // 3. The recovery key: copied by its button (second stop of the focus chain), the box
+  //    checked, then continue.
   QString recovery = scratch_.path() + "/recovery.png";
   waitUntil([&] { return desk_->screenshot(recovery) && changedShare(welcome, recovery) > 0.02; }, 10s);
   recovery = shot("recovery-key");
   desk_->setClipboard("nothing yet");
-  desk_->key("Tab Tab Tab Return");
+  desk_->key("Tab Tab Return");
   static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
   QString key;
   ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
       << "the recovery key did not reach the clipboard: " << key.toStdString();
-  desk_->key("shift+Tab space Tab Return");
+  desk_->key("Tab space Tab Return");
 
   // 4. One group typed back: which one the screen asks is not known here, so each is tried until
   //    the shell replaces the screen.

@@ -2,12 +2,12 @@
 // QUORINDAL_SCREENSHOTS=<folder> saves them there; without it the test has nothing to do.
 #include "browser_fixture.h"
 
+#include "ui/app/browser_prefs.h"
 #include "ui/screens/browser/browser_devtools.h"
 #include "ui/screens/browser/browser_screen_model.h"
-#include "web/inspector/web_inspector.h"
-#include "ui/app/browser_prefs.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
+#include "web/inspector/web_inspector.h"
 
 #include <QDir>
 

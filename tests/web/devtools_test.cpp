@@ -177,7 +177,8 @@ TEST_F(DevToolsTest, AMissingDocumentIsDrawnInTheDangerColourAndSizesComeWithRel
 
   // A document answered 404 reports its status, drawn as a failure.
   ASSERT_TRUE(loads(*page, "/missing.html", [&] { page->open(server.url("/missing.html")); }));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return find("/missing.html").has_value() && find("/missing.html")->status; }, 10000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return find("/missing.html").has_value() && find("/missing.html")->status; }, 10000));
   EXPECT_EQ(*find("/missing.html")->status, 404);
   EXPECT_EQ(network->statusColor(*find("/missing.html")), Vo::of(network).colors.danger);
 }
@@ -190,7 +191,8 @@ TEST_F(DevToolsTest, APlainHttpPageHasNoTlsPhase) {
   ASSERT_TRUE(perf);
   ASSERT_TRUE(QTest::qWaitFor([&] { return perf->loaded(); }, 10000));
   ASSERT_TRUE(perf->report().has_value());
-  EXPECT_TRUE(perf->shownRows().contains(QStringLiteral("domContentLoaded"))) << perf->shownRows().join(' ').toStdString();
+  EXPECT_TRUE(perf->shownRows().contains(QStringLiteral("domContentLoaded")))
+      << perf->shownRows().join(' ').toStdString();
   EXPECT_FALSE(perf->shownRows().contains(QStringLiteral("tls")));
   EXPECT_GT(perf->report()->dom, 0);
 }

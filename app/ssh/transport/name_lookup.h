@@ -22,8 +22,8 @@ struct SocketAddress {
 std::vector<SocketAddress> socketAddressesOf(const addrinfo* found);
 
 // A name lookup as getaddrinfo does it: 0 and the addresses, or getaddrinfo's error code.
-using AddressLookup = std::function<int(const QByteArray& host, const QByteArray& service,
-                                        std::vector<SocketAddress>& addresses)>;
+using AddressLookup =
+    std::function<int(const QByteArray& host, const QByteArray& service, std::vector<SocketAddress>& addresses)>;
 int systemAddressLookup(const QByteArray& host, const QByteArray& service, std::vector<SocketAddress>& addresses);
 
 struct NameLookupResult {

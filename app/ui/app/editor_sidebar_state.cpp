@@ -52,6 +52,8 @@ const Provider<EditorSidebarWidth> editorSidebarWidthProvider("editorSidebarWidt
                                              [prefs](EditorSidebarWidth* width) { delete width; });
 });
 
-void showEditorExplorer(ProviderContainer& state) { state.read(editorSidebarTabProvider)->set(EditorSidebarTab::explorer); }
+void showEditorExplorer(ProviderContainer& state) {
+  state.read(editorSidebarTabProvider)->set(EditorSidebarTab::explorer);
+}
 
 }  // namespace quorindal

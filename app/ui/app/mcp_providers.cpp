@@ -5,11 +5,11 @@
 #include "core/coded_exception.h"
 #include "core/connection_log.h"
 #include "ssh/manager/session_manager.h"
-#include "vault/vault_repository.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/notifications.h"
 #include "ui/app/providers.h"
+#include "vault/vault_repository.h"
 
 namespace quorindal {
 namespace {
@@ -73,40 +73,42 @@ const Provider<QString> mcpConnectorAddressProvider("mcpConnectorAddressProvider
   return std::make_shared<QString>(base + QStringLiteral("/mcp"));
 });
 
-const Provider<Notifier<std::optional<QString>>> mcpGrantsErrorProvider(
-    "mcpGrantsErrorProvider", [](ProviderRef&) { return std::make_shared<Notifier<std::optional<QString>>>(); });
-
-const Provider<Notifier<std::optional<QList<McpGrantInfo>>>> mcpGrantsProvider("mcpGrantsProvider", [](ProviderRef& ref) {
-  // None while the list is being fetched.
-  auto grants = std::make_shared<Notifier<std::optional<QList<McpGrantInfo>>>>();
-  std::shared_ptr<McpRelayActions> actions;
-  std::shared_ptr<Notifier<AccountStatus>> status;
-  try {
-    actions = ref.watch(mcpRelayActionsProvider);
-    status = ref.watch(accountStatusProvider);
-  } catch (const std::exception&) {
-  }
-  const std::shared_ptr<Notifier<std::optional<QString>>> error = ref.read(mcpGrantsErrorProvider);
-  if (!actions || !status || status->value() != AccountStatus::signedIn) {
-    grants->set(QList<McpGrantInfo>());
-    return grants;
-  }
-  [](std::shared_ptr<McpRelayActions> relay, std::weak_ptr<Notifier<std::optional<QList<McpGrantInfo>>>> target,
-     std::shared_ptr<Notifier<std::optional<QString>>> failure) -> QCoro::Task<void> {
-    try {
-      QCoro::Task<QList<McpGrantInfo>> fetching = relay->grants();
-      QList<McpGrantInfo> list = co_await std::move(fetching);
-      failure->set(std::nullopt);
-      if (const auto shown = target.lock()) shown->set(std::move(list));
-    } catch (const CodedException& failed) {
-      failure->set(failed.code());
-      if (const auto shown = target.lock()) shown->set(QList<McpGrantInfo>());
-    } catch (const std::exception&) {
-      failure->set(QStringLiteral("failed"));
-      if (const auto shown = target.lock()) shown->set(QList<McpGrantInfo>());
-    }
-  }(actions, grants, error);
-  return grants;
+const Provider<Notifier<std::optional<QString>>> mcpGrantsErrorProvider("mcpGrantsErrorProvider", [](ProviderRef&) {
+  return std::make_shared<Notifier<std::optional<QString>>>();
 });
+
+const Provider<Notifier<std::optional<QList<McpGrantInfo>>>> mcpGrantsProvider(
+    "mcpGrantsProvider", [](ProviderRef& ref) {
+      // None while the list is being fetched.
+      auto grants = std::make_shared<Notifier<std::optional<QList<McpGrantInfo>>>>();
+      std::shared_ptr<McpRelayActions> actions;
+      std::shared_ptr<Notifier<AccountStatus>> status;
+      try {
+        actions = ref.watch(mcpRelayActionsProvider);
+        status = ref.watch(accountStatusProvider);
+      } catch (const std::exception&) {
+      }
+      const std::shared_ptr<Notifier<std::optional<QString>>> error = ref.read(mcpGrantsErrorProvider);
+      if (!actions || !status || status->value() != AccountStatus::signedIn) {
+        grants->set(QList<McpGrantInfo>());
+        return grants;
+      }
+      [](std::shared_ptr<McpRelayActions> relay, std::weak_ptr<Notifier<std::optional<QList<McpGrantInfo>>>> target,
+         std::shared_ptr<Notifier<std::optional<QString>>> failure) -> QCoro::Task<void> {
+        try {
+          QCoro::Task<QList<McpGrantInfo>> fetching = relay->grants();
+          QList<McpGrantInfo> list = co_await std::move(fetching);
+          failure->set(std::nullopt);
+          if (const auto shown = target.lock()) shown->set(std::move(list));
+        } catch (const CodedException& failed) {
+          failure->set(failed.code());
+          if (const auto shown = target.lock()) shown->set(QList<McpGrantInfo>());
+        } catch (const std::exception&) {
+          failure->set(QStringLiteral("failed"));
+          if (const auto shown = target.lock()) shown->set(QList<McpGrantInfo>());
+        }
+      }(actions, grants, error);
+      return grants;
+    });
 
 }  // namespace quorindal

@@ -197,7 +197,9 @@ QCoro::Task<McpRelayController::Answer> McpRelayController::ask(McpCommandPlan p
 void McpRelayController::journal(const McpCommandPlan& plan, bool allowed, bool automatic) {
   ConnectionLog* log = services_.log();
   if (!log) return;
-  const QString verdict = automatic ? QStringLiteral("auto") : allowed ? QStringLiteral("allowed") : QStringLiteral("denied");
+  const QString verdict = automatic ? QStringLiteral("auto")
+                          : allowed ? QStringLiteral("allowed")
+                                    : QStringLiteral("denied");
   log->note(LogNote{plan.target, QStringLiteral("mcp_command"), plan.host->id(),
                     verdict + QStringLiteral(": ") + redactAndTruncate(plan.command)});
 }

@@ -2,12 +2,12 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/app/editor_providers.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/browser/browser_actions.h"
-#include "ui/app/editor_providers.h"
 #include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/parc/hosts/group_editor.h"
 #include "ui/screens/parc/hosts/groups_manager.h"

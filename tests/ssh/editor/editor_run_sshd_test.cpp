@@ -18,8 +18,8 @@ class EditorRunOverSshd : public ResilientSessionTest {};
 
 TEST_F(EditorRunOverSshd, ATypedAddressSessionRunsTheFileOnItsOwnHostInTheFilesFolder) {
   TestSshServer sshd;
-  ResilientSession& session = open(
-      specFor(sshd.host(), sshd.port(), sshd.user(), SessionPersistence::none, std::nullopt), passwordOf(sshd));
+  ResilientSession& session =
+      open(specFor(sshd.host(), sshd.port(), sshd.user(), SessionPersistence::none, std::nullopt), passwordOf(sshd));
   ASSERT_TRUE(reaches(session, LinkState::connected));
   ASSERT_FALSE(session.hostId().has_value());
   sshd.writeHomeFile("app/main.sh", "cat marker; echo oops >&2; exit 2\n");

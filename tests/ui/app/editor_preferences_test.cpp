@@ -107,8 +107,8 @@ TEST(EditorSidebarWidth, StoredWidthIsClampedAndAnythingElseKeepsTheDefault) {
   const struct {
     const char* stored;
     double width;
-  } cases[] = {{"", 264},    {"900", 480},  {"100", 220},  {"300.5", 300.5}, {"wide", 264},
-               {"nan", 264}, {"inf", 264},  {"-inf", 264}, {"NaN", 264},     {" 250 ", 250}};
+  } cases[] = {{"", 264},    {"900", 480}, {"100", 220},  {"300.5", 300.5}, {"wide", 264},
+               {"nan", 264}, {"inf", 264}, {"-inf", 264}, {"NaN", 264},     {" 250 ", 250}};
   for (const auto& c : cases) {
     DesktopHarness h;
     if (*c.stored) h.prefs.values.insert(LocalPrefs::keyOf("editorSidebarWidth"), QString(c.stored));

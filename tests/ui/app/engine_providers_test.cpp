@@ -91,8 +91,8 @@ TEST(EngineProvidersTest, EveryServiceOfTheRealEngineIsThereOrSaysWhyNot) {
   expectServiceOrReason(container, *bundle, bundle->sessionLinker, sessionLinkerProvider, true, "sessionLinker");
 
   // What this build's engine has, and the file browser that is not a listed service.
-  for (const char* built :
-       {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery", "sessionLinker", "mcpRelay"}) {
+  for (const char* built : {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery",
+                            "sessionLinker", "mcpRelay"}) {
     EXPECT_FALSE(reasonOf(*bundle, QString::fromLatin1(built))) << built;
   }
   EXPECT_EQ(!bundle->sftpFactory, reasonOf(*bundle, QStringLiteral("sftpFactory")).has_value());

@@ -91,7 +91,8 @@ class McpRelayControllerTest : public ::testing::Test, public EngineFixture {
   }
   static Json runCommand(const char* command, std::optional<const char*> grant = std::nullopt,
                          const char* client = "Claude") {
-    Json request{{"tool", "run_command"}, {"arguments", {{"host", "web-1"}, {"command", command}}}, {"client_name", client}};
+    Json request{
+        {"tool", "run_command"}, {"arguments", {{"host", "web-1"}, {"command", command}}}, {"client_name", client}};
     if (grant) request["grant_id"] = *grant;
     return request;
   }
@@ -124,7 +125,8 @@ TEST_F(McpRelayControllerTest, ReadingToolsAnswerFromTheVaultAndOthersAreRefused
   EXPECT_EQ(answerOf(none)["result"]["hosts"], Json::array());
   EXPECT_EQ(answerOf(sessions)["result"], Json::parse(R"({"open_tabs":[],"kept_sessions":[]})"));
   EXPECT_EQ(answerOf(snippets)["result"]["snippets"][0]["script"], "df -h");
-  EXPECT_EQ(answerOf(unknown), Json::parse(R"({"ok":false,"error":{"code":"invalid_arguments","message":"format_disk"}})"));
+  EXPECT_EQ(answerOf(unknown),
+            Json::parse(R"({"ok":false,"error":{"code":"invalid_arguments","message":"format_disk"}})"));
   EXPECT_EQ(answerOf(missing), Json::parse(R"({"ok":false,"error":{"code":"host_not_found","message":"db-9"}})"));
   EXPECT_TRUE(mcpLog().isEmpty());
   EXPECT_TRUE(controller->pending().value().isEmpty());

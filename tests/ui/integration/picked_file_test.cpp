@@ -26,7 +26,9 @@ class AnsweringDialogs : public FileDialogs {
     std::optional<QString> given = answer;
     co_return given;
   }
-  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override {
+    co_return std::nullopt;
+  }
   std::optional<QString> answer;
   QStringList offered;
   QString suggested;

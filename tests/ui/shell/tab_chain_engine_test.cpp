@@ -67,8 +67,8 @@ TEST_F(TabChainEngineTest, EveryStopOnTheMainScreensShowsTheFocus) {
     QStringList names;
     for (QWidget* stop : stops) {
       names << stop->objectName();
-      EXPECT_FALSE(isABareFrame(stop)) << stop->metaObject()->className() << " #"
-                                       << stop->objectName().toStdString() << " took the focus";
+      EXPECT_FALSE(isABareFrame(stop)) << stop->metaObject()->className() << " #" << stop->objectName().toStdString()
+                                       << " took the focus";
     }
     if (c.aStop) {
       EXPECT_TRUE(names.contains(c.aStop)) << names.join(", ").toStdString();

@@ -193,8 +193,10 @@ TEST(VoInteractive, TheFocusRingShowsForKeyboardFocusOnly) {
 // must still look different from one that is not focused.
 TEST(VoButton, AFocusedPrimaryButtonShowsItsRing) {
   TestWindow window;
-  auto* before = new VoButton("Back", [] {}, VoButtonVariant::secondary, &window);
-  auto* primary = new VoButton("Continue", [] {}, VoButtonVariant::primary, &window);
+  auto* before = new VoButton(
+      "Back", [] {}, VoButtonVariant::secondary, &window);
+  auto* primary = new VoButton(
+      "Continue", [] {}, VoButtonVariant::primary, &window);
   before->setGeometry(20, 20, 120, 32);
   primary->setGeometry(160, 20, 120, 32);
   before->show();

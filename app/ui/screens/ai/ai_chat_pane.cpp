@@ -55,7 +55,8 @@ class AiEntryView : public QFrame {
     }
     auto* headRow = new QHBoxLayout;
     headRow->setSpacing(ai::kToolIconGap);
-    toolIcon_ = new VoIconView(VoIcon(), ai::kToolIcon, [](const Vo& vo) { return vo.colors.inkMuted; }, this);
+    toolIcon_ = new VoIconView(
+        VoIcon(), ai::kToolIcon, [](const Vo& vo) { return vo.colors.inkMuted; }, this);
     toolIcon_->setVisible(kind == AiEntryKind::tool);
     headRow->addWidget(toolIcon_, 0, Qt::AlignTop);
     headRow->addWidget(head_, 1);

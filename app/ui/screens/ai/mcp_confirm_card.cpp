@@ -76,10 +76,13 @@ McpConfirmCard::McpConfirmCard(McpPendingCommandPtr pending, McpRelayController&
   column->addWidget(note_);
 
   if (pending_->grantId()) {
-    alwaysSwitch_ = new VoSwitch(false, [this](bool on) {
-      always_ = on;
-      apply();
-    }, QString(), QString());
+    alwaysSwitch_ = new VoSwitch(
+        false,
+        [this](bool on) {
+          always_ = on;
+          apply();
+        },
+        QString(), QString());
     alwaysSwitch_->setObjectName(QStringLiteral("mcp-confirm-always"));
     column->addWidget(alwaysSwitch_);
   }
@@ -91,7 +94,8 @@ McpConfirmCard::McpConfirmCard(McpPendingCommandPtr pending, McpRelayController&
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  refuse_ = new VoButton(QString(), [this] { close(McpConfirmChoice::deny); }, VoButtonVariant::ghost);
+  refuse_ = new VoButton(
+      QString(), [this] { close(McpConfirmChoice::deny); }, VoButtonVariant::ghost);
   refuse_->setObjectName(QStringLiteral("mcp-confirm-refuse"));
   allow_ = new VoButton(
       QString(), [this] { close(always_ ? McpConfirmChoice::always : McpConfirmChoice::once); },
@@ -129,8 +133,8 @@ void McpConfirmCard::apply() {
   note_->setText(t.text(mcp_texts::note, {{"seconds", QString::number(plan.timeout.count())}}));
   if (alwaysSwitch_)
     alwaysSwitch_->setTexts(t.text(mcp_texts::alwaysAllowFor, {{"client", client}}), t.text(mcp_texts::alwaysWarning));
-  countdown_->setText(t.text(mcp_texts::countdown,
-                             {{"seconds", QString::number(secondsLeft(clock_.now(), pending_->deadline()))}}));
+  countdown_->setText(
+      t.text(mcp_texts::countdown, {{"seconds", QString::number(secondsLeft(clock_.now(), pending_->deadline()))}}));
   refuse_->setLabel(t.text(mcp_texts::refuse));
   allow_->setLabel(t.text(always_ ? mcp_texts::allowAlways : mcp_texts::allowOnce));
 }

@@ -84,13 +84,17 @@ BrowserConsoleView::BrowserConsoleView(std::shared_ptr<WebPage> page, QWidget* p
   pin_->setIconSize(browser::kSmallButtonGlyph);
   count_ = new VoText(QString(), [](const Vo& vo) { return vo.type.caption(); });
   count_->setObjectName(QStringLiteral("devtools-console-count"));
-  clear_ = new VoButton(t.text(devtools_texts::clear), [this] {
-    if (WebPage* p = model_.page()) p->clearConsole();
-  }, VoButtonVariant::ghost);
+  clear_ = new VoButton(
+      t.text(devtools_texts::clear),
+      [this] {
+        if (WebPage* p = model_.page()) p->clearConsole();
+      },
+      VoButtonVariant::ghost);
   clear_->setObjectName(QStringLiteral("devtools-console-clear"));
   clear_->setSmall(true);
   bar_ = new DevToolsToolBar(
-      {filters}, [this](const QString& text) {
+      {filters},
+      [this](const QString& text) {
         model_.text = text;
         refresh();
       },
@@ -118,7 +122,8 @@ BrowserConsoleView::BrowserConsoleView(std::shared_ptr<WebPage> page, QWidget* p
     input_->setText(QString());
     input_->editor()->setFocus();
   };
-  auto* prompt = new VoText(QStringLiteral(">"), [](const Vo& vo) { return vo.type.monoSmall().withColor(vo.colors.accent); });
+  auto* prompt =
+      new VoText(QStringLiteral(">"), [](const Vo& vo) { return vo.type.monoSmall().withColor(vo.colors.accent); });
   options.prefix = prompt;
   input_ = new VoTextField(options, this);
   input_->setObjectName(QStringLiteral("devtools-console-input"));
@@ -181,8 +186,8 @@ int BrowserConsoleView::rowHeight(int row, int width) const {
   const QFontMetrics metrics(vo.type.monoSmall().font());
   const int inner = std::max(1, width - 2 * browser::kConsoleRowSide);
   const ConsoleEntry& entry = shown_[row];
-  const QRect bounds =
-      metrics.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWrapAnywhere, consolePrefix(entry.level) + entry.message);
+  const QRect bounds = metrics.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWrapAnywhere,
+                                            consolePrefix(entry.level) + entry.message);
   return std::max(metrics.height(), bounds.height()) + 2 * browser::kConsoleRowPad + 1;
 }
 

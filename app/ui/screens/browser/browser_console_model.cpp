@@ -31,7 +31,8 @@ QList<ConsoleEntry> consoleShown(const QList<ConsoleEntry>& entries, ConsoleFilt
 }
 
 int consoleCount(const QList<ConsoleEntry>& entries, ConsoleLevel level) {
-  return int(std::count_if(entries.begin(), entries.end(), [level](const ConsoleEntry& e) { return e.level == level; }));
+  return int(
+      std::count_if(entries.begin(), entries.end(), [level](const ConsoleEntry& e) { return e.level == level; }));
 }
 
 QString consolePrefix(ConsoleLevel level) {

@@ -10,15 +10,15 @@ namespace {
 
 std::optional<QColor> named(const QString& name) {
   static const std::pair<const char*, QRgb> table[] = {
-      {"black", 0x000000},     {"white", 0xffffff},     {"red", 0xff0000},        {"green", 0x008000},
-      {"blue", 0x0000ff},      {"yellow", 0xffff00},    {"orange", 0xffa500},     {"purple", 0x800080},
-      {"gray", 0x808080},      {"grey", 0x808080},      {"silver", 0xc0c0c0},     {"navy", 0x000080},
-      {"teal", 0x008080},      {"pink", 0xffc0cb},      {"brown", 0xa52a2a},      {"cyan", 0x00ffff},
-      {"magenta", 0xff00ff},   {"lime", 0x00ff00},      {"maroon", 0x800000},     {"olive", 0x808000},
-      {"aqua", 0x00ffff},      {"fuchsia", 0xff00ff},   {"gold", 0xffd700},       {"coral", 0xff7f50},
-      {"tomato", 0xff6347},    {"crimson", 0xdc143c},   {"indigo", 0x4b0082},     {"violet", 0xee82ee},
-      {"salmon", 0xfa8072},    {"khaki", 0xf0e68c},     {"beige", 0xf5f5dc},      {"ivory", 0xfffff0},
-      {"tan", 0xd2b48c},       {"turquoise", 0x40e0d0}, {"slategray", 0x708090},  {"whitesmoke", 0xf5f5f5},
+      {"black", 0x000000},         {"white", 0xffffff},     {"red", 0xff0000},       {"green", 0x008000},
+      {"blue", 0x0000ff},          {"yellow", 0xffff00},    {"orange", 0xffa500},    {"purple", 0x800080},
+      {"gray", 0x808080},          {"grey", 0x808080},      {"silver", 0xc0c0c0},    {"navy", 0x000080},
+      {"teal", 0x008080},          {"pink", 0xffc0cb},      {"brown", 0xa52a2a},     {"cyan", 0x00ffff},
+      {"magenta", 0xff00ff},       {"lime", 0x00ff00},      {"maroon", 0x800000},    {"olive", 0x808000},
+      {"aqua", 0x00ffff},          {"fuchsia", 0xff00ff},   {"gold", 0xffd700},      {"coral", 0xff7f50},
+      {"tomato", 0xff6347},        {"crimson", 0xdc143c},   {"indigo", 0x4b0082},    {"violet", 0xee82ee},
+      {"salmon", 0xfa8072},        {"khaki", 0xf0e68c},     {"beige", 0xf5f5dc},     {"ivory", 0xfffff0},
+      {"tan", 0xd2b48c},           {"turquoise", 0x40e0d0}, {"slategray", 0x708090}, {"whitesmoke", 0xf5f5f5},
       {"rebeccapurple", 0x663399},
   };
   if (name == QLatin1String("transparent")) return QColor(0, 0, 0, 0);

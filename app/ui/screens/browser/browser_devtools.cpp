@@ -93,16 +93,19 @@ BrowserDevTools::BrowserDevTools(std::shared_ptr<WebPage> page, BrowserPrefs& pr
   row->setSpacing(browser::kBarGap);
   QList<VoTab> tabs;
   for (DevTool tool : kDevTools) tabs.append(VoTab{t.text(toolLabel(tool)), {}});
-  tabs_ = new VoTabs(tabs, int(shown()), [this](int i) { choose(kDevTools[std::size_t(i)]); }, true, header_);
+  tabs_ = new VoTabs(
+      tabs, int(shown()), [this](int i) { choose(kDevTools[std::size_t(i)]); }, true, header_);
   tabs_->setObjectName(QStringLiteral("devtools-tabs"));
   const char* const names[] = {"inspector", "console", "network", "storage", "performance", "source"};
   for (int i = 0; i < int(kDevTools.size()); ++i)
     tabs_->tab(i)->setObjectName(QStringLiteral("devtools-tab-") + QLatin1String(names[i]));
   row->addWidget(tabs_, 1, Qt::AlignLeft | Qt::AlignBottom);
-  scheme_ = headerButton(VoIcon(), QStringLiteral("devtools-scheme"), [this] { schemeMenu(); }, header_);
+  scheme_ = headerButton(
+      VoIcon(), QStringLiteral("devtools-scheme"), [this] { schemeMenu(); }, header_);
   row->addWidget(scheme_);
   if (!options_.compact) {
-    dock_ = headerButton(VoIcon(), QStringLiteral("devtools-dock"), [this] { dockMenu(); }, header_);
+    dock_ = headerButton(
+        VoIcon(), QStringLiteral("devtools-dock"), [this] { dockMenu(); }, header_);
     row->addWidget(dock_);
     connect(&prefs_.state(), &NotifierSignals::changed, dock_, [this] { showDock(); });
     showDock();

@@ -10,13 +10,13 @@
 #include "ui/widgets/vo_toasts.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace quorindal {
 
-DevToolsToolBar::DevToolsToolBar(QList<QWidget*> leading, std::function<void(const QString&)> onFilter,
-                                 int filterWidth, QList<QWidget*> trailing, QWidget* parent)
+DevToolsToolBar::DevToolsToolBar(QList<QWidget*> leading, std::function<void(const QString&)> onFilter, int filterWidth,
+                                 QList<QWidget*> trailing, QWidget* parent)
     : QWidget(parent) {
   setFixedHeight(browser::kToolRowHeight);
   auto* row = new QHBoxLayout(this);
@@ -61,7 +61,8 @@ void DevToolsToolBar::paintEvent(QPaintEvent*) {
 
 void devToolsCopy(QWidget* context, const QString& text) {
   voCopyText(text);
-  if (context && context->isVisible()) VoToasts::show(context, AppLocalizations::of(context).text(devtools_texts::copied));
+  if (context && context->isVisible())
+    VoToasts::show(context, AppLocalizations::of(context).text(devtools_texts::copied));
 }
 
 }  // namespace quorindal

@@ -35,9 +35,12 @@ const Text tabFonts{"devtools.tabFonts", "Fonts", "Polices"};
 const Text tabAnimations{"devtools.tabAnimations", "Animations", "Animations"};
 const Text tabA11y{"devtools.tabA11y", "Accessibility", "Accessibilité"};
 const Text tabListeners{"devtools.tabListeners", "Listeners", "Écouteurs"};
-const Text selectPrompt{"devtools.selectPrompt", "Select an element in the tree, or with “Pick an element” in the page.", "Sélectionnez un élément dans l'arbre, ou avec « Sélectionner un élément » dans la page."};
+const Text selectPrompt{"devtools.selectPrompt",
+                        "Select an element in the tree, or with “Pick an element” in the page.",
+                        "Sélectionnez un élément dans l'arbre, ou avec « Sélectionner un élément » dans la page."};
 const Text copySelector{"devtools.copySelector", "Copy selector", "Copier le sélecteur"};
-const Text noElement{"devtools.noElement", "No element captured: load a page, then capture the outline.", "Aucun élément relevé : chargez une page puis relevez l'arbre."};
+const Text noElement{"devtools.noElement", "No element captured: load a page, then capture the outline.",
+                     "Aucun élément relevé : chargez une page puis relevez l'arbre."};
 const Text filterAll{"devtools.filterAll", "All", "Tout"};
 const Text filterErrors{"devtools.filterErrors", "Errors", "Erreurs"};
 const Text filterWarnings{"devtools.filterWarnings", "Warnings", "Avert."};
@@ -46,10 +49,12 @@ const Text preserveLog{"devtools.preserveLog", "Preserve log across pages", "Con
 const Text clear{"devtools.clear", "Clear", "Effacer"};
 const Text consoleHint{"devtools.consoleHint", "JavaScript… (↵ to run)", "JavaScript… (↵ pour exécuter)"};
 const Text sourceSearch{"devtools.sourceSearch", "Search in source", "Rechercher dans la source"};
-const Text sourceNote{"devtools.sourceNote", "The HTML as the page holds it now (DOM), not the file received.", "Le HTML tel que la page le tient maintenant (DOM), pas le fichier reçu."};
+const Text sourceNote{"devtools.sourceNote", "The HTML as the page holds it now (DOM), not the file received.",
+                      "Le HTML tel que la page le tient maintenant (DOM), pas le fichier reçu."};
 const Text reloadSource{"devtools.reloadSource", "Reload", "Recharger"};
 const Text copyAll{"devtools.copyAll", "Copy", "Copier"};
-const Text cannotMove{"devtools.cannotMove", "Cannot move: an element cannot go inside its own descendants.", "Déplacement impossible : un élément ne peut pas entrer dans sa propre descendance."};
+const Text cannotMove{"devtools.cannotMove", "Cannot move: an element cannot go inside its own descendants.",
+                      "Déplacement impossible : un élément ne peut pas entrer dans sa propre descendance."};
 
 const Text nameLabel{"devtools.nameLabel", "Name", "Nom"};
 const Text valueLabel{"devtools.valueLabel", "Value", "Valeur"};
@@ -93,9 +98,12 @@ const Text perfContentLoaded{"devtools.perfContentLoaded", "DOM content loaded",
 const Text perfLoad{"devtools.perfLoad", "Page loaded", "Page chargée"};
 const Text perfFirstPaint{"devtools.perfFirstPaint", "First paint", "Premier rendu"};
 const Text perfFirstContentful{"devtools.perfFirstContentful", "First contentful paint", "Premier contenu peint"};
-const Text perfLargestContentful{"devtools.perfLargestContentful", "Largest contentful paint", "Plus grand contenu peint"};
-const Text perfNote{"devtools.perfNote", "Navigation and resource measures (Performance API)", "Mesures de la navigation et des ressources (Performance API)"};
-const Text perfNone{"devtools.perfNone", "No measure: reload the page, then read again.", "Aucune mesure : rechargez la page puis relisez."};
+const Text perfLargestContentful{"devtools.perfLargestContentful", "Largest contentful paint",
+                                 "Plus grand contenu peint"};
+const Text perfNote{"devtools.perfNote", "Navigation and resource measures (Performance API)",
+                    "Mesures de la navigation et des ressources (Performance API)"};
+const Text perfNone{"devtools.perfNone", "No measure: reload the page, then read again.",
+                    "Aucune mesure : rechargez la page puis relisez."};
 const Text perfServer{"devtools.perfServer", "Server connection", "Connexion au serveur"};
 const Text perfDocument{"devtools.perfDocument", "Document:", "Document :"};
 const Text perfMilestonesLabel{"devtools.perfMilestonesLabel", "Rendering milestones", "Étapes du rendu"};

@@ -31,7 +31,8 @@ QHBoxLayout* buttonsRow(QWidget* content, VoModalRoute& route, const QString& sa
   row->setSpacing(8);
   row->addStretch(1);
   VoModalRoute* r = &route;
-  auto* cancelButton = new VoButton(t.text(cancel), [r] { r->dismiss(); }, VoButtonVariant::ghost, content);
+  auto* cancelButton = new VoButton(
+      t.text(cancel), [r] { r->dismiss(); }, VoButtonVariant::ghost, content);
   auto* saveButton = new VoButton(t.text(devtools_texts::save), std::move(save), VoButtonVariant::primary, content);
   saveButton->setObjectName(savePrefix + QStringLiteral("-save"));
   row->addWidget(cancelButton);
@@ -66,7 +67,8 @@ QString textOf(QWidget* editor) {
 
 }  // namespace
 
-QCoro::Task<std::optional<std::pair<QString, QString>>> showNameValueDialog(QWidget* context, NameValueRequest request) {
+QCoro::Task<std::optional<std::pair<QString, QString>>> showNameValueDialog(QWidget* context,
+                                                                            NameValueRequest request) {
   VoDialogOptions options;
   options.maxWidth = kNameValueWidth;
   QCoro::Task<std::optional<std::pair<QString, QString>>> asking = showVoDialog<std::pair<QString, QString>>(
@@ -123,7 +125,8 @@ QCoro::Task<std::optional<QString>> showTextDialog(QWidget* context, QString key
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
         column->setSpacing(kGap);
-        auto* heading = new VoText(title, [](const Vo& vo) { return vo.type.title(); }, content);
+        auto* heading = new VoText(
+            title, [](const Vo& vo) { return vo.type.title(); }, content);
         VoTextFieldOptions fieldOptions;
         fieldOptions.mono = mono;
         fieldOptions.minLines = 4;

@@ -49,8 +49,7 @@ QList<DomRow> visibleDomRows(const QHash<QString, QList<DomNode>>& children, con
 DomTreeModel::DomTreeModel(WebInspector& inspector) : inspector_(inspector) {
   QObject::connect(&inspector_.treeRevision, &NotifierSignals::changed, &revision,
                    [this] { ignoringFailure(reload()); });
-  QObject::connect(&inspector_.selectedId, &NotifierSignals::changed, &revision,
-                   [this] { ignoringFailure(reveal()); });
+  QObject::connect(&inspector_.selectedId, &NotifierSignals::changed, &revision, [this] { ignoringFailure(reveal()); });
 }
 
 QStringList DomTreeModel::pathOf(const std::optional<QString>& id) const {

@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/browser/browser_devtools_parts.h"
-#include "ui/screens/browser/browser_dialogs.h"
 #include "ui/screens/browser/browser_devtools_texts.h"
+#include "ui/screens/browser/browser_dialogs.h"
 #include "ui/screens/browser/browser_icons.h"
 #include "ui/screens/browser/browser_metrics.h"
 #include "ui/screens/browser/browser_row_list.h"
@@ -13,11 +13,11 @@
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_menu.h"
-#include "ui/widgets/vo_toasts.h"
 #include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
+#include "ui/widgets/vo_toasts.h"
 #include "web/inspector/web_inspector.h"
 #include "web/web_page.h"
 
@@ -45,7 +45,9 @@ VoIconButton* toolButton(const VoIcon& icon, const QString& name, int side, int 
   return b;
 }
 
-QString cut(const QString& text, int most) { return text.size() > most ? text.left(most) + QStringLiteral("\u2026") : text; }
+QString cut(const QString& text, int most) {
+  return text.size() > most ? text.left(most) + QStringLiteral("\u2026") : text;
+}
 
 // The breadcrumb bar: the selected element's crumbs laid out from the right end.
 class CrumbBar : public QWidget {
@@ -131,13 +133,14 @@ BrowserDomTree::BrowserDomTree(std::shared_ptr<WebPage> page, QWidget* parent)
     if (row < rows_.size()) ignoringFailure(menu(rows_[row].node, global));
   };
   rows.hover = [this](std::optional<int> row) {
-    ignoringFailure(highlightId(page_->inspector(),
-                                row && *row < rows_.size() ? std::optional<QString>(rows_[*row].node.id) : std::nullopt));
+    ignoringFailure(highlightId(
+        page_->inspector(), row && *row < rows_.size() ? std::optional<QString>(rows_[*row].node.id) : std::nullopt));
   };
   list_->setRows(rows);
   list_->viewport()->setAcceptDrops(true);
   list_->viewport()->installEventFilter(this);
-  empty_ = new VoText(AppLocalizations::of(this).text(noElement), [](const Vo& v) { return v.type.bodyMuted(); }, this);
+  empty_ = new VoText(
+      AppLocalizations::of(this).text(noElement), [](const Vo& v) { return v.type.bodyMuted(); }, this);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setObjectName(QStringLiteral("devtools-dom-empty"));
   crumbBar_ = new CrumbBar(*model_, page_->inspector(), this);
@@ -149,9 +152,8 @@ BrowserDomTree::BrowserDomTree(std::shared_ptr<WebPage> page, QWidget* parent)
   column->addWidget(crumbBar_);
   connect(&model_->revision, &NotifierSignals::changed, this, [this] { refresh(); });
   connect(&page_->inspector().selectedId, &NotifierSignals::changed, this, [this] { refresh(); });
-  voWatch(this, [this] {
-    list_->setRowHeight(Vo::of(this).touch() ? browser::kDomRowHeightTouch : browser::kDomRowHeight);
-  });
+  voWatch(this,
+          [this] { list_->setRowHeight(Vo::of(this).touch() ? browser::kDomRowHeightTouch : browser::kDomRowHeight); });
   followLanguage(this, [this](const AppLocalizations& t) { empty_->setText(t.text(noElement)); });
   refresh();
   ignoringFailure(model_->reload());
@@ -206,7 +208,8 @@ void BrowserDomTree::paintRow(QPainter& painter, const QRect& rect, int row, boo
     painter.fillRect(rect, voWithAlpha(vo.colors.ink, 0.05));
   }
   if (mark == DropPlace::before) painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), vo.colors.accent);
-  if (mark == DropPlace::after) painter.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), vo.colors.accent);
+  if (mark == DropPlace::after)
+    painter.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), vo.colors.accent);
   if (mark == DropPlace::inside) {
     painter.setPen(vo.colors.accent);
     painter.setBrush(Qt::NoBrush);
@@ -265,7 +268,8 @@ void BrowserDomTree::paintRow(QPainter& painter, const QRect& rect, int row, boo
     draw(QStringLiteral("<!-- ") + node.text + QStringLiteral(" -->"), secondary, italic);
   }
   if (node.hidden) {
-    voDrawGlyph(painter, VoGlyph::eyeOff, QRectF(rect.right() - browser::kDomInset - 12, rect.top() + (rect.height() - 12) / 2.0, 12, 12),
+    voDrawGlyph(painter, VoGlyph::eyeOff,
+                QRectF(rect.right() - browser::kDomInset - 12, rect.top() + (rect.height() - 12) / 2.0, 12, 12),
                 voWithAlpha(vo.colors.inkMuted, 0.55));
   }
 }
@@ -447,7 +451,8 @@ QCoro::Task<void> BrowserDomTree::menu(DomNode node, QPoint global) {
   items.push_back(item(QStringLiteral("copy_xpath"), t.text(copyXPath), browserIcon(BrowserIcon::code)));
   items.push_back(item(QStringLiteral("copy_html"), t.text(copyHtml), VoGlyph::copy));
   items.push_back(std::nullopt);
-  items.push_back(item(QStringLiteral("delete"), t.text(deleteElement), browserIcon(BrowserIcon::bin), std::nullopt, true));
+  items.push_back(
+      item(QStringLiteral("delete"), t.text(deleteElement), browserIcon(BrowserIcon::bin), std::nullopt, true));
 
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<QString>> showing = showVoMenu(this, std::move(items), global);
@@ -480,17 +485,17 @@ QCoro::Task<void> BrowserDomTree::menu(DomNode node, QPoint global) {
     QCoro::Task<void> setting = inspector.setOuterHtml(id, *html);
     co_await std::move(setting);
   } else if (v == QLatin1String("text")) {
-    QCoro::Task<std::optional<QString>> asking = showTextDialog(
-        this, QStringLiteral("devtools-nodetext"), element && node.children > 0 ? QString() : node.text, t.text(editText),
-        false);
+    QCoro::Task<std::optional<QString>> asking =
+        showTextDialog(this, QStringLiteral("devtools-nodetext"), element && node.children > 0 ? QString() : node.text,
+                       t.text(editText), false);
     const std::optional<QString> text = co_await std::move(asking);
     if (guard.gone() || !text) co_return;
     QCoro::Task<void> setting = inspector.setText(id, *text);
     co_await std::move(setting);
   } else if (v == QLatin1String("attr")) {
-    QCoro::Task<std::optional<std::pair<QString, QString>>> asking = showNameValueDialog(
-        this, NameValueRequest{QStringLiteral("devtools-attr"), std::nullopt, t.text(attributeLabel), std::nullopt,
-                               t.text(valueLabel)});
+    QCoro::Task<std::optional<std::pair<QString, QString>>> asking =
+        showNameValueDialog(this, NameValueRequest{QStringLiteral("devtools-attr"), std::nullopt,
+                                                   t.text(attributeLabel), std::nullopt, t.text(valueLabel)});
     const std::optional<std::pair<QString, QString>> answer = co_await std::move(asking);
     if (guard.gone() || !answer) co_return;
     QCoro::Task<void> setting = inspector.setAttribute(id, answer->first, answer->second);
@@ -553,7 +558,9 @@ BrowserInspectorPanel::BrowserInspectorPanel(std::shared_ptr<WebPage> page, bool
     bodyLayout->addWidget(holder);
     connect(&model_->showDetails, &NotifierSignals::changed, panes,
             [this, panes] { panes->setValue(model_->showDetails.value()); });
-    followLanguage(panes, [panes](const AppLocalizations& tr) { panes->setLabels({tr.text(paneTree), tr.text(paneDetails)}); });
+    followLanguage(panes, [panes](const AppLocalizations& tr) {
+      panes->setLabels({tr.text(paneTree), tr.text(paneDetails)});
+    });
   }
   connect(&model_->showDetails, &NotifierSignals::changed, this, [this] { showPane(); });
   showPane();
@@ -584,10 +591,9 @@ void BrowserInspectorPanel::buildToolRow(QWidget* row) {
   layout->setContentsMargins(browser::kBarSide, 3, browser::kBarSide, 4);
   layout->setSpacing(browser::kBarGap);
   const AppLocalizations& t = AppLocalizations::of(this);
-  pick_ = toolButton(browserIcon(BrowserIcon::pick), QStringLiteral("devtools-pick"), browser::kToolButtonSmall,
-                     browser::kToolGlyph, [this] {
-                       ignoringFailure(page_->picking.value() ? page_->stopPicking() : page_->startPicking());
-                     }, row);
+  pick_ = toolButton(
+      browserIcon(BrowserIcon::pick), QStringLiteral("devtools-pick"), browser::kToolButtonSmall, browser::kToolGlyph,
+      [this] { ignoringFailure(page_->picking.value() ? page_->stopPicking() : page_->startPicking()); }, row);
   layout->addWidget(pick_);
   VoTextFieldOptions options;
   options.mono = true;
@@ -598,16 +604,21 @@ void BrowserInspectorPanel::buildToolRow(QWidget* row) {
   search_->setObjectName(QStringLiteral("devtools-inspector-search"));
   search_->setFixedWidth(model_->compact ? browser::kInspectorSearchCompact : browser::kInspectorSearchWidth);
   layout->addWidget(search_);
-  counter_ = new VoText(QString(), [](const Vo& vo) {
-    VoTextStyle s = vo.type.caption().withColor(vo.colors.inkMuted);
-    s.size = 11;
-    return s;
-  }, row);
+  counter_ = new VoText(
+      QString(),
+      [](const Vo& vo) {
+        VoTextStyle s = vo.type.caption().withColor(vo.colors.inkMuted);
+        s.size = 11;
+        return s;
+      },
+      row);
   counter_->setObjectName(QStringLiteral("devtools-search-counter"));
-  previous_ = toolButton(VoGlyph::arrowUp, QStringLiteral("devtools-search-previous"), browser::kSmallButtonSide,
-                         browser::kSmallButtonGlyph, [this] { model_->step(-1); }, row);
-  next_ = toolButton(VoGlyph::arrowDown, QStringLiteral("devtools-search-next"), browser::kSmallButtonSide,
-                     browser::kSmallButtonGlyph, [this] { model_->step(1); }, row);
+  previous_ = toolButton(
+      VoGlyph::arrowUp, QStringLiteral("devtools-search-previous"), browser::kSmallButtonSide,
+      browser::kSmallButtonGlyph, [this] { model_->step(-1); }, row);
+  next_ = toolButton(
+      VoGlyph::arrowDown, QStringLiteral("devtools-search-next"), browser::kSmallButtonSide, browser::kSmallButtonGlyph,
+      [this] { model_->step(1); }, row);
   layout->addWidget(counter_);
   layout->addWidget(previous_);
   layout->addWidget(next_);
@@ -711,15 +722,18 @@ void BrowserInspectorPanel::showPane() {
       column->setSpacing(0);
       const AppLocalizations& t = AppLocalizations::of(this);
       QList<VoTab> tabs;
-      const Text* labels[] = {&tabRules, &tabComputed, &tabBox,       &tabVariables, &tabLayout,
+      const Text* labels[] = {&tabRules, &tabComputed,   &tabBox,  &tabVariables, &tabLayout,
                               &tabFonts, &tabAnimations, &tabA11y, &tabListeners};
       for (const Text* label : labels) tabs.append(VoTab{t.text(*label), {}});
       model_->tab.set(DetailTab::rules);
-      tabs_ = new VoTabs(tabs, 0, [this](int i) {
-        model_->tab.set(kDetailTabs[std::size_t(i)]);
-        tabs_->setIndex(i);
-        showDetails();
-      }, true, details_);
+      tabs_ = new VoTabs(
+          tabs, 0,
+          [this](int i) {
+            model_->tab.set(kDetailTabs[std::size_t(i)]);
+            tabs_->setIndex(i);
+            showDetails();
+          },
+          true, details_);
       for (int i = 0; i < int(kDetailTabs.size()); ++i)
         tabs_->tab(i)->setObjectName(QStringLiteral("devtools-detail-") + detailTabName(kDetailTabs[std::size_t(i)]));
       tabs_->setFixedHeight(browser::kDetailTabsHeight);
@@ -730,23 +744,28 @@ void BrowserInspectorPanel::showPane() {
       header_ = new VoText(
           QString(), [](const Vo& vo) { return vo.type.monoStrong().withColor(vo.colors.ink); }, headerRow_);
       header_->setObjectName(QStringLiteral("devtools-element-selector"));
-      size_ = new VoText(QString(), [](const Vo& vo) {
-        VoTextStyle s = vo.type.caption().withColor(vo.colors.inkMuted);
-        s.size = 11;
-        return s;
-      }, headerRow_);
-      auto* copy = toolButton(VoGlyph::copy, QStringLiteral("devtools-copy-selector"), browser::kSmallButtonSide, 13,
-                              [this] {
-                                if (const ElementDetailsPtr d = page_->inspector().selected.value())
-                                  devToolsCopy(this, d->selector);
-                              }, headerRow_);
+      size_ = new VoText(
+          QString(),
+          [](const Vo& vo) {
+            VoTextStyle s = vo.type.caption().withColor(vo.colors.inkMuted);
+            s.size = 11;
+            return s;
+          },
+          headerRow_);
+      auto* copy = toolButton(
+          VoGlyph::copy, QStringLiteral("devtools-copy-selector"), browser::kSmallButtonSide, 13,
+          [this] {
+            if (const ElementDetailsPtr d = page_->inspector().selected.value()) devToolsCopy(this, d->selector);
+          },
+          headerRow_);
       copy->setTip(t.text(copySelector));
       header->addWidget(header_, 1);
       header->addWidget(size_);
       header->addWidget(copy);
       column->addWidget(headerRow_);
       content_ = new QStackedWidget(details_);
-      prompt_ = new VoText(t.text(selectPrompt), [](const Vo& vo) { return vo.type.bodyMuted(); }, content_);
+      prompt_ = new VoText(
+          t.text(selectPrompt), [](const Vo& vo) { return vo.type.bodyMuted(); }, content_);
       prompt_->setObjectName(QStringLiteral("devtools-select-prompt"));
       prompt_->setAlignment(Qt::AlignCenter);
       prompt_->setContentsMargins(16, 16, 16, 16);

@@ -36,7 +36,7 @@ class BrowserDomTree : public QWidget {
   QList<DomRow> rows() const { return rows_; }
   QStringList crumbs() const;
 
- // The drag and drop of rows carries the node id under this type.
+  // The drag and drop of rows carries the node id under this type.
   static QString mimeType();
   std::optional<std::pair<QString, DropPlace>> dropHover() const { return dropHover_; }
   // Moves `dragged` before, after or inside the row `target`; a refusal says why.

@@ -93,8 +93,8 @@ QString pairsText(const TextPairs& pairs) {
 QString number(double value) { return QString::number(value, 'g', 6); }
 
 QString quadText(const Quad& quad) {
-  return number(quad[0]) + QLatin1Char(' ') + number(quad[1]) + QLatin1Char(' ') + number(quad[2]) +
-         QLatin1Char(' ') + number(quad[3]);
+  return number(quad[0]) + QLatin1Char(' ') + number(quad[1]) + QLatin1Char(' ') + number(quad[2]) + QLatin1Char(' ') +
+         number(quad[3]);
 }
 
 QString ruleText(const CssRule& rule) {
@@ -102,7 +102,8 @@ QString ruleText(const CssRule& rule) {
   QString head = rule.inline_ ? QStringLiteral("element.style") : rule.selector;
   if (!rule.inherited.isEmpty()) head = QStringLiteral("/* ") + rule.inherited + QStringLiteral(" */ ") + head;
   if (!rule.media.isEmpty()) lines << QStringLiteral("@media ") + rule.media;
-  lines << head + QStringLiteral(" {") + (rule.inline_ ? QString() : QStringLiteral("  /* ") + rule.shortSource() + QStringLiteral(" */"));
+  lines << head + QStringLiteral(" {") +
+               (rule.inline_ ? QString() : QStringLiteral("  /* ") + rule.shortSource() + QStringLiteral(" */"));
   // A switched-off declaration goes last, as a comment.
   QList<CssDeclaration> props = rule.props;
   std::stable_partition(props.begin(), props.end(), [](const CssDeclaration& d) { return !d.disabled; });
@@ -120,7 +121,8 @@ QString ruleText(const CssRule& rule) {
 }  // namespace
 
 QString elementSizeText(const ElementDetails& details) {
-  return QString::number(qRound(details.rect[2])) + QStringLiteral(" \u00d7 ") + QString::number(qRound(details.rect[3]));
+  return QString::number(qRound(details.rect[2])) + QStringLiteral(" \u00d7 ") +
+         QString::number(qRound(details.rect[3]));
 }
 
 QString detailsText(DetailTab tab, const ElementDetails& details) {
@@ -170,7 +172,8 @@ QString detailsText(DetailTab tab, const ElementDetails& details) {
 
 QString variablesText(const QList<CssVariable>& variables) {
   QStringList lines;
-  for (const CssVariable& v : variables) lines << v.name + QStringLiteral(": ") + v.value + QStringLiteral("  (") + v.scope + QLatin1Char(')');
+  for (const CssVariable& v : variables)
+    lines << v.name + QStringLiteral(": ") + v.value + QStringLiteral("  (") + v.scope + QLatin1Char(')');
   return lines.join(QLatin1Char('\n'));
 }
 

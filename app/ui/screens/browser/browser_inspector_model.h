@@ -19,9 +19,9 @@ namespace quorindal {
 class WebInspector;
 
 enum class DetailTab { rules, computed, box, variables, layout, fonts, animations, a11y, listeners };
-inline constexpr std::array<DetailTab, 9> kDetailTabs{DetailTab::rules,     DetailTab::computed, DetailTab::box,
-                                                      DetailTab::variables, DetailTab::layout,   DetailTab::fonts,
-                                                      DetailTab::animations, DetailTab::a11y,    DetailTab::listeners};
+inline constexpr std::array<DetailTab, 9> kDetailTabs{DetailTab::rules,      DetailTab::computed, DetailTab::box,
+                                                      DetailTab::variables,  DetailTab::layout,   DetailTab::fonts,
+                                                      DetailTab::animations, DetailTab::a11y,     DetailTab::listeners};
 // "rules", "computed", …: the tab's name in its control's identifier.
 QString detailTabName(DetailTab tab);
 // The page-wide tabs show without a selection.

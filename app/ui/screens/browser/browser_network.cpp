@@ -54,16 +54,18 @@ BrowserNetworkView::BrowserNetworkView(std::shared_ptr<WebPage> page, QWidget* p
   types_ = types;
   caption_ = new VoText(QString(), [](const Vo& vo) { return vo.type.caption(); });
   caption_->setObjectName(QStringLiteral("devtools-network-count"));
-  auto* reload = new VoIconButton(browserIcon(BrowserIcon::reload), t.text(reloadSizes),
-                                  [this] { ignoringFailure(loadSizes()); });
+  auto* reload =
+      new VoIconButton(browserIcon(BrowserIcon::reload), t.text(reloadSizes), [this] { ignoringFailure(loadSizes()); });
   reload->setObjectName(QStringLiteral("devtools-network-sizes"));
   reload->setSide(browser::kPinSide);
   reload->setIconSize(browser::kSmallButtonGlyph);
-  auto* clear = new VoButton(t.text(devtools_texts::clear), [this] { page_->clearResources(); }, VoButtonVariant::ghost);
+  auto* clear = new VoButton(
+      t.text(devtools_texts::clear), [this] { page_->clearResources(); }, VoButtonVariant::ghost);
   clear->setObjectName(QStringLiteral("devtools-network-clear"));
   clear->setSmall(true);
   auto* bar = new DevToolsToolBar(
-      {types}, [this](const QString& text) {
+      {types},
+      [this](const QString& text) {
         text_ = text;
         refresh();
       },

@@ -61,7 +61,8 @@ class ReportSheet : public QWidget {
     voWatch(this, [this] { update(); });
   }
   int heightFor(const PerfReport& report) const {
-    const int rows = 3 + int(perfPhases(report).size()) + (report.timing.contains(QStringLiteral("transferSize")) ? 1 : 0) +
+    const int rows = 3 + int(perfPhases(report).size()) +
+                     (report.timing.contains(QStringLiteral("transferSize")) ? 1 : 0) +
                      int(perfMilestones(report).size()) + 1 + int(report.byType.size()) + 1 + 1;
     return 2 * kPad + rows * kRow + 3 * kPad;
   }
@@ -102,7 +103,8 @@ class ReportSheet : public QWidget {
     }
     if (r.timing.contains(QStringLiteral("transferSize"))) {
       text(left, right - left,
-           t.text(perfDocument) + QLatin1Char(' ') + formatBytes(std::llround(r.timing.value(QStringLiteral("transferSize")))),
+           t.text(perfDocument) + QLatin1Char(' ') +
+               formatBytes(std::llround(r.timing.value(QStringLiteral("transferSize")))),
            vo.type.caption(), vo.colors.inkMuted);
       y += kRow;
     }
@@ -156,7 +158,8 @@ BrowserPerformanceView::BrowserPerformanceView(std::shared_ptr<WebPage> page, QW
   setObjectName(QStringLiteral("devtools-performance-view"));
   const AppLocalizations& t = AppLocalizations::of(this);
   auto* note = new VoText(t.text(perfNote), [](const Vo& vo) { return vo.type.caption(); });
-  auto* reload = new VoButton(t.text(reloadSource), [this] { ignoringFailure(load()); }, VoButtonVariant::ghost);
+  auto* reload = new VoButton(
+      t.text(reloadSource), [this] { ignoringFailure(load()); }, VoButtonVariant::ghost);
   reload->setObjectName(QStringLiteral("devtools-performance-reload"));
   reload->setSmall(true);
   auto* bar = new DevToolsToolBar({note}, {}, 0, {reload}, this);
@@ -167,7 +170,8 @@ BrowserPerformanceView::BrowserPerformanceView(std::shared_ptr<WebPage> page, QW
   scroll_->viewport()->setAutoFillBackground(false);
   sheet_ = new ReportSheet(this, scroll_);
   scroll_->setWidget(sheet_);
-  none_ = new VoText(t.text(perfNone), [](const Vo& vo) { return vo.type.bodyMuted(); }, this);
+  none_ = new VoText(
+      t.text(perfNone), [](const Vo& vo) { return vo.type.bodyMuted(); }, this);
   none_->setAlignment(Qt::AlignCenter);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -38,7 +38,8 @@ double perfScale(const PerfReport& report) {
 QList<std::pair<QString, std::pair<qint64, qint64>>> perfTypes(const PerfReport& report) {
   QList<std::pair<QString, std::pair<qint64, qint64>>> out;
   for (auto it = report.byType.begin(); it != report.byType.end(); ++it) out.append({it.key(), it.value()});
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
   return out;
 }
 

@@ -269,7 +269,7 @@ struct BrowserScreen::Parts {
   QStackedWidget* body = nullptr;
   VoEmptyState* empty = nullptr;
   VoEmptyState* unsupported = nullptr;
-  QWidget* area = nullptr;  // holds the page stack, or the device frame holding it
+  QWidget* area = nullptr;          // holds the page stack, or the device frame holding it
   BrowserDockArea* dock = nullptr;  // the area beside the docked tools
   BrowserDevTools* tools = nullptr;
   DeviceFrame* frame = nullptr;
@@ -414,9 +414,9 @@ void BrowserScreen::build() {
   p.menu = button(BrowserIcon::more, QStringLiteral("browser-menu"), browser::kToolButtonSide, browser::kToolButtonIcon,
                   {}, p.toolbar);
   p.menu->setOnPressed([this] { openMenu(parts_->menu); });
-  for (QWidget* w : {static_cast<QWidget*>(p.bookmarks), static_cast<QWidget*>(p.history),
-                     static_cast<QWidget*>(p.responsive), static_cast<QWidget*>(p.find), static_cast<QWidget*>(p.devTools),
-                     static_cast<QWidget*>(p.menu)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(p.bookmarks), static_cast<QWidget*>(p.history), static_cast<QWidget*>(p.responsive),
+        static_cast<QWidget*>(p.find), static_cast<QWidget*>(p.devTools), static_cast<QWidget*>(p.menu)})
     tools->addWidget(w);
   column->addWidget(p.toolbar);
 
@@ -725,9 +725,9 @@ void BrowserScreen::showDevTools() {
     return;
   }
   if (!p.tools) {
-    p.tools = new BrowserDevTools(bound_, *prefs_,
-                                  BrowserDevTools::Options{false, flags.devTool, [this] { model_->setDevToolsOpen(false); }},
-                                  p.dock);
+    p.tools = new BrowserDevTools(
+        bound_, *prefs_, BrowserDevTools::Options{false, flags.devTool, [this] { model_->setDevToolsOpen(false); }},
+        p.dock);
   } else {
     p.tools->setPage(bound_);
     p.tools->request(flags.devTool);
@@ -752,14 +752,15 @@ void BrowserScreen::openToolsSheet() {
   BrowserPrefs* prefs = prefs_.get();
   // The screen does not wait for the sheet.
   ignoringFailure([](QWidget* context, VoRouteBuilder builder) -> QCoro::Task<void> {
-    QCoro::Task<std::optional<bool>> showing = showVoSheet<bool>(context, std::move(builder), {.side = VoSheetSide::bottom});
+    QCoro::Task<std::optional<bool>> showing =
+        showVoSheet<bool>(context, std::move(builder), {.side = VoSheetSide::bottom});
     co_await std::move(showing);
   }(this, [page, prefs, tool, height](VoModalRoute& route) {
-    auto* tools = new BrowserDevTools(page, *prefs, BrowserDevTools::Options{true, tool, {}}, &route);
-    tools->setObjectName(QStringLiteral("browser-devtools-sheet"));
-    tools->setFixedHeight(height);
-    return tools;
-  }));
+                    auto* tools = new BrowserDevTools(page, *prefs, BrowserDevTools::Options{true, tool, {}}, &route);
+                    tools->setObjectName(QStringLiteral("browser-devtools-sheet"));
+                    tools->setFixedHeight(height);
+                    return tools;
+                  }));
 }
 
 void BrowserScreen::showSuggestions(const QString& text) {
@@ -835,8 +836,8 @@ bool BrowserScreen::eventFilter(QObject* watched, QEvent* event) {
     for (AppAction a :
          {AppAction::browserNewTab, AppAction::browserCloseTab, AppAction::browserNextTab, AppAction::browserPrevTab,
           AppAction::browserAddress, AppAction::browserReload, AppAction::browserBack, AppAction::browserForward,
-          AppAction::browserFind, AppAction::browserBookmark, AppAction::browserResponsive,
-          AppAction::browserDevTools, AppAction::browserPick})
+          AppAction::browserFind, AppAction::browserBookmark, AppAction::browserResponsive, AppAction::browserDevTools,
+          AppAction::browserPick})
       out.emplace_back(a, a);
     return out;
   }();

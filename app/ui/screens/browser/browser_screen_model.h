@@ -5,9 +5,9 @@
 
 #include "core/lifetime.h"
 #include "core/notifier.h"
+#include "ui/app/app_action.h"
 #include "ui/screens/browser/browser_devtools_model.h"
 #include "ui/screens/browser/browser_dock_layout.h"
-#include "ui/app/app_action.h"
 
 #include <QCoroTask>
 #include <QSizeF>

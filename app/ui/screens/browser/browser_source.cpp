@@ -63,7 +63,8 @@ BrowserSourceView::BrowserSourceView(std::shared_ptr<WebPage> page, QWidget* par
   next_ = stepper(VoGlyph::arrowDown, QStringLiteral("devtools-source-next"), 1);
   next_->setTip(t.text(nextHit));
   auto* note = new VoText(t.text(sourceNote), [](const Vo& vo) { return vo.type.caption(); });
-  auto* reload = new VoButton(t.text(reloadSource), [this] { ignoringFailure(load()); }, VoButtonVariant::ghost);
+  auto* reload = new VoButton(
+      t.text(reloadSource), [this] { ignoringFailure(load()); }, VoButtonVariant::ghost);
   reload->setObjectName(QStringLiteral("devtools-source-reload"));
   reload->setSmall(true);
   copy_ = new VoButton(t.text(copyAll), {}, VoButtonVariant::ghost);

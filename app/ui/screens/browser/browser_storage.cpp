@@ -78,10 +78,12 @@ BrowserStorageView::BrowserStorageView(std::shared_ptr<WebPage> page, QWidget* p
       [this](const StoreKind& store) { ignoringFailure(model_.choose(store)); });
   stores->setObjectName(QStringLiteral("devtools-storage-stores"));
   stores->setFixedWidth(std::max(kStoresWidth, stores->sizeHint().width()));
-  auto* reload = new VoButton(t.text(reloadSource), [this] { ignoringFailure(model_.load()); }, VoButtonVariant::ghost);
+  auto* reload = new VoButton(
+      t.text(reloadSource), [this] { ignoringFailure(model_.load()); }, VoButtonVariant::ghost);
   reload->setObjectName(QStringLiteral("devtools-storage-reload"));
   reload->setSmall(true);
-  add_ = new VoButton(t.text(add), [this] { ignoringFailure(edit(std::nullopt, std::nullopt)); }, VoButtonVariant::ghost);
+  add_ = new VoButton(
+      t.text(add), [this] { ignoringFailure(edit(std::nullopt, std::nullopt)); }, VoButtonVariant::ghost);
   add_->setObjectName(QStringLiteral("devtools-storage-add"));
   add_->setSmall(true);
   clear_ = new VoButton(t.text(clearAll), {}, VoButtonVariant::danger);
@@ -89,7 +91,8 @@ BrowserStorageView::BrowserStorageView(std::shared_ptr<WebPage> page, QWidget* p
   clear_->setSmall(true);
   auto* bar = new DevToolsToolBar({stores}, {}, 0, {reload, add_, clear_}, this);
   header_ = new CookieHeader(this);
-  nothing_ = new VoText(t.text(nothingHere), [](const Vo& vo) { return vo.type.bodyMuted(); }, this);
+  nothing_ = new VoText(
+      t.text(nothingHere), [](const Vo& vo) { return vo.type.bodyMuted(); }, this);
   nothing_->setAlignment(Qt::AlignCenter);
   nothing_->setObjectName(QStringLiteral("devtools-storage-nothing"));
   list_ = new BrowserRowList(kRowHeight, this);
@@ -163,8 +166,8 @@ void BrowserStorageView::press(int row, QPoint at, QSize size) {
 
 QCoro::Task<void> BrowserStorageView::edit(std::optional<QString> name, std::optional<QString> value) {
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<std::optional<std::pair<QString, QString>>> asking =
-      showNameValueDialog(this, NameValueRequest{QStringLiteral("devtools-entry"), name, std::nullopt, value, std::nullopt});
+  QCoro::Task<std::optional<std::pair<QString, QString>>> asking = showNameValueDialog(
+      this, NameValueRequest{QStringLiteral("devtools-entry"), name, std::nullopt, value, std::nullopt});
   const std::optional<std::pair<QString, QString>> answer = co_await std::move(asking);
   if (guard.gone() || !answer) co_return;
   QCoro::Task<void> setting = model_.set(answer->first, answer->second);
@@ -212,9 +215,8 @@ void BrowserStorageView::paintRow(QPainter& painter, const QRect& rect, int row,
   const QSize size = rect.size();
   voDrawGlyph(painter, VoGlyph::copy, QRectF(copySpot(size).translated(rect.topLeft())).adjusted(6, 6, -6, -6),
               vo.colors.inkMuted);
-  browserIcon(BrowserIcon::bin).paint(painter,
-                                      QRectF(removeSpot(size).translated(rect.topLeft())).adjusted(6, 6, -6, -6),
-                                      vo.colors.danger);
+  browserIcon(BrowserIcon::bin)
+      .paint(painter, QRectF(removeSpot(size).translated(rect.topLeft())).adjusted(6, 6, -6, -6), vo.colors.danger);
 }
 
 }  // namespace quorindal

@@ -62,7 +62,8 @@ QCoro::Task<void> StorageModel::load() {
       QCoro::Task<QMap<QString, qint64>> asking = page_->inspector().indexedDatabases();
       databases = co_await std::move(asking);
       if (guard.stale()) co_return;
-      for (auto it = databases.begin(); it != databases.end(); ++it) entries.append({it.key(), QString::number(it.value())});
+      for (auto it = databases.begin(); it != databases.end(); ++it)
+        entries.append({it.key(), QString::number(it.value())});
     } else {
       QCoro::Task<QMap<QString, QString>> asking = page_->storage(kindOf(store));
       const QMap<QString, QString> values = co_await std::move(asking);

@@ -52,8 +52,7 @@ void paintEngineGlyph(QPainter& painter, const QRectF& box, DbEngine engine, con
   painter.restore();
 }
 
-EngineGlyph::EngineGlyph(DbEngine engine, int size, QWidget* parent)
-    : QWidget(parent), engine_(engine), size_(size) {
+EngineGlyph::EngineGlyph(DbEngine engine, int size, QWidget* parent) : QWidget(parent), engine_(engine), size_(size) {
   setFixedSize(size, size);
 }
 
@@ -122,8 +121,7 @@ ConnectionRowView::ConnectionRowView(const DbConnectionItem& connection, DbSessi
   toggle_->setSide(Vo::of(this).space.controlSmall());
   dot_ = new StatusDot(state, this);
   // The state's bare name: "idle", "connecting", "ready", "failed", "closed".
-  dot_->setObjectName(QStringLiteral("data-conn-status-") + connection.id() + '-' +
-                      toString(state).section('.', -1));
+  dot_->setObjectName(QStringLiteral("data-conn-status-") + connection.id() + '-' + toString(state).section('.', -1));
 }
 
 QSize ConnectionRowView::sizeHint() const { return {data::kPaneWidth, data::connectionRowHeight(Vo::of(this))}; }

@@ -66,8 +66,8 @@ class HeaderBar : public QWidget {
 };
 
 QString detailLine(const DbConnectionItem& c, const VaultRepository& vault) {
-  QString line = engineLabel(c.engine()) + QStringLiteral(" · ") + c.username() + '@' + c.host() + ':' +
-                 QString::number(c.port());
+  QString line =
+      engineLabel(c.engine()) + QStringLiteral(" · ") + c.username() + '@' + c.host() + ':' + QString::number(c.port());
   if (c.viaHostId()) {
     // A tunnel host no longer in the vault drops out of the line.
     if (const auto host = vault.byId<HostItem>(*c.viaHostId())) line += QStringLiteral(" · via ") + host->label();
@@ -109,7 +109,8 @@ ConnectionWorkspace::ConnectionWorkspace(DataController& controller, const Vault
   header_ = new HeaderBar(this);
   new QHBoxLayout(header_);
   column->addWidget(header_);
-  tabs_ = new VoTabs({}, 0, [this](int index) { actions_.changeView(index); }, true, this);
+  tabs_ = new VoTabs(
+      {}, 0, [this](int index) { actions_.changeView(index); }, true, this);
   tabs_->setObjectName(QStringLiteral("data-tabs"));
   column->addWidget(tabs_);
   body_ = new QWidget(this);
@@ -128,7 +129,8 @@ ConnectionWorkspace::ConnectionWorkspace(DataController& controller, const Vault
       }
       specs << tab;
     }
-    auto* tabs = new VoTabs(specs, tabs_->index(), [this](int index) { actions_.changeView(index); }, true, this);
+    auto* tabs = new VoTabs(
+        specs, tabs_->index(), [this](int index) { actions_.changeView(index); }, true, this);
     tabs->setObjectName(QStringLiteral("data-tabs"));
     layout()->replaceWidget(tabs_, tabs);
     tabs_->hide();
@@ -196,8 +198,8 @@ void ConnectionWorkspace::rebuildHeader() {
   lines->setSpacing(0);
   auto* label = new VoText(connection_->label(), [](const Vo& v) { return v.type.bodyStrong(); });
   label->setObjectName(QStringLiteral("data-conn-label"));
-  auto* detail = new VoText(detailLine(*connection_, vault_),
-                            [](const Vo& v) { return v.type.mono(11, v.colors.inkMuted); });
+  auto* detail =
+      new VoText(detailLine(*connection_, vault_), [](const Vo& v) { return v.type.mono(11, v.colors.inkMuted); });
   detail->setObjectName(QStringLiteral("data-conn-detail"));
   lines->addWidget(label);
   lines->addWidget(detail);

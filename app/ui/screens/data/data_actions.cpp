@@ -22,8 +22,8 @@ void openDataManager(QWidget* context, ProviderContainer& state) {
   if (context && context->isVisible()) state.read(navProvider)->openData();
 }
 
-QCoro::Task<DbConnectionItemPtr> editDbConnection(QWidget* context, ProviderContainer& state,
-                                                  DbConnectionItemPtr item, DbConnectionItemPtr templ) {
+QCoro::Task<DbConnectionItemPtr> editDbConnection(QWidget* context, ProviderContainer& state, DbConnectionItemPtr item,
+                                                  DbConnectionItemPtr templ) {
   const QPointer<QWidget> view(context);
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<DbManager> manager = state.read(dbManagerProvider);
@@ -46,13 +46,12 @@ QCoro::Task<bool> deleteDbConnection(QWidget* context, ProviderContainer& state,
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
   const std::shared_ptr<DbManager> manager = state.read(dbManagerProvider);
   const QString label = item->label();
-  QCoro::Task<bool> asking =
-      confirmVo(context, {.cancel = wordsOf(data_texts::cancel),
-                          .confirm = wordsOf(data_texts::deleteLabel),
-                          .title = wordsOf(data_texts::deleteConnectionTitle),
-                          .body = [label](const AppLocalizations& t) {
-                            return t.text(data_texts::deleteConnectionBody, {{"label", label}});
-                          }});
+  QCoro::Task<bool> asking = confirmVo(context, {.cancel = wordsOf(data_texts::cancel),
+                                                 .confirm = wordsOf(data_texts::deleteLabel),
+                                                 .title = wordsOf(data_texts::deleteConnectionTitle),
+                                                 .body = [label](const AppLocalizations& t) {
+                                                   return t.text(data_texts::deleteConnectionBody, {{"label", label}});
+                                                 }});
   if (!co_await std::move(asking)) co_return false;
   QCoro::Task<void> closing = manager->closeSession(item->id());
   co_await std::move(closing);

@@ -10,9 +10,7 @@
 
 namespace quorindal {
 
-QString databaseKey(const QString& connectionId, const QString& database) {
-  return connectionId + '/' + database;
-}
+QString databaseKey(const QString& connectionId, const QString& database) { return connectionId + '/' + database; }
 
 DataController::DataController(VaultRepository& vault, DbManager& manager, std::optional<QString> selectedId,
                                QObject* parent)

@@ -25,8 +25,8 @@ VoIcon dataIcon(DataIcon icon) {
       p.moveTo(12.5, 2), p.lineTo(12.5, 5.5), p.lineTo(9, 5.5);
       break;
     case DataIcon::filter:
-      p.moveTo(2.5, 3), p.lineTo(13.5, 3), p.lineTo(9.5, 8), p.lineTo(9.5, 13), p.lineTo(6.5, 11.5),
-          p.lineTo(6.5, 8), p.closeSubpath();
+      p.moveTo(2.5, 3), p.lineTo(13.5, 3), p.lineTo(9.5, 8), p.lineTo(9.5, 13), p.lineTo(6.5, 11.5), p.lineTo(6.5, 8),
+          p.closeSubpath();
       break;
     case DataIcon::bin:
       p.moveTo(2.5, 4.5), p.lineTo(13.5, 4.5), p.moveTo(6, 4.5), p.lineTo(6.5, 2.5), p.lineTo(9.5, 2.5),
@@ -45,12 +45,11 @@ VoIcon dataIcon(DataIcon icon) {
       break;
     case DataIcon::bolt:
       filled = true;
-      p.moveTo(9.5, 1.5), p.lineTo(3.5, 9), p.lineTo(7.5, 9), p.lineTo(6.5, 14.5), p.lineTo(12.5, 7),
-          p.lineTo(8.5, 7), p.closeSubpath();
+      p.moveTo(9.5, 1.5), p.lineTo(3.5, 9), p.lineTo(7.5, 9), p.lineTo(6.5, 14.5), p.lineTo(12.5, 7), p.lineTo(8.5, 7),
+          p.closeSubpath();
       break;
     case DataIcon::pencil:
-      p.moveTo(2.5, 13.5), p.lineTo(3, 10.5), p.lineTo(10.5, 3), p.lineTo(13, 5.5), p.lineTo(5.5, 13),
-          p.closeSubpath();
+      p.moveTo(2.5, 13.5), p.lineTo(3, 10.5), p.lineTo(10.5, 3), p.lineTo(13, 5.5), p.lineTo(5.5, 13), p.closeSubpath();
       p.moveTo(9, 4.5), p.lineTo(11.5, 7);
       break;
     case DataIcon::columns:

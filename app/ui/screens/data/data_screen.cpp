@@ -117,8 +117,8 @@ QWidget* DataScreen::makePane() {
   auto* line = new QHBoxLayout(header);
   line->setContentsMargins(data::kGap * 3 / 2, 0, data::kGap, 0);
   line->setSpacing(data::kGap);
-  auto* icon = new VoIconView(dataIcon(DataIcon::database), data::kSchemaGlyph,
-                              [](const Vo& v) { return v.colors.inkMuted; });
+  auto* icon =
+      new VoIconView(dataIcon(DataIcon::database), data::kSchemaGlyph, [](const Vo& v) { return v.colors.inkMuted; });
   line->addWidget(icon);
   line->addWidget(followText(new VoText(QString(), [](const Vo& v) { return v.type.smallStrong(); }),
                              data_texts::connections, &VoText::setText),
@@ -164,8 +164,8 @@ void DataScreen::rebuildPane() {
   clearLayout(rows);
   const DataState& s = controller_->current();
   if (s.connections.empty()) {
-    auto* text = voWrapping(new VoText(t.text(data_texts::noConnectionBody),
-                                       [](const Vo& v) { return v.type.smallMuted(); }));
+    auto* text =
+        voWrapping(new VoText(t.text(data_texts::noConnectionBody), [](const Vo& v) { return v.type.smallMuted(); }));
     text->setObjectName(QStringLiteral("data-no-connection"));
     text->setContentsMargins(data::kGap * 3 / 2, data::kGap, data::kGap * 3 / 2, 0);
     rows->addWidget(text);
@@ -173,8 +173,8 @@ void DataScreen::rebuildPane() {
   for (const DataConnectionRow& connection : s.connections) {
     const QString id = connection.id();
     const bool selected = s.selectedId == id;
-    auto* view = new ConnectionRowView(*connection.record, connection.state, selected,
-                                       [this, id] { controller_->toggle(id); });
+    auto* view =
+        new ConnectionRowView(*connection.record, connection.state, selected, [this, id] { controller_->toggle(id); });
     view->setOnTap([this, id] { ignoringFailure(choose(id)); });
     const DbConnectionItemPtr record = connection.record;
     const auto menu = [this, view, record](QPoint) {
@@ -191,8 +191,7 @@ void DataScreen::rebuildPane() {
     }
     auto* tree = new SchemaTree([this](const QString& key) { controller_->toggle(key); },
                                 [this, id](const DbTableRef& table) { selectTable(id, table); });
-    tree->setRows(
-        schemaRows(*session, selected ? controller_->tableOf(id) : std::nullopt, s.expanded, 1, t));
+    tree->setRows(schemaRows(*session, selected ? controller_->tableOf(id) : std::nullopt, s.expanded, 1, t));
     rows->addWidget(tree);
   }
   static_cast<QVBoxLayout*>(rows)->addStretch(1);
@@ -244,10 +243,11 @@ void DataScreen::rebuildRight() {
 QWidget* DataScreen::makeEmpty() {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   const bool some = !controller_->current().connections.empty();
-  auto* empty = new VoEmptyState({.title = t.text(some ? data_texts::pickConnectionTitle : data_texts::noConnectionTitle),
-                                  .body = t.text(some ? data_texts::pickConnectionBody : data_texts::noConnectionBody),
-                                  .primaryLabel = t.text(data_texts::newConnection),
-                                  .onPrimary = [this] { ignoringFailure(newConnection()); }});
+  auto* empty =
+      new VoEmptyState({.title = t.text(some ? data_texts::pickConnectionTitle : data_texts::noConnectionTitle),
+                        .body = t.text(some ? data_texts::pickConnectionBody : data_texts::noConnectionBody),
+                        .primaryLabel = t.text(data_texts::newConnection),
+                        .onPrimary = [this] { ignoringFailure(newConnection()); }});
   empty->setObjectName(QStringLiteral("data-empty"));
   return empty;
 }
@@ -283,9 +283,11 @@ QCoro::Task<void> DataScreen::connectionMenu(DbConnectionItemPtr connection, QPo
   const DbSession* session = manager_->sessionOf(connection->id());
   const bool ready = session && session->state() == DbSessionState::ready;
   VoMenuEntries<QString> items{
-      ready ? VoMenuItem<QString>{.value = "disconnect", .label = t.text(data_texts::disconnect),
+      ready ? VoMenuItem<QString>{.value = "disconnect",
+                                  .label = t.text(data_texts::disconnect),
                                   .icon = dataIcon(DataIcon::linkOff)}
-            : VoMenuItem<QString>{.value = "connect", .label = t.text(data_texts::connect),
+            : VoMenuItem<QString>{.value = "connect",
+                                  .label = t.text(data_texts::connect),
                                   .icon = dataIcon(DataIcon::bolt)},
       VoMenuItem<QString>{.value = "edit", .label = t.text(data_texts::edit), .icon = dataIcon(DataIcon::pencil)},
       VoMenuItem<QString>{.value = "duplicate", .label = t.text(data_texts::duplicate), .icon = VoGlyph::copy},
@@ -344,7 +346,8 @@ QCoro::Task<void> DataScreen::pickTable() {
     const auto show = [controller, watched, id, tree] {
       if (!watched) return;
       const std::set<QString>& expanded = controller->current().expanded;
-      for (const QString& database : schemaTablesToLoad(*watched, expanded)) controller->ensureTables(*watched, database);
+      for (const QString& database : schemaTablesToLoad(*watched, expanded))
+        controller->ensureTables(*watched, database);
       tree->setRows(schemaRows(*watched, controller->tableOf(id), expanded, 0, AppLocalizations::inEffect(tree)));
     };
     QObject::connect(&controller->state(), &NotifierSignals::changed, tree, show);

@@ -59,10 +59,10 @@ class DataScreen : public QWidget {
   std::shared_ptr<DbManager> manager_;
   DataController* controller_ = nullptr;
   bool narrow_ = false;
-  QWidget* pane_ = nullptr;      // the connections pane (header and list)
-  QWidget* list_ = nullptr;      // the pane's body, rebuilt at each change
+  QWidget* pane_ = nullptr;  // the connections pane (header and list)
+  QWidget* list_ = nullptr;  // the pane's body, rebuilt at each change
   QWidget* divider_ = nullptr;
-  QWidget* right_ = nullptr;     // the workspace, the empty state, or nothing (narrow)
+  QWidget* right_ = nullptr;  // the workspace, the empty state, or nothing (narrow)
   QPointer<ConnectionWorkspace> workspace_;
   QString rightKey_;
   Lifetime life_;

@@ -4,8 +4,8 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/theme/vo.h"
-#include "ui/theme/vo_theme_service.h"
 #include "ui/theme/vo_text_style.h"
+#include "ui/theme/vo_theme_service.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -14,9 +14,7 @@ constexpr double kPadding = 20;
 constexpr double kMinWidth = 72;
 constexpr double kMaxWidth = 340;
 
-bool isDateTime(DbValueKind kind) {
-  return kind == DbValueKind::dateTime || kind == DbValueKind::dateTimeWithZone;
-}
+bool isDateTime(DbValueKind kind) { return kind == DbValueKind::dateTime || kind == DbValueKind::dateTimeWithZone; }
 
 DbValueKind kindOf(const DbResult& result, int column) {
   return column < result.kinds.size() ? result.kinds[column] : DbValueKind::text;
@@ -95,9 +93,7 @@ void DbGridModel::setLook(QColor muted, QColor selected, QColor stripe, QFont mo
 
 int DbGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : result_.rowCount(); }
 
-int DbGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : result_.columnCount();
-}
+int DbGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : result_.columnCount(); }
 
 QVariant DbGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};

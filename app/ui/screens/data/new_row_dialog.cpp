@@ -69,7 +69,8 @@ NewRowDialog::NewRowDialog(std::vector<DbColumnInfo> columns, VoModalRoute& rout
     column->addWidget(field);
   }
   auto* buttons = new VoFlowLayout(nullptr, data::kGap, Qt::AlignRight);
-  auto* cancel = followText(new VoButton(QString(), [this] { route_.dismiss(); }, VoButtonVariant::secondary),
+  auto* cancel = followText(new VoButton(
+                                QString(), [this] { route_.dismiss(); }, VoButtonVariant::secondary),
                             data_texts::cancel, &VoButton::setLabel);
   cancel->setObjectName(QStringLiteral("data-new-row-cancel"));
   auto* save = followText(new VoButton(QString(), [this] { this->save(); }), data_texts::save, &VoButton::setLabel);

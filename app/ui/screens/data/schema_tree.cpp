@@ -53,15 +53,15 @@ std::vector<SchemaRow> schemaRows(const DbSession& session, const std::optional<
     }
     for (const DbTable& table : tables.value_or(std::vector<DbTable>{})) {
       const DbTableRef ref{name, table.name};
-      rows.push_back(
-          {.kind = SchemaRow::Kind::table,
-           .indent = indent + 1,
-           .label = table.name,
-           .trailing = table.rows ? t.text(data_texts::estimatedRows, {{"count", QString::number(*table.rows)}})
-                                  : QString(),
-           .selected = chosen == ref,
-           .key = QStringLiteral("data-table-") + id + '-' + name + '-' + table.name,
-           .table = ref});
+      rows.push_back({.kind = SchemaRow::Kind::table,
+                      .indent = indent + 1,
+                      .label = table.name,
+                      .trailing = table.rows
+                                      ? t.text(data_texts::estimatedRows, {{"count", QString::number(*table.rows)}})
+                                      : QString(),
+                      .selected = chosen == ref,
+                      .key = QStringLiteral("data-table-") + id + '-' + name + '-' + table.name,
+                      .table = ref});
     }
   }
   return rows;

@@ -53,7 +53,8 @@ class ProgressLine : public QWidget {
 
 QString keyText(const AppLocalizations& t, const DbRowKey& key) {
   QStringList parts;
-  for (const DbKeyPart& part : key) parts << t.text(data_texts::keyPart, {{"column", part.column}, {"value", part.value}});
+  for (const DbKeyPart& part : key)
+    parts << t.text(data_texts::keyPart, {{"column", part.column}, {"value", part.value}});
   return parts.join(t.text(data_texts::keyJoin));
 }
 
@@ -83,7 +84,8 @@ TableView::TableView(DbSession& session, DbTableRef table, QWidget* parent)
   where_ = new VoTextField(whereOptions);
   where_->setObjectName(QStringLiteral("data-where"));
   row->addWidget(where_, 1);
-  refresh_ = new VoIconButton(dataIcon(DataIcon::refresh), QString(), [this] { ignoringFailure(controller_->load(true)); });
+  refresh_ =
+      new VoIconButton(dataIcon(DataIcon::refresh), QString(), [this] { ignoringFailure(controller_->load(true)); });
   refresh_->setObjectName(QStringLiteral("data-refresh"));
   add_ = new VoIconButton(VoGlyph::plus, QString(), [this] { ignoringFailure(addRow()); });
   add_->setObjectName(QStringLiteral("data-add-row"));
@@ -214,8 +216,7 @@ QCoro::Task<void> TableView::deleteRow(int row) {
                                               .confirm = wordsOf(data_texts::deleteLabel),
                                               .title = wordsOf(data_texts::deleteRow),
                                               .body = [parts](const AppLocalizations& t) {
-                                                return t.text(data_texts::deleteRowBody,
-                                                              {{"key", keyText(t, parts)}});
+                                                return t.text(data_texts::deleteRowBody, {{"key", keyText(t, parts)}});
                                               }});
   const bool confirmed = co_await std::move(asking);
   if (!confirmed || guard.gone()) co_return;
@@ -236,9 +237,8 @@ void TableView::copyRow(int row) {
 QCoro::Task<void> TableView::rowMenu(int row, QPoint globalPos) {
   controller_->select(row);
   const AppLocalizations& t = AppLocalizations::inEffect(this);
-  VoMenuEntries<QString> items{VoMenuItem<QString>{.value = QStringLiteral("copy"),
-                                                   .label = t.text(data_texts::copy),
-                                                   .icon = VoGlyph::copy}};
+  VoMenuEntries<QString> items{
+      VoMenuItem<QString>{.value = QStringLiteral("copy"), .label = t.text(data_texts::copy), .icon = VoGlyph::copy}};
   if (!controller_->readOnly()) {
     items.push_back(std::nullopt);
     items.push_back(VoMenuItem<QString>{.value = QStringLiteral("delete"),

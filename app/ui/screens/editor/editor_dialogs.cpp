@@ -111,7 +111,8 @@ QWidget* saveWhereContent(VoModalRoute& route, bool local, const QList<HostItemP
   rows->setSpacing(editor::kDialogButtonGap);
   VoModalRoute* r = &route;
   if (local) {
-    auto* here = followText(new VoButton(QString(), [r] { r->pop(QStringLiteral("local")); }, VoButtonVariant::primary),
+    auto* here = followText(new VoButton(
+                                QString(), [r] { r->pop(QStringLiteral("local")); }, VoButtonVariant::primary),
                             saveOnDevice, &VoButton::setLabel);
     here->setIcon(editorIcon(EditorIcon::computer));
     here->setObjectName(QStringLiteral("save-where-local"));
@@ -120,9 +121,13 @@ QWidget* saveWhereContent(VoModalRoute& route, bool local, const QList<HostItemP
   for (const HostItemPtr& host : hosts) {
     const QString id = host->id();
     const QString label = host->label();
-    auto* button = followWords(new VoButton(QString(), [r, id] { r->pop(id); }, VoButtonVariant::secondary),
-                               [label](const AppLocalizations& t) { return t.text(saveOnHost, {{"label", label}}); },
-                               &VoButton::setLabel);
+    auto* button = followWords(
+        new VoButton(
+            QString(), [r, id] { r->pop(id); }, VoButtonVariant::secondary),
+        [label](const AppLocalizations& t) {
+          return t.text(saveOnHost, {{"label", label}});
+        },
+        &VoButton::setLabel);
     button->setIcon(editorIcon(EditorIcon::server));
     button->setObjectName(QStringLiteral("save-where-") + id);
     rows->addWidget(button);
@@ -140,8 +145,9 @@ QWidget* saveWhereContent(VoModalRoute& route, bool local, const QList<HostItemP
   column->addWidget(scroll);
   column->addSpacing(editor::kDialogButtonsAbove);
   auto* buttons = new VoFlowLayout(nullptr, editor::kDialogButtonGap, Qt::AlignRight);
-  auto* dismiss = followText(new VoButton(QString(), [r] { r->dismiss(); }, VoButtonVariant::ghost), cancel,
-                             &VoButton::setLabel);
+  auto* dismiss = followText(new VoButton(
+                                 QString(), [r] { r->dismiss(); }, VoButtonVariant::ghost),
+                             cancel, &VoButton::setLabel);
   dismiss->setObjectName(QStringLiteral("save-where-cancel"));
   buttons->addWidget(dismiss);
   column->addLayout(buttons);

@@ -13,8 +13,8 @@
 #include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/files/move_dialog.h"
-#include "ui/widgets/vo_toasts.h"
 #include "ui/shell/view_actions.h"
+#include "ui/widgets/vo_toasts.h"
 
 namespace quorindal {
 
@@ -83,8 +83,8 @@ QCoro::Task<EditorSessionPtr> openHostInEditor(QWidget* context, ProviderContain
       co_return EditorSessionPtr();
     }
     if (pickFolder) {
-      QCoro::Task<std::optional<QString>> picking =
-          showMoveDialog(context, browser, 0, {}, root, MoveDialogOptions{wordsOf(openAFolderEllipsis), wordsOf(openLabel)});
+      QCoro::Task<std::optional<QString>> picking = showMoveDialog(
+          context, browser, 0, {}, root, MoveDialogOptions{wordsOf(openAFolderEllipsis), wordsOf(openLabel)});
       const std::optional<QString> picked = co_await std::move(picking);
       if (!picked || guard.gone()) {
         browser->dispose();

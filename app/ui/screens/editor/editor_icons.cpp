@@ -84,8 +84,8 @@ VoIcon editorIcon(EditorIcon icon) {
           p.closeSubpath();
       break;
     case EditorIcon::newFile:
-      p.moveTo(9, 2.5), p.lineTo(3.5, 2.5), p.lineTo(3.5, 13.5), p.lineTo(12.5, 13.5), p.lineTo(12.5, 6), p.lineTo(9, 2.5),
-          p.lineTo(9, 6), p.lineTo(12.5, 6);
+      p.moveTo(9, 2.5), p.lineTo(3.5, 2.5), p.lineTo(3.5, 13.5), p.lineTo(12.5, 13.5), p.lineTo(12.5, 6),
+          p.lineTo(9, 2.5), p.lineTo(9, 6), p.lineTo(12.5, 6);
       p.moveTo(8, 8), p.lineTo(8, 12), p.moveTo(6, 10), p.lineTo(10, 10);
       break;
     case EditorIcon::newFolder:

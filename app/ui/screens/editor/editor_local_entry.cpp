@@ -12,8 +12,8 @@
 #include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/files/entry_name_dialog.h"
-#include "ui/widgets/vo_toasts.h"
 #include "ui/shell/view_actions.h"
+#include "ui/widgets/vo_toasts.h"
 
 namespace quorindal {
 

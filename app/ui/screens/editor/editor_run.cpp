@@ -10,8 +10,8 @@
 
 namespace quorindal {
 
-QCoro::Task<CommandResult> runOnHostOf(SessionManager& manager, std::shared_ptr<TerminalSession> terminal,
-                                       QString line, std::chrono::milliseconds timeout) {
+QCoro::Task<CommandResult> runOnHostOf(SessionManager& manager, std::shared_ptr<TerminalSession> terminal, QString line,
+                                       std::chrono::milliseconds timeout) {
   if (const std::optional<QString> hostId = terminal->hostId()) {
     QCoro::Task<CommandResult> running = manager.runCommand(*hostId, line, timeout);
     co_return co_await std::move(running);
@@ -24,7 +24,8 @@ QCoro::Task<CommandResult> runOnHostOf(SessionManager& manager, std::shared_ptr<
   co_return co_await std::move(running);
 }
 
-QCoro::Task<CommandResult> runOverOwnLink(RemoteCommandRunner& runner, QString line, std::chrono::milliseconds timeout) {
+QCoro::Task<CommandResult> runOverOwnLink(RemoteCommandRunner& runner, QString line,
+                                          std::chrono::milliseconds timeout) {
   QElapsedTimer clock;
   clock.start();
   SshExecResult answer;

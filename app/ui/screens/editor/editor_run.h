@@ -21,8 +21,8 @@ inline constexpr std::chrono::seconds kEditorRunTimeout{120};
 
 // Throws CommandRunException ("timeout" when `timeout` passes first) or the session's error;
 // at most 65,536 bytes of each stream are kept.
-QCoro::Task<CommandResult> runOnHostOf(SessionManager& manager, std::shared_ptr<TerminalSession> terminal,
-                                       QString line, std::chrono::milliseconds timeout = kEditorRunTimeout);
+QCoro::Task<CommandResult> runOnHostOf(SessionManager& manager, std::shared_ptr<TerminalSession> terminal, QString line,
+                                       std::chrono::milliseconds timeout = kEditorRunTimeout);
 // The same over the session's own connection; `runner` must outlive the run.
 QCoro::Task<CommandResult> runOverOwnLink(RemoteCommandRunner& runner, QString line, std::chrono::milliseconds timeout);
 

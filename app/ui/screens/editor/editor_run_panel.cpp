@@ -92,13 +92,15 @@ EditorRunPanel::EditorRunPanel(std::function<void()> runAgain, std::function<voi
   row->setSpacing(editor::kStatusGap);
   auto* dot = new StatusDot(header);
   dot_ = dot;
-  command_ = new VoText(QString(), [](const Vo& vo) { return vo.type.mono(editor::runTextSize(vo)); }, header);
+  command_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.mono(editor::runTextSize(vo)); }, header);
   command_->setObjectName(QStringLiteral("editor-run-command"));
   command_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  exit_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(editor::kRunMetaSize); }, header);
+  exit_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.ui(editor::kRunMetaSize); }, header);
   exit_->setObjectName(QStringLiteral("editor-run-exit"));
-  elapsed_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(editor::kRunMetaSize, vo.colors.inkMuted); },
-                        header);
+  elapsed_ = new VoText(
+      QString(), [](const Vo& vo) { return vo.type.ui(editor::kRunMetaSize, vo.colors.inkMuted); }, header);
   again_ = new VoIconButton(editorIcon(EditorIcon::run), QString(), std::move(runAgain), header);
   again_->setObjectName(QStringLiteral("editor-run-again"));
   close_ = new VoIconButton(VoGlyph::close, QString(), std::move(close), header);

@@ -11,33 +11,32 @@
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/manager/session_manager.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/app/editor_providers.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/integration/file_dialogs.h"
+#include "ui/screens/browser/browser_actions.h"
 #include "ui/screens/editor/editor_dialogs.h"
+#include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/editor/editor_find_panel.h"
 #include "ui/screens/editor/editor_icons.h"
 #include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_read_only.h"
-#include "ui/screens/browser/browser_actions.h"
-#include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/editor/editor_run.h"
-#include "ui/screens/editor/editor_sources_model.h"
-#include "vault/vault_repository.h"
-#include "ui/screens/files/move_dialog.h"
-#include "ui/integration/file_dialogs.h"
-#include "ui/app/editor_providers.h"
 #include "ui/screens/editor/editor_run_panel.h"
 #include "ui/screens/editor/editor_sidebar.h"
+#include "ui/screens/editor/editor_sources_model.h"
 #include "ui/screens/editor/editor_style.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/editor/editor_tree.h"
 #include "ui/screens/editor/scintilla_editing_controller.h"
 #include "ui/screens/files/entry_name_dialog.h"
 #include "ui/screens/files/files_texts.h"
+#include "ui/screens/files/move_dialog.h"
 #include "ui/theme/terminal_palettes.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_badge.h"
@@ -53,17 +52,18 @@
 #include "ui/widgets/vo_platform.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_toasts.h"
+#include "vault/vault_repository.h"
 
 #include "ui/screens/editor/qsci.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -491,8 +491,8 @@ void EditorScreen::build() {
       QString(), [this] { download(); }, VoButtonVariant::secondary, p.readOnly);
   p.download->setSmall(true);
   p.download->setObjectName(QStringLiteral("editor-download"));
-  auto* lock = new VoIconView(editorIcon(EditorIcon::lock), editor::kReadOnlyIcon,
-                              [](const Vo& vo) { return vo.colors.inkMuted; }, p.readOnly);
+  auto* lock = new VoIconView(
+      editorIcon(EditorIcon::lock), editor::kReadOnlyIcon, [](const Vo& vo) { return vo.colors.inkMuted; }, p.readOnly);
   lock->setObjectName(QStringLiteral("editor-readonly-lock"));
   readOnlyRow->setSpacing(editor::kStatusGap);
   readOnlyRow->addWidget(lock);
@@ -706,7 +706,8 @@ void EditorScreen::apply() {
 
   // The last run belongs to its file: shown while that file's tab is the active one.
   const EditorTabPtr shownTab = controller_->activeTab();
-  const bool runShown = s.runOutcome && shownTab && !shownTab->draftName() && shownTab->document().path == s.runOutcome->path;
+  const bool runShown =
+      s.runOutcome && shownTab && !shownTab->draftName() && shownTab->document().path == s.runOutcome->path;
   if (runShown) p.runPanel->showOutcome(*s.runOutcome, s.running);
   p.runPanel->setVisible(runShown);
 
@@ -1009,15 +1010,16 @@ QCoro::Task<void> EditorScreen::rootMenu(QPoint at) {
   const QString root = session->root().value();
   const AppLocalizations& t = texts();
   VoMenuEntries<QString> items;
-  for (const QString& entry : EditorScreenController::folderMenu(terminal != nullptr, *state.read(localEditorSupportedProvider),
-                                                                 favorites->contains(hostId, root))) {
+  for (const QString& entry : EditorScreenController::folderMenu(
+           terminal != nullptr, *state.read(localEditorSupportedProvider), favorites->contains(hostId, root))) {
     if (entry.isEmpty()) {
       items.push_back(std::nullopt);
     } else if (entry == QLatin1String("pick")) {
       items.push_back(VoMenuItem<QString>{entry, t.text(changeFolder), editorIcon(EditorIcon::folder)});
     } else if (entry == QLatin1String("local")) {
-      items.push_back(VoMenuItem<QString>{
-          entry, t.text(localOpenFolder, {{"name", *state.read(localMachineNameProvider)}}), editorIcon(EditorIcon::computer)});
+      items.push_back(VoMenuItem<QString>{entry,
+                                          t.text(localOpenFolder, {{"name", *state.read(localMachineNameProvider)}}),
+                                          editorIcon(EditorIcon::computer)});
     } else if (entry == QLatin1String("pin")) {
       items.push_back(VoMenuItem<QString>{entry, t.text(pinFolder), editorIcon(EditorIcon::pin)});
     } else if (entry == QLatin1String("unpin")) {

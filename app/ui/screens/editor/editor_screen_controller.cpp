@@ -3,10 +3,10 @@
 #include "l10n/app_localizations.h"
 #include "ssh/editor/code_format.h"
 #include "ssh/editor/git_clone.h"
-#include "ssh/local/local_terminal_session.h"
-#include "ssh/manager/remote_command_runner.h"
 #include "ssh/editor/run_commands.h"
 #include "ssh/files/sftp_paths.h"
+#include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/remote_command_runner.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/screens/editor/editor_read_only.h"
 #include "ui/screens/editor/editor_texts.h"
@@ -101,8 +101,8 @@ void EditorScreenController::refresh() {
       tab && !next.linkDown && next.readOnly != ReadOnlyReason::binary && next.readOnly != ReadOnlyReason::tooLarge;
   next.canReindent = next.editable && CodeFormat::supports(next.languageId);
   const QString path = tab ? tab->document().path : QString();
-  next.canRun = tab && !next.draft && !next.linkDown && !next.running &&
-                RunCommands::run(next.languageId, path).has_value();
+  next.canRun =
+      tab && !next.draft && !next.linkDown && !next.running && RunCommands::run(next.languageId, path).has_value();
   next.canDebug = tab && !next.draft && !next.linkDown && RunCommands::debug(next.languageId, path).has_value();
   state_.set(std::move(next));
 }

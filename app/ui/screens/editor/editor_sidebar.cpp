@@ -15,6 +15,7 @@
 #include "ui/screens/editor/editor_row_list.h"
 #include "ui/screens/editor/editor_sources_model.h"
 #include "ui/screens/editor/editor_texts.h"
+#include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
 #include "ui/theme/vo.h"
 #include "ui/widgets/vo_button.h"
@@ -22,7 +23,6 @@
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text_field.h"
-#include "ui/shell/view_actions.h"
 #include "vault/group_ops.h"
 #include "vault/vault_repository.h"
 
@@ -182,15 +182,17 @@ EditorSidebar::EditorSidebar(QWidget* explorer, bool fill, QWidget* parent) : QW
   actionRow->setContentsMargins(editor::kSidebarPadding, editor::kSidebarPadding, editor::kSidebarPadding,
                                 editor::kSidebarPadding + 1);
   actionRow->setSpacing(editor::kSidebarGap);
-  auto* newFile = new VoButton(QString(), [this] { ignoringFailure(newEditorFile(this, ProviderScope::of(this))); },
-                               VoButtonVariant::secondary, actions);
+  auto* newFile = new VoButton(
+      QString(), [this] { ignoringFailure(newEditorFile(this, ProviderScope::of(this))); }, VoButtonVariant::secondary,
+      actions);
   newFile->setObjectName(QStringLiteral("editor-new-file"));
   newFile->setIcon(editorIcon(EditorIcon::newFile));
   newFile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   followText(newFile, treeNewFile, &VoButton::setLabel);
   actionRow->addWidget(newFile, 1);
-  auto* newFolder = new VoIconButton(editorIcon(EditorIcon::newFolder), QString(),
-                                     [this] { ignoringFailure(newEditorFolder(this, ProviderScope::of(this))); }, actions);
+  auto* newFolder = new VoIconButton(
+      editorIcon(EditorIcon::newFolder), QString(),
+      [this] { ignoringFailure(newEditorFolder(this, ProviderScope::of(this))); }, actions);
   newFolder->setObjectName(QStringLiteral("editor-new-folder"));
   followText(newFolder, treeNewFolder, &VoIconButton::setTip);
   voWatch(newFolder, [newFolder] {
@@ -290,7 +292,8 @@ void EditorSourcesPanel::refresh() {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   const bool local = *state.read(localEditorSupportedProvider);
   QList<EditorRowSpec> specs;
-  specs << EditorRowSpec{.kind = EditorRowSpec::Kind::caption, .key = "editor-sources-caption", .title = t.text(openAFolder)};
+  specs << EditorRowSpec{
+      .kind = EditorRowSpec::Kind::caption, .key = "editor-sources-caption", .title = t.text(openAFolder)};
   if (local) {
     specs << EditorRowSpec{.key = "editor-source-local",
                            .icon = editorIcon(EditorIcon::computer),
@@ -298,20 +301,23 @@ void EditorSourcesPanel::refresh() {
                            .onTap = [this] { launch(openLocalFolderInEditor(this, ProviderScope::of(this))); }};
     const QStringList recents = state.read(editorLocalRecentsProvider)->value();
     if (!recents.isEmpty()) {
-      specs << EditorRowSpec{.kind = EditorRowSpec::Kind::caption, .key = "editor-recents-caption", .title = t.text(recentFolders)};
+      specs << EditorRowSpec{
+          .kind = EditorRowSpec::Kind::caption, .key = "editor-recents-caption", .title = t.text(recentFolders)};
     }
     for (const QString& path : recents) {
       const QString name = SftpPaths::baseName(path);
-      specs << EditorRowSpec{.key = "editor-recent-" + path,
-                             .icon = editorIcon(EditorIcon::folder),
-                             .title = name.isEmpty() ? path : name,
-                             .subtitle = path,
-                             .onTap = [this, path] { launch(openLocalFolderInEditor(this, ProviderScope::of(this), path)); }};
+      specs << EditorRowSpec{
+          .key = "editor-recent-" + path,
+          .icon = editorIcon(EditorIcon::folder),
+          .title = name.isEmpty() ? path : name,
+          .subtitle = path,
+          .onTap = [this, path] { launch(openLocalFolderInEditor(this, ProviderScope::of(this), path)); }};
     }
   }
   const QList<HostItemPtr> hosts = hostsByLabel(vaultHosts(state));
   if (!hosts.isEmpty()) {
-    specs << EditorRowSpec{.kind = EditorRowSpec::Kind::caption, .key = "editor-hosts-caption", .title = t.text(sidebarServers)};
+    specs << EditorRowSpec{
+        .kind = EditorRowSpec::Kind::caption, .key = "editor-hosts-caption", .title = t.text(sidebarServers)};
   }
   for (const HostItemPtr& host : hosts) {
     specs << EditorRowSpec{.key = "editor-source-host-" + host->id(),
@@ -321,7 +327,8 @@ void EditorSourcesPanel::refresh() {
                            .onTap = [this, host] { launch(openHostInEditor(this, ProviderScope::of(this), host)); }};
   }
   if (!local && hosts.isEmpty()) {
-    specs << EditorRowSpec{.kind = EditorRowSpec::Kind::note, .key = "editor-sources-empty", .title = t.text(noHostInVault)};
+    specs << EditorRowSpec{
+        .kind = EditorRowSpec::Kind::note, .key = "editor-sources-empty", .title = t.text(noHostInVault)};
   }
   list_->setRows(specs);
 }
@@ -331,10 +338,11 @@ EditorServersPanel::EditorServersPanel(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, editor::kSidebarPadding, 0, 0);
   column->setSpacing(editor::kSidebarGap);
-  filter_ = new VoTextField(VoTextFieldOptions{.onChanged = [this](const QString& text) {
-                                                 query_ = text;
-                                                 refresh();
-                                               },
+  filter_ = new VoTextField(VoTextFieldOptions{.onChanged =
+                                                   [this](const QString& text) {
+                                                     query_ = text;
+                                                     refresh();
+                                                   },
                                                .dense = true},
                             this);
   filter_->setObjectName(QStringLiteral("editor-servers-filter"));
@@ -376,13 +384,12 @@ void EditorServersPanel::refresh() {
     if (section.group && section.group->color()) header.dot = groupColorOf(*section.group->color(), colors);
     specs << header;
     for (const HostItemPtr& host : section.hosts) {
-      specs << EditorRowSpec{
-          .key = "editor-server-" + host->id(),
-          .icon = editorIcon(EditorIcon::server),
-          .title = host->label(),
-          .subtitle = host->address(),
-          .onTap = [this, host] { launch(openHostInEditor(this, ProviderScope::of(this), host)); },
-          .onMenu = [this, host](QPoint at) { ignoringFailure(hostMenu(this, host, at)); }};
+      specs << EditorRowSpec{.key = "editor-server-" + host->id(),
+                             .icon = editorIcon(EditorIcon::server),
+                             .title = host->label(),
+                             .subtitle = host->address(),
+                             .onTap = [this, host] { launch(openHostInEditor(this, ProviderScope::of(this), host)); },
+                             .onMenu = [this, host](QPoint at) { ignoringFailure(hostMenu(this, host, at)); }};
     }
   }
   list_->setRows(specs);
@@ -400,7 +407,8 @@ EditorFavoritesPanel::EditorFavoritesPanel(QWidget* parent) : QWidget(parent) {
   auto* caption = new EditorSourceRow(body);
   caption->setObjectName(QStringLiteral("editor-favorites-caption"));
   followLanguage(caption, [caption](const AppLocalizations& t) {
-    caption->setSpec(EditorRowSpec{.kind = EditorRowSpec::Kind::caption, .key = "editor-favorites-caption", .title = t.text(favourites)});
+    caption->setSpec(EditorRowSpec{
+        .kind = EditorRowSpec::Kind::caption, .key = "editor-favorites-caption", .title = t.text(favourites)});
   });
   inside->addWidget(caption);
   list_ = new EditorRowList(body);
@@ -432,7 +440,9 @@ void EditorFavoritesPanel::refresh() {
     if (!pin.hostId) {
       spec.onTap = [this, path = pin.path] { launch(openLocalFolderInEditor(this, ProviderScope::of(this), path)); };
     } else if (host) {
-      spec.onTap = [this, host, path = pin.path] { launch(openHostInEditor(this, ProviderScope::of(this), host, path)); };
+      spec.onTap = [this, host, path = pin.path] {
+        launch(openHostInEditor(this, ProviderScope::of(this), host, path));
+      };
     } else {
       spec.onTap = [] {};  // the host went: nothing to open, yet the row stays reachable for its menu
     }
@@ -479,8 +489,8 @@ bool EditorFavoritesPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* move = static_cast<QMouseEvent*>(event);
-      if (dragFrom_ >= 0 && (move->globalPosition().toPoint() - pressedAt_).manhattanLength() >=
-                                QApplication::startDragDistance()) {
+      if (dragFrom_ >= 0 &&
+          (move->globalPosition().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
         dragging_ = true;
         row->setCursor(Qt::ClosedHandCursor);
       }

@@ -7,8 +7,9 @@
 namespace quorindal {
 
 QList<HostItemPtr> hostsByLabel(QList<HostItemPtr> hosts) {
-  std::stable_sort(hosts.begin(), hosts.end(),
-                   [](const HostItemPtr& a, const HostItemPtr& b) { return a->label().toLower() < b->label().toLower(); });
+  std::stable_sort(hosts.begin(), hosts.end(), [](const HostItemPtr& a, const HostItemPtr& b) {
+    return a->label().toLower() < b->label().toLower();
+  });
   return hosts;
 }
 

@@ -126,14 +126,16 @@ const Text sidebarGithub{"editor.sidebar.github", "GitHub", "GitHub"};
 const Text openAFolder{"editor.sources.openAFolder", "Open a folder", "Ouvrir un dossier"};
 const Text localOpenFolder{"editor.sources.localOpenFolder", "{name}: open a folder…", "{name} : ouvrir un dossier…"};
 const Text recentFolders{"editor.sources.recentFolders", "Recent folders", "Dossiers récents"};
-const Text noHostInVault{"editor.sources.noHost", "No host in the vault: add one in the Parc.", "Aucun hôte dans le coffre : ajoutez-en un dans le Parc."};
+const Text noHostInVault{"editor.sources.noHost", "No host in the vault: add one in the Parc.",
+                         "Aucun hôte dans le coffre : ajoutez-en un dans le Parc."};
 const Text serversFilter{"editor.servers.filter", "Filter", "Filtrer"};
 const Text thisComputer{"editor.servers.thisComputer", "This computer", "Cet ordinateur"};
 const Text noGroup{"editor.servers.noGroup", "None", "Aucun"};
 const Text favourites{"editor.favorites", "Favourites", "Favoris"};
 const Text removeFromFavourites{"editor.favorites.remove", "Remove from favourites", "Retirer des favoris"};
 
-const Text openLocalFolderEllipsis{"editor.openLocalFolderEllipsis", "Open a local folder in the editor…", "Ouvrir un dossier local dans l'éditeur…"};
+const Text openLocalFolderEllipsis{"editor.openLocalFolderEllipsis", "Open a local folder in the editor…",
+                                   "Ouvrir un dossier local dans l'éditeur…"};
 
 const Text runFailed{"editor.runFailed", "Run failed", "Exécution impossible"};
 const Text runningText{"editor.running", "Running…", "Exécution…"};
@@ -142,7 +144,8 @@ const Text outputTruncated{"editor.outputTruncated", "output truncated", "sortie
 const Text exitCode{"editor.exitCode", "exit {code}", "code {code}"};
 const Text interrupted{"editor.interrupted", "interrupted", "interrompu"};
 const Text runAgain{"editor.runAgain", "Run", "Exécuter"};
-const Text localTerminalNeeded{"editor.localTerminalNeeded", "A local terminal is needed to run here", "Un terminal local est nécessaire pour exécuter ici"};
+const Text localTerminalNeeded{"editor.localTerminalNeeded", "A local terminal is needed to run here",
+                               "Un terminal local est nécessaire pour exécuter ici"};
 
 const Text changeFolder{"editor.folderMenu.change", "Change folder…", "Changer de dossier…"};
 const Text pinFolder{"editor.folderMenu.pin", "Pin this folder", "Épingler ce dossier"};

@@ -22,9 +22,13 @@
 #include <QVBoxLayout>
 
 namespace quorindal {
-namespace {
 
-BrandMark markOf(AiProvider provider) {
+const Provider<AiKeyChecker> aiKeyCheckerProvider("aiKeyCheckerProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<Clock> clock = ref.read(clockProvider);
+  return std::shared_ptr<AiKeyChecker>(new AiKeyChecker(*clock), [clock](AiKeyChecker* c) { delete c; });
+});
+
+BrandMark aiProviderMark(AiProvider provider) {
   switch (provider) {
     case AiProvider::anthropic:
       return BrandMark::claude;
@@ -37,13 +41,6 @@ BrandMark markOf(AiProvider provider) {
   }
   return BrandMark::claude;
 }
-
-}  // namespace
-
-const Provider<AiKeyChecker> aiKeyCheckerProvider("aiKeyCheckerProvider", [](ProviderRef& ref) {
-  const std::shared_ptr<Clock> clock = ref.read(clockProvider);
-  return std::shared_ptr<AiKeyChecker>(new AiKeyChecker(*clock), [clock](AiKeyChecker* c) { delete c; });
-});
 
 QString aiProviderLabel(AiProvider provider) {
   switch (provider) {
@@ -68,7 +65,8 @@ AiKeyDialog::AiKeyDialog(AiProvider provider, VoModalRoute& route, QWidget* pare
                              settings::kDialogPadding);
   column->setSpacing(settings::kDialogGap);
   auto* head = new QHBoxLayout;
-  head->addWidget(new BrandMarkIcon(markOf(provider), settings::kDialogMark, vo.colors.ink, aiProviderLabel(provider)));
+  head->addWidget(
+      new BrandMarkIcon(aiProviderMark(provider), settings::kDialogMark, vo.colors.ink, aiProviderLabel(provider)));
   auto* title = new VoText(QString(), [](const Vo& v) { return v.type.title(); });
   head->addWidget(title, 1);
   column->addLayout(head);
@@ -82,20 +80,22 @@ AiKeyDialog::AiKeyDialog(AiProvider provider, VoModalRoute& route, QWidget* pare
   });
   create->setObjectName(QStringLiteral("ai-key-create"));
   column->addWidget(create, 0, Qt::AlignLeft);
-  field_ = new VoTextField({.mono = true,
-                            .obscure = true,
-                            .autofocus = true,
-                            .onSubmitted = [this](const QString&) { submit(); }});
+  field_ = new VoTextField(
+      {.mono = true, .obscure = true, .autofocus = true, .onSubmitted = [this](const QString&) { submit(); }});
   field_->setObjectName(QStringLiteral("ai-key"));
   column->addWidget(field_);
   auto* note = voWrapping(new VoText(QString(), [](const Vo& v) { return v.type.smallMuted(); }));
   column->addWidget(note);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  cancel_ = new VoButton(QString(), [this] {
-    if (route_ && !checking_) route_->pop(false);
-  }, VoButtonVariant::ghost);
-  save_ = new VoButton(QString(), [this] { submit(); }, VoButtonVariant::primary);
+  cancel_ = new VoButton(
+      QString(),
+      [this] {
+        if (route_ && !checking_) route_->pop(false);
+      },
+      VoButtonVariant::ghost);
+  save_ = new VoButton(
+      QString(), [this] { submit(); }, VoButtonVariant::primary);
   save_->setObjectName(QStringLiteral("ai-key-ok"));
   buttons->addWidget(cancel_);
   buttons->addWidget(save_);
@@ -160,7 +160,9 @@ QCoro::Task<void> AiKeyDialog::submit() {
 }
 
 QCoro::Task<void> showAiKeyDialog(QWidget* context, AiProvider provider) {
-  const VoRouteBuilder builder = [provider](VoModalRoute& route) -> QWidget* { return new AiKeyDialog(provider, route); };
+  const VoRouteBuilder builder = [provider](VoModalRoute& route) -> QWidget* {
+    return new AiKeyDialog(provider, route);
+  };
   QCoro::Task<std::optional<bool>> showing =
       showVoDialog<bool>(context, builder, {.maxWidth = settings::kKeyDialogWidth});
   co_await std::move(showing);

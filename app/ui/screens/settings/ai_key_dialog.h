@@ -5,6 +5,7 @@
 #include "ai/ai_key_checker.h"
 #include "core/lifetime.h"
 #include "ui/app/provider_container.h"
+#include "ui/theme/brand_mark.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,6 +22,8 @@ extern const Provider<AiKeyChecker> aiKeyCheckerProvider;
 
 // The label settings show for a provider, the same in every language.
 QString aiProviderLabel(AiProvider provider);
+// The provider's mark beside that label.
+BrandMark aiProviderMark(AiProvider provider);
 
 class AiKeyDialog : public QWidget {
   Q_OBJECT

@@ -89,10 +89,15 @@ ClaudeConnectorSection::ClaudeConnectorSection(QWidget* parent) : QWidget(parent
   address_ = new VoText(QString(), [](const Vo& vo) { return vo.type.mono(); });
   address_->setObjectName(QStringLiteral("connector-address"));
   box->addWidget(address_, 1);
-  auto* copy = followText(new VoButton(QString(), [this] {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(address_->text());
-    VoToasts::show(this, AppLocalizations::inEffect(this).text(connector_texts::copied));
-  }, VoButtonVariant::ghost), connector_texts::copy, &VoButton::setLabel);
+  auto* copy = followText(new VoButton(
+                              QString(),
+                              [this] {
+                                if (QClipboard* clipboard = QGuiApplication::clipboard())
+                                  clipboard->setText(address_->text());
+                                VoToasts::show(this, AppLocalizations::inEffect(this).text(connector_texts::copied));
+                              },
+                              VoButtonVariant::ghost),
+                          connector_texts::copy, &VoButton::setLabel);
   copy->setObjectName(QStringLiteral("connector-copy"));
   copy->setSmall(true);
   box->addWidget(copy);
@@ -104,14 +109,18 @@ ClaudeConnectorSection::ClaudeConnectorSection(QWidget* parent) : QWidget(parent
   auto* inside = new QVBoxLayout(signedIn_);
   inside->setContentsMargins(0, 0, 0, 0);
   inside->setSpacing(settings::kGroupGap);
-  auto* confirm = followText(new VoButton(QString(), [this] { showMcpCodeDialog(this); }, VoButtonVariant::primary),
+  auto* confirm = followText(new VoButton(
+                                 QString(), [this] { showMcpCodeDialog(this); }, VoButtonVariant::primary),
                              connector_texts::confirmCode, &VoButton::setLabel);
   confirm->setObjectName(QStringLiteral("connector-confirm-code"));
   confirm->setSmall(true);
   inside->addWidget(confirm, 0, Qt::AlignLeft);
-  answer_ = new VoSwitch(true, [this](bool on) {
-    if (ProviderContainer* state = stateOf(this)) state->read(deviceSettingsProvider)->setAnswerClaude(on);
-  }, QString(), QString());
+  answer_ = new VoSwitch(
+      true,
+      [this](bool on) {
+        if (ProviderContainer* state = stateOf(this)) state->read(deviceSettingsProvider)->setAnswerClaude(on);
+      },
+      QString(), QString());
   answer_->setObjectName(QStringLiteral("connector-answer"));
   inside->addWidget(answer_);
   inside->addWidget(followText(new VoText(QString(), [](const Vo& vo) { return vo.type.bodyStrong(); }),
@@ -122,7 +131,8 @@ ClaudeConnectorSection::ClaudeConnectorSection(QWidget* parent) : QWidget(parent
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(settings::kGroupGap);
   inside->addWidget(list_);
-  cut_ = followText(new VoButton(QString(), [this] { cutEverything(); }, VoButtonVariant::danger),
+  cut_ = followText(new VoButton(
+                        QString(), [this] { cutEverything(); }, VoButtonVariant::danger),
                     connector_texts::cutEverything, &VoButton::setLabel);
   cut_->setObjectName(QStringLiteral("connector-cut"));
   cut_->setSmall(true);
@@ -182,21 +192,23 @@ void ClaudeConnectorSection::applyGrants() {
     names->addWidget(new VoText(grant.clientName, [](const Vo& vo) { return vo.type.body(); }));
     const QDateTime when = grant.lastUsedAt.value_or(grant.createdAt);
     auto* allowed = muted();
-    allowed->setText(t.text(connector_texts::allowedOn,
-                            {{"place", grant.approvedOn.value_or(QStringLiteral("?"))},
-                             {"when", relativeTime(t, Timestamp::fromDateTime(when))}}));
+    allowed->setText(t.text(connector_texts::allowedOn, {{"place", grant.approvedOn.value_or(QStringLiteral("?"))},
+                                                         {"when", relativeTime(t, Timestamp::fromDateTime(when))}}));
     names->addWidget(allowed);
     top->addLayout(names, 1);
-    auto* revoke = new VoButton(t.text(connector_texts::revoke), [this, grant] { this->revoke(grant); },
-                                VoButtonVariant::ghost);
+    auto* revoke = new VoButton(
+        t.text(connector_texts::revoke), [this, grant] { this->revoke(grant); }, VoButtonVariant::ghost);
     revoke->setObjectName(QStringLiteral("connector-revoke-") + grant.id);
     revoke->setSmall(true);
     top->addWidget(revoke, 0, Qt::AlignTop);
     column->addLayout(top);
     const bool on = autoRun.contains(grant.id);
-    auto* runs = new VoSwitch(on, [this, id = grant.id](bool value) {
-      if (ProviderContainer* s = stateOf(this)) s->read(deviceSettingsProvider)->setGrantAutoRun(id, value);
-    }, t.text(connector_texts::autoRun), t.text(on ? connector_texts::autoRunOn : connector_texts::autoRunOff));
+    auto* runs = new VoSwitch(
+        on,
+        [this, id = grant.id](bool value) {
+          if (ProviderContainer* s = stateOf(this)) s->read(deviceSettingsProvider)->setGrantAutoRun(id, value);
+        },
+        t.text(connector_texts::autoRun), t.text(on ? connector_texts::autoRunOn : connector_texts::autoRunOff));
     runs->setObjectName(QStringLiteral("connector-auto-run-") + grant.id);
     column->addWidget(runs);
     rows_->addWidget(row);
@@ -206,12 +218,12 @@ void ClaudeConnectorSection::applyGrants() {
 QCoro::Task<void> ClaudeConnectorSection::revoke(McpGrantInfo grant) {
   const LifetimeGuard guard = life_.guard();
   const QString client = grant.clientName;
-  QCoro::Task<bool> asking = confirmVo(
-      this, VoConfirmTexts{wordsOf(connector_texts::cancel), wordsOf(connector_texts::revoke),
-                           [client](const AppLocalizations& t) {
-                             return t.text(connector_texts::revokeTitle, {{"client", client}});
-                           },
-                           wordsOf(connector_texts::revokeBody)});
+  QCoro::Task<bool> asking =
+      confirmVo(this, VoConfirmTexts{wordsOf(connector_texts::cancel), wordsOf(connector_texts::revoke),
+                                     [client](const AppLocalizations& t) {
+                                       return t.text(connector_texts::revokeTitle, {{"client", client}});
+                                     },
+                                     wordsOf(connector_texts::revokeBody)});
   if (!co_await std::move(asking) || guard.gone()) co_return;
   McpRelayActions* actions = actionsOf(this);
   ProviderContainer* state = stateOf(this);
@@ -289,21 +301,27 @@ McpCodeDialog::McpCodeDialog(McpRelayActions& actions, VoModalRoute& route, QWid
   column->addWidget(secondFactorText_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  cancel_ = new VoButton(QString(), [this] {
-    if (!found_) {
-      if (route_) route_->pop(false);
-    } else {
-      decide(false);
-    }
-  }, VoButtonVariant::ghost);
+  cancel_ = new VoButton(
+      QString(),
+      [this] {
+        if (!found_) {
+          if (route_) route_->pop(false);
+        } else {
+          decide(false);
+        }
+      },
+      VoButtonVariant::ghost);
   cancel_->setObjectName(QStringLiteral("mcp-code-cancel"));
-  next_ = new VoButton(QString(), [this] {
-    if (found_) {
-      decide(true);
-    } else {
-      lookup();
-    }
-  }, VoButtonVariant::primary);
+  next_ = new VoButton(
+      QString(),
+      [this] {
+        if (found_) {
+          decide(true);
+        } else {
+          lookup();
+        }
+      },
+      VoButtonVariant::primary);
   next_->setObjectName(QStringLiteral("mcp-code-next"));
   buttons->addWidget(cancel_);
   buttons->addWidget(next_);
@@ -352,8 +370,9 @@ QCoro::Task<void> McpCodeDialog::lookup() {
   } catch (const AccountException& failure) {
     if (guard.gone()) co_return;
     const AppLocalizations& t = AppLocalizations::inEffect(this);
-    error_ = failure.code() == QLatin1String("not_found") ? t.text(connector_texts::unknownCode)
-                                                           : t.text(connector_texts::failed, {{"error", failure.code()}});
+    error_ = failure.code() == QLatin1String("not_found")
+                 ? t.text(connector_texts::unknownCode)
+                 : t.text(connector_texts::failed, {{"error", failure.code()}});
   }
   busy_ = false;
   apply();
@@ -395,8 +414,11 @@ QCoro::Task<void> McpCodeDialog::decide(bool approve) {
 QCoro::Task<void> showMcpCodeDialog(QWidget* context) {
   McpRelayActions* actions = actionsOf(context);
   if (!actions) co_return;
-  const VoRouteBuilder builder = [actions](VoModalRoute& route) -> QWidget* { return new McpCodeDialog(*actions, route); };
-  QCoro::Task<std::optional<bool>> showing = showVoDialog<bool>(context, builder, {.maxWidth = settings::kKeyDialogWidth});
+  const VoRouteBuilder builder = [actions](VoModalRoute& route) -> QWidget* {
+    return new McpCodeDialog(*actions, route);
+  };
+  QCoro::Task<std::optional<bool>> showing =
+      showVoDialog<bool>(context, builder, {.maxWidth = settings::kKeyDialogWidth});
   co_await std::move(showing);
 }
 

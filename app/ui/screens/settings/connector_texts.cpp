@@ -31,7 +31,8 @@ const Text failed{"connector.failed", "Something went wrong: {error}", "Une erre
 const Text none{"connector.none", "No authorization yet.", "Aucune autorisation pour l'instant."};
 const Text allowedOn{"connector.allowedOn", "Allowed on {place} · {when}", "Autorisé sur {place} · {when}"};
 const Text revoke{"connector.revoke", "Revoke", "Révoquer"};
-const Text autoRun{"connector.autoRun", "Run commands without confirmation", "Exécuter les commandes sans confirmation"};
+const Text autoRun{"connector.autoRun", "Run commands without confirmation",
+                   "Exécuter les commandes sans confirmation"};
 const Text autoRunOn{
     "connector.autoRunOn",
     "Warning: any command Claude asks for will run on your servers at once, without a question. Every command stays "
@@ -53,7 +54,8 @@ const Text cutBody{"connector.cutBody",
                    "Every authorization is revoked and pending commands are cancelled. Claude loses access at once.",
                    "Toutes les autorisations sont révoquées et les commandes en attente sont annulées. Claude perd "
                    "l'accès tout de suite."};
-const Text cutDone{"connector.cutDone", "Claude no longer has access to Quorindal", "Claude n'a plus accès à Quorindal"};
+const Text cutDone{"connector.cutDone", "Claude no longer has access to Quorindal",
+                   "Claude n'a plus accès à Quorindal"};
 const Text cancel{"connector.cancel", "Cancel", "Annuler"};
 const Text codeTitle{"connector.codeTitle", "Confirm the code Claude shows", "Valider le code affiché par Claude"};
 const Text codeLabel{"connector.codeLabel", "Code", "Code"};

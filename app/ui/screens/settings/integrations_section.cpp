@@ -28,20 +28,6 @@ namespace {
 
 constexpr AiProvider kProviders[] = {AiProvider::anthropic, AiProvider::openai, AiProvider::gemini, AiProvider::zai};
 
-BrandMark markOf(AiProvider provider) {
-  switch (provider) {
-    case AiProvider::anthropic:
-      return BrandMark::claude;
-    case AiProvider::openai:
-      return BrandMark::openai;
-    case AiProvider::gemini:
-      return BrandMark::gemini;
-    case AiProvider::zai:
-      return BrandMark::zai;
-  }
-  return BrandMark::claude;
-}
-
 QCoro::Task<void> askToRemove(QWidget* context, AiProvider provider) {
   const QString label = aiProviderLabel(provider);
   const Words title = [label](const AppLocalizations& t) {
@@ -76,8 +62,9 @@ IntegrationsSection::IntegrationsSection(QWidget* parent) : QWidget(parent) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, settings::kRowTop, 0, settings::kRowBottom);
     line->setSpacing(settings::kIntegrationGap);
-    line->addWidget(new BrandMarkIcon(markOf(provider), settings::kIntegrationMark, QColor(), aiProviderLabel(provider)),
-                    0, Qt::AlignTop);
+    line->addWidget(
+        new BrandMarkIcon(aiProviderMark(provider), settings::kIntegrationMark, QColor(), aiProviderLabel(provider)), 0,
+        Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(new VoText(aiProviderLabel(provider), [](const Vo& vo) { return vo.type.bodyStrong(); }));
@@ -86,11 +73,12 @@ IntegrationsSection::IntegrationsSection(QWidget* parent) : QWidget(parent) {
     subtitle->setMaxLines(2);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    auto* set = new VoButton(QString(), [this, provider] { showAiKeyDialog(this, provider); },
-                             VoButtonVariant::secondary);
+    auto* set = new VoButton(
+        QString(), [this, provider] { showAiKeyDialog(this, provider); }, VoButtonVariant::secondary);
     set->setObjectName(QStringLiteral("integration-ai-") + name + QStringLiteral("-set"));
     set->setSmall(true);
-    auto* remove = new VoButton(QString(), [this, provider] { askToRemove(this, provider); }, VoButtonVariant::ghost);
+    auto* remove = new VoButton(
+        QString(), [this, provider] { askToRemove(this, provider); }, VoButtonVariant::ghost);
     remove->setObjectName(QStringLiteral("integration-ai-") + name + QStringLiteral("-remove"));
     remove->setSmall(true);
     line->addWidget(set, 0, Qt::AlignVCenter);

@@ -10,7 +10,8 @@ const Text intro{"integrations.intro",
                  "appareils ; ils ne sont envoyés qu'au service concerné."};
 const Text noKeyCli{"integrations.noKeyCli", "No key: the agent uses the login made in its CLI",
                     "Aucune clé : l'agent utilise la connexion faite dans sa CLI"};
-const Text noKeyZai{"integrations.noKeyZai", "No key: required to use GLM", "Aucune clé : nécessaire pour utiliser GLM"};
+const Text noKeyZai{"integrations.noKeyZai", "No key: required to use GLM",
+                    "Aucune clé : nécessaire pour utiliser GLM"};
 const Text keySaved{"integrations.keySaved", "Key saved · {key}", "Clé enregistrée · {key}"};
 const Text addKey{"integrations.addKey", "Add a key", "Ajouter une clé"};
 const Text replace{"integrations.replace", "Replace", "Remplacer"};
@@ -35,8 +36,7 @@ const Text keyNote{"integrations.keyNote", "Encrypted in your vault, synced to y
 const Text save{"integrations.save", "Save", "Enregistrer"};
 const Text checking{"integrations.checking", "Checking…", "Vérification…"};
 const Text rejects{"integrations.rejects", "{label} rejects this key.", "{label} refuse cette clé."};
-const Text unreachable{"integrations.unreachable",
-                       "{label} cannot be reached: check the connection and try again.",
+const Text unreachable{"integrations.unreachable", "{label} cannot be reached: check the connection and try again.",
                        "{label} est injoignable : vérifiez la connexion puis réessayez."};
 
 }  // namespace quorindal::integrations_texts

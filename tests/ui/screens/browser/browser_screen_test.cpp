@@ -78,7 +78,6 @@ class BrowserScreenTest : public ::testing::Test {
     return w && w->isVisibleTo(window.get());
   }
 
-
   // Presses a key combination with the focus in the address field, as a user would.
   void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     window->activateWindow();

@@ -18,9 +18,8 @@ namespace {
 
 TEST(DevToolsFrameModel, BytesReadInOctetsKilosAndMegasAtTheEdgesOfEachRange) {
   const std::pair<qint64, const char*> cases[] = {
-      {0, "0 o"},           {512, "512 o"},         {1023, "1023 o"},    {1024, "1.0 Ko"},
-      {1536, "1.5 Ko"},     {10239, "10.0 Ko"},     {10240, "10 Ko"},    {1048575, "1024 Ko"},
-      {1048576, "1.0 Mo"},  {5LL << 30, "5120.0 Mo"},
+      {0, "0 o"},         {512, "512 o"},   {1023, "1023 o"},     {1024, "1.0 Ko"},    {1536, "1.5 Ko"},
+      {10239, "10.0 Ko"}, {10240, "10 Ko"}, {1048575, "1024 Ko"}, {1048576, "1.0 Mo"}, {5LL << 30, "5120.0 Mo"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(formatBytes(bytes), QString::fromUtf8(text)) << bytes;
 }
@@ -40,7 +39,7 @@ TEST(DevToolsFrameModel, AnAskedToolWinsOnlyWhenTheAskChanges) {
 
 TEST(ConsoleModelTest, LevelFiltersAndTextKeepTheirEntriesInOrder) {
   const QList<ConsoleEntry> entries{
-      {ConsoleLevel::input, "1+1"}, {ConsoleLevel::result, "2"},         {ConsoleLevel::error, "Boom"},
+      {ConsoleLevel::input, "1+1"},    {ConsoleLevel::result, "2"},      {ConsoleLevel::error, "Boom"},
       {ConsoleLevel::warn, "Careful"}, {ConsoleLevel::log, "plain LOG"}, {ConsoleLevel::debug, "deep"},
       {ConsoleLevel::error, "again"},
   };
@@ -174,12 +173,16 @@ class DomTreeModelTest : public ::testing::Test {
         return tree.value(id, QStringLiteral("[]"));
       }
       if (m == "path") return QStringLiteral("[\"1\",\"3\",\"5\",\"6\"]");
-      if (m == "select") return QStringLiteral("{\"id\":\"%1\",\"selector\":\"x\"}").arg(QString::fromStdString(request["id"].get<std::string>()));
+      if (m == "select")
+        return QStringLiteral("{\"id\":\"%1\",\"selector\":\"x\"}")
+            .arg(QString::fromStdString(request["id"].get<std::string>()));
       return std::nullopt;
     };
   }
   static QString node(const char* id, const char* tag, int children) {
-    return QStringLiteral("{\"id\":\"%1\",\"tag\":\"%2\",\"type\":\"element\",\"children\":%3}").arg(id, tag).arg(children);
+    return QStringLiteral("{\"id\":\"%1\",\"tag\":\"%2\",\"type\":\"element\",\"children\":%3}")
+        .arg(id, tag)
+        .arg(children);
   }
   QStringList shape(const DomTreeModel& model) {
     QStringList out;
@@ -260,7 +263,7 @@ TEST(DomTreeEditing, DropPlacesFollowThePointerWithinTheRow) {
     double y;
     DropPlace place;
   };
-  const Case cases[] = {{true, 5, DropPlace::before},  {true, 12, DropPlace::inside}, {true, 20, DropPlace::after},
+  const Case cases[] = {{true, 5, DropPlace::before},   {true, 12, DropPlace::inside},  {true, 20, DropPlace::after},
                         {true, 7.2, DropPlace::inside}, {false, 11, DropPlace::before}, {false, 12, DropPlace::after}};
   for (const Case& c : cases) EXPECT_EQ(dropPlaceAt(c.element, c.y, 24), c.place) << c.element << " " << c.y;
   DomNode node;
@@ -293,11 +296,11 @@ ResourceEntry resource(const QString& url, const QString& type = QStringLiteral(
 
 TEST(NetworkModelTest, TheReportedTypeWinsThenTheAddressEndingBeforeItsQuery) {
   const std::tuple<const char*, const char*, NetType> cases[] = {
-      {"http://h/a.html", "document", NetType::doc},     {"http://h/APP.JS?x=1", "other", NetType::script},
-      {"http://h/m.mjs", "other", NetType::script},      {"http://h/s.css", "link", NetType::css},
-      {"http://h/s", "link", NetType::other},            {"http://h/p.JPEG", "other", NetType::img},
-      {"http://h/x", "image", NetType::img},             {"http://h/api", "fetch", NetType::xhr},
-      {"http://h/f.woff2", "other", NetType::font},      {"http://h/f.woff2#a", "other", NetType::other},
+      {"http://h/a.html", "document", NetType::doc},   {"http://h/APP.JS?x=1", "other", NetType::script},
+      {"http://h/m.mjs", "other", NetType::script},    {"http://h/s.css", "link", NetType::css},
+      {"http://h/s", "link", NetType::other},          {"http://h/p.JPEG", "other", NetType::img},
+      {"http://h/x", "image", NetType::img},           {"http://h/api", "fetch", NetType::xhr},
+      {"http://h/f.woff2", "other", NetType::font},    {"http://h/f.woff2#a", "other", NetType::other},
       {"http://h/pix.svg#a\\'b", "img", NetType::img},
   };
   for (const auto& [url, type, expected] : cases)
@@ -320,7 +323,7 @@ TEST(NetworkModelTest, RowsMarkFailuresAndRoundTimesAndTheFilterComparesAsSpecif
   EXPECT_EQ(netDurationText(ok), QStringLiteral("13 ms"));
   EXPECT_EQ(netDurationText(bad), QString());
   const QList<ResourceEntry> all{ok, bad, broken};
-  EXPECT_EQ(netShown(all, NetType::all, QStringLiteral(" b ")).size(), 1);  // the address, lower-cased
+  EXPECT_EQ(netShown(all, NetType::all, QStringLiteral(" b ")).size(), 1);     // the address, lower-cased
   EXPECT_EQ(netShown(all, NetType::all, QStringLiteral("script")).size(), 0);  // the type, as reported
   EXPECT_EQ(netShown(all, NetType::all, QStringLiteral("fetch")).size(), 1);
   EXPECT_EQ(netShown(all, NetType::xhr, QString()), (QList<ResourceEntry>{ok}));

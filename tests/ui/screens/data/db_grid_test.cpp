@@ -34,13 +34,12 @@ TEST(DbGridWidths, CountCharactersOfTheNameAndTheFirstSixtyValues) {
     int column;
     double width;
   };
-  for (const Case c : {Case{0, 72},                      // 6 × 7.4 + 20 = 64.4, raised to 72
-                       Case{1, 15 * 7.4 + 20},           // the name + 2 beats NULL's 4
-                       Case{2, 340}}) {                  // 100 characters: capped
+  for (const Case c : {Case{0, 72},             // 6 × 7.4 + 20 = 64.4, raised to 72
+                       Case{1, 15 * 7.4 + 20},  // the name + 2 beats NULL's 4
+                       Case{2, 340}}) {         // 100 characters: capped
     EXPECT_DOUBLE_EQ(dbGridColumnWidth(result, c.column), c.width) << c.column;
   }
-  EXPECT_DOUBLE_EQ(dbGridColumnWidth(resultOf({"n"}, {{std::nullopt}, {QByteArray("123456789")}}), 0),
-                   9 * 7.4 + 20);
+  EXPECT_DOUBLE_EQ(dbGridColumnWidth(resultOf({"n"}, {{std::nullopt}, {QByteArray("123456789")}}), 0), 9 * 7.4 + 20);
 }
 
 TEST(DbGridCells, ShowNullLineBreaksDatesAndAlignNumbersRight) {
@@ -104,17 +103,19 @@ TEST_F(DbGridTest, OnlyACommittedValueThatDiffersReachesTheOwner) {
     std::vector<Edit> expected;
   };
   const Case cases[] = {
-      {1, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, {}},  // unchanged
-      {0, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete, Qt::ShiftModifier); }, {}},  // NULL on NULL
+      {1, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, {}},                          // unchanged
+      {0, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete, Qt::ShiftModifier); }, {}},       // NULL on NULL
       {0, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }, {{0, "name", QString("")}}},  // "" on NULL
-      {1, 1,
+      {1,
+       1,
        [](QLineEdit* e) {
          e->setText("typed");
          QTest::keyClick(e, Qt::Key_Escape);
        },
        {}},
       {1, 1, [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_Delete, Qt::ShiftModifier); }, {{1, "name", std::nullopt}}},
-      {1, 0,
+      {1,
+       0,
        [](QLineEdit* e) {
          e->setText("3");
          QTest::keyClick(e, Qt::Key_Return);
@@ -142,7 +143,8 @@ TEST_F(DbGridTest, AReadOnlyGridStillSelectsAndOpensTheRowMenu) {
   g->setOptions(options);
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 0));  // the selected row: cleared
   EXPECT_EQ(selections, (std::vector<std::optional<int>>{1, std::nullopt}));
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, cellCentre(g, 0, 0), g->viewport()->mapToGlobal(cellCentre(g, 0, 0)));
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, cellCentre(g, 0, 0),
+                         g->viewport()->mapToGlobal(cellCentre(g, 0, 0)));
   QCoreApplication::sendEvent(g->viewport(), &menu);
   EXPECT_EQ(menus, std::vector<int>{0});
 }

@@ -83,7 +83,8 @@ class TableViewTest : public ::testing::Test {
 
   ShellState state;
   ShellWindow window{*state.container, {1200, 800}};
-  DbManager manager{DbSessionDeps{.clients = dbClientFactory(Clock::system()), .tunnels = noTunnel, .caBundlePath = {}}};
+  DbManager manager{
+      DbSessionDeps{.clients = dbClientFactory(Clock::system()), .tunnels = noTunnel, .caBundlePath = {}}};
   static TestDbServer* pg;
 };
 TestDbServer* TableViewTest::pg = nullptr;

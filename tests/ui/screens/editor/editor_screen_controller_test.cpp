@@ -7,8 +7,8 @@
 #include "ssh/editor/editor_fixtures.h"
 #include "ssh/editor/editor_sessions.h"
 #include "ssh/files/local_file_browser.h"
-#include "support/run_task.h"
 #include "ssh/manager/remote_command_runner.h"
+#include "support/run_task.h"
 #include "ui/app/fake_terminal_session.h"
 #include "ui/shell/shell_window.h"
 
@@ -305,7 +305,8 @@ TEST(EditorFolderMenu, OffersThisComputerOnlyBesideAHostAndPinOrUnpinByWhatIsPin
       {false, true, false, {"pick", "pin", "", "close"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EditorScreenController::folderMenu(c.host, c.local, c.pinned), c.entries) << c.host << c.local << c.pinned;
+    EXPECT_EQ(EditorScreenController::folderMenu(c.host, c.local, c.pinned), c.entries)
+        << c.host << c.local << c.pinned;
   }
 }
 
@@ -358,7 +359,8 @@ TEST_F(EditorScreenFlows, WithoutAVaultHostTheRunStaysOnTheSessionsHostAndALocal
   ASSERT_EQ(ui_.ran.size(), 1);
   EXPECT_TRUE(ui_.ran[0].startsWith("remote typed: ")) << ui_.ran[0].toStdString();
 
-  const EditorSessionPtr local = sessions_.openLocal(filesOver(std::make_shared<LocalFileBrowser>()), "box", dir_.path());
+  const EditorSessionPtr local =
+      sessions_.openLocal(filesOver(std::make_shared<LocalFileBrowser>()), "box", dir_.path());
   EditorScreenController onLocal(local->workspace(), local, ui_);
   const EditorTabPtr here = runTask(local->workspace()->open(at("main.py")));
   runTask(onLocal.runFile(here));

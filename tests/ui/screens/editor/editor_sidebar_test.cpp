@@ -10,8 +10,8 @@
 #include "ui/app/providers.h"
 #include "ui/integration/file_dialogs.h"
 #include "ui/screens/editor/editor_entry.h"
-#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_row_list.h"
+#include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_session_view.h"
 #include "ui/screens/editor/editor_sources_model.h"
 #include "ui/shell/shell_support.h"
@@ -108,8 +108,9 @@ class EditorSidebarTest : public testing::Test {
   QString machine() { return *state_.container->read(localMachineNameProvider); }
 
   std::shared_ptr<FolderDialogs> dialogs_ = std::make_shared<FolderDialogs>();
-  ShellState state_{nullptr, {ProviderContainer::overrideWithValue(
-                                 fileDialogsProvider, std::static_pointer_cast<FileDialogs>(dialogs_))}};
+  ShellState state_{
+      nullptr,
+      {ProviderContainer::overrideWithValue(fileDialogsProvider, std::static_pointer_cast<FileDialogs>(dialogs_))}};
   ShellWindow window_{*state_.container, {1000, 700}};
   QTemporaryDir dir_;
 };
@@ -174,8 +175,8 @@ TEST_F(EditorSidebarTest, DraggingTheHandleStopsAtTheBoundsAndStoresTheWidthOnRe
   ASSERT_TRUE(waitUntil([&] { return state_.container->read(editorSidebarWidthProvider)->loaded(); }));
   EXPECT_EQ(sidebar->width(), 264 + 6);
   QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(3, 100));
-  QMouseEvent move(QEvent::MouseMove, QPointF(3 + 400, 100), handle->mapToGlobal(QPointF(3 + 400, 100)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(3 + 400, 100), handle->mapToGlobal(QPointF(3 + 400, 100)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(handle, &move);
   QCoreApplication::processEvents();
   EXPECT_EQ(sidebar->width(), 480 + 6);

@@ -35,7 +35,9 @@ class AnsweringFileDialogs : public FileDialogs {
     co_return given;
   }
   QCoro::Task<std::optional<QString>> chooseFileToSave(QWidget*, QString, QString) override { co_return std::nullopt; }
-  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override { co_return std::nullopt; }
+  QCoro::Task<std::optional<QString>> chooseFolder(QWidget*, std::optional<QString>) override {
+    co_return std::nullopt;
+  }
   std::optional<QString> openAnswer;
 };
 

@@ -9,11 +9,11 @@
 #include "support/fake_keychain.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/app_settings.h"
-#include "ui/app/mcp_providers.h"
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/device_settings.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/local_auth_gate.h"
+#include "ui/app/mcp_providers.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -44,8 +44,8 @@
 #include "ui/widgets/vo_switch.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
-#include "vault/ai_credential_item.h"
 #include "ui/widgets/widget_test_support.h"
+#include "vault/ai_credential_item.h"
 
 #include <gtest/gtest.h>
 
@@ -573,7 +573,6 @@ TEST_F(SettingsScreenTest, Screenshots) {
   shoot(window.get(), "settings-end-dark");
 }
 
-
 // Answers every key check with the status set for it.
 class FakeKeyProvider {
  public:
@@ -675,7 +674,6 @@ TEST_F(SettingsScreenTest, IntegrationsComeBetweenShortcutsAndAbout) {
   EXPECT_EQ(titles.value(shortcuts + 1), "Integrations");
   EXPECT_EQ(titles.value(shortcuts + 2), "About");
 }
-
 
 // The Claude connector block, signed in, over the fake account server.
 class ConnectorTest : public SettingsScreenTest {
