@@ -157,7 +157,9 @@ QCoro::Task<void> McpRelayController::handle(McpRelayRequest request) {
   } catch (const std::exception& error) {
     failure.emplace(QStringLiteral("failed"), errorTypeName(error));
   }
-  if (failure) {
+  // A run cut short by the controller's end (its sessions closing) is answered by nobody: the
+  // relay client may be gone with it.
+  if (failure && !guard.gone()) {
     QCoro::Task<void> answering = mcpAnswerQuietly(actions, request.id, failure->first, failure->second);
     co_await std::move(answering);
   }

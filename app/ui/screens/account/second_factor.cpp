@@ -35,7 +35,6 @@ Notifier<bool>& dismissal() {
 }  // namespace
 
 QCoro::Task<bool> enableSecondFactor(QWidget* context) {
-  QPointer<QWidget> alive(context);
   ProviderContainer* container = &ProviderScope::of(context);
   QPointer<ProviderContainer> containerAlive(container);
   QCoro::Task<bool> asking = showTotpEnrolDialog(context);
