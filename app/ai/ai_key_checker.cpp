@@ -15,7 +15,7 @@
 namespace quorindal {
 namespace {
 
-QCoro::Task<void> replyDone(QPointer<QNetworkReply> reply) {
+QCoro::Task<void> keyCheckReplyDone(QPointer<QNetworkReply> reply) {
   if (!reply || reply->isFinished()) co_return;
   QCoro::Task<bool> finishing = signalOrGone(reply.data(), &QNetworkReply::finished);
   co_await std::move(finishing);
@@ -94,7 +94,7 @@ QCoro::Task<AiKeyCheck> AiKeyChecker::check(AiProvider provider, QString key) {
     reply->abort();
     reply->deleteLater();
   });
-  QCoro::Task<bool> answering = completesWithin(clock_, replyDone(reply), kTimeout);
+  QCoro::Task<bool> answering = completesWithin(clock_, keyCheckReplyDone(reply), kTimeout);
   const bool inTime = co_await std::move(answering);
   if (!inTime || !reply) co_return AiKeyCheck::unreachable;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -8,7 +8,7 @@ namespace {
 constexpr int kDefaultLifeSeconds = 30;
 
 // A value the server sent as text or as a number, as text; anything else is empty.
-QString textOf(const Json* value) {
+QString ticketTextOf(const Json* value) {
   if (!value) return {};
   if (value->is_string()) return QString::fromStdString(value->get<std::string>());
   if (value->is_number()) return QString::fromStdString(value->dump());
@@ -24,8 +24,8 @@ QString toString(const RelayTicket& ticket) {
 
 RelayTicket relayTicketOf(const Json& answer, const QDateTime& now) {
   RelayTicket ticket;
-  ticket.ticket = textOf(memberOf(answer, "ticket"));
-  ticket.url = textOf(memberOf(answer, "url"));
+  ticket.ticket = ticketTextOf(memberOf(answer, "ticket"));
+  ticket.url = ticketTextOf(memberOf(answer, "url"));
   const Json* expires = memberOf(answer, "expires_at");
   if (expires && expires->is_string())
     ticket.expiresAt = QDateTime::fromString(QString::fromStdString(expires->get<std::string>()), Qt::ISODateWithMs);

@@ -23,11 +23,11 @@
 namespace quorindal::test {
 namespace {
 
-constexpr QSize kScreen{1400, 900};
-const QString kMasterPassword = QStringLiteral("Correct-Horse-42!");
+constexpr QSize kAccountScreen{1400, 900};
+const QString kAccountPassword = QStringLiteral("Correct-Horse-42!");
 const QString kEmail = QStringLiteral("ada@example.com");
 
-QRegularExpression named(const QString& pattern) {
+QRegularExpression namedOnScreen(const QString& pattern) {
   return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
@@ -37,7 +37,7 @@ QJsonObject readJson(const QString& path) {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QString readFile(const QString& path) {
+QString readTextFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -55,7 +55,7 @@ class AccountRoad : public ::testing::Test {
     QDir().mkpath(shots_);
   }
   void TearDown() override {
-    if (HasFailure()) std::printf("program output:\n%s\n", qPrintable(readFile(log_).right(6000)));
+    if (HasFailure()) std::printf("program output:\n%s\n", qPrintable(readTextFile(log_).right(6000)));
   }
 
   // A device: its own home and desktop, the program started and shown.
@@ -63,12 +63,12 @@ class AccountRoad : public ::testing::Test {
     desk_.reset();
     home_ = scratch_.path() + "/" + name;
     QDir().mkpath(home_);
-    desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kScreen);
+    desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kAccountScreen);
     ASSERT_TRUE(desk_->ready()) << "no X server with a window manager";
     log_ = scratch_.path() + "/" + name + ".log";
     desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
     ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window";
-    ASSERT_TRUE(waitUntil([&] { return readFile(log_).contains("quorindal: first frame"); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return readTextFile(log_).contains("quorindal: first frame"); }, 30s));
     desk_->focusWindow();
   }
   void shot(const QString& step) {
@@ -94,7 +94,7 @@ class AccountRoad : public ::testing::Test {
     return double(differing) / (double(first.width() / 2) * double(first.height() / 2)) >= share;
   }
   bool shows(const QString& name, std::chrono::milliseconds limit = 10s) const {
-    return desk_->placeOf(named(name), limit).has_value();
+    return desk_->placeOf(namedOnScreen(name), limit).has_value();
   }
 
   QTemporaryDir scratch_;
@@ -107,25 +107,25 @@ class AccountRoad : public ::testing::Test {
 TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
   // 1. Device A: "Create account", then the vault's steps.
   startDevice("device-a");
-  ASSERT_TRUE(desk_->clickOn(named("welcome-create-account"))) << "no Create account on the welcome screen";
+  ASSERT_TRUE(desk_->clickOn(namedOnScreen("welcome-create-account"))) << "no Create account on the welcome screen";
   ASSERT_TRUE(shows("onboarding-password"));
-  desk_->clickOn(named("onboarding-password"));
-  desk_->type(kMasterPassword);
+  desk_->clickOn(namedOnScreen("onboarding-password"));
+  desk_->type(kAccountPassword);
   desk_->key("Tab");
-  desk_->type(kMasterPassword);
+  desk_->type(kAccountPassword);
   desk_->key("Return");
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(vaultFile()); }, 30s)) << "no vault was created";
   shot("recovery-key");
 
   // The recovery key through its Copy button, the box ticked, then each group until one is taken.
   desk_->setClipboard("nothing yet");
-  ASSERT_TRUE(desk_->clickOn(named("recovery-key-copy"))) << "no Copy button by the key";
+  ASSERT_TRUE(desk_->clickOn(namedOnScreen("recovery-key-copy"))) << "no Copy button by the key";
   static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
   QString key;
   ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
       << "the recovery key did not reach the clipboard: " << key.toStdString();
-  ASSERT_TRUE(desk_->clickOn(named("onboarding-written-down")));
-  ASSERT_TRUE(desk_->clickOn(named("onboarding-continue")));
+  ASSERT_TRUE(desk_->clickOn(namedOnScreen("onboarding-written-down")));
+  ASSERT_TRUE(desk_->clickOn(namedOnScreen("onboarding-continue")));
   ASSERT_TRUE(shows("onboarding-group"));
   bool accountStep = false;
   const QString confirm = scratch_.path() + "/confirm.png";
@@ -138,7 +138,8 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
     // A group that is taken brings the next step.
     if (!waitUntil([&] { return shows("onboarding-email", 0ms) || shows("onboarding-later", 0ms); }, 3s)) continue;
     // Quick unlock may come first where the device offers it: "Later" leads on.
-    if (shows("onboarding-later", 1500ms) && !shows("onboarding-email", 0ms)) desk_->clickOn(named("onboarding-later"));
+    if (shows("onboarding-later", 1500ms) && !shows("onboarding-email", 0ms))
+      desk_->clickOn(namedOnScreen("onboarding-later"));
     accountStep = shows("onboarding-email");
     break;
   }
@@ -147,7 +148,7 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
   shot("account-step");
 
   // 2. The account: the address, then the code the server e-mailed.
-  desk_->clickOn(named("onboarding-email"));
+  desk_->clickOn(namedOnScreen("onboarding-email"));
   desk_->type(kEmail);
   desk_->key("Return");
   ASSERT_TRUE(waitUntil([&] { return server_->hasAccount(kEmail); }, 30s)) << "the server got no registration";
@@ -156,7 +157,7 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
   const auto registrations = server_->requestsTo("POST", "/auth/register");
   ASSERT_EQ(registrations.size(), 1);
   EXPECT_EQ(registrations[0].body["email"], kEmail.toStdString());
-  EXPECT_FALSE(readFile(vaultFile()).contains(kMasterPassword));
+  EXPECT_FALSE(readTextFile(vaultFile()).contains(kAccountPassword));
   desk_->type(server_->codeFor(kEmail));
   desk_->key("Return");
   ASSERT_TRUE(waitUntil(
@@ -174,12 +175,12 @@ TEST_F(AccountRoad, AnAccountMadeOnOneDeviceOpensOnAnother) {
 
   // 3. Device B: "Sign in" with the same address and password; the account's vault arrives.
   startDevice("device-b");
-  ASSERT_TRUE(desk_->clickOn(named("welcome-sign-in"))) << "no Sign in on the welcome screen";
+  ASSERT_TRUE(desk_->clickOn(namedOnScreen("welcome-sign-in"))) << "no Sign in on the welcome screen";
   ASSERT_TRUE(shows("welcome-email"));
-  desk_->clickOn(named("welcome-email"));
+  desk_->clickOn(namedOnScreen("welcome-email"));
   desk_->type(kEmail);
-  desk_->clickOn(named("welcome-password"));
-  desk_->type(kMasterPassword);
+  desk_->clickOn(namedOnScreen("welcome-password"));
+  desk_->type(kAccountPassword);
   const int loginsBefore = server_->count("POST", "/auth/login");
   desk_->key("Return");
   ASSERT_TRUE(waitUntil([&] { return server_->count("POST", "/auth/login") > loginsBefore; }, 30s))

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
 
-QCoro::Task<bool> answer(bool yes) { co_return yes; }
+QCoro::Task<bool> linkAnswer(bool yes) { co_return yes; }
 
 // Whether any process of this machine has `text` in its command line.
 bool anyCommandLineHolds(const QByteArray& text) {
@@ -225,7 +225,7 @@ TEST_F(LinkManagerSshdTest, TheAgentSignsOnlyWithConsentAndOnlyUntilTheLinkExpir
   bool allow = true;
   linker->setSignDecider([&](AgentSignPrompt prompt) {
     prompts << prompt;
-    return answer(allow);
+    return linkAnswer(allow);
   });
   const auto session = openOn(a);
   ASSERT_TRUE(session);

@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
-const QString kKey =
+const QString kShareKey =
     "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIMxAJT4lKE1VtTDnGdQ2XbGJ0/vNmHqFRIjRnRAtJPnB quorindal-device:d1";
 
 TEST(SystemLocalShareTest, TheHostNameLosesLocalAndIsNeverEmpty) {
@@ -57,9 +57,9 @@ TEST(SystemLocalShareTest, AuthorizedKeysAreReadAndChangedInTheHomeItWasGiven) {
   QTemporaryDir home;
   SystemLocalShare share({.home = home.path(), .username = "ana"});
   EXPECT_EQ(runTask(share.readAuthorizedKeys()), "");  // missing
-  runTask(share.appendAuthorizedKey(kKey));
-  EXPECT_EQ(runTask(share.readAuthorizedKeys()), kKey + "\n");
-  EXPECT_THROW(runTask(share.appendAuthorizedKey(kKey + "\nssh-ed25519 AAAA evil")), InvalidArgumentError);
+  runTask(share.appendAuthorizedKey(kShareKey));
+  EXPECT_EQ(runTask(share.readAuthorizedKeys()), kShareKey + "\n");
+  EXPECT_THROW(runTask(share.appendAuthorizedKey(kShareKey + "\nssh-ed25519 AAAA evil")), InvalidArgumentError);
   runTask(share.removeAuthorizedLines([](const QString& line) { return line.contains("quorindal-device:d1"); }));
   EXPECT_EQ(runTask(share.readAuthorizedKeys()), "");
 }

@@ -29,9 +29,9 @@ using test::TestSshServer;
 using test::waitUntil;
 
 // Answers every connection with "echo:" and what it received.
-class EchoServer {
+class AgentEchoServer {
  public:
-  EchoServer() {
+  AgentEchoServer() {
     EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -46,7 +46,7 @@ class EchoServer {
   QTcpServer server_;
 };
 
-QByteArray roundTrip(quint16 port, const QByteArray& message) {
+QByteArray agentRoundTrip(quint16 port, const QByteArray& message) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, port);
   if (!socket.waitForConnected(5000)) return "no connection";
@@ -86,7 +86,7 @@ class SshForwardsOnSshd : public ::testing::Test {
 
   static TestSshServer* sshd_;
   std::unique_ptr<SshTransport> transport_;
-  EchoServer echo_;
+  AgentEchoServer echo_;
 };
 
 TestSshServer* SshForwardsOnSshd::sshd_ = nullptr;
@@ -95,8 +95,8 @@ TEST_F(SshForwardsOnSshd, ALocalForwardCarriesBytesBothWaysAndCloseDropsItsConne
   const auto forward = runTask(transport_->openLocalForward("", 0, "127.0.0.1", echo_.port()), 10s);
   ASSERT_GT(forward->boundPort(), 0);
   EXPECT_EQ(listeningAddress(forward->boundPort()), "0100007F");  // 127.0.0.1, never every interface
-  EXPECT_EQ(roundTrip(forward->boundPort(), "one"), "echo:one");
-  EXPECT_EQ(roundTrip(forward->boundPort(), "two"), "echo:two");
+  EXPECT_EQ(agentRoundTrip(forward->boundPort(), "one"), "echo:one");
+  EXPECT_EQ(agentRoundTrip(forward->boundPort(), "two"), "echo:two");
 
   QTcpSocket live;
   live.connectToHost(QHostAddress::LocalHost, forward->boundPort());

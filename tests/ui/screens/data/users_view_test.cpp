@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<DbSession> openSession(const TestDbServer& server, DbEngine engine) {
+std::unique_ptr<DbSession> openUsersSession(const TestDbServer& server, DbEngine engine) {
   DbConnectionItem::Fields f{.label = "db",
                              .engine = engine,
                              .host = server.host(),
@@ -132,7 +132,7 @@ TEST_F(UsersViewTest, LoginsMadeThroughTheDialogLogInAndADropAsksFirst) {
   for (const Case& c : std::vector<Case>{{"postgres", TestDbServer::Kind::postgres, DbEngine::postgres, ""},
                                          {"mariadb", TestDbServer::Kind::mariadb, DbEngine::mariadb, "@%"}}) {
     TestDbServer server(c.kind, {});
-    auto session = openSession(server, c.engine);
+    auto session = openUsersSession(server, c.engine);
     auto* view = window->put(new UsersView(*session));
     ASSERT_TRUE(waitUntil([&] { return view->controller().current().users.has_value(); }, 30s)) << c.name;
     EXPECT_EQ(window->findChild<QWidget*>("data-user-new")->isVisible(), true);
@@ -186,7 +186,7 @@ TEST_F(UsersViewTest, LoginsMadeThroughTheDialogLogInAndADropAsksFirst) {
 
 TEST_F(UsersViewTest, TheDialogShowsRequiredUnderBothFieldsAndPostgresHasNoHost) {
   TestDbServer server(TestDbServer::Kind::postgres, {});
-  auto session = openSession(server, DbEngine::postgres);
+  auto session = openUsersSession(server, DbEngine::postgres);
   auto* view = window->put(new UsersView(*session));
   QTest::mouseClick(view->findChild<VoButton*>("data-user-new"), Qt::LeftButton);
   QCoreApplication::processEvents();
@@ -216,7 +216,7 @@ TEST_F(UsersViewTest, TheStructureGridListsTheColumnsWithNullForAnAbsentDefault)
   server.sql(
       "CREATE DATABASE shop; CREATE TABLE shop.items (id int AUTO_INCREMENT PRIMARY KEY, name varchar(20), "
       "qty int NOT NULL DEFAULT 3)");
-  auto session = openSession(server, DbEngine::mariadb);
+  auto session = openUsersSession(server, DbEngine::mariadb);
   auto* view = window->put(new StructureView(*session, "shop", "items"));
   ASSERT_TRUE(waitUntil([&] { return view->controller().current().columns.has_value(); }, 30s));
   QCoreApplication::processEvents();
