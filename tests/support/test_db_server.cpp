@@ -97,7 +97,7 @@ QString TestDbServer::adminUser() const {
 
 void TestDbServer::takeAccount() {
   ::mkdir(kLockFolder, 0755);
-  const auto deadline = SteadyClock::now() + 240s;
+  const auto deadline = SteadyClock::now() + 540s;
   while (true) {
     // From the last account down: the sshd fixture takes them from the first up.
     for (int i = kAccounts - 1; i >= 0; --i) {
@@ -118,7 +118,7 @@ void TestDbServer::takeAccount() {
       }
       ::close(fd);
     }
-    if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 240 s");
+    if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 540 s");
     QThread::msleep(100);
   }
 }
