@@ -1,8 +1,8 @@
 #include "ai/ai_key_checker.h"
 
 #include "ai/ai_agents.h"
+#include "api/reply_done.h"
 #include "core/clock.h"
-#include "core/signal_or_gone.h"
 #include "core/task_within.h"
 
 #include <QNetworkAccessManager>
@@ -13,15 +13,6 @@
 #include <QUrl>
 
 namespace quorindal {
-namespace {
-
-QCoro::Task<void> keyCheckReplyDone(QPointer<QNetworkReply> reply) {
-  if (!reply || reply->isFinished()) co_return;
-  QCoro::Task<bool> finishing = signalOrGone(reply.data(), &QNetworkReply::finished);
-  co_await std::move(finishing);
-}
-
-}  // namespace
 
 QString AiKeyChecker::defaultApiAddress(AiProvider provider) {
   switch (provider) {
@@ -94,7 +85,7 @@ QCoro::Task<AiKeyCheck> AiKeyChecker::check(AiProvider provider, QString key) {
     reply->abort();
     reply->deleteLater();
   });
-  QCoro::Task<bool> answering = completesWithin(clock_, keyCheckReplyDone(reply), kTimeout);
+  QCoro::Task<bool> answering = completesWithin(clock_, replyDone(reply), kTimeout);
   const bool inTime = co_await std::move(answering);
   if (!inTime || !reply) co_return AiKeyCheck::unreachable;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,8 +1,8 @@
 #include "api/api_client.h"
 
+#include "api/reply_done.h"
 #include "api/secure_account_state_store.h"
 #include "core/bounded_json.h"
-#include "core/signal_or_gone.h"
 #include "core/task_within.h"
 
 #include <QNetworkAccessManager>
@@ -20,12 +20,6 @@ namespace {
 
 // Replies nest a few levels (a vault page: object, list, row); far deeper is not this server.
 constexpr int kMaxReplyDepth = 32;
-
-QCoro::Task<void> replyDone(QPointer<QNetworkReply> reply) {
-  if (!reply || reply->isFinished()) co_return;
-  QCoro::Task<bool> finishing = signalOrGone(reply.data(), &QNetworkReply::finished);
-  co_await std::move(finishing);
-}
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 

@@ -33,10 +33,9 @@ class VaultRepository;
 #define QUORINDAL_NO_ACCOUNT                                                                                 \
   "the account and sync subsystem is not built (no HTTP client, account-state store, API client or account " \
   "service): no sign-in and no sync; the signed-in flag stays false and this device has no account id"
-#define QUORINDAL_NO_REMOTE_ACCESS                                                                          \
-  "the session links and remote access subsystem is not built (no presence confirmer, device-key keeper, "  \
-  "publisher, relay client, listener or dialler): relay paths fail as unreachable (\"relay unavailable\") " \
-  "and this computer is not shared"
+#define QUORINDAL_NO_REMOTE_ACCESS                                                            \
+  "sharing this computer is not built (no publisher of its terminals): this computer is not " \
+  "shared and remote access cannot be turned on"
 
 // clang-format off
 #define QUORINDAL_ENGINE_SERVICES(SERVICE)                                                                                                     \
@@ -50,7 +49,7 @@ class VaultRepository;
   SERVICE(keyInstaller,      KeyInstaller,        keyInstallerProvider,      true,  e->keyInstaller(),      "")                                \
   SERVICE(googleSignIn,      GoogleSignInActions, googleSignInProvider,      true,  nullptr,                QUORINDAL_NO_ACCOUNT)              \
   SERVICE(localShare,        LocalShareActions,   localShareProvider,        true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
-  SERVICE(mcpRelay,          McpRelayActions,     mcpRelayActionsProvider,   true,  e->mcpRelay(),          "the MCP connector is not built")  \
+  SERVICE(mcpRelay,          McpRelayActions,     mcpRelayActionsProvider,   true,  e->mcpRelay(),          "the MCP connector needs the API client")  \
   SERVICE(remoteAccess,      RemoteAccessActions, remoteAccessProvider,      true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
   SERVICE(presenceConfirmer, PresenceConfirmer,   presenceConfirmerProvider, true,  e->presenceConfirmer(), QUORINDAL_NO_REMOTE_ACCESS)
 // clang-format on

@@ -9,6 +9,7 @@
 #include "support/engine_fixture.h"
 #include "support/run_task.h"
 #include "support/test_db_server.h"
+#include "ui/screens/data/admin_db_session.h"
 #include "ui/screens/data/db_result_model.h"
 #include "ui/screens/data/db_result_view.h"
 #include "ui/screens/data/sql_console_controller.h"
@@ -27,28 +28,6 @@ namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::unique_ptr<DbSession> openSession(const TestDbServer& server, DbEngine engine,
-                                       std::optional<QString> database = std::nullopt) {
-  DbConnectionItem::Fields f{.label = "db",
-                             .engine = engine,
-                             .host = server.host(),
-                             .port = server.port(),
-                             .username = server.adminUser(),
-                             .password = server.adminPassword(),
-                             .database = database,
-                             .viaHostId = std::nullopt,
-                             .tls = false,
-                             .tags = {}};
-  auto item =
-      std::make_shared<const DbConnectionItem>("c1", Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()), f);
-  auto session = std::make_unique<DbSession>(
-      item,
-      DbSessionDeps{.clients = dbClientFactory(Clock::system()), .tunnels = {}, .caBundlePath = {}, .caBundle = {}});
-  runTask(session->open(), 60s);
-  EXPECT_EQ(session->state(), DbSessionState::ready) << session->error().value_or("").toStdString();
-  return session;
-}
 
 class SqlConsoleTest : public EngineWindowTest<ShellWindow> {
  protected:
@@ -82,7 +61,7 @@ class SqlConsoleTest : public EngineWindowTest<ShellWindow> {
 TestDbServer* SqlConsoleTest::pg = nullptr;
 
 TEST_F(SqlConsoleTest, OpensOnTheDatabaseQuotedForItsEngineOrEmptyWithTheEnginesName) {
-  auto session = openSession(*pg, DbEngine::postgres);
+  auto session = openAdminSession(*pg, DbEngine::postgres);
   SqlConsole* withDb = show(*session, QString("post\"gres"));
   EXPECT_EQ(withDb->editor().text(), "SELECT * FROM \"post\"\"gres\".");
   EXPECT_EQ(withDb->findChild<VoText*>("data-sql-label")->text(), "post\"gres");
@@ -96,7 +75,7 @@ TEST_F(SqlConsoleTest, OpensOnTheDatabaseQuotedForItsEngineOrEmptyWithTheEngines
 }
 
 TEST_F(SqlConsoleTest, TheRunKeysSendOnlyTheSelectionAndBlanksRunTheWholeText) {
-  auto session = openSession(*pg, DbEngine::postgres);
+  auto session = openAdminSession(*pg, DbEngine::postgres);
   SqlConsole* console = show(*session);
   write(console, "SELECT 1 AS first;\nSELECT name FROM items ORDER BY id");
   console->editor().setSelection(1, 0, 1, 34);
@@ -119,7 +98,7 @@ TEST_F(SqlConsoleTest, TheRunKeysSendOnlyTheSelectionAndBlanksRunTheWholeText) {
 }
 
 TEST_F(SqlConsoleTest, DdlSaysNoRowAffectedAndAnErrorKeepsTheLastResult) {
-  auto session = openSession(*pg, DbEngine::postgres);
+  auto session = openAdminSession(*pg, DbEngine::postgres);
   SqlConsole* console = show(*session);
   auto* grid = console->findChild<DbResultView*>();
 
@@ -150,7 +129,7 @@ TEST_F(SqlConsoleTest, DdlSaysNoRowAffectedAndAnErrorKeepsTheLastResult) {
 }
 
 TEST_F(SqlConsoleTest, TheHistoryMenuListsTheTwentyNewestWithFailuresMarked) {
-  auto session = openSession(*pg, DbEngine::postgres);
+  auto session = openAdminSession(*pg, DbEngine::postgres);
   SqlConsole* console = show(*session);
   EXPECT_FALSE(console->findChild<QWidget*>("data-sql-history")->isEnabled());
   for (int i = 0; i < 25; ++i) {
@@ -188,8 +167,8 @@ TEST_F(SqlConsoleTest, StopEndsARunningStatementOnTheServer) {
     QString failure;  // MariaDB's SLEEP ends early with its row instead of failing
   };
   std::vector<Case> cases;
-  cases.push_back({"postgres", openSession(*pg, DbEngine::postgres), "SELECT pg_sleep(60)", "57014"});
-  cases.push_back({"mariadb", openSession(maria, DbEngine::mariadb), "SELECT SLEEP(60)", ""});
+  cases.push_back({"postgres", openAdminSession(*pg, DbEngine::postgres), "SELECT pg_sleep(60)", "57014"});
+  cases.push_back({"mariadb", openAdminSession(maria, DbEngine::mariadb), "SELECT SLEEP(60)", ""});
   for (Case& c : cases) {
     SqlConsole* console = show(*c.session);
     write(console, c.statement);

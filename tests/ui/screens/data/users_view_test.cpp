@@ -8,6 +8,7 @@
 #include "support/engine_fixture.h"
 #include "support/run_task.h"
 #include "support/test_db_server.h"
+#include "ui/screens/data/admin_db_session.h"
 #include "ui/screens/data/db_result_view.h"
 #include "ui/screens/data/users_view_controller.h"
 #include "ui/shell/shell_window.h"
@@ -25,27 +26,6 @@ namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::unique_ptr<DbSession> openUsersSession(const TestDbServer& server, DbEngine engine) {
-  DbConnectionItem::Fields f{.label = "db",
-                             .engine = engine,
-                             .host = server.host(),
-                             .port = server.port(),
-                             .username = server.adminUser(),
-                             .password = server.adminPassword(),
-                             .database = std::nullopt,
-                             .viaHostId = std::nullopt,
-                             .tls = false,
-                             .tags = {}};
-  auto item =
-      std::make_shared<const DbConnectionItem>("c1", Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()), f);
-  auto session = std::make_unique<DbSession>(
-      item,
-      DbSessionDeps{.clients = dbClientFactory(Clock::system()), .tunnels = {}, .caBundlePath = {}, .caBundle = {}});
-  runTask(session->open(), 60s);
-  EXPECT_EQ(session->state(), DbSessionState::ready) << session->error().value_or("").toStdString();
-  return session;
-}
 
 TEST(GeneratedDbPassword, IsTwentyFourCharactersOfTheAlphabetAndNeverTheSameTwice) {
   const QString alphabet = QString::fromLatin1(kDbPasswordAlphabet);
@@ -132,7 +112,7 @@ TEST_F(UsersViewTest, LoginsMadeThroughTheDialogLogInAndADropAsksFirst) {
   for (const Case& c : std::vector<Case>{{"postgres", TestDbServer::Kind::postgres, DbEngine::postgres, ""},
                                          {"mariadb", TestDbServer::Kind::mariadb, DbEngine::mariadb, "@%"}}) {
     TestDbServer server(c.kind, {});
-    auto session = openUsersSession(server, c.engine);
+    auto session = openAdminSession(server, c.engine);
     auto* view = window->put(new UsersView(*session));
     ASSERT_TRUE(waitUntil([&] { return view->controller().current().users.has_value(); }, 30s)) << c.name;
     EXPECT_EQ(window->findChild<QWidget*>("data-user-new")->isVisible(), true);
@@ -186,7 +166,7 @@ TEST_F(UsersViewTest, LoginsMadeThroughTheDialogLogInAndADropAsksFirst) {
 
 TEST_F(UsersViewTest, TheDialogShowsRequiredUnderBothFieldsAndPostgresHasNoHost) {
   TestDbServer server(TestDbServer::Kind::postgres, {});
-  auto session = openUsersSession(server, DbEngine::postgres);
+  auto session = openAdminSession(server, DbEngine::postgres);
   auto* view = window->put(new UsersView(*session));
   QTest::mouseClick(view->findChild<VoButton*>("data-user-new"), Qt::LeftButton);
   QCoreApplication::processEvents();
@@ -216,7 +196,7 @@ TEST_F(UsersViewTest, TheStructureGridListsTheColumnsWithNullForAnAbsentDefault)
   server.sql(
       "CREATE DATABASE shop; CREATE TABLE shop.items (id int AUTO_INCREMENT PRIMARY KEY, name varchar(20), "
       "qty int NOT NULL DEFAULT 3)");
-  auto session = openUsersSession(server, DbEngine::mariadb);
+  auto session = openAdminSession(server, DbEngine::mariadb);
   auto* view = window->put(new StructureView(*session, "shop", "items"));
   ASSERT_TRUE(waitUntil([&] { return view->controller().current().columns.has_value(); }, 30s));
   QCoreApplication::processEvents();

@@ -640,8 +640,10 @@ TEST_F(IntegrationsTest, AKeyIsCheckedStoredOnceUnderTheFirstRecordAndShownMaske
   submitKey("anthropic", "  sk-ant-bad-0000  ");
   ASSERT_TRUE(waitUntil([&] {
     auto* field = route() ? route()->findChild<VoTextField*>("ai-key") : nullptr;
-    return field && field->findChild<VoText*>() &&
-           std::any_of(route()->findChildren<VoText*>().cbegin(), route()->findChildren<VoText*>().cend(),
+    if (!field || !field->findChild<VoText*>()) return false;
+    // One list: iterators of two lists made by two calls would walk from one into the other.
+    const QList<VoText*> texts = route()->findChildren<VoText*>();
+    return std::any_of(texts.cbegin(), texts.cend(),
                        [](VoText* t) { return t->text() == "Anthropic (Claude Code) rejects this key."; });
   }));
   EXPECT_EQ(anthropicRecords().size(), 3);
