@@ -2,6 +2,7 @@
 # Creates the local accounts that the tests log in to over SSH. Each test server takes one
 # account at a time (see tests/support), so test programs running in parallel never share a home.
 # qdtest0 … qdtest7 log in to bash; qdtcsh logs in to tcsh, whose command lines are not POSIX.
+# qdtestdb owns the test database servers and has no password: nobody logs in to it.
 # The accounts share one password, random per machine, kept in a file only root reads (the
 # tests run as root and read it there); where the machine's own sshd takes passwords, nobody
 # else can guess it.
@@ -30,6 +31,7 @@ add_account() {
 for i in 0 1 2 3 4 5 6 7; do
   add_account "qdtest$i" /bin/bash
 done
+id qdtestdb >/dev/null 2>&1 || useradd --create-home --shell /bin/bash qdtestdb
 tcsh=$(command -v tcsh || true)
 if [ -n "$tcsh" ]; then
   grep -qx "$tcsh" /etc/shells || echo "$tcsh" >> /etc/shells

@@ -2,15 +2,15 @@
 
 #include "support/loopback_server_start.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <sys/file.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +22,11 @@ namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
-constexpr const char* kLockFolder = "/tmp/quorindal-test-users";
-constexpr int kAccounts = 8;
+// Every server runs as this one account, in a folder of its own: the servers need no login of their
+// own, and a test program that holds a server never waits for a second account while holding the first.
+constexpr const char* kDbAccount = "qdtestdb";
+constexpr qsizetype kMaxSweep = 512;
 
 [[noreturn]] void fail(const QString& what) { throw std::runtime_error(("test db server: " + what).toStdString()); }
 
@@ -70,10 +71,13 @@ QString pgBin(const QString& tool) {
 
 }  // namespace
 
-TestDbServer::TestDbServer(Kind kind, Options options) : kind_(kind), options_(options) {
-  if (::geteuid() != 0) fail("the database tests run as root (they start servers as the qdtest accounts)");
+TestDbServer::TestDbServer(Kind kind, Options options)
+    : kind_(kind), options_(options), dir_(QDir::tempPath() + "/quorindal-db-XXXXXX") {
+  if (::geteuid() != 0) fail("the database tests run as root (they start servers as the account qdtestdb)");
   if (!dir_.isValid()) fail("no temporary folder");
   takeAccount();
+  sweepLeftovers();
+  writeFile(dir_.path() + "/owner.pid", QByteArray::number(::getpid()));
   try {
     if (::chown(dir_.path().toLocal8Bit().constData(), uid_, gid_) != 0) fail("cannot hand the folder over");
     ::chmod(dir_.path().toLocal8Bit().constData(), 0755);
@@ -96,30 +100,28 @@ QString TestDbServer::adminUser() const {
 }
 
 void TestDbServer::takeAccount() {
-  ::mkdir(kLockFolder, 0755);
-  const auto deadline = SteadyClock::now() + 540s;
-  while (true) {
-    // From the last account down: the sshd fixture takes them from the first up.
-    for (int i = kAccounts - 1; i >= 0; --i) {
-      const QString name = QStringLiteral("qdtest%1").arg(i);
-      const passwd* entry = ::getpwnam(name.toLatin1().constData());
-      if (!entry) continue;
-      const QByteArray lockPath = QByteArray(kLockFolder) + "/" + name.toLatin1() + ".lock";
-      const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-      if (fd < 0) fail("cannot open " + QString::fromLatin1(lockPath));
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd_ = fd;
-        user_ = name;
-        uid_ = entry->pw_uid;
-        gid_ = entry->pw_gid;
-        // Servers an earlier program left behind under this account.
-        runProgram("runuser", {"-u", user_, "--", "kill", "-9", "-1"});
-        return;
-      }
-      ::close(fd);
-    }
-    if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 540 s");
-    QThread::msleep(100);
+  const passwd* entry = ::getpwnam(kDbAccount);
+  if (!entry) fail(QStringLiteral("no account %1 (scripts/setup-test-user.sh makes it)").arg(kDbAccount));
+  user_ = QString::fromLatin1(kDbAccount);
+  uid_ = entry->pw_uid;
+  gid_ = entry->pw_gid;
+}
+
+// A test stopped by its time limit never reaches its destructor: its server would run on. Each
+// folder names its test program; the servers of a program that is gone are killed, their folder removed.
+void TestDbServer::sweepLeftovers() const {
+  const QFileInfoList folders =
+      QDir(QDir::tempPath()).entryInfoList({QStringLiteral("quorindal-db-*")}, QDir::Dirs | QDir::NoSymLinks);
+  for (qsizetype i = 0; i < folders.size() && i < kMaxSweep; ++i) {
+    const QString path = folders[i].absoluteFilePath();
+    QFile owner(path + "/owner.pid");
+    if (!owner.open(QIODevice::ReadOnly)) continue;  // not yet written: a program starting now
+    bool ok = false;
+    const pid_t pid = owner.read(32).trimmed().toInt(&ok);
+    if (!ok || pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    // The postmaster's and mariadbd's command lines hold their data folder; postgres's helpers end with it.
+    runProgram("pkill", {"-9", "-u", user_, "-f", "--", path + "/"});
+    QDir(path).removeRecursively();
   }
 }
 
@@ -185,13 +187,17 @@ void TestDbServer::startMariaDb() {
   data_ = dir_.path() + "/mydata";
   log_ = dir_.path() + "/mariadb.log";
   const QString socket = dir_.path() + "/mariadb.sock";
-  mustRun("mariadb-install-db", {"--no-defaults", "--datadir=" + data_, "--user=" + user_,
+  // Servers of one account share nothing: each keeps its temporary tables in its own folder.
+  const QString tmp = dir_.path() + "/tmp";
+  if (!QDir().mkpath(tmp) || ::chown(tmp.toLocal8Bit().constData(), uid_, gid_) != 0) fail("cannot make " + tmp);
+  mustRun("mariadb-install-db", {"--no-defaults", "--datadir=" + data_, "--user=" + user_, "--tmpdir=" + tmp,
                                  "--auth-root-authentication-method=normal", "--skip-test-db"});
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = freeLoopbackPort();
     QStringList args = {"--no-defaults",
                         "--user=" + user_,
                         "--datadir=" + data_,
+                        "--tmpdir=" + tmp,
                         "--bind-address=127.0.0.1",
                         QStringLiteral("--port=%1").arg(port_),
                         "--socket=" + socket,
@@ -229,11 +235,8 @@ void TestDbServer::stop() {
       mariadbd_.waitForFinished();
     }
   }
-  if (lockFd_ >= 0) {
-    if (!user_.isEmpty()) runProgram("runuser", {"-u", user_, "--", "kill", "-9", "-1"});
-    ::close(lockFd_);
-    lockFd_ = -1;
-  }
+  // Postgres's helpers outlive an immediate stop for a moment; none may keep the folder.
+  if (!data_.isEmpty()) runProgram("pkill", {"-9", "-u", user_, "-f", "--", dir_.path() + "/"});
 }
 
 QString TestDbServer::sql(const QString& statement, const QString& database) const {

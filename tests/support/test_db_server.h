@@ -18,8 +18,7 @@ struct TestDbCertificates {
 };
 
 // A real PostgreSQL 15 or MariaDB 10.11 server in a temporary folder on a free 127.0.0.1 port.
-// The servers refuse to run as root, so the fixture holds one test account (qdtest0 … qdtest7,
-// under the same per-account lock as the sshd fixture) that owns the data folder and the server.
+// The servers refuse to run as root: every one runs as the account qdtestdb, which owns its folder.
 // The administrator is "postgres" / "admin" with adminPassword(). With TLS the server presents a
 // certificate for the IP address 127.0.0.1 only (so "localhost" is a wrong name), signed by
 // certificates().caPath. Needs root. Throws std::runtime_error when the server cannot start.
@@ -56,6 +55,7 @@ class TestDbServer {
 
  private:
   void takeAccount();
+  void sweepLeftovers() const;
   void makeCertificates();
   void startPostgres();
   void startMariaDb();
@@ -65,7 +65,6 @@ class TestDbServer {
   Kind kind_;
   Options options_;
   QTemporaryDir dir_;
-  int lockFd_ = -1;
   QString user_;
   uid_t uid_ = 0;
   gid_t gid_ = 0;

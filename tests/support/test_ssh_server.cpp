@@ -44,7 +44,7 @@ constexpr const char* kLockFolder = "/tmp/quorindal-test-users";
 constexpr const char* kFixtureKeysFolder = "/run/quorindal-test-sshd";
 constexpr int kAccounts = 8;
 constexpr const char* kTcshAccount = "qdtcsh";
-constexpr auto kAccountWait = 540s;  // under the suite's 600 s limit: with many servers at once, a turn can be long
+constexpr auto kAccountWait = 240s;  // under a test's 300 s limit, so the wait says why it failed
 constexpr auto kStartWait = 5s;
 constexpr int kStartAttempts = 5;
 
@@ -174,7 +174,7 @@ void TestSshServer::takeAccount(bool tcsh) {
       ::close(fd);
     }
     if (!anyAccount) fail("no test account " + names.join(", ") + ": run scripts/setup-test-user.sh as root");
-    if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 540 s");
+    if (SteadyClock::now() >= deadline) fail("every test account stayed busy for 240 s");
     QThread::msleep(100);
   }
 }
