@@ -2,6 +2,8 @@
 
 #include "ui/widgets/vo_paint.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,7 +13,25 @@ namespace quorindal {
 
 namespace {
 constexpr const char* kContentProperty = "_q_voModalContent";
-}
+
+// Inside a scroll area the content's layout tells only the content when it changes: the page
+// hears of it from here, so a dialog grows with what appears in it (a note, an error, buttons).
+class ContentGrowthRelay : public QObject {
+ public:
+  ContentGrowthRelay(QWidget* content, QWidget* page) : QObject(content), page_(page) {
+    content->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) QCoreApplication::postEvent(page_, new QEvent(QEvent::LayoutRequest));
+    return false;
+  }
+
+ private:
+  QWidget* page_;
+};
+}  // namespace
 
 void voSetModalContent(QWidget* page, QWidget* content, bool scrolls) {
   auto* layout = new QVBoxLayout(page);
@@ -31,6 +51,7 @@ void voSetModalContent(QWidget* page, QWidget* content, bool scrolls) {
   scroll->setWidget(content);
   // setWidget turns the background filling on; the page draws the surface itself.
   content->setAutoFillBackground(false);
+  new ContentGrowthRelay(content, page);
   layout->addWidget(scroll);
 }
 

@@ -145,8 +145,8 @@ SecondFactorRequiredNote::SecondFactorRequiredNote(QString message, QWidget* par
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(account::kNoteButtonGap);
-  auto* text = voWrapping(new VoText(std::move(message), [](const Vo& vo) { return vo.type.smallMuted(); }));
-  column->addWidget(text);
+  message_ = voWrapping(new VoText(std::move(message), [](const Vo& vo) { return vo.type.smallMuted(); }));
+  column->addWidget(message_);
   auto* enable = followText(new VoButton(
                                 {}, [this] { enableSecondFactor(this); }, VoButtonVariant::secondary),
                             totpRequiredTurnOn, &VoButton::setLabel);
@@ -155,5 +155,7 @@ SecondFactorRequiredNote::SecondFactorRequiredNote(QString message, QWidget* par
   enable->setSmall(true);
   column->addWidget(enable, 0, Qt::AlignLeft);
 }
+
+void SecondFactorRequiredNote::setMessage(const QString& message) { message_->setText(message); }
 
 }  // namespace quorindal

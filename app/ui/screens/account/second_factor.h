@@ -56,6 +56,12 @@ class SecondFactorRequiredNote : public QWidget {
 
  public:
   explicit SecondFactorRequiredNote(QString message, QWidget* parent = nullptr);
+
+  // The host's message, for a host that follows the language.
+  void setMessage(const QString& message);
+
+ private:
+  VoText* message_;
 };
 
 }  // namespace quorindal

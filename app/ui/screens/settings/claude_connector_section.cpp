@@ -11,6 +11,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/account/second_factor.h"
 #include "ui/screens/settings/connector_texts.h"
 #include "ui/screens/settings/settings_metrics.h"
 #include "ui/theme/brand_mark_icon.h"
@@ -297,8 +298,8 @@ McpCodeDialog::McpCodeDialog(McpRelayActions& actions, VoModalRoute& route, QWid
   }));
   errorText_->setObjectName(QStringLiteral("mcp-code-error"));
   column->addWidget(errorText_);
-  secondFactorText_ = muted(QStringLiteral("mcp-code-second-factor"));
-  column->addWidget(secondFactorText_);
+  secondFactorNote_ = new SecondFactorRequiredNote(QString());
+  column->addWidget(secondFactorNote_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   cancel_ = new VoButton(
@@ -349,8 +350,8 @@ void McpCodeDialog::apply() {
   body_->setVisible(found_.has_value());
   errorText_->setText(error_.value_or(QString()));
   errorText_->setVisible(found_ && error_);
-  secondFactorText_->setText(t.text(connector_texts::secondFactor));
-  secondFactorText_->setVisible(found_ && secondFactor_);
+  secondFactorNote_->setMessage(t.text(connector_texts::secondFactor));
+  secondFactorNote_->setVisible(found_ && secondFactor_);
   cancel_->setEnabled(!busy_);
   next_->setEnabled(!busy_);
 }

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace quorindal {
 
 class VoButton;
+class SecondFactorRequiredNote;
 class VoModalRoute;
 class VoSwitch;
 class VoText;
@@ -63,7 +64,7 @@ class McpCodeDialog : public QWidget {
   VoTextField* code_;
   VoText* body_;
   VoText* errorText_;
-  VoText* secondFactorText_;
+  SecondFactorRequiredNote* secondFactorNote_;
   VoButton* cancel_;
   VoButton* next_;
   Lifetime life_;

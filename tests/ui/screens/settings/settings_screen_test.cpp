@@ -742,9 +742,25 @@ TEST_F(ConnectorTest, ACodeIsLookedUpThenApprovedAndGrantsAreRevoked) {
   QTest::mouseClick(route()->findChild<VoButton*>("mcp-code-next"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !route()->findChild<VoTextField*>("mcp-code")->isVisible(); }));
   QTest::mouseClick(route()->findChild<VoButton*>("mcp-code-next"), Qt::LeftButton);  // Allow, without a second factor
-  ASSERT_TRUE(waitUntil([&] { return route()->findChild<VoText*>("mcp-code-second-factor")->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return route()->findChild<QWidget*>("totp-required-note")->isVisible(); }));
   EXPECT_FALSE(route()->findChild<VoText*>("mcp-code-error")->isVisible());
+  // The card grows with the note: the buttons stay inside it.
+  for (const char* name : {"mcp-code-next", "totp-required-enable"}) {
+    auto* button = route()->findChild<VoButton*>(name);
+    QWidget* card = route()->findChild<QWidget*>("mcp-code")->parentWidget();
+    while (card->parentWidget() != route()) card = card->parentWidget();
+    EXPECT_TRUE(
+        waitUntil([&] { return card->rect().contains(QRect(button->mapTo(card, QPoint(0, 0)), button->size())); }, 2s))
+        << name;
+  }
   shoot(window.get(), "integrations-code-second-factor");
+  // The note's button starts the enrolment above the code dialog; leaving it comes back to "Allow".
+  VoModalRoute* codeRoute = route();
+  QTest::mouseClick(codeRoute->findChild<VoButton*>("totp-required-enable"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return route() != codeRoute; }));
+  route()->pop(false);
+  ASSERT_TRUE(waitUntil([&] { return route() == codeRoute; }));
+  EXPECT_TRUE(route()->findChild<VoButton*>("mcp-code-next")->isEnabled());
   route()->pop(false);
   ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
 
