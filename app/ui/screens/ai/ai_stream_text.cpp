@@ -2,11 +2,56 @@
 
 #include "ui/util/discard_widget.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace quorindal {
 namespace {
+
+// A piece remembers its height for the last few widths. A selectable label lays out its whole
+// text again at every height question, and a layout pass of the thread asks every piece several
+// times (size hint, minimum, height for width): without this, each pass cost the length of the
+// whole answer instead of that of its last piece.
+class StreamPiece : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  void setPieceText(const QString& text) {
+    if (text == QLabel::text()) return;
+    forget();
+    setText(text);
+  }
+
+  int heightForWidth(int width) const override {
+    for (const auto& [w, h] : known_)
+      if (w == width) return h;
+    const int height = QLabel::heightForWidth(width);
+    known_[next_] = {width, height};
+    next_ = (next_ + 1) % known_.size();
+    return height;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::ContentsRectChange) forget();
+    QLabel::changeEvent(event);
+  }
+
+ private:
+  void forget() {
+    known_.fill({-1, -1});
+    next_ = 0;
+  }
+
+  mutable std::array<std::pair<int, int>, 4> known_{{{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}};
+  mutable std::size_t next_ = 0;
+};
+
+void setPieceText(QLabel* piece, const QString& text) { static_cast<StreamPiece*>(piece)->setPieceText(text); }
 
 // Where the piece that starts at `start` ends when `text` runs past the piece size: after the
 // last line break in its second half (the break itself belongs to no piece), else after the
@@ -33,7 +78,7 @@ AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
 }
 
 QLabel* AiStreamText::addPiece() {
-  auto* label = new QLabel(this);
+  auto* label = new StreamPiece(this);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(selectable_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
@@ -73,12 +118,12 @@ void AiStreamText::appendTail(qsizetype from) {
   qsizetype start = from;
   while (text_.size() - start > kPieceChars) {
     const auto [end, next] = cutOf(text_, start);
-    pieces_.back()->setText(text_.mid(start, end - start));
+    setPieceText(pieces_.back(), text_.mid(start, end - start));
     addPiece();
     start = next;
   }
   lastStart_ = start;
-  pieces_.back()->setText(text_.mid(start));
+  setPieceText(pieces_.back(), text_.mid(start));
 }
 
 }  // namespace quorindal

@@ -80,8 +80,14 @@ AiKeyDialog::AiKeyDialog(AiProvider provider, VoModalRoute& route, QWidget* pare
   });
   create->setObjectName(QStringLiteral("ai-key-create"));
   column->addWidget(create, 0, Qt::AlignLeft);
-  field_ = new VoTextField(
-      {.mono = true, .obscure = true, .autofocus = true, .onSubmitted = [this](const QString&) { submit(); }});
+  // The label is set in the language in effect below; the paste group brings the reveal control
+  // (a pasted key is checked by eye) and no copy, so a stored key never goes back to the clipboard.
+  field_ = new VoTextField({.label = QString(),
+                            .mono = true,
+                            .obscure = true,
+                            .autofocus = true,
+                            .onSubmitted = [this](const QString&) { submit(); },
+                            .pasteable = true});
   field_->setObjectName(QStringLiteral("ai-key"));
   column->addWidget(field_);
   auto* note = voWrapping(new VoText(QString(), [](const Vo& v) { return v.type.smallMuted(); }));
@@ -142,6 +148,8 @@ QCoro::Task<void> AiKeyDialog::submit() {
     error_ = t.text(outcome == AiKeyCheck::invalid ? integrations_texts::rejects : integrations_texts::unreachable,
                     {{"label", label}});
     apply();
+    // The field lost the focus while disabled: give it back for the next try.
+    field_->editor()->setFocus();
     co_return;
   }
   try {
@@ -153,6 +161,7 @@ QCoro::Task<void> AiKeyDialog::submit() {
     if (guard.gone()) co_return;
     checking_ = false;
     apply();
+    field_->editor()->setFocus();
     co_return;
   }
   if (guard.gone()) co_return;

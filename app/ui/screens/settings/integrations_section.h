@@ -1,11 +1,15 @@
 #pragma once
 
-// The settings' integrations: one row per AI provider with its stored key (masked) and the
-// buttons that add, replace or remove it. Rebuilt at every change of the vault.
+// The settings' integrations: the GitHub accounts with their connect and disconnect buttons, the
+// Claude connector, and one row per AI provider with its stored key (masked) and the buttons
+// that add, replace or remove it. Rebuilt at every change of the vault.
 
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
+
+class QHBoxLayout;
 
 namespace quorindal {
 
@@ -24,8 +28,13 @@ class IntegrationsSection : public QWidget {
     VoButton* remove;
   };
   void apply();
+  void applyGithub();
 
   VoText* intro_;
+  VoText* githubSubtitle_;
+  VoButton* githubConnect_;
+  QHBoxLayout* githubButtons_;
+  QStringList githubShown_;  // the logins the disconnect buttons were made for
   std::vector<Row> rows_;
 };
 

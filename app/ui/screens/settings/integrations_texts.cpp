@@ -38,5 +38,17 @@ const Text checking{"integrations.checking", "Checking…", "Vérification…"};
 const Text rejects{"integrations.rejects", "{label} rejects this key.", "{label} refuse cette clé."};
 const Text unreachable{"integrations.unreachable", "{label} cannot be reached: check the connection and try again.",
                        "{label} est injoignable : vérifiez la connexion puis réessayez."};
+const Text githubNotConnected{"integrations.githubNotConnected", "Not connected", "Non connecté"};
+const Text githubConnect{"integrations.githubConnect", "Connect", "Connecter"};
+const Text githubAddAccount{"integrations.githubAddAccount", "Add an account", "Ajouter un compte"};
+const Text githubDisconnect{"integrations.githubDisconnect", "Disconnect", "Déconnecter"};
+const Text githubDisconnectTitle{"integrations.githubDisconnectTitle", "Disconnect @{login}?",
+                                 "Déconnecter @{login} ?"};
+const Text githubDisconnectBody{
+    "integrations.githubDisconnectBody",
+    "The token is removed from the vault on all your devices. Repositories already cloned stay where they are. "
+    "Revoke the token on GitHub if you no longer need it.",
+    "Le jeton est retiré du coffre sur tous vos appareils. Les dépôts déjà clonés restent en place. Pensez à "
+    "révoquer le jeton sur GitHub s'il ne sert plus."};
 
 }  // namespace quorindal::integrations_texts

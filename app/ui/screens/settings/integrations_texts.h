@@ -26,5 +26,11 @@ extern const Text save;
 extern const Text checking;
 extern const Text rejects;
 extern const Text unreachable;
+extern const Text githubNotConnected;
+extern const Text githubConnect;
+extern const Text githubAddAccount;
+extern const Text githubDisconnect;
+extern const Text githubDisconnectTitle;
+extern const Text githubDisconnectBody;
 
 }  // namespace quorindal::integrations_texts

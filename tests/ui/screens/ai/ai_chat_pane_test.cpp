@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,44 @@ TEST(AiStreamTextTest, GrowingTextOnlyTouchesItsLastPiece) {
   view.setText(QStringLiteral("another answer"));
   ASSERT_EQ(view.pieces().size(), 1u);
   EXPECT_EQ(view.pieces().front()->text(), "another answer");
+}
+
+// A layout pass of a growing answer lays out its last piece only: the pieces above answer their
+// heights from what they measured before, however many passes the chunks cause.
+TEST(AiStreamTextTest, LayoutPassesWhileStreamingLeaveFinishedPiecesAlone) {
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* view = new AiStreamText;
+  area.setWidget(view);
+  area.resize(400, 600);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QString text;
+  while (text.size() < 6 * AiStreamText::kPieceChars) text += QStringLiteral("word ");
+  view->setText(text);
+  QCoreApplication::processEvents();
+  ASSERT_GT(view->pieces().size(), 3u);
+  int finishedLayouts = 0;
+  for (std::size_t i = 0; i + 1 < view->pieces().size(); ++i) {
+    auto* document = view->pieces()[i]->findChild<QTextDocument*>();
+    ASSERT_NE(document, nullptr) << "a selectable piece lays out through a document";
+    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &area,
+                     [&] { ++finishedLayouts; });
+  }
+  // Settled first: the show's own passes (polish, scroll bar) are not the chunks'.
+  for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
+    const int before = finishedLayouts;
+    QTest::qWait(30);
+    quiet = finishedLayouts == before ? quiet + 1 : 0;
+  }
+  finishedLayouts = 0;
+  for (int chunk = 0; chunk < 40; ++chunk) {
+    text += QStringLiteral("more words ");
+    view->setText(text);
+    QCoreApplication::processEvents();  // one layout pass per chunk
+  }
+  EXPECT_EQ(finishedLayouts, 0);
+  EXPECT_TRUE(view->pieces().back()->text().endsWith(QStringLiteral("more words ")));
 }
 
 class AiPaneLongAnswerTest : public AiPaneTest {

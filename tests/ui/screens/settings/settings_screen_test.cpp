@@ -6,11 +6,13 @@
 #include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
 #include "support/fake_account_server.h"
+#include "support/fake_github_server.h"
 #include "support/fake_keychain.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/app_settings.h"
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/device_settings.h"
+#include "ui/app/github_providers.h"
 #include "ui/app/keymap_state.h"
 #include "ui/app/local_auth_gate.h"
 #include "ui/app/mcp_providers.h"
@@ -34,6 +36,7 @@
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_key_hint.h"
 #include "ui/widgets/vo_menu.h"
@@ -46,10 +49,13 @@
 #include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/widget_test_support.h"
 #include "vault/ai_credential_item.h"
+#include "vault/github_account_item.h"
+#include "ssh/editor/github_addresses.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -647,6 +653,8 @@ TEST_F(IntegrationsTest, AKeyIsCheckedStoredOnceUnderTheFirstRecordAndShownMaske
                        [](VoText* t) { return t->text() == "Anthropic (Claude Code) rejects this key."; });
   }));
   EXPECT_EQ(anthropicRecords().size(), 3);
+  // The key can be mended at once from the keyboard.
+  EXPECT_TRUE(waitUntil([&] { return route()->findChild<VoTextField*>("ai-key")->editor()->hasFocus(); }));
   shoot(window.get(), "integrations-key-dialog-error");
   route()->pop(false);
   ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
@@ -666,6 +674,116 @@ TEST_F(IntegrationsTest, AKeyIsCheckedStoredOnceUnderTheFirstRecordAndShownMaske
   QTest::qWait(100);
   EXPECT_EQ(provider.checks, 2);
   EXPECT_NE(route(), nullptr);
+}
+
+// The key field says what it holds and hides the key as typed, with a control that shows it.
+TEST_F(IntegrationsTest, TheKeyFieldIsLabelledAndRevealsTheKeyOnDemand) {
+  click(find("integration-ai-gemini-set"));
+  ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("ai-key"); }));
+  auto* field = route()->findChild<VoTextField*>("ai-key");
+  ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
+  QTest::keyClicks(field->editor(), "AIza-secret-0000");
+  const QList<VoText*> texts = field->findChildren<VoText*>();
+  EXPECT_TRUE(std::any_of(texts.cbegin(), texts.cend(), [](VoText* t) { return t->text() == "API key"; }));
+  auto* line = qobject_cast<QLineEdit*>(field->editor());
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(line->echoMode(), QLineEdit::Normal);
+  auto* reveal = field->findChild<VoIconButton*>("field-reveal");
+  ASSERT_NE(reveal, nullptr);
+  QTest::mouseClick(reveal, Qt::LeftButton);
+  EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(line->displayText(), "AIza-secret-0000");
+  EXPECT_EQ(field->findChild<VoIconButton*>("field-copy"), nullptr) << "a stored key never goes to the clipboard";
+  QTest::mouseClick(reveal, Qt::LeftButton);
+  EXPECT_NE(line->echoMode(), QLineEdit::Normal);
+}
+
+// The GitHub row over GitHub on 127.0.0.1: a token is checked and stored with its account, the
+// same login connected again keeps one record, and Disconnect removes the account after asking.
+class IntegrationsGithubTest : public SettingsScreenTest {
+ protected:
+  IntegrationsGithubTest() {
+    extra = {ProviderContainer::overrideWithValue(
+        githubAddressesProvider,
+        std::make_shared<GithubAddresses>(GithubAddresses{github.apiAddress(), github.webAddress()}))};
+    mount({900, 2400});
+  }
+  QString subtitle() const {
+    auto* text = find<VoText>("integration-github-subtitle");
+    return text ? text->text() : QString();
+  }
+  QStringList accounts() const {
+    QStringList out;
+    for (const auto& item : vaults.vault->allOf<GithubAccountItem>())
+      out << item->id() + "=" + item->login() + "=" + item->token();
+    return out;
+  }
+  // Types `token` in the open dialog's field, in place of what it held, and presses Enter.
+  void typeToken(const QString& token) {
+    ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("github-token"); }));
+    auto* field = route()->findChild<VoTextField*>("github-token");
+    ASSERT_TRUE(waitUntil([&] { return field->editor()->hasFocus(); }));
+    QTest::keyClick(field->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field->editor(), token);
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+  }
+  bool routeShows(const QString& sentence) const {
+    if (!route()) return false;
+    const QList<VoText*> texts = route()->findChildren<VoText*>();
+    return std::any_of(texts.cbegin(), texts.cend(), [&](VoText* t) { return t->text() == sentence; });
+  }
+
+  FakeGithubServer github;
+};
+
+TEST_F(IntegrationsGithubTest, AnAccountIsConnectedOnceAndDisconnectedAfterAsking) {
+  EXPECT_EQ(subtitle(), "Not connected");
+  EXPECT_EQ(find<VoButton>("integration-github-connect")->label(), "Connect");
+
+  click(find("integration-github-connect"));
+  typeToken("ghp_wrong");
+  ASSERT_TRUE(waitUntil([&] { return routeShows("GitHub rejects this token: check it or create a new one."); }));
+  EXPECT_TRUE(accounts().isEmpty());
+  shoot(window.get(), "github-connect-dialog-error");
+  typeToken(github.token());
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  ASSERT_EQ(accounts().size(), 1);
+  EXPECT_EQ(accounts().front().section('=', 1), "octo=" + github.token());
+  ASSERT_TRUE(waitUntil([&] { return subtitle() == "@octo"; })) << subtitle().toStdString();
+  EXPECT_EQ(find<VoButton>("integration-github-connect")->label(), "Add an account");
+
+  // The same login again: its record keeps its id.
+  const QString firstId = accounts().front().section('=', 0, 0);
+  click(find("integration-github-connect"));
+  typeToken(github.token());
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  EXPECT_EQ(accounts(), QStringList({firstId + "=octo=" + github.token()}));
+
+  runTask(vaults.vault->upsert(std::make_shared<const GithubAccountItem>(
+      vaults.vault->newId(), Timestamp::now(), GithubAccountItem::Fields{"hubot", "ghp_other", {}, {}})));
+  ASSERT_TRUE(waitUntil([&] { return subtitle() == "@octo, @hubot" || subtitle() == "@hubot, @octo"; }))
+      << subtitle().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return find("integration-github-remove-hubot") != nullptr; }));
+  if (!qEnvironmentVariable("QUORINDAL_SHOTS").isEmpty()) {
+    for (const bool dark : {false, true}) {
+      themed(dark);
+      shoot(window.get(), dark ? "integrations-github-dark" : "integrations-github-light");
+    }
+  }
+
+  // Cancel keeps the account; confirming removes it and only it.
+  click(find("integration-github-remove-octo"));
+  ASSERT_TRUE(waitUntil([&] { return routeShows("Disconnect @octo?"); }));
+  QTest::mouseClick(route()->findChild<QWidget*>("confirm-cancel"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return route() == nullptr; }));
+  EXPECT_EQ(accounts().size(), 2);
+  click(find("integration-github-remove-octo"));
+  ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<QWidget*>("confirm-ok"); }));
+  QTest::mouseClick(route()->findChild<QWidget*>("confirm-ok"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return subtitle() == "@hubot"; })) << subtitle().toStdString();
+  ASSERT_EQ(accounts().size(), 1);
+  EXPECT_TRUE(accounts().front().contains("=hubot="));
+  EXPECT_EQ(find("integration-github-remove-octo"), nullptr);
 }
 
 TEST_F(SettingsScreenTest, IntegrationsComeBetweenShortcutsAndAbout) {
