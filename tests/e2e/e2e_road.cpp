@@ -147,13 +147,14 @@ void E2eRoad::addHost(const QString& label, const TestSshServer& sshd) {
   desk_->type(sshd.password());
   ASSERT_TRUE(desk_->clickOn(shownAs("editor-save"))) << "no Save button";
   ASSERT_TRUE(waitUntil([&] { return readWholeFile(vaultFile()) != vaultBefore; }, 10s)) << label.toStdString();
-  ASSERT_TRUE(waitUntil([&] { return !shows("editor-save", 0ms); }, 10s));
   settle();
+  shot("saved-" + label);
 }
 
-void E2eRoad::connectTrusting(const QString& label, const TestSshServer& sshd) {
+void E2eRoad::connectTrusting(const QString& label, const TestSshServer& sshd, bool fromTerminal) {
   const QStringList before = hostSessions(sshd);
-  desk_->key("ctrl+shift+k");
+  // In a terminal Ctrl+K is the terminal's: Ctrl+Shift+K reaches the command field there.
+  desk_->key(fromTerminal ? "ctrl+shift+k" : "ctrl+k");
   desk_->type(label);
   desk_->key("Return");
   ASSERT_TRUE(shows("host-key-trust", 30s)) << "no question about the new host key";

@@ -42,8 +42,8 @@ class E2eRoad : public ::testing::Test {
   // A vault host named `label` on the fixture, with its own password, from "New host".
   void addHost(const QString& label, const TestSshServer& sshd);
   // Connects `label` from the command field and trusts its new key from the keyboard; the host
-  // then holds the program's tmux session.
-  void connectTrusting(const QString& label, const TestSshServer& sshd);
+  // then holds the program's tmux session. `fromTerminal`: the keyboard is in a terminal.
+  void connectTrusting(const QString& label, const TestSshServer& sshd, bool fromTerminal = false);
   // The program's tmux sessions on the host.
   static QStringList hostSessions(const TestSshServer& sshd);
 
