@@ -171,6 +171,13 @@ void ConnectionWorkspace::refresh() {
   body_ = next;
 }
 
+void ConnectionWorkspace::setConnection(DbConnectionItemPtr connection) {
+  if (!connection || connection == connection_) return;
+  connection_ = std::move(connection);
+  headerKey_.clear();
+  refresh();
+}
+
 void ConnectionWorkspace::rebuildHeader() {
   QLayout* row = header_->layout();
   while (QLayoutItem* item = row->takeAt(0)) {

@@ -35,6 +35,8 @@ class ConnectionWorkspace : public QWidget {
 
   // Shows the session's present state, the chosen table and view.
   void refresh();
+  // The same connection as stored again (edited): the header shows its new values.
+  void setConnection(DbConnectionItemPtr connection);
   QWidget* body() const { return body_; }
 
  private:

@@ -57,6 +57,11 @@ QCoro::Task<bool> deleteDbConnection(QWidget* context, ProviderContainer& state,
   co_await std::move(closing);
   QCoro::Task<void> removing = vault->remove(item->id());
   co_await std::move(removing);
+  // A screen still showing the connection while its session closed registers a fresh idle one.
+  if (manager->sessionOf(item->id())) {
+    QCoro::Task<void> closingAgain = manager->closeSession(item->id());
+    co_await std::move(closingAgain);
+  }
   co_return true;
 }
 

@@ -215,7 +215,10 @@ void DataScreen::rebuildRight() {
   } else if (!narrow_) {
     key = hasConnections ? QStringLiteral("data-empty|some") : QStringLiteral("data-empty|none");
   }
-  if (key == rightKey_) return;
+  if (key == rightKey_) {
+    if (workspace_) workspace_->setConnection(record);
+    return;
+  }
   rightKey_ = key;
   clearLayout(right_->layout());
   workspace_ = nullptr;
@@ -225,8 +228,15 @@ void DataScreen::rebuildRight() {
         .changeView = [this, id](int view) { controller_->setView(id, view); },
         .connect = [this, id] { ignoringFailure(controller_->connectTo(id)); },
         .disconnect = [this, id] { ignoringFailure(controller_->disconnect(id)); },
-        .edit = [this, record] { ignoringFailure(edit(record)); },
-        .menu = [this, record](QPoint at) { ignoringFailure(connectionMenu(record, at)); },
+        // The record as stored now: an edit keeps this workspace.
+        .edit =
+            [this] {
+              if (DbConnectionItemPtr now = controller_->selectedRecord()) ignoringFailure(edit(std::move(now)));
+            },
+        .menu =
+            [this](QPoint at) {
+              if (DbConnectionItemPtr now = controller_->selectedRecord()) ignoringFailure(connectionMenu(now, at));
+            },
     };
     if (narrow_) {
       actions.back = [this] { controller_->select(std::nullopt); };

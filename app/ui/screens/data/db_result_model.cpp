@@ -1,5 +1,7 @@
 #include "ui/screens/data/db_result_model.h"
 
+#include "ui/screens/data/db_grid_model.h"
+
 namespace quorindal {
 
 DbResultModel::DbResultModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -21,12 +23,14 @@ int DbResultModel::columnCount(const QModelIndex& parent) const {
 QVariant DbResultModel::data(const QModelIndex& index, int role) const {
   if (!result_ || !index.isValid()) return {};
   if (role == kNullRole) return result_->isNull(index.row(), index.column());
-  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-  const std::optional<QString> text = result_->text(index.row(), index.column());
-  if (!text) return QStringLiteral("NULL");
-  // One line per cell: a long text is cut by the view, its line breaks would make rows uneven.
-  if (role == Qt::DisplayRole && text->contains(QLatin1Char('\n'))) return QString(*text).replace('\n', ' ');
-  return *text;
+  // Numbers decoded as numbers line up on the right, as in the table view's grid.
+  if (role == Qt::TextAlignmentRole) {
+    return int(Qt::AlignVCenter | (dbColumnIsNumber(*result_, index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+  }
+  if (role == Qt::ToolTipRole) return result_->text(index.row(), index.column()).value_or(QStringLiteral("NULL"));
+  if (role != Qt::DisplayRole) return {};
+  // One line per cell, dates in ISO 8601: the grid's own cell text.
+  return dbCellShown(*result_, index.row(), index.column());
 }
 
 QVariant DbResultModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -264,6 +264,16 @@ void SqlConsole::resizeEvent(QResizeEvent* event) {
   place();
 }
 
+// The console is shown when the user picks the Query tab: the keyboard goes to the editor, after
+// its first text, so typing continues the statement.
+void SqlConsole::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  editor_->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+  editor_->setFocus(Qt::OtherFocusReason);
+}
+
 bool SqlConsole::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editor_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
     auto* key = static_cast<QKeyEvent*>(event);

@@ -40,6 +40,7 @@ class SqlConsole : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void apply(const SqlConsoleState& s);
@@ -61,6 +62,7 @@ class SqlConsole : public QWidget {
   VoText* status_ = nullptr;
   DbResultView* grid_ = nullptr;
   int dragFrom_ = -1;
+  bool shownOnce_ = false;
 };
 
 }  // namespace quorindal

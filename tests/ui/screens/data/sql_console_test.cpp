@@ -19,6 +19,7 @@
 #include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -74,6 +75,16 @@ TEST_F(SqlConsoleTest, OpensOnTheDatabaseQuotedForItsEngineOrEmptyWithTheEngines
   EXPECT_TRUE(session->history().empty());
 }
 
+TEST_F(SqlConsoleTest, OnceShownTheKeyboardIsInTheEditorAfterItsFirstText) {
+  auto session = openAdminSession(*pg, DbEngine::postgres);
+  window->activateWindow();
+  SqlConsole* console = show(*session, QString("postgres"));
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &console->editor(); }, 2s))
+      << "the keyboard is not in the console";
+  QTest::keyClicks(&console->editor(), "items");
+  EXPECT_EQ(console->editor().text(), "SELECT * FROM \"postgres\".items");
+}
+
 TEST_F(SqlConsoleTest, TheRunKeysSendOnlyTheSelectionAndBlanksRunTheWholeText) {
   auto session = openAdminSession(*pg, DbEngine::postgres);
   SqlConsole* console = show(*session);
@@ -95,6 +106,30 @@ TEST_F(SqlConsoleTest, TheRunKeysSendOnlyTheSelectionAndBlanksRunTheWholeText) {
   console->editor().setSelection(0, 0, 0, 2);  // blanks only
   runAndWait(console);
   EXPECT_EQ(session->history().front().sql, "SELECT 7");
+}
+
+TEST_F(SqlConsoleTest, ItsCellsShowAsTheGridsNumbersOnTheRightOneLineDatesInIsoForm) {
+  auto session = openAdminSession(*pg, DbEngine::postgres);
+  SqlConsole* console = show(*session);
+  write(console,
+        "SELECT 42 AS n, 1.5::float8 AS d, E'two\\nlines' AS t, "
+        "timestamptz '2026-01-02 03:04:05.5+00' AS at, NULL::int AS none");
+  runAndWait(console);
+  QAbstractItemModel* model = console->findChild<DbResultView*>()->model();
+  ASSERT_EQ(model->columnCount(), 5);
+  struct Cell {
+    int column;
+    QString shown;
+    Qt::Alignment side;
+  };
+  for (const Cell& c : {Cell{0, "42", Qt::AlignRight}, Cell{1, "1.5", Qt::AlignRight},
+                        Cell{2, "two⏎lines", Qt::AlignLeft}, Cell{3, "2026-01-02T03:04:05.500Z", Qt::AlignLeft},
+                        Cell{4, "NULL", Qt::AlignRight}}) {
+    SCOPED_TRACE(c.column);
+    const QModelIndex cell = model->index(0, c.column);
+    EXPECT_EQ(cell.data().toString(), c.shown);
+    EXPECT_EQ(Qt::Alignment(cell.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask, c.side);
+  }
 }
 
 TEST_F(SqlConsoleTest, DdlSaysNoRowAffectedAndAnErrorKeepsTheLastResult) {
