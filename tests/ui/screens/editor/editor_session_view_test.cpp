@@ -54,6 +54,13 @@ TEST_F(EditorViewTest, WithoutASessionTheInvitationThenTheDraftsOnceThereIsOne) 
   auto* invitation = window_.findChild<QWidget*>("editor-no-folder");
   ASSERT_NE(invitation, nullptr);
   EXPECT_TRUE(invitation->isVisible());
+  QStringList shown;
+  for (VoText* text : invitation->findChildren<VoText*>()) {
+    if (text->isVisible()) shown << text->text();
+  }
+  EXPECT_EQ(shown,
+            (QStringList{"No folder open",
+                         "Pick a source in the Explorer: a folder of this computer, a recent folder or a server."}));
   EXPECT_EQ(view->screen(), nullptr);
   state_.container->read(editorWorkspacesProvider)->drafts()->newDraft("untitled.txt");
   QCoreApplication::processEvents();
