@@ -159,7 +159,6 @@ QWidget* cloneContent(VoModalRoute& route, GithubCloneController* controller, QS
 
   VoTextFieldOptions options;
   options.label = QString();
-  options.help = QString();
   options.mono = true;
   options.autofocus = true;
   options.onSubmitted = [controller](const QString& text) { ignoringFailure(controller->clone(text)); };
@@ -245,6 +244,7 @@ QWidget* cloneContent(VoModalRoute& route, GithubCloneController* controller, QS
     dismiss->setOnPressed(busy ? std::function<void()>() : [r] { r->dismiss(); });
     ok->setOnPressed(busy ? std::function<void()>()
                           : [controller, folder] { ignoringFailure(controller->clone(folder->text())); });
+    if (r->isVisible()) r->relayout();  // a shown or gone failure changes the dialog's height
   };
   QObject::connect(controller, &GithubCloneController::changed, content, show);
   followLanguage(content, [show](const AppLocalizations&) { show(); });

@@ -165,6 +165,7 @@ QWidget* connectContent(VoModalRoute& route, ProviderContainer& state) {
     const std::optional<GithubRequestFailure>& error = controller->error();
     field->setError(error ? std::optional<QString>(error->kind ? githubFailureText(t, *error->kind) : error->text)
                           : std::nullopt);
+    if (r->isVisible()) r->relayout();  // the error line changes the dialog's height
   };
   QObject::connect(controller, &GithubConnectController::changed, content, show);
   followLanguage(content, [show](const AppLocalizations&) { show(); });
