@@ -9,6 +9,7 @@
 #include "ui/app/nav_controller.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/integration/file_manager_reveal.h"
 #include "ui/screens/editor/scintilla_editing_controller.h"
 
 #include <QSysInfo>
@@ -67,6 +68,12 @@ QString machineNameFrom(const QString& hostName) {
 
 const Provider<QString> localMachineNameProvider("localMachineNameProvider", [](ProviderRef&) {
   return std::make_shared<QString>(machineNameFrom(QSysInfo::machineHostName()));
+});
+
+const Provider<LocalReveal> localRevealProvider("localRevealProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<UrlOpener> opener = ref.watch(urlOpenerProvider);
+  return std::make_shared<LocalReveal>(
+      [opener](QString path) { return revealInFileManager(std::move(path), *opener); });
 });
 
 const Provider<LocalFilesFactory> localEditorBrowserProvider("localEditorBrowserProvider", [](ProviderRef&) {

@@ -9,6 +9,8 @@
 #include "ui/app/editor_local_recents.h"
 #include "ui/app/provider_container.h"
 
+#include <QCoroTask>
+
 #include <functional>
 
 namespace quorindal {
@@ -31,6 +33,9 @@ extern const Provider<QString> localMachineNameProvider;
 // Each call makes a new files service over this computer's disk, owned by the caller.
 using LocalFilesFactory = std::function<std::shared_ptr<FilesService>()>;
 extern const Provider<LocalFilesFactory> localEditorBrowserProvider;
+// Shows an entry of this computer in the desktop's file manager; ends when it is done.
+using LocalReveal = std::function<QCoro::Task<void>(QString path)>;
+extern const Provider<LocalReveal> localRevealProvider;
 
 // The host name without a ".local" ending (that exact case); "Local" when there is none.
 QString machineNameFrom(const QString& hostName);

@@ -18,12 +18,15 @@ std::optional<QString> railGroupKeyOf(const TerminalSession& session, const QHas
 
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
-                         const QList<KeptSession>& kept) {
+                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors) {
   // Only the hosts of open sessions matter; indexing every host cost a vault of 10,000 hosts
   // milliseconds at each refresh.
   QSet<QString> sessionHostIds;
   for (const TerminalSessionPtr& session : sessions) {
     if (const std::optional<QString> hostId = session->hostId()) sessionHostIds.insert(*hostId);
+  }
+  for (const EditorSessionPtr& editor : editors) {
+    if (editor->terminal() && editor->terminal()->hostId()) sessionHostIds.insert(*editor->terminal()->hostId());
   }
   QHash<QString, HostItemPtr> hostsById;
   if (!sessionHostIds.isEmpty()) {
@@ -34,14 +37,24 @@ RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemP
   QHash<QString, GroupItemPtr> groupsById;
   for (const GroupItemPtr& group : sortedGroups) groupsById.insert(group->id(), group);
 
-  QHash<QString, TerminalSessions> byKey;
-  TerminalSessions ungrouped;
+  QHash<QString, RailGroup> byKey;
+  RailGroup ungrouped;
   bool anyUngrouped = false;
   for (const TerminalSessionPtr& session : sessions) {
     if (const std::optional<QString> key = railGroupKeyOf(*session, hostsById, groupsById)) {
-      byKey[*key].append(session);
+      byKey[*key].sessions.append(session);
     } else {
-      ungrouped.append(session);
+      ungrouped.sessions.append(session);
+      anyUngrouped = true;
+    }
+  }
+  for (const EditorSessionPtr& editor : editors) {
+    const std::optional<QString> key =
+        editor->terminal() ? railGroupKeyOf(*editor->terminal(), hostsById, groupsById) : kLocalGroupKey;
+    if (key) {
+      byKey[*key].editors.append(editor);
+    } else {
+      ungrouped.editors.append(editor);
       anyUngrouped = true;
     }
   }
@@ -49,11 +62,15 @@ RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemP
   RailModel model;
   model.hasSessions = !sessions.isEmpty();
   for (const GroupItemPtr& group : sortedGroups) {
-    if (byKey.contains(group->id())) model.groups.append({group->id(), group, byKey.value(group->id())});
+    if (!byKey.contains(group->id())) continue;
+    const RailGroup& found = byKey[group->id()];
+    model.groups.append({group->id(), group, found.sessions, found.editors});
   }
-  if (anyUngrouped) model.groups.append({std::nullopt, nullptr, ungrouped});
+  if (anyUngrouped) model.groups.append({std::nullopt, nullptr, ungrouped.sessions, ungrouped.editors});
   for (const QString& key : {kDirectGroupKey, kLocalGroupKey}) {
-    if (byKey.contains(key)) model.groups.append({key, nullptr, byKey.value(key)});
+    if (!byKey.contains(key)) continue;
+    const RailGroup& found = byKey[key];
+    model.groups.append({key, nullptr, found.sessions, found.editors});
   }
 
   QSet<QString> previousSessions;

@@ -4,6 +4,7 @@
 // the remembered sessions and the kept ones: sessions grouped like their hosts, in a fixed
 // order of groups, then the sessions that can be opened again.
 
+#include "ssh/editor/editor_session.h"
 #include "ssh/manager/session_manager.h"
 #include "ui/app/remembered_session.h"
 #include "ui/shell/kept_session_list.h"
@@ -30,6 +31,7 @@ struct RailGroup {
   std::optional<QString> key;
   GroupItemPtr group;  // the vault group, for a key naming one
   TerminalSessions sessions;
+  QList<EditorSessionPtr> editors;  // in the group of their terminal; this computer's with the local ones
 };
 
 struct RailModel {
@@ -42,9 +44,9 @@ struct RailModel {
   bool listShown() const { return hasSessions || !previous.isEmpty() || !kept.isEmpty(); }
 };
 
-// `sortedGroups` in display order; `sessions` in the order of opening.
+// `sortedGroups` in display order; `sessions` and `editors` in the order of opening.
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
-                         const QList<KeptSession>& kept);
+                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors = {});
 
 }  // namespace quorindal

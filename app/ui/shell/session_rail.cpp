@@ -2,6 +2,7 @@
 
 #include "ui/screens/session/session_context_menu.h"
 
+#include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/app/account_providers.h"
@@ -18,6 +19,7 @@
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/palette_controller.h"
+#include "ui/shell/rail_editor_entry.h"
 #include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/rail_kept_entry.h"
 #include "ui/shell/rail_remembered_entry.h"
@@ -158,6 +160,7 @@ SessionRail::SessionRail(bool collapsed, bool collapsible, QWidget* parent)
 
   const auto changed = [this](const auto&) { refresh(); };
   follow(this, sessionsProvider, changed);
+  follow(this, editorSessionsProvider, changed);
   follow(this, vaultRevisionProvider, changed);
   follow(this, vaultStatusProvider, changed);
   follow(this, rememberedSessionListProvider, changed);
@@ -377,7 +380,8 @@ void SessionRail::refresh() {
                           Timestamp::fromDateTime(clock->now()),
                           [&vault](const QString& id) { return vault->byId<HostItem>(id); });
   }
-  model_ = buildRailModel(sessions, vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), previous, kept);
+  model_ = buildRailModel(sessions, vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), previous, kept,
+                          state.read(editorSessionsProvider)->value());
   refreshList();
   refreshFixedEntries();
   refreshSelection();
@@ -412,6 +416,11 @@ void SessionRail::refreshList() {
         return made;
       }));
       entry->setGroupColor(collapsed_ ? color : std::nullopt);
+      gap(entryGap);
+    }
+    for (const EditorSessionPtr& editor : group.editors) {
+      gap(entryGap);
+      item(mode + QStringLiteral("editor:") + editor->id(), [&] { return makeEditorEntry(editor); });
       gap(entryGap);
     }
   }
@@ -525,7 +534,25 @@ void SessionRail::refreshSelection() {
       entry->setSplitPartner(nav.secondarySessionId == id);
     }
   }
+  const auto* editor = std::get_if<EditorTarget>(&nav.target);
+  for (const QPointer<QWidget>& widget : order_) {
+    if (auto* entry = qobject_cast<RailEditorEntry*>(widget.data())) {
+      entry->setSelected(editor && editor->id == entry->session()->id());
+    }
+  }
   for (const auto& [row, entry] : fixed_) entry->setSelected(row.selects(nav.target));
+}
+
+QWidget* SessionRail::makeEditorEntry(const EditorSessionPtr& editor) {
+  auto* made = new RailEditorEntry(editor, collapsed_);
+  const QString id = editor->id();
+  made->setOnOpen([this, id] {
+    ProviderContainer& state = ProviderScope::of(this);
+    state.read(editorSessionsProvider)->setLastId(id);  // the rail's Editor entry comes back to it
+    state.read(navProvider)->openEditor(id);
+  });
+  made->setOnClose([this, editor] { ignoringFailure(closeEditorSession(this, ProviderScope::of(this), editor)); });
+  return made;
 }
 
 void SessionRail::refreshFixedEntries() {

@@ -53,6 +53,7 @@ class SessionRail : public QWidget {
   void refresh();
   void refreshList();
   void refreshSelection();
+  QWidget* makeEditorEntry(const EditorSessionPtr& editor);
   void refreshFixedEntries();
   // The screens' entries of the rail at `place`, made for the current form.
   QList<RailFixedEntry*> addFixedEntries(RailPlace place);

@@ -1,6 +1,8 @@
 #include "ui/shell/rail_model.h"
 
 #include "shell_support.h"
+#include "ssh/editor/editor_fixtures.h"
+#include "ssh/files/local_file_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,27 @@ TEST(RailModelTest, ShowsTheListForSessionsOrSomethingToReopenAndOffersEachSessi
   EXPECT_EQ(model.kept.first().record->sessionId(), "ddddeeeeffff");
 
   EXPECT_TRUE(buildRailModel({}, {}, {}, {}, {kept.last()}).listShown());
+}
+
+TEST(RailModelTest, EditorSessionsJoinTheirTerminalsGroupButAloneDoNotShowTheList) {
+  const QList<GroupItemPtr> groups{group("g-prod", "Prod")};
+  const QList<HostItemPtr> hosts{host("web", {.label = "web", .groupId = QString("g-prod")})};
+  auto files = filesOver(std::make_shared<LocalFileBrowser>());
+  const auto editor = [&](const QString& id, std::shared_ptr<TerminalSession> terminal) {
+    const std::optional<QString> machine = terminal ? std::nullopt : std::optional<QString>("box");
+    return std::make_shared<EditorSession>(id, terminal, machine, files, nullptr, "/srv", true);
+  };
+  const QList<EditorSessionPtr> editors{editor("e1", session("s-web", "web")), editor("e2", nullptr),
+                                        editor("e3", session("s-direct"))};
+  const RailModel model = buildRailModel({}, hosts, groups, {}, {}, editors);
+  QStringList lines;
+  for (const RailGroup& g : model.groups) {
+    QStringList ids;
+    for (const EditorSessionPtr& e : g.editors) ids << e->id();
+    lines << g.key.value_or("(ungrouped)") + ": " + ids.join(",");
+  }
+  EXPECT_EQ(lines, QStringList({"g-prod: e1", "__direct: e3", "__local: e2"}));
+  EXPECT_FALSE(model.listShown());
 }
 
 }  // namespace

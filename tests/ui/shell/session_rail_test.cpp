@@ -1,8 +1,12 @@
 #include "ui/shell/session_rail.h"
 
 #include "shell_window.h"
+#include "ssh/editor/editor_fixtures.h"
+#include "ssh/files/local_file_browser.h"
+#include "ui/app/editor_providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/shell/palette_controller.h"
+#include "ui/shell/rail_editor_entry.h"
 #include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/rail_kept_entry.h"
 #include "ui/shell/rail_remembered_entry.h"
@@ -23,6 +27,7 @@ using namespace std::chrono_literals;
 
 QString describe(QWidget* item) {
   if (auto* entry = qobject_cast<RailSessionEntry*>(item)) return "entry " + entry->title();
+  if (auto* entry = qobject_cast<RailEditorEntry*>(item)) return "editor " + entry->label();
   if (auto* row = qobject_cast<RememberedSessionRow*>(item)) return "previous " + row->displayName();
   if (auto* kept = qobject_cast<KeptSessionRow*>(item)) return "kept " + kept->kept().record->title();
   if (auto* tile = qobject_cast<KeptTile*>(item)) return "kept tile " + QString::number(tile->count());
@@ -119,6 +124,36 @@ TEST_F(SessionRailTest, ALabelThatLooksLikeMarkupIsShownAsItIs) {
   EXPECT_EQ(entry->title(), "<b>x</b>");
   EXPECT_EQ(entry->semanticLabel(), "<b>x</b>");
   EXPECT_TRUE(entry->toolTip().contains("&lt;b&gt;x&lt;/b&gt;")) << "the tooltip escapes it";
+}
+
+TEST_F(SessionRailTest, EditorSessionsSitUnderTheirTerminalsGroupAndOpenAndCloseThere) {
+  groups();
+  SessionRail* rail = mount(false);
+  auto s1 = state.open("s1", "web", "web");
+  EditorSessions& editors = *state.container->read(editorSessionsProvider);
+  const EditorSessionPtr onWeb = editors.open("/srv/app", true, s1, filesOver(std::make_shared<LocalFileBrowser>()));
+  const EditorSessionPtr here = editors.openLocal(filesOver(std::make_shared<LocalFileBrowser>()), "box", "/");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lines(rail), QStringList({"# Prod", "entry web", "editor Editor · app", "# Local", "editor Editor · /"}))
+      << "a group with only an editor session still has its header";
+
+  auto* entry = rail->findChild<RailEditorEntry*>("rail-editor-" + onWeb->id());
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  const auto* shown = std::get_if<EditorTarget>(&state.nav().current().target);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->id, onWeb->id());
+  EXPECT_EQ(editors.lastId(), onWeb->id()) << "the rail's Editor entry comes back to it";
+  EXPECT_TRUE(entry->isSelected());
+  onWeb->setRoot("/etc");
+  EXPECT_EQ(entry->label(), "Editor · etc");
+
+  hoverEnter(entry);
+  ASSERT_TRUE(entry->closeButton()->isVisible());
+  QTest::mouseClick(entry->closeButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editors.byId(onWeb->id()) == nullptr; }));
+  EXPECT_EQ(lines(rail), QStringList({"# Prod", "entry web", "# Local", "editor Editor · /"}));
+  EXPECT_TRUE(s1->calls.isEmpty()) << "the terminal stays open";
 }
 
 TEST_F(SessionRailTest, EntriesOpenAndCloseTheirSession) {

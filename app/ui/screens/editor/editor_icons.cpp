@@ -98,6 +98,23 @@ VoIcon editorIcon(EditorIcon icon) {
           p.lineTo(9.5, 7), p.lineTo(9, 2.5);
       p.moveTo(8, 9.5), p.lineTo(8, 14);
       break;
+    case EditorIcon::book:
+      p.moveTo(3.5, 3), p.lineTo(11.5, 3), p.lineTo(11.5, 13), p.lineTo(3.5, 13), p.closeSubpath();
+      p.moveTo(5.5, 3), p.lineTo(5.5, 13), p.moveTo(7.5, 6), p.lineTo(10, 6);
+      break;
+    case EditorIcon::swap:
+      p.moveTo(3, 5.5), p.lineTo(13, 5.5), p.moveTo(10.5, 3), p.lineTo(13, 5.5), p.lineTo(10.5, 8);
+      p.moveTo(13, 10.5), p.lineTo(3, 10.5), p.moveTo(5.5, 8), p.lineTo(3, 10.5), p.lineTo(5.5, 13);
+      break;
+    case EditorIcon::refresh:
+      p.moveTo(13, 8), p.arcTo(QRectF(3, 3, 10, 10), 0, 280);
+      p.moveTo(13, 4.5), p.lineTo(13, 8), p.lineTo(9.5, 8);
+      break;
+    case EditorIcon::unlink:
+      p.moveTo(6.5, 4.5), p.lineTo(5, 3), p.moveTo(9.5, 11.5), p.lineTo(11, 13);
+      p.moveTo(7, 9.5), p.lineTo(4.5, 12), p.cubicTo(3, 13.5, 2.5, 13, 3.5, 11.5), p.lineTo(6, 9);
+      p.moveTo(9, 6.5), p.lineTo(11.5, 4), p.cubicTo(13, 2.5, 13.5, 3, 12.5, 4.5), p.lineTo(10, 7);
+      break;
   }
   return VoIcon::drawing(p, filled);
 }

@@ -26,7 +26,11 @@ enum class EditorIcon {
   folder,
   newFile,
   newFolder,
-  pin
+  pin,
+  book,
+  swap,
+  refresh,
+  unlink
 };
 
 VoIcon editorIcon(EditorIcon icon);

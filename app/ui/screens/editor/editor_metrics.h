@@ -127,5 +127,13 @@ inline constexpr int kConflictDialogWidth = 480;
 inline constexpr int kGoToLineDialogWidth = 300;
 inline constexpr int kSaveWhereDialogWidth = 420;
 inline constexpr int kSaveWhereListHeight = 320;
+inline constexpr int kGithubConnectDialogWidth = 460;
+inline constexpr int kCloneDialogWidth = 480;
+
+// The GitHub panel and its dialogs.
+inline constexpr int kBrandMark = 20;
+inline constexpr int kGithubEmptyMark = 36;
+inline constexpr int kGithubAccountRowHeight = 40;
+inline constexpr int kCloneErrorLines = 4;
 
 }  // namespace quorindal::editor

@@ -1073,8 +1073,7 @@ void EditorScreen::reveal(const QString& path) {
   const EditorSessionPtr& session = controller_->session();
   if (!session || !ProviderScope::nearest(this)) return;
   if (!session->terminal()) {
-    // This computer's file browser, on the entry's folder.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(SftpPaths::parent(path)));
+    ignoringFailure((*ProviderScope::of(this).read(localRevealProvider))(path));
     return;
   }
   NavController& nav = *ProviderScope::of(this).read(navProvider);

@@ -37,7 +37,8 @@ EditorSessionView::EditorSessionView(std::optional<QString> sessionId, QWidget* 
   sides->addWidget(sidebar_);
   beside_ = new QStackedWidget(sources_);
   sides->addWidget(beside_, 1);
-  noFolder_ = new VoEmptyState(VoEmptyState::Options{}, beside_);
+  // Made with a body, or the state would have no place for the text that says what to do.
+  noFolder_ = new VoEmptyState(VoEmptyState::Options{.body = QString()}, beside_);
   noFolder_->setObjectName(QStringLiteral("editor-no-folder"));
   beside_->addWidget(noFolder_);
   stack_->addWidget(sources_);

@@ -15,6 +15,7 @@
 #include "ui/screens/editor/editor_row_list.h"
 #include "ui/screens/editor/editor_sources_model.h"
 #include "ui/screens/editor/editor_texts.h"
+#include "ui/screens/editor/github_panel.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
 #include "ui/theme/vo.h"
@@ -139,7 +140,7 @@ QCoro::Task<void> hostMenu(QWidget* context, HostItemPtr host, QPoint at) {
   }
 }
 
-const QList<EditorSidebarTab> kTabs{EditorSidebarTab::explorer, EditorSidebarTab::servers};
+const QList<EditorSidebarTab> kTabs{EditorSidebarTab::explorer, EditorSidebarTab::servers, EditorSidebarTab::github};
 
 }  // namespace
 
@@ -224,7 +225,8 @@ void EditorSidebar::setFill(bool fill) {
 
 void EditorSidebar::buildTabs() {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
-  QList<VoTab> tabs{VoTab{t.text(sidebarExplorer), {}}, VoTab{t.text(sidebarServers), {}}};
+  QList<VoTab> tabs{VoTab{t.text(sidebarExplorer), {}}, VoTab{t.text(sidebarServers), {}},
+                    VoTab{t.text(sidebarGithub), {}}};
   EditorSidebarTab current = EditorSidebarTab::explorer;
   if (ProviderScope::nearest(this)) current = ProviderScope::of(this).read(editorSidebarTabProvider)->value();
   tabs_ = new VoTabs(
@@ -232,6 +234,7 @@ void EditorSidebar::buildTabs() {
       [this](int i) { ProviderScope::of(this).read(editorSidebarTabProvider)->set(kTabs.value(i)); }, true);
   tabs_->tab(0)->setObjectName(QStringLiteral("editor-sidebar-explorer"));
   tabs_->tab(1)->setObjectName(QStringLiteral("editor-sidebar-servers"));
+  tabs_->tab(2)->setObjectName(QStringLiteral("editor-sidebar-github"));
   tabScroll_->setWidget(tabs_);  // the previous strip goes
   tabs_->setAutoFillBackground(false);
   tabScroll_->setFixedHeight(tabs_->sizeHint().height());
@@ -248,9 +251,18 @@ void EditorSidebar::showTab(EditorSidebarTab tab) {
     pages_->setCurrentWidget(servers_);
     return;
   }
-  pages_->setCurrentWidget(explorerPage_);
+  if (tab == EditorSidebarTab::github) {
+    // Made when first shown, then kept with its account and filter while the sidebar lives.
+    if (!github_) {
+      github_ = new GithubPanel(pages_);
+      pages_->addWidget(github_);
+    }
+    pages_->setCurrentWidget(github_);
+  } else {
+    pages_->setCurrentWidget(explorerPage_);
+  }
   if (servers_) {
-    // Later: a row of it may be what brought the Explorer back.
+    // Later: a row of it may be what brought another tab.
     pages_->removeWidget(servers_);
     servers_->hide();
     servers_->deleteLater();

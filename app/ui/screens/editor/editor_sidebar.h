@@ -1,7 +1,7 @@
 #pragma once
 
 // The column at the editor's left: the Explorer tab (new file and new folder, the favourites,
-// then the caller's content), the Servers tab and, when the GitHub panel is there, its tab.
+// then the caller's content), the Servers tab and the GitHub tab.
 // Beside the editor it has its own width, dragged with the handle at its right and kept on
 // this device; `fill` makes it take the room its caller gives (the narrow layout).
 
@@ -43,6 +43,7 @@ class EditorSidebar : public QWidget {
   QWidget* explorerPage_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QPointer<QWidget> servers_;  // made again each time its tab is chosen
+  QWidget* github_ = nullptr;
   QWidget* handle_ = nullptr;
 };
 

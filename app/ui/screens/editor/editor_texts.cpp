@@ -107,6 +107,9 @@ const Text treeSetRoot{"editor.tree.setRoot", "Set as root", "Définir comme rac
 const Text treeRename{"editor.tree.rename", "Rename", "Renommer"};
 const Text treeTrash{"editor.tree.trash", "Move to trash", "Mettre à la corbeille"};
 const Text treeCopyPath{"editor.tree.copyPath", "Copy path", "Copier le chemin"};
+const Text railEntryLabel{"editor.railEntryLabel", "Editor · {title}", "Éditeur · {title}"};
+const Text treeShowInFileManager{"editor.tree.showInFileManager", "Show in the file manager",
+                                 "Afficher dans le gestionnaire de fichiers"};
 const Text treeReveal{"editor.tree.reveal", "Reveal in Files", "Révéler dans Fichiers"};
 const Text treeOpenInBrowser{"editor.tree.openInBrowser", "Open in the browser", "Ouvrir dans le navigateur"};
 const Text treeFilter{"editor.tree.filter", "Filter", "Filtrer"};

@@ -83,6 +83,8 @@ extern const Text treeRename;
 extern const Text treeTrash;
 extern const Text treeCopyPath;
 extern const Text treeReveal;
+extern const Text treeShowInFileManager;
+extern const Text railEntryLabel;
 extern const Text treeOpenInBrowser;
 extern const Text treeFilter;
 extern const Text treeRefresh;

@@ -100,7 +100,7 @@ class TreeRowWidget : public VoInteractive {
 
 namespace {
 
-QString menuLabel(const AppLocalizations& t, TreeMenuAction action) {
+QString menuLabel(const AppLocalizations& t, TreeMenuAction action, bool local) {
   switch (action) {
     case TreeMenuAction::open:
       return t.text(treeOpen);
@@ -117,7 +117,7 @@ QString menuLabel(const AppLocalizations& t, TreeMenuAction action) {
     case TreeMenuAction::copyPath:
       return t.text(treeCopyPath);
     case TreeMenuAction::reveal:
-      return t.text(treeReveal);
+      return t.text(local ? treeShowInFileManager : treeReveal);
     case TreeMenuAction::openInBrowser:
       return t.text(treeOpenInBrowser);
   }
@@ -257,7 +257,7 @@ void EditorTree::menu(const FileItem& entry, QPoint at) {
       items.push_back(std::nullopt);
       continue;
     }
-    items.push_back(VoMenuItem<TreeMenuAction>{*action, menuLabel(t, *action)});
+    items.push_back(VoMenuItem<TreeMenuAction>{*action, menuLabel(t, *action, actions_.local)});
   }
   [](EditorTree* tree, LifetimeGuard guard, FileItem entry, VoMenuEntries<TreeMenuAction> items,
      QPoint at) -> QCoro::Task<void> {

@@ -8,7 +8,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
-#include "ui/screens/editor/github_connect_dialog.h"
+#include "ui/screens/editor/github_connect.h"
 #include "ui/screens/settings/ai_key_dialog.h"
 #include "ui/screens/settings/claude_connector_section.h"
 #include "ui/screens/settings/integrations_texts.h"
@@ -107,7 +107,7 @@ IntegrationsSection::IntegrationsSection(QWidget* parent) : QWidget(parent) {
   githubTexts->addWidget(githubSubtitle_);
   githubLine->addLayout(githubTexts, 1);
   githubConnect_ = new VoButton(
-      QString(), [this] { showGithubConnectDialog(this); }, VoButtonVariant::secondary);
+      QString(), [this] { showGithubConnectDialog(this, ProviderScope::of(this)); }, VoButtonVariant::secondary);
   githubConnect_->setObjectName(QStringLiteral("integration-github-connect"));
   githubConnect_->setSmall(true);
   githubLine->addWidget(githubConnect_, 0, Qt::AlignVCenter);

@@ -13,6 +13,8 @@
 #include "ui/screens/editor/qsci.h"
 #include "ui/shell/shell_window.h"
 #include "ui/shell/workspace_screens.h"
+#include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
 #include "ui/widgets/vo_text.h"
 
 #include <QApplication>
@@ -52,6 +54,13 @@ TEST_F(EditorViewTest, WithoutASessionTheInvitationThenTheDraftsOnceThereIsOne) 
   auto* invitation = window_.findChild<QWidget*>("editor-no-folder");
   ASSERT_NE(invitation, nullptr);
   EXPECT_TRUE(invitation->isVisible());
+  QStringList shown;
+  for (VoText* text : invitation->findChildren<VoText*>()) {
+    if (text->isVisible()) shown << text->text();
+  }
+  EXPECT_EQ(shown,
+            (QStringList{"No folder open",
+                         "Pick a source in the Explorer: a folder of this computer, a recent folder or a server."}));
   EXPECT_EQ(view->screen(), nullptr);
   state_.container->read(editorWorkspacesProvider)->drafts()->newDraft("untitled.txt");
   QCoreApplication::processEvents();
@@ -127,6 +136,33 @@ TEST_F(EditorViewTest, OpenInEditorShowsTheSessionAndAMissingFileOnlyToasts) {
   EXPECT_TRUE(window_.toast().startsWith("Could not open “gone.txt”: ")) << window_.toast().toStdString();
   EXPECT_TRUE(std::holds_alternative<ParcTarget>(state_.nav().current().target)) << "navigation stays";
   EXPECT_EQ(sessions().value().size(), 1) << "the same session, not a second";
+}
+
+TEST(EditorLocalReveal, AnEntryOfThisComputerIsShownByTheDesktopsFileManager) {
+  QStringList revealed;
+  const auto reveal = std::make_shared<LocalReveal>([&revealed](QString path) -> QCoro::Task<void> {
+    revealed << path;
+    co_return;
+  });
+  ShellState state{nullptr, {ProviderContainer::overrideWithValue(localRevealProvider, reveal)}};
+  ShellWindow window{*state.container, {1000, 700}};
+  QTemporaryDir dir;
+  QFile file(dir.filePath("a.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const EditorSessionPtr session = state.container->read(editorSessionsProvider)
+                                       ->openLocal(filesOver(std::make_shared<LocalFileBrowser>()), "box", dir.path());
+  window.put(new EditorSessionView(session->id(), &window));
+  QWidget* row = nullptr;
+  ASSERT_TRUE(
+      waitUntil([&] { return (row = window.findChild<QWidget*>("tree-" + dir.filePath("a.txt"))) != nullptr; }));
+  QTest::mouseClick(row, Qt::RightButton);
+  auto* menu = window.route() ? window.route()->findChild<VoMenuPanel*>("menu-panel") : nullptr;
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_End);  // the last item
+  QTest::keyClick(menu, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !revealed.isEmpty(); }));
+  EXPECT_EQ(revealed, QStringList{dir.filePath("a.txt")});
 }
 
 }  // namespace
