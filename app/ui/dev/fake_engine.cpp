@@ -5,6 +5,7 @@
 #include "ui/dev/fake_account_capabilities.h"
 #include "ui/dev/fake_account_service.h"
 #include "ui/dev/fake_connection_log.h"
+#include "ui/dev/fake_key_installer.h"
 #include "ui/dev/fake_session_manager.h"
 #include "ui/dev/fake_vault_repository.h"
 #include "vault/host_item.h"
@@ -41,7 +42,8 @@ struct FakeEngine::Parts {
         account(vault, DemoMode::email()),
         totp(account, vault),
         recovery(vault, account),
-        mcp(clock.now()) {}
+        mcp(clock.now()),
+        keys(clock) {}
 
   Clock& clock;
   FakeVaultRepository vault;
@@ -51,6 +53,7 @@ struct FakeEngine::Parts {
   FakeTotpActions totp;
   FakeRecoveryActions recovery;
   FakeMcpRelay mcp;
+  FakeKeyInstaller keys;
 };
 
 FakeEngine::FakeEngine(FakeEngineOptions options) : parts_(std::make_shared<Parts>(options)) {
@@ -63,11 +66,12 @@ FakeEngine::FakeEngine(FakeEngineOptions options) : parts_(std::make_shared<Part
   services->totp = &parts_->totp;
   services->recovery = &parts_->recovery;
   services->mcpRelay = &parts_->mcp;
+  services->keyInstaller = &parts_->keys;
   Clock* clock = &parts_->clock;
   services->sftpFactory = [clock](TerminalSession& session) { return fakeSftpFor(session, *clock); };
   static const Notifier<std::optional<QString>> noLoadFailure;
   services->vaultLoadFailure = &noLoadFailure;
-  for (const char* name : {"sessionLinker", "keyInstaller", "googleSignIn", "localShare", "remoteAccess",
+  for (const char* name : {"sessionLinker", "googleSignIn", "localShare", "remoteAccess",
                            "presenceConfirmer"}) {
     services->absent.append({QString::fromLatin1(name), kNotInDemo});
   }

@@ -2,6 +2,8 @@
 
 #include "ui/dev/demo_terminal_texts.h"
 
+#include <stdexcept>
+
 namespace quorindal::demo {
 
 using namespace std::chrono_literals;
@@ -331,6 +333,14 @@ QCoro::Task<void> FakeSessionOf<Base>::terminate() {
 
 template class FakeSessionOf<TerminalSession>;
 template class FakeSessionOf<LocalTerminalSession>;
+
+QCoro::Task<SshExecResult> FakeTerminalSession::exec(QString command, std::optional<QString>,
+                                                     std::chrono::milliseconds) {
+  if (!isConnected()) throw std::logic_error("the session is not connected");
+  QString out = fakeCommandOutput(command, s_.user, s_.promptHost);
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  co_return SshExecResult{out, QString(), 0};
+}
 
 FakeLocalTerminalSession::FakeLocalTerminalSession(QString id, ActivePersistence persistence,
                                                    std::optional<QString> sessionId, FakeSessionCallbacks callbacks,

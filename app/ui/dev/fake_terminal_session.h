@@ -8,6 +8,7 @@
 #include "core/connection_log.h"
 #include "core/lifetime.h"
 #include "ssh/local/local_terminal_session.h"
+#include "ssh/manager/remote_command_runner.h"
 #include "ssh/session/persistent_session_id.h"
 #include "ssh/terminal/terminal_emulator.h"
 
@@ -117,11 +118,19 @@ class FakeSessionOf : public Base {
   Lifetime life_;
 };
 
-class FakeTerminalSession final : public FakeSessionOf<TerminalSession>, public PersistentSessionIdSource {
+class FakeTerminalSession final : public FakeSessionOf<TerminalSession>,
+                                  public PersistentSessionIdSource,
+                                  public RemoteCommandRunner {
   Q_OBJECT
  public:
   FakeTerminalSession(FakeSessionSetup setup, ConnectionLog& log, Clock& clock)
       : FakeSessionOf(std::move(setup), log, clock, false) {}
+  // One-shot commands get the scripted shell's answer, without the terminal seeing them.
+  bool isConnected() const override { return state() == LinkState::connected; }
+  QCoro::Task<SshExecResult> exec(QString command, std::optional<QString> stdinText,
+                                  std::chrono::milliseconds timeout) override;
+  // Writes a dimmed note of the demo into the terminal, as a step of the engine would show.
+  void note(const QString& text) { write(text); }
   // The live-session record's id for a taken-over or kept session; none otherwise.
   std::optional<QString> persistentSessionId() const override { return persistentId_; }
 };

@@ -11,6 +11,7 @@
 #include "ui/dev/demo_mode.h"
 #include "ui/dev/demo_terminal_texts.h"
 #include "ui/dev/fake_account_capabilities.h"
+#include "ssh/keys/key_installer.h"
 #include "ui/dev/fake_account_service.h"
 #include "ui/dev/fake_connection_log.h"
 #include "ui/dev/fake_engine.h"
@@ -355,6 +356,21 @@ TEST_F(SessionsFixture, TheFileServerOfADeploySessionHoldsTheShopAndTakesAnUploa
   ASSERT_EQ(bytes.size(), 2048);
   EXPECT_EQ(bytes[253], 0);
   EXPECT_EQ(bytes[252], char(252));
+}
+
+TEST_F(SessionsFixture, InstallingAKeyTwiceOnAHostFindsItThereTheSecondTime) {
+  const auto session = open("h-db-par-01");
+  KeyInstaller& installer = *engine->services()->keyInstaller;
+  const SshKeyItemPtr key = engine->vault().VaultRepository::byId<SshKeyItem>("key-main");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(ticking(clock, installer.install(*key, *session)).outcome, KeyInstallOutcome::failed) << "still connecting";
+  clock.advance(900ms);
+  EXPECT_EQ(ticking(clock, installer.install(*key, *session)).outcome, KeyInstallOutcome::installed);
+  const auto other = open("h-db-par-01");
+  clock.advance(900ms);
+  EXPECT_EQ(ticking(clock, installer.install(*key, *other)).outcome, KeyInstallOutcome::alreadyPresent);
+  EXPECT_EQ(plain(session->transcript()).count("quorindal: ssh-ed25519 SULEU7IslE5o... >> ~/.ssh/authorized_keys"), 1);
+  EXPECT_FALSE(plain(other->transcript()).contains("authorized_keys"));
 }
 
 TEST(FakeAccountCapabilities, TheSecondFactorConfirmsWithTheDemoCodeAndTheConnectorShowsClaude) {
