@@ -39,6 +39,12 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
     auto* root = new quorindal::ShellRoot(*boot.container());
     quorindal::FirstFrameTrace::watch(root);
     window.setCentralWidget(root);
+    // A restart (entering or leaving the demo): the old screens go before their container, the
+    // new ones mount on the new container.
+    QObject::connect(&boot, &quorindal::AppBoot::containerEnding, &window, [&window] { delete window.takeCentralWidget(); });
+    QObject::connect(&boot, &quorindal::AppBoot::containerReady, &window, [&boot, &window] {
+      if (!window.centralWidget()) window.setCentralWidget(new quorindal::ShellRoot(*boot.container()));
+    });
   } catch (const std::exception& error) {
     quorindal::diag(QStringLiteral("start-up failed: ") + quorindal::errorTypeName(error) + QStringLiteral(": ") +
                     QString::fromUtf8(error.what()));

@@ -4,6 +4,7 @@
 #include "ssh/manager/session_manager.h"
 #include "ui/app/listenable_notifier.h"
 #include "ui/app/providers.h"
+#include "ui/dev/fake_engine.h"
 #include "ui/util/open_external_url.h"
 #include "vault/vault_repository.h"
 
@@ -36,10 +37,10 @@ QCoro::Task<void> loadQuickUnlockInfo(VaultRepository& vault,
 
 }  // namespace
 
+// Without the boot's bundle, a container runs on a fresh demo engine.
 const Provider<EngineServices> engineProvider("engineProvider", [](ProviderRef&) -> std::shared_ptr<EngineServices> {
-  throw ProviderUnavailable(
-      "engineProvider: no engine in this container (the boot routine overrides it; the demo "
-      "engine does not exist yet)");
+  const demo::FakeEngine engine;
+  return engine.services();
 });
 
 #define QUORINDAL_DEFINE_SERVICE_PROVIDER(field, Type, provider, mayBeNone, ...)       \

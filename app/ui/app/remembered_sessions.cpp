@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "ssh/local/local_terminal_session.h"
+#include "ssh/session/persistent_session_id.h"
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
 
@@ -49,6 +50,7 @@ bool RememberedSessions::isLocal(const TerminalSession& session) {
 }
 
 std::optional<QString> RememberedSessions::persistentIdOf(const TerminalSession& session) {
+  if (const auto* named = dynamic_cast<const PersistentSessionIdSource*>(&session)) return named->persistentSessionId();
   if (const auto* local = dynamic_cast<const LocalTerminalSession*>(&session)) {
     // Only a local multiplexer keeps a local shell alive to attach to again.
     if (local->shareable()) return local->sessionId();

@@ -16,6 +16,7 @@
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/settings_controller.h"
 #include "vault/vault_items.h"
+#include "vault/vault_repository.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -62,10 +63,12 @@ class ProvidersTest : public ::testing::Test {
   std::shared_ptr<EngineServices> services = std::make_shared<EngineServices>();
 };
 
-TEST_F(ProvidersTest, WithoutTheBootsBundleThereIsNoEngine) {
+TEST_F(ProvidersTest, WithoutTheBootsBundleAContainerRunsOnAFreshDemoEngine) {
   ProviderContainer bare;
-  EXPECT_THROW(bare.read(engineProvider), ProviderUnavailable);
-  EXPECT_THROW(bare.read(vaultStatusProvider), ProviderUnavailable);
+  ProviderContainer other;
+  EXPECT_EQ(bare.read(vaultStatusProvider)->value(), VaultStatus::unlocked);
+  EXPECT_FALSE(bare.read(vaultProvider)->all(VaultItemType::host).isEmpty());
+  EXPECT_NE(bare.read(vaultProvider), other.read(vaultProvider)) << "each container its own demo";
   EXPECT_EQ(container()->read(vaultProvider).get(), vaults.vault.get());
 }
 

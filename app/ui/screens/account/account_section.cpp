@@ -11,6 +11,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/account/account_icons.h"
 #include "ui/screens/account/account_metrics.h"
+#include "ui/dev/demo_sign_in.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/account/google_sign_in_block.h"
@@ -107,6 +108,7 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   const std::shared_ptr<TotpActions> totp = state.read(totpActionsProvider);
   offersRecovery_ = state.read(recoveryActionsProvider) != nullptr;
   controller_ = new AccountSectionController(*account_, totp.get(), this);
+  controller_->setDemoEntry(demo::demoSignIn(state));
   controller_->setWipeOffer(
       [this](std::function<QCoro::Task<void>()> retry) { return offerWipeForOtherAccount(this, std::move(retry)); });
   controller_->setTotpDialog([this](bool enabled) -> QCoro::Task<bool> {

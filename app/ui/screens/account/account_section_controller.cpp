@@ -70,6 +70,15 @@ QCoro::Task<void> AccountSectionController::submit(QString email, QString passwo
       QCoro::Task<void> registering = account_.registerAccount(email, password);
       co_await std::move(registering);
     } else {
+      if (demoEntry_) {
+        QCoro::Task<bool> entering = demoEntry_(email, password);
+        const bool entered = co_await std::move(entering);
+        if (guard.gone()) co_return;
+        if (entered) {
+          state_.update([](AccountSectionState& s) { s.busy = false; });
+          co_return;
+        }
+      }
       const std::optional<QString> totp = code.isEmpty() ? std::nullopt : std::optional<QString>(code);
       bool declined = false;
       std::exception_ptr refused;

@@ -48,6 +48,9 @@ class AccountSectionController : public QObject {
   // Opens the two-factor dialog for the current state (disable when enabled, else enrol); true
   // when the change was made.
   using TotpDialog = std::function<QCoro::Task<bool>(bool enabled)>;
+  // Given the trimmed e-mail and the password of a sign-in, before any request: true when it took
+  // the sign-in over (the demo account's credentials restart into the demo).
+  using DemoEntry = std::function<QCoro::Task<bool>(QString email, QString password)>;
 
   AccountSectionController(AccountService& account, TotpActions* totp, QObject* parent = nullptr);
   ~AccountSectionController() override;
@@ -59,6 +62,7 @@ class AccountSectionController : public QObject {
 
   void setWipeOffer(WipeOffer offer) { wipeOffer_ = std::move(offer); }
   void setTotpDialog(TotpDialog dialog) { totpDialog_ = std::move(dialog); }
+  void setDemoEntry(DemoEntry entry) { demoEntry_ = std::move(entry); }
 
   // The create-or-sign-in choice of the signed-out form.
   void setCreateMode(bool create);
@@ -97,6 +101,7 @@ class AccountSectionController : public QObject {
   AccountService& account_;
   TotpActions* totp_;
   WipeOffer wipeOffer_;
+  DemoEntry demoEntry_;
   TotpDialog totpDialog_;
   Notifier<AccountSectionState> state_;
   SyncStatus lastSync_;

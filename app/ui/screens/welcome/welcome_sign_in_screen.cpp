@@ -7,6 +7,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/account/account_failure.h"
+#include "ui/dev/demo_sign_in.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
 #include "ui/screens/account/google_sign_in_block.h"
@@ -47,6 +48,7 @@ WelcomeSignInScreen::WelcomeSignInScreen(QWidget* context, QWidget* parent) : QW
   setObjectName("welcome-sign-in-screen");
   ProviderContainer& state = ProviderScope::of(context);
   controller_ = new AccountSectionController(*state.read(accountProvider), nullptr, this);
+  controller_->setDemoEntry(demo::demoSignIn(state));
   controller_->setCreateMode(false);
 
   auto* page = new CentredColumn(welcome::kPageWidth, this);
