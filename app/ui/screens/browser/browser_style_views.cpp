@@ -852,7 +852,8 @@ void BrowserAnimationsView::build() {
       {QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("1×"), QStringLiteral("2×")},
       [this](const double& rate) { chooseRate(rate); }, body);
   rates->setObjectName(QStringLiteral("devtools-anim-rate"));
-  rates->setFixedWidth(200);
+  // At least 200 pixels, wider when the words need it: the rates stay side by side.
+  rates->setFixedWidth(std::max(200, rates->sizeHint().width()));
   bar->addWidget(rates);
   bar->addStretch(1);
   auto* again = iconButton(
@@ -879,7 +880,7 @@ void BrowserAnimationsView::build() {
     auto* names = new QHBoxLayout;
     names->setSpacing(kGap);
     names->addWidget(text(
-        a.name, [](const Vo& vo) { return vo.type.smallStrong(); }, row));
+        a.name, [](const Vo& vo) { return vo.type.ui(12, vo.colors.ink, 600); }, row));
     names->addWidget(text(a.target, monoMuted, row), 1);
     texts->addLayout(names);
     texts->addWidget(new Progress(a.duration > 0 ? std::clamp(a.currentTime / a.duration, 0.0, 1.0) : 0.0, row));
