@@ -3,10 +3,13 @@
 #include "browser_fixture.h"
 
 #include "ui/app/browser_prefs.h"
+#include "ui/screens/browser/browser_color_dialog.h"
 #include "ui/screens/browser/browser_devtools.h"
+#include "ui/screens/browser/browser_inspector.h"
 #include "ui/screens/browser/browser_screen_model.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
+#include "ui/widgets/vo_tabs.h"
 #include "web/inspector/web_inspector.h"
 
 #include <QDir>
@@ -75,6 +78,52 @@ TEST_F(BrowserScreenshots, TheDeveloperToolsBelowAndRightOfAPageLightAndDark) {
     screen->dockedTools()->choose(DevTool::source);
     QTest::qWait(1000);
     window->grab().save(folder + QStringLiteral("/devtools-source-%1.png").arg(QString::fromLatin1(themeId)));
+    screen->model().setDevToolsOpen(false);
+    tabs().close(page->id());
+  }
+}
+
+TEST_F(BrowserScreenshots, TheStyleTabsAndTheColourDialogLightAndDark) {
+  const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
+  QDir().mkpath(folder);
+  server.serve("/styled.html",
+               "<html><head><style>:root{--brand:#1e88e5}"
+               "body{font-family:sans-serif;margin:24px;color:#222}"
+               ".cards{display:grid;grid-template-columns:repeat(3,1fr);gap:12px;padding:8px;margin:4px 0 12px;"
+               "border:1px solid var(--brand);color:var(--brand);background:rgba(30,136,229,.08) !important}"
+               ".cards{color:#333}"
+               "@keyframes pulse{from{opacity:.4}to{opacity:1}} .cards div{animation:pulse 2s infinite alternate}"
+               "</style></head><body><div class='cards' style='border-radius:6px'><div>One</div><div>Two</div>"
+               "<div>Three</div></div></body></html>");
+  window->resize(1280, 860);
+  for (const char* themeId : {"papier", "graphite"}) {
+    Vo vo = Vo::of(window.get());
+    vo.colors = colorsForThemeId(QString::fromLatin1(themeId), VoBrightness::dark);
+    VoThemeScope::install(window.get(), vo);
+    const auto page = tabs().newTab(true, server.url("/styled.html"));
+    ASSERT_TRUE(loaded(*page, "/styled.html"));
+    browserPrefs().setDock(DevToolsDock::bottom);
+    screen->model().toggleDevTools(false);
+    QTest::qWait(1000);
+    runTask(page->inspector().select(runTask(page->inspector().search(QStringLiteral(".cards"))).value(0).id));
+    auto* panel = qobject_cast<BrowserInspectorPanel*>(screen->dockedTools()->view());
+    ASSERT_TRUE(panel);
+    VoTabs* detailTabs = panel->details()->findChild<VoTabs*>();
+    const QList<std::pair<int, const char*>> shots{
+        {0, "rules"}, {2, "box"}, {4, "layout"}, {5, "fonts"}, {6, "animations"}};
+    for (const auto& [index, name] : shots) {
+      detailTabs->tab(index)->activate();
+      QTest::qWait(1200);
+      window->grab().save(
+          folder + QStringLiteral("/devtools-%1-%2.png").arg(QString::fromLatin1(name), QString::fromLatin1(themeId)));
+    }
+    detailTabs->tab(0)->activate();
+    auto asking = showColorDialog(window.get(), QStringLiteral("rgba(30, 136, 229, 0.6)"), {});
+    QTest::qWait(800);
+    window->grab().save(folder + QStringLiteral("/devtools-colour-%1.png").arg(QString::fromLatin1(themeId)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    runTask(std::move(asking));
     screen->model().setDevToolsOpen(false);
     tabs().close(page->id());
   }

@@ -278,6 +278,52 @@ TEST(AdaptiveShellBrowserTest, TheRailsBrowserEntryShowsTheBrowserOnOneNewTab) {
   EXPECT_TRUE(shell->workspace()->targetScreen()->findChild<QWidget*>("web-web-1"));
 }
 
+// The palette hands the keyboard back to the view that opened it and only then opens the browser:
+// the browser takes it from there, into its address field for an empty tab, else into the page.
+TEST(AdaptiveShellBrowserTest, TheBrowserOpenedFromThePaletteHasTheKeyboard) {
+  const struct {
+    const char* typed;
+    const char* command;
+    const char* focused;
+  } cases[] = {
+      {"browser", "Browser", "browser-address"},
+      {"127.0.0.1:9/p", "Open in the browser: http://127.0.0.1:9/p", "web-web-1"},
+  };
+  for (const auto& c : cases) {
+    ShellState state(nullptr,
+                     {ProviderContainer::overrideWithValue(
+                         webHostProvider, std::static_pointer_cast<WebHost>(std::make_shared<PlainWebHost>()))});
+    ShellWindow window(*state.container, {1280, 700});
+    AdaptiveShell* shell = window.put(new AdaptiveShell);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RailFixedEntry* home = shell->rail()->fixedEntry("rail-parc");
+    ASSERT_NE(home, nullptr);
+    home->setFocus();
+    QCoro::Task<void> opening = showCommandPalette(home);
+    PaletteDialog* palette = openPalette(&window);
+    ASSERT_NE(palette, nullptr) << c.typed;
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    ASSERT_FALSE(palette->controller().commands().isEmpty()) << c.typed;
+    EXPECT_EQ(palette->controller().commands().first().title, c.command);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return state.nav().current().target == WorkspaceTarget(BrowserTarget{}); }));
+    QWidget* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      screen = shell->workspace()->targetScreen();
+      return openPalette(&window) == nullptr && screen && screen->objectName() == "browser";
+    }));
+    QTest::qWait(50);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus) << c.typed;
+    EXPECT_TRUE(screen->isAncestorOf(focus))
+        << c.typed << ": " << focus->objectName().toStdString() << " " << focus->metaObject()->className();
+    QWidget* expected = screen->findChild<QWidget*>(c.focused);
+    ASSERT_TRUE(expected) << c.focused;
+    EXPECT_TRUE(focus == expected || expected->isAncestorOf(focus)) << c.typed;
+  }
+}
+
 // From an open session the hosts list is one step away: the rail's Library entry, Primary+T and
 // the palette's "Open the Library", each from the keyboard or the pointer as a person would.
 TEST_F(AdaptiveShellTest, FromAnOpenSessionTheRailPrimaryTAndThePaletteShowTheHosts) {

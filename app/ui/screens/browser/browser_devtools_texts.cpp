@@ -123,4 +123,34 @@ const Text expires{"devtools.expires", "Expires", "Expire"};
 const Text copy{"devtools.copy", "Copy", "Copier"};
 const Text remove{"devtools.remove", "Delete", "Supprimer"};
 
+const Text addDeclaration{"devtools.addDeclaration", "Add declaration", "Ajouter une déclaration"};
+const Text noRuleApplies{"devtools.noRuleApplies", "No stylesheet rule applies to this element.",
+                         "Aucune règle de feuille de style ne s'applique à cet élément."};
+const Text inheritedFrom{"devtools.inheritedFrom", "Inherited from ", "Hérité de "};
+const Text propertyLabel{"devtools.propertyLabel", "Property", "Propriété"};
+const Text boxNote{"devtools.boxNote", "Click a value to change it live (inline style of the element).",
+                   "Un clic sur une valeur la modifie en direct (style en ligne de l'élément)."};
+const Text boxMargin{"devtools.boxMargin", "margin", "marge"};
+const Text boxBorder{"devtools.boxBorder", "border", "bordure"};
+const Text boxPadding{"devtools.boxPadding", "padding", "espacement"};
+const Text boxPrompt{"devtools.boxPrompt", "Select an element in the tree, or with “Pick an element” in the page.",
+                     "Sélectionnez un élément dans l'arbre, ou avec « Sélectionner un élément » dans la page."};
+const Text showOverlay{"devtools.showOverlay", "Show the overlay on the page", "Afficher le quadrillage sur la page"};
+const Text notGridNorFlex{"devtools.notGridNorFlex",
+                          "This element is neither a grid nor a flex box: change display to make it one.",
+                          "Cet élément n'est ni une grille ni une boîte flexible : changez display pour le devenir."};
+const Text edit{"devtools.edit", "Edit", "Modifier"};
+const Text elementFont{"devtools.elementFont", "Element font", "Police de l'élément"};
+const Text pageFonts{"devtools.pageFonts", "Page fonts", "Polices de la page"};
+const Text reload{"devtools.reload", "Reload", "Recharger"};
+const Text pause{"devtools.pause", "Pause", "Pause"};
+const Text play{"devtools.play", "Play", "Lire"};
+const Text restart{"devtools.restart", "Restart", "Recommencer"};
+const Text speed{"devtools.speed", "Speed", "Vitesse"};
+const Text noAnimation{"devtools.noAnimation", "No animation is running on the page.",
+                       "Aucune animation en cours sur la page."};
+const CountedText fontUses{"devtools.fontUses",
+                           {.zero = "no elements", .one = "1 element", .other = "{count} elements"},
+                           {.zero = "aucun élément", .one = "1 élément", .other = "{count} éléments"}};
+
 }  // namespace quorindal::devtools_texts

@@ -116,5 +116,26 @@ extern const Text path;
 extern const Text expires;
 extern const Text copy;
 extern const Text remove;
+extern const Text addDeclaration;
+extern const Text noRuleApplies;
+extern const Text inheritedFrom;
+extern const Text propertyLabel;
+extern const Text boxNote;
+extern const Text boxMargin;
+extern const Text boxBorder;
+extern const Text boxPadding;
+extern const Text boxPrompt;
+extern const Text showOverlay;
+extern const Text notGridNorFlex;
+extern const Text edit;
+extern const Text elementFont;
+extern const Text pageFonts;
+extern const Text reload;
+extern const Text pause;
+extern const Text play;
+extern const Text restart;
+extern const Text speed;
+extern const Text noAnimation;
+extern const CountedText fontUses;
 
 }  // namespace quorindal::devtools_texts

@@ -9,6 +9,7 @@
 #include "ui/screens/browser/browser_icons.h"
 #include "ui/screens/browser/browser_metrics.h"
 #include "ui/screens/browser/browser_row_list.h"
+#include "ui/screens/browser/browser_style_views.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_icon_button.h"
@@ -690,6 +691,8 @@ void BrowserInspectorPanel::showPane() {
     content_ = nullptr;
     prompt_ = nullptr;
     text_ = nullptr;
+    view_ = nullptr;
+    viewTab_.reset();
     headerRow_ = nullptr;
     header_ = nullptr;
     size_ = nullptr;
@@ -808,35 +811,72 @@ void BrowserInspectorPanel::showDetails() {
     size_->setText(elementSizeText(*selected));
   }
   if (!selected && detailTabNeedsSelection(tab)) {
+    dropView();
     content_->setCurrentWidget(prompt_);
     return;
   }
+  if (showView(tab, selected)) return;
+  dropView();
   content_->setCurrentWidget(text_);
-  if (tab == DetailTab::variables || tab == DetailTab::fonts || tab == DetailTab::animations) {
+  if (tab == DetailTab::variables) {
     text_->setPlainText(selected ? detailsText(tab, *selected) : QString());
-    // The page-wide lists come from the page itself.
+    // The page-wide list comes from the page itself.
     const LifetimeGuard guard = life_.guard();
     [](BrowserInspectorPanel* panel, LifetimeGuard guard, DetailTab tab, WebInspector& inspector) -> QCoro::Task<void> {
-      QString text;
-      if (tab == DetailTab::variables) {
-        QCoro::Task<QList<CssVariable>> asking = inspector.allVariables();
-        const QList<CssVariable> all = co_await std::move(asking);
-        text = variablesText(all);
-      } else if (tab == DetailTab::fonts) {
-        QCoro::Task<QList<FontInfo>> asking = inspector.fonts();
-        const QList<FontInfo> all = co_await std::move(asking);
-        text = fontsText(all);
-      } else {
-        QCoro::Task<QList<PageAnimation>> asking = inspector.animations();
-        const QList<PageAnimation> all = co_await std::move(asking);
-        text = animationsText(all);
-      }
+      QCoro::Task<QList<CssVariable>> asking = inspector.allVariables();
+      const QList<CssVariable> all = co_await std::move(asking);
       if (guard.gone() || !panel->text_ || panel->model_->tab.value() != tab) co_return;
-      panel->text_->setPlainText(text);
+      panel->text_->setPlainText(variablesText(all));
     }(this, guard, tab, page_->inspector());
     return;
   }
   text_->setPlainText(detailsText(tab, *selected));
+}
+
+void BrowserInspectorPanel::dropView() {
+  if (!view_) return;
+  content_->removeWidget(view_);
+  view_->hide();
+  view_->deleteLater();
+  view_ = nullptr;
+  viewTab_.reset();
+}
+
+bool BrowserInspectorPanel::showView(DetailTab tab, const ElementDetailsPtr& selected) {
+  // The page-wide tabs keep their state while other elements are selected; the element's own
+  // tabs are built again from each new details, the keyboard focus kept on the same control.
+  if (tab == DetailTab::fonts || tab == DetailTab::animations) {
+    if (viewTab_ != tab) {
+      dropView();
+      if (tab == DetailTab::fonts)
+        view_ = new BrowserFontsView(page_, content_);
+      else
+        view_ = new BrowserAnimationsView(page_, content_);
+      viewTab_ = tab;
+      content_->addWidget(view_);
+    }
+    if (auto* fonts = qobject_cast<BrowserFontsView*>(view_)) fonts->setDetails(selected);
+    content_->setCurrentWidget(view_);
+    return true;
+  }
+  if (tab != DetailTab::rules && tab != DetailTab::box && tab != DetailTab::layout) return false;
+  QString focused;
+  if (QWidget* focus = QApplication::focusWidget(); focus && view_ && view_->isAncestorOf(focus))
+    focused = focus->objectName();
+  dropView();
+  if (tab == DetailTab::rules)
+    view_ = new BrowserRulesView(page_, selected, content_);
+  else if (tab == DetailTab::box)
+    view_ = new BrowserBoxView(page_, selected, content_);
+  else
+    view_ = new BrowserLayoutView(page_, selected, content_);
+  viewTab_ = tab;
+  content_->addWidget(view_);
+  content_->setCurrentWidget(view_);
+  if (!focused.isEmpty()) {
+    if (QWidget* again = view_->findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
+  }
+  return true;
 }
 
 }  // namespace quorindal

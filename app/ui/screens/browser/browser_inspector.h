@@ -76,6 +76,8 @@ class BrowserInspectorPanel : public QWidget {
   InspectorPanelModel& model() { return *model_; }
   BrowserDomTree* tree() const { return tree_; }
   QWidget* details() const { return details_; }
+  // The view of the details tab shown, when that tab has one.
+  QWidget* detailView() const { return view_; }
 
  private:
   void buildToolRow(QWidget* row);
@@ -83,6 +85,9 @@ class BrowserInspectorPanel : public QWidget {
   void showToggles();
   void showPane();
   void showDetails();
+  // The tab's own view in place of the plain text; false for a tab that still reads as text.
+  bool showView(DetailTab tab, const ElementDetailsPtr& selected);
+  void dropView();
 
   std::shared_ptr<WebPage> page_;
   std::unique_ptr<InspectorPanelModel> model_;
@@ -103,6 +108,8 @@ class BrowserInspectorPanel : public QWidget {
   VoText* size_ = nullptr;
   QWidget* headerRow_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
+  QWidget* view_ = nullptr;
+  std::optional<DetailTab> viewTab_;
   Lifetime life_;
 };
 

@@ -602,7 +602,12 @@ void BrowserScreen::showTabs() {
       holder->setObjectName(QStringLiteral("page-") + page->id());
       auto* layout = new QVBoxLayout(holder);
       layout->setContentsMargins(0, 0, 0, 0);
-      if (host_->supported()) layout->addWidget(host_->buildView(*page, holder));
+      if (host_->supported()) {
+        QWidget* view = host_->buildView(*page, holder);
+        layout->addWidget(view);
+        // The holder's focus is the page's: keys reach the page, not the frame around it.
+        holder->setFocusProxy(view);
+      }
       pages_->addWidget(holder);
       views_.insert(page->id(), holder);
     }
@@ -788,6 +793,25 @@ void BrowserScreen::go(const QString& text) {
   parts_->address->editor()->clearFocus();
   if (QWidget* holder = views_.value(bound_->id())) holder->setFocus();
   syncAddress();
+}
+
+void BrowserScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;  // a window restored keeps the focus Qt gives back
+  // Opened from the palette, the screen comes after the palette handed the keyboard back to the
+  // view that opened it, and that view may stay in sight (the rail) or go (the shell then holds
+  // it): either way the browser is what the user asked for.
+  QTimer::singleShot(0, this, [this] { takeKeyboard(); });
+}
+
+void BrowserScreen::takeKeyboard() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!isVisible() || (focus && isAncestorOf(focus)) || !bound_) return;
+  if (bound_->url.value().isEmpty()) {
+    focusAddress();
+  } else if (QWidget* holder = views_.value(bound_->id())) {
+    holder->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void BrowserScreen::focusAddress() {

@@ -43,6 +43,7 @@ class BrowserScreen : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Parts;
@@ -57,6 +58,8 @@ class BrowserScreen : public QWidget {
   void showSuggestions(const QString& text);
   void go(const QString& text);
   void focusAddress();
+  // Into the address field of an empty tab, else into the page, unless the screen holds it already.
+  void takeKeyboard();
   void syncAddress();
   void applyTheme();
   void openMenu(QWidget* anchor);
