@@ -7,6 +7,7 @@
 #include "ssh/manager/session_manager.h"
 #include "ui/app/remembered_session.h"
 #include "ui/shell/kept_session_list.h"
+#include "ui/shell/other_device_sessions.h"
 #include "vault/group_item.h"
 #include "vault/host_item.h"
 
@@ -35,16 +36,17 @@ struct RailGroup {
 struct RailModel {
   QList<RailGroup> groups;  // vault groups in display order, then ungrouped, direct, local
   QList<RememberedSession> previous;
-  QList<KeptSession> kept;  // without those also offered as previous sessions
+  QList<OtherDeviceSession> others;  // sessions open on the user's other devices
+  QList<KeptSession> kept;           // without those also offered as previous sessions
   bool hasSessions = false;
 
   // Open sessions or something to reopen; open editor sessions alone do not count.
-  bool listShown() const { return hasSessions || !previous.isEmpty() || !kept.isEmpty(); }
+  bool listShown() const { return hasSessions || !previous.isEmpty() || !others.isEmpty() || !kept.isEmpty(); }
 };
 
 // `sortedGroups` in display order; `sessions` in the order of opening.
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
-                         const QList<KeptSession>& kept);
+                         const QList<KeptSession>& kept, QList<OtherDeviceSession> others = {});
 
 }  // namespace quorindal
