@@ -1,7 +1,6 @@
 // The hosts list's marks of other devices: their sessions to take over, the device behind a host
 // offline, and a new terminal on it; records come into a real vault as sync delivers them.
 #include "ui/screens/parc/hosts/device_host_note.h"
-#include "ui/screens/parc/hosts/host_editor.h"
 #include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/shell/handoff_state.h"
@@ -38,10 +37,10 @@ class HostsHandoffTest : public ::testing::Test {
   QString noteOf(const QString& hostId) {
     section->openEditor(handoff.state.vault().byId<HostItem>(hostId));
     QCoreApplication::processEvents();
-    for (HostEditor* editor : window->findChildren<HostEditor*>()) {
-      if (editor->isVisible()) return editor->findChild<DeviceHostNote*>()->text();
+    for (DeviceHostNote* note : window->findChildren<DeviceHostNote*>()) {
+      if (note->isVisible() && note->hostId() == hostId) return note->text();
     }
-    return "no editor";
+    return "no note";
   }
   std::optional<QRect> spot(const QString& host, const QString& key) { return list->spotRect(host, key + host); }
   QString tipAt(QPoint at) {

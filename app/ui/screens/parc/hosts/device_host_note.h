@@ -27,6 +27,7 @@ class DeviceHostNote : public QWidget {
  public:
   explicit DeviceHostNote(HostItemPtr host, QWidget* parent = nullptr);
   std::optional<DeviceHostNoteKind> kind() const { return kind_; }
+  const QString& hostId() const { return host_->id(); }
   QString text() const;
 
  private:
