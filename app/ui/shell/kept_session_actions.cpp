@@ -1,5 +1,6 @@
 #include "ui/shell/kept_session_actions.h"
 
+#include "api/account_exception.h"
 #include "core/coded_exception.h"
 #include "l10n/app_localizations.h"
 #include "ui/app/nav_controller.h"
@@ -17,19 +18,11 @@ const Text kKilled{"kept.killed", "Session terminated", "Session terminée"};
 const Text kGone{"kept.gone", "Session already gone on the host", "Session déjà terminée sur l'hôte"};
 const Text kAttachedElsewhere{"kept.attachedElsewhere", "Another client is attached: nothing was terminated",
                               "Un autre client est attaché : rien n'a été terminé"};
-const CountedText kTerminateAllTitle{
-    "kept.terminateAllTitle",
-    {.one = "Terminate the kept session on {host}?", .other = "Terminate the {count} kept sessions on {host}?"},
-    {.one = "Terminer la session conservée sur {host} ?",
-     .other = "Terminer les {count} sessions conservées sur {host} ?"}};
-const Text kTerminateAllBody{"kept.terminateAllBody", "Their shells and whatever runs in them will be stopped.",
-                             "Leurs coquilles et ce qui y tourne seront arrêtés."};
-const CountedText kAllTerminated{
-    "kept.allTerminated",
-    {.one = "Kept session terminated", .other = "{count} kept sessions terminated"},
-    {.one = "Session conservée terminée", .other = "{count} sessions conservées terminées"}};
-const Text kSomeTerminated{"kept.someTerminated", "{ended} of {count} kept sessions terminated",
-                           "{ended} sur {count} sessions conservées terminées"};
+const CountedText kTerminateAllBody{
+    "kept.terminateAllBody",
+    {.one = "Terminate the kept session of {host}?", .other = "Terminate the {count} kept sessions of {host}?"},
+    {.one = "Terminer la session conservée de {host} ?",
+     .other = "Terminer les {count} sessions conservées de {host} ?"}};
 const Text kUnreachable{"kept.unreachable", "Host unreachable: the session was not terminated",
                         "Hôte injoignable : la session n'a pas été terminée"};
 }  // namespace
@@ -50,22 +43,30 @@ QString keptOutcomeLabel(const AppLocalizations& l10n, KeptTerminateOutcome outc
   return {};
 }
 
-QCoro::Task<TerminalSessionPtr> resumeKeptSession(SessionActionContext context, KeptSession kept) {
-  if (!kept.host) {
-    if (context.toast) context.toast(hostRemovedText(*context.l10n));
-    co_return TerminalSessionPtr();
-  }
+QCoro::Task<TerminalSessionPtr> openLiveRecord(SessionActionContext context, QString recordId) {
   try {
-    QCoro::Task<TerminalSessionPtr> opening = context.sessions->openLiveSession(kept.record->id());
+    QCoro::Task<TerminalSessionPtr> opening = context.sessions->openLiveSession(recordId);
     TerminalSessionPtr session = co_await std::move(opening);
     context.nav->openSession(session->id());
     co_return session;
   } catch (const std::exception& error) {
     const auto* coded = dynamic_cast<const CodedException*>(&error);
     const bool refused = coded && coded->code() == QLatin1String("host_key_refused");
-    if (!refused && context.toast) context.toast(somethingWentWrong(*context.l10n, QString::fromUtf8(error.what())));
+    // An account failure says its code; anything else its text.
+    const QString detail = dynamic_cast<const AccountException*>(&error) ? coded->code()
+                                                                          : QString::fromUtf8(error.what());
+    if (!refused && context.toast) context.toast(somethingWentWrong(*context.l10n, detail));
   }
   co_return TerminalSessionPtr();
+}
+
+QCoro::Task<TerminalSessionPtr> resumeKeptSession(SessionActionContext context, KeptSession kept) {
+  if (!kept.host) {
+    if (context.toast) context.toast(hostRemovedText(*context.l10n));
+    co_return TerminalSessionPtr();
+  }
+  QCoro::Task<TerminalSessionPtr> opening = openLiveRecord(std::move(context), kept.record->id());
+  co_return co_await std::move(opening);
 }
 
 QCoro::Task<std::optional<KeptTerminateOutcome>> terminateKeptSession(SessionActionContext context, KeptSession kept,
@@ -85,37 +86,31 @@ QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept
   if (kept.isEmpty() || !kept.first().host) co_return false;
   const LifetimeGuard guard = viewGuard(view);
   const SessionActionContext context = sessionActionContext(view);
-  const AppLocalizations& l10n = *context.l10n;
-  QCoro::Task<bool> asking =
-      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(keptTerminateAll),
-                       [count = kept.size(), host = kept.first().host->label()](const AppLocalizations& t) {
-                         return t.count(kTerminateAllTitle, count, {{"host", host}});
-                       },
-                       wordsOf(kTerminateAllBody)});
+  const HostItemPtr host = kept.first().host;
+  const QString name = host->label().isEmpty() ? host->address() : host->label();
+  QCoro::Task<bool> asking = confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate),
+                                              wordsOf(keptTerminateAll),
+                                              [count = kept.size(), name](const AppLocalizations& t) {
+                                                return t.count(kTerminateAllBody, count, {{"host", name}});
+                                              }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return false;
-  qsizetype ended = 0;
-  std::optional<KeptTerminateOutcome> problem;
-  bool failed = false;
+  bool anyEnded = false;
+  std::optional<KeptTerminateOutcome> problem;  // the last outcome that left a session running
   for (const KeptSession& one : kept) {
     QCoro::Task<std::optional<KeptTerminateOutcome>> ending = terminateKeptSession(context, one, true);
     const std::optional<KeptTerminateOutcome> outcome = co_await std::move(ending);
-    if (!outcome) {
-      failed = true;  // its own toast said why
-    } else if (*outcome == KeptTerminateOutcome::killed || *outcome == KeptTerminateOutcome::gone) {
-      ++ended;
-    } else if (!problem) {
+    if (guard.gone()) co_return true;
+    if (!outcome) continue;  // its own toast said why
+    if (*outcome == KeptTerminateOutcome::killed || *outcome == KeptTerminateOutcome::gone) {
+      anyEnded = true;
+    } else {
       problem = outcome;
     }
   }
-  if (ended == kept.size()) {
-    context.toast(l10n.count(kAllTerminated, ended));
-  } else if (!failed || problem) {
-    QString text =
-        l10n.text(kSomeTerminated, {{"ended", QString::number(ended)}, {"count", QString::number(kept.size())}});
-    if (problem) text += QStringLiteral(" · ") + keptOutcomeLabel(l10n, *problem);
-    context.toast(text);
-  }
+  // Nothing ended and no host answered: every attempt failed, so the host is out of reach.
+  if (!anyEnded && !problem) problem = KeptTerminateOutcome::unreachable;
+  context.toast(keptOutcomeLabel(*context.l10n, problem.value_or(KeptTerminateOutcome::killed)));
   co_return true;
 }
 

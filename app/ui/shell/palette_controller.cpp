@@ -11,6 +11,7 @@
 #include "ui/screens/editor/editor_entry.h"
 #include "ui/screens/parc/hosts/group_editor.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
+#include "ui/shell/handoff_actions.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/shell_metrics.h"
 #include "ui/shell/shell_navigation.h"
@@ -145,6 +146,11 @@ QCoro::Task<void> runCommand(PaletteCommand command, std::function<void(const QS
   }
 }
 
+QCoro::Task<void> resumeHere(SessionActionContext actions, OtherDeviceSession session) {
+  QCoro::Task<TerminalSessionPtr> resuming = resumeLiveSession(std::move(actions), std::move(session));
+  co_await std::move(resuming);
+}
+
 PaletteEffects effectsFor(QWidget* context) {
   ProviderContainer& state = ProviderScope::of(context);
   const std::shared_ptr<SessionManager> sessions = state.read(sessionManagerProvider);
@@ -160,6 +166,7 @@ PaletteEffects effectsFor(QWidget* context) {
     nav->openSession(id);
     return done();
   };
+  effects.resumeLive = [actions](OtherDeviceSession session) { return resumeHere(actions, std::move(session)); };
   effects.jumpTo = [nav, jumps](TerminalJump jump) {
     jumps->set(jump);
     nav->openSession(jump.sessionId);
@@ -199,8 +206,10 @@ PaletteController::Sources sourcesFor(QWidget* context) {
   // The open terminals' text is read once as the palette opens, not again at each keystroke.
   auto cache = std::make_shared<TerminalTextCache>();
   for (const TerminalSessionPtr& session : manager->sessions().value()) cache->warm(session->terminal());
-  return [vault, nav, manager, cache] {
+  ProviderContainer* container = &state;
+  return [vault, nav, manager, cache, container] {
     PaletteSources sources;
+    sources.others = otherDeviceSessions(*container);
     sources.textCache = cache;
     sources.hosts = vault->allOf<HostItem>();
     sources.identities = vault->allOf<IdentityItem>();

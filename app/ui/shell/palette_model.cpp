@@ -35,6 +35,8 @@ constexpr int kDirectScore = 100000;
 constexpr int kWebScore = 90000;
 constexpr int kHostBase = 5000;
 constexpr int kSessionBase = 7000;
+constexpr int kHandoffBase = 6000;
+constexpr int kStaleHandoffPenalty = 1500;
 constexpr int kTextBase = 6500;
 constexpr int kSnippetBase = 3000;
 constexpr int kThemeBase = 2000;
@@ -87,6 +89,24 @@ void addHosts(QList<PaletteCommand>& out, const QString& query, const PaletteSou
     const int score = kHostBase + *part + (host->lastConnectedAt() ? 1 : 0);
     out.append({PaletteKind::host, host->label(), endpoint,
                 [open = effects.openHost, id = host->id()] { return open(id); }, score});
+  }
+}
+
+// Sessions of other devices that can be opened here.
+void addHandoffs(QList<PaletteCommand>& out, const AppLocalizations& l10n, const QString& query,
+                 const PaletteSources& sources, const PaletteEffects& effects) {
+  if (!effects.resumeLive) return;
+  for (const OtherDeviceSession& session : sources.others) {
+    if (!session.resumable()) continue;
+    const QString sentence = resumeFromText(l10n, *session.record);
+    std::optional<int> part = 1;
+    if (!query.isEmpty()) {
+      part = scoreIn(query, sentence, session.record->title() + QLatin1Char(' ') + session.endpoint);
+      if (!part) continue;
+    }
+    const int score = kHandoffBase + *part - (session.stale ? kStaleHandoffPenalty : 0);
+    out.append({PaletteKind::handoff, sentence, session.endpoint,
+                [resume = effects.resumeLive, session] { return resume(session); }, score});
   }
 }
 
@@ -190,6 +210,7 @@ QList<PaletteCommand> paletteCommands(const AppLocalizations& l10n, const QStrin
   addDirect(commands, l10n, query, effects);
   addWeb(commands, l10n, query, effects);
   addHosts(commands, query, sources, effects);
+  addHandoffs(commands, l10n, query, sources, effects);
 
   TerminalSessionPtr current;
   TerminalSessions open;

@@ -6,6 +6,7 @@
 
 #include "ssh/manager/session_manager.h"
 #include "ui/screens/session/terminal/terminal_search.h"
+#include "ui/shell/other_device_sessions.h"
 #include "ui/shell/workspace_screens.h"
 #include "ui/util/endpoint_format.h"
 #include "vault/host_item.h"
@@ -43,6 +44,7 @@ struct PaletteEffects {
   std::function<QCoro::Task<void>(DirectEndpoint endpoint)> openDirect;
   std::function<QCoro::Task<void>(QString hostId)> openHost;
   std::function<QCoro::Task<void>(QString sessionId)> showSession;
+  std::function<QCoro::Task<void>(OtherDeviceSession session)> resumeLive;
   std::function<QCoro::Task<void>(TerminalJump jump)> jumpTo;
   std::function<QCoro::Task<void>(TerminalSessionPtr session, QString snippetId)> runSnippet;
   std::function<QCoro::Task<void>(QString themeId)> setTheme;
@@ -64,6 +66,7 @@ struct PaletteSources {
   QList<IdentityItemPtr> identities;
   QList<SnippetItemPtr> snippets;
   TerminalSessions sessions;  // the session manager's, in its order
+  QList<OtherDeviceSession> others;  // sessions of the user's other devices
   std::optional<QString> currentSessionId;
   // Where terminal text is searched; without one each search reads the terminals again.
   std::shared_ptr<TerminalTextCache> textCache;

@@ -18,7 +18,8 @@ std::optional<QString> railGroupKeyOf(const TerminalSession& session, const QHas
 
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
-                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors) {
+                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors,
+                         QList<OtherDeviceSession> others) {
   // Only the hosts of open sessions matter; indexing every host cost a vault of 10,000 hosts
   // milliseconds at each refresh.
   QSet<QString> sessionHostIds;
@@ -81,6 +82,7 @@ RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemP
     if (!previousSessions.contains(session.record->sessionId())) model.kept.append(session);
   }
   model.previous = std::move(previous);
+  model.others = std::move(others);
   return model;
 }
 

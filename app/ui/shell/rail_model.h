@@ -8,6 +8,7 @@
 #include "ssh/manager/session_manager.h"
 #include "ui/app/remembered_session.h"
 #include "ui/shell/kept_session_list.h"
+#include "ui/shell/other_device_sessions.h"
 #include "vault/group_item.h"
 #include "vault/host_item.h"
 
@@ -37,16 +38,18 @@ struct RailGroup {
 struct RailModel {
   QList<RailGroup> groups;  // vault groups in display order, then ungrouped, direct, local
   QList<RememberedSession> previous;
-  QList<KeptSession> kept;  // without those also offered as previous sessions
+  QList<OtherDeviceSession> others;  // sessions open on the user's other devices
+  QList<KeptSession> kept;           // without those also offered as previous sessions
   bool hasSessions = false;
 
   // Open sessions or something to reopen; open editor sessions alone do not count.
-  bool listShown() const { return hasSessions || !previous.isEmpty() || !kept.isEmpty(); }
+  bool listShown() const { return hasSessions || !previous.isEmpty() || !others.isEmpty() || !kept.isEmpty(); }
 };
 
 // `sortedGroups` in display order; `sessions` and `editors` in the order of opening.
 RailModel buildRailModel(const TerminalSessions& sessions, const QList<HostItemPtr>& hosts,
                          const QList<GroupItemPtr>& sortedGroups, QList<RememberedSession> previous,
-                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors = {});
+                         const QList<KeptSession>& kept, const QList<EditorSessionPtr>& editors = {},
+                         QList<OtherDeviceSession> others = {});
 
 }  // namespace quorindal

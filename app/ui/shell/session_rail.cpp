@@ -21,7 +21,9 @@
 #include "ui/shell/palette_controller.h"
 #include "ui/shell/rail_editor_entry.h"
 #include "ui/shell/rail_fixed_entry.h"
+#include "ui/shell/handoff_actions.h"
 #include "ui/shell/rail_kept_entry.h"
+#include "ui/shell/rail_other_device_entry.h"
 #include "ui/shell/rail_remembered_entry.h"
 #include "ui/shell/rail_session_entry.h"
 #include "ui/shell/shell_icons.h"
@@ -381,7 +383,7 @@ void SessionRail::refresh() {
                           [&vault](const QString& id) { return vault->byId<HostItem>(id); });
   }
   model_ = buildRailModel(sessions, vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), previous, kept,
-                          state.read(editorSessionsProvider)->value());
+                          state.read(editorSessionsProvider)->value(), otherDeviceSessions(state));
   refreshList();
   refreshFixedEntries();
   refreshSelection();
@@ -467,6 +469,39 @@ void SessionRail::refreshList() {
           }
         }
         row->setPlace(place);
+      }
+      gap(kRailEntryGapCollapsed);
+    }
+  }
+
+  if (!model_.others.isEmpty()) {
+    if (collapsed_) {
+      item(mode + QStringLiteral("divider:others"),
+           [] { return new RailDivider(kRailDividerInsetCollapsed - kRailEntrySide); });
+    } else {
+      item(mode + QStringLiteral("label:others"),
+           [this] { return sectionLabel(pick(this, shell_texts::railOtherDevices)); });
+    }
+    for (const OtherDeviceSession& other : model_.others) {
+      // A new heartbeat, a stale flag or a host that comes or goes changes what the entry shows.
+      const QString key = mode + QStringLiteral("live:") + other.record->id() + u'\n' +
+                          QString::number(other.record->updatedAt().micros()) + (other.stale ? "s" : "f") +
+                          (other.host ? other.endpoint : QStringLiteral("-"));
+      const auto resume = [this, other] { resumeLiveSession(sessionActionContext(this), other); };
+      gap(kRailEntryGapCollapsed);
+      if (collapsed_) {
+        item(key, [&] {
+          auto* tile = new OtherDeviceTile(other);
+          if (other.resumable()) tile->setOnTap(resume);
+          return tile;
+        });
+      } else {
+        item(key, [&] {
+          auto* row = new OtherDeviceRow(other, false);
+          row->setOnResume(resume);
+          row->setOnRemove([this, other] { removeLiveSession(*ProviderScope::of(this).read(vaultProvider), other); });
+          return row;
+        });
       }
       gap(kRailEntryGapCollapsed);
     }

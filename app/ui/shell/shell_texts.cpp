@@ -34,6 +34,18 @@ const Text railNoOpenSession{"rail.noOpenSession", "No open session", "Aucune se
 const Text railPreviousSessions{"rail.previousSessions", "Previous sessions", "Sessions précédentes"};
 const Text railThisDevice{"rail.thisDevice", "This device", "Cet appareil"};
 const Text railKeptSessions{"rail.keptSessions", "Kept sessions", "Sessions conservées"};
+const Text railOtherDevices{"rail.otherDevices", "On your other devices", "Sur vos autres appareils"};
+
+const Text resumeFrom{"handoff.resumeFrom", "Resume {title} from {device}", "Reprendre {title} depuis {device}"};
+const Text resumeHere{"handoff.resumeHere", "Resume here", "Reprendre ici"};
+const Text notResumable{"handoff.notResumable", "not resumable", "non reprenable"};
+const Text staleSession{"handoff.stale", "stale", "périmée"};
+const Text sessionLinks{"handoff.links", "links: {aliases}", "liaisons : {aliases}"};
+const Text removeRecord{"handoff.remove", "Remove", "Retirer"};
+const Text withoutMultiplexer{
+    "handoff.withoutMultiplexer",
+    "Session without tmux on that computer: listed, but it can be neither resumed nor mirrored.",
+    "Session sans tmux sur cet ordinateur : elle s'affiche, mais ne peut être ni reprise ni affichée en miroir."};
 
 const Text paletteSessionFiles{"palette.sessionFiles", "Session files (SFTP, trash, editor)",
                                "Fichiers de la session (SFTP, corbeille, éditeur)"};

@@ -38,6 +38,16 @@ extern const Text railNoOpenSession;
 extern const Text railPreviousSessions;
 extern const Text railThisDevice;
 extern const Text railKeptSessions;
+extern const Text railOtherDevices;
+
+// Another device's session.
+extern const Text resumeFrom;  // {title}, {device}
+extern const Text resumeHere;
+extern const Text notResumable;
+extern const Text staleSession;
+extern const Text sessionLinks;  // {aliases}
+extern const Text removeRecord;
+extern const Text withoutMultiplexer;
 
 // The palette's actions.
 extern const Text paletteSessionFiles;

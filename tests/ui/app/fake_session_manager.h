@@ -52,7 +52,14 @@ class FakeSessionManager : public SessionManager {
   QCoro::Task<std::shared_ptr<LocalTunnel>> openTunnel(QString, QString, int) override {
     throw std::logic_error("not used here");
   }
-  QCoro::Task<KeptTerminateOutcome> terminateKeptSession(QString) override { co_return KeptTerminateOutcome::gone; }
+  QCoro::Task<KeptTerminateOutcome> terminateKeptSession(QString liveSessionId) override {
+    calls << "terminateKeptSession " + liveSessionId;
+    // The next answer in line; none stands for a failure.
+    const std::optional<KeptTerminateOutcome> outcome =
+        keptOutcomes.isEmpty() ? std::optional(KeptTerminateOutcome::gone) : keptOutcomes.takeFirst();
+    if (!outcome) throw std::runtime_error("no route to host");
+    co_return *outcome;
+  }
   void onAppPaused() override { calls << "onAppPaused"; }
   void onAppResumed() override { calls << "onAppResumed"; }
   void onNetworkChanged() override {}
@@ -83,6 +90,7 @@ class FakeSessionManager : public SessionManager {
   // The next open call throws CodedException(code).
   std::optional<QString> failWith;
   bool localSupported = true;
+  QList<std::optional<KeptTerminateOutcome>> keptOutcomes;  // answers of terminateKeptSession, in turn
   QStringList calls;
 
  private:

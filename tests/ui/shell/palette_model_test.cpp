@@ -67,6 +67,10 @@ struct Recorder {
       calls << "browser " + url.value_or("-");
       co_return;
     };
+    e.resumeLive = [this](OtherDeviceSession s) -> QCoro::Task<void> {
+      calls << "resume " + s.record->id();
+      co_return;
+    };
     e.openLocalFolderInEditor = [this]() -> QCoro::Task<void> {
       calls << "local folder";
       co_return;
@@ -241,6 +245,35 @@ TEST(PaletteModelTest, TheShellsActionsAreFoundByTheirWordsAndDoWhatTheySay) {
     EXPECT_EQ(recorder.calls, QStringList{c.call}) << c.query.toStdString();
     EXPECT_EQ(recorder.nav.current().target, c.shows.value_or(SessionTarget{"s1"})) << c.query.toStdString();
   }
+}
+
+TEST(PaletteModelTest, OtherDevicesSessionsAreOfferedToResumeAboveHostsUnlessStale) {
+  Recorder recorder;
+  const HostItemPtr web = host("web", {.label = "web", .address = "10.0.0.5"});
+  const auto other = [&](const QString& id, const QString& title, bool stale, SessionPersistence persistence,
+                         HostItemPtr on) {
+    return OtherDeviceSession{
+        std::make_shared<const LiveSessionItem>(
+            id, Timestamp(),
+            LiveSessionItem::Fields{.persistence = persistence, .deviceName = "laptop", .title = title}),
+        on, on ? QStringLiteral("10.0.0.5") : QString(), stale};
+  };
+  const PaletteSources sources{
+      .hosts = {web},
+      .others = {other("fresh", "deploy", false, SessionPersistence::tmux, web),
+                 other("stale", "logs", true, SessionPersistence::tmux, web),
+                 other("plain", "top", false, SessionPersistence::none, web),
+                 other("gone", "build", false, SessionPersistence::tmux, nullptr)}};
+  const QList<PaletteCommand> all = paletteCommands(paletteEn, "", sources, recorder.effects());
+  EXPECT_EQ(titles(all), QStringList({"Resume deploy from laptop", "web", "Resume logs from laptop"}))
+      << "6000 for a fresh one, 1500 less when stale; nothing that cannot open here";
+  EXPECT_EQ(all.first().kind, PaletteKind::handoff);
+  EXPECT_EQ(all.first().detail, "10.0.0.5");
+  runTask(all.first().action());
+  EXPECT_EQ(recorder.calls, QStringList({"resume fresh"}));
+  EXPECT_EQ(titles(paletteCommands(paletteEn, "deploy 10.0", sources, recorder.effects())),
+            QStringList({"Resume deploy from laptop"}))
+      << "the title and the endpoint are searched too";
 }
 
 TEST(PaletteModelTest, KeepsTheFortyBest) {

@@ -31,7 +31,7 @@ class FakeAccountService : public AccountService {
   const Notifier<std::optional<QString>>& syncErrorDetail() const override { return errorDetail_; }
   const Notifier<std::optional<QList<AccountDevice>>>& deviceList() const override { return deviceList_; }
   std::optional<QString> accountLocale() const override { return locale; }
-  std::optional<QString> deviceId() const override { return std::nullopt; }
+  std::optional<QString> deviceId() const override { return thisDevice; }
   std::optional<QString> email() const override { return email_; }
   std::optional<QDateTime> lastSyncedAt() const override { return lastSynced; }
 
@@ -110,6 +110,7 @@ class FakeAccountService : public AccountService {
   void onAppResumed() override { calls << QStringLiteral("onAppResumed"); }
 
   void setStatus(AccountStatus status) { status_.set(status); }
+  std::optional<QString> thisDevice;  // this device's id on the account
   void setSync(SyncStatus status) { sync_.set(status); }
   void setErrorCode(std::optional<QString> code) { errorCode_.set(std::move(code)); }
   void setEmail(std::optional<QString> email) { email_ = std::move(email); }

@@ -369,7 +369,7 @@ TEST_F(HostsSectionTest, TheEditorListsTheHostsKeptSessionsAndOffersTerminateAll
   ASSERT_TRUE(waitUntil([&] { return window->route() && window->route()->findChild<VoButton*>("confirm-cancel"); }));
   QStringList asked;
   for (VoText* text : window->route()->findChildren<VoText*>()) asked << text->text();
-  EXPECT_TRUE(asked.contains("Terminate the 2 kept sessions on beta?")) << asked.join('|').toStdString();
+  EXPECT_TRUE(asked.contains("Terminate the 2 kept sessions of beta?")) << asked.join('|').toStdString();
   QTest::mouseClick(window->route()->findChild<VoButton*>("confirm-cancel"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return window->route() == nullptr; }));
   EXPECT_EQ(state.vault().allOf<LiveSessionItem>().size(), 3);

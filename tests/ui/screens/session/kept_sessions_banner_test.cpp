@@ -111,10 +111,11 @@ TEST_F(KeptSessionsBannerTest, TerminateAsksOnceForAllAndNothingOnceTheHostIsGon
   ASSERT_TRUE(waitUntil([&] { return window.route() && window.route()->findChild<VoButton*>("confirm-ok"); }));
   QStringList texts;
   for (VoText* text : window.route()->findChildren<VoText*>()) texts << text->text();
-  EXPECT_TRUE(texts.contains("Terminate the 2 kept sessions on web?")) << texts.join(" | ").toStdString();
-  EXPECT_EQ(window.route()->findChild<VoButton*>("confirm-ok")->label(), "Terminate all");
+  EXPECT_TRUE(texts.contains("Terminate the 2 kept sessions of web?")) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts.contains("Terminate all")) << texts.join(" | ").toStdString();
+  EXPECT_EQ(window.route()->findChild<VoButton*>("confirm-ok")->label(), "Terminate");
   QTest::mouseClick(window.route()->findChild<VoButton*>("confirm-ok"), Qt::LeftButton);
-  EXPECT_TRUE(waitUntil([&] { return window.toast() == "2 kept sessions terminated"; }))
+  EXPECT_TRUE(waitUntil([&] { return window.toast() == "Session terminated"; }))
       << window.toast().toStdString();
 
   VoToasts::dismiss();

@@ -9,6 +9,7 @@
 #include "ui/app/providers.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/parc/hosts/host_editor_controller.h"
+#include "ui/screens/parc/hosts/device_host_note.h"
 #include "ui/screens/parc/hosts/host_kept_section.h"
 #include "ui/screens/parc/hosts/host_paths_section.h"
 #include "ui/screens/parc/hosts/hosts_texts.h"
@@ -193,6 +194,9 @@ QWidget* HostEditor::buildBody() {
   name_->setText(controller_->label);
   column->addWidget(name_);
   column->addSpacing(12);
+  // The section of the host that stands for this computer waits for the local host publisher,
+  // which gives this computer's host id; the note of another device's host needs only the vault.
+  if (host) column->addWidget(new DeviceHostNote(host));
 
   paths_ = new HostPathsSection(controller_);
   column->addWidget(paths_);

@@ -14,6 +14,7 @@ namespace {
 constexpr qreal kDot = 6;
 constexpr qreal kMarkGap = 8;
 constexpr qreal kCountSize = 11;
+constexpr qreal kNewTerminal = 22;
 
 // The session marker grows on touch screens.
 qreal markerIcon(const Vo& vo) { return vo.touch() ? 14 : 12; }
@@ -23,7 +24,8 @@ VoTextStyle countStyle(const Vo& vo, const QColor& color) { return vo.type.ui(kC
 
 }  // namespace
 
-HostNameCell hostNameCell(const HostRow& row, HostNameMarks marks, const QRectF& cell, const Vo& vo) {
+HostNameCell hostNameCell(const HostRow& row, HostNameMarks marks, const QRectF& cell, const Vo& vo,
+                          const QString& offlineText) {
   HostNameCell layout;
   const qreal middle = cell.center().y();
   qreal left = cell.left();
@@ -38,21 +40,32 @@ HostNameCell hostNameCell(const HostRow& row, HostNameMarks marks, const QRectF&
     layout.keptCount = QRectF(right - width, middle - 6, width, 12);
     right = layout.keptCount->left() - kMarkGap;
   }
-  if (marks.openHere > 0) {
+  if (marks.newTerminal) {
+    layout.newTerminal = QRectF(right - kNewTerminal, middle - kNewTerminal / 2, kNewTerminal, kNewTerminal);
+    right = layout.newTerminal->left() - kMarkGap;
+  }
+  if (marks.deviceOffline) {
+    const qreal width = 12 + 3 + voTextWidth(offlineText, countStyle(vo, vo.colors.inkMuted));
+    layout.offlineSign = QRectF(right - width, middle - 6, width, 12);
+    right = layout.offlineSign->left() - kMarkGap;
+  }
+  const auto chip = [&](int count, const QColor& color) {
     const QSizeF padding = markerPadding(vo);
     const qreal icon = markerIcon(vo);
-    const qreal width =
-        padding.width() * 2 + icon + 4 + voTextWidth(QString::number(marks.openHere), countStyle(vo, vo.colors.accent));
+    const qreal width = padding.width() * 2 + icon + 4 + voTextWidth(QString::number(count), countStyle(vo, color));
     const qreal height = icon + padding.height() * 2;
-    layout.openMarker = QRectF(right - width, middle - height / 2, width, height);
-    right = layout.openMarker->left() - kMarkGap;
-  }
+    const QRectF rect(right - width, middle - height / 2, width, height);
+    right = rect.left() - kMarkGap;
+    return rect;
+  };
+  if (marks.remote > 0) layout.remoteMarker = chip(marks.remote, vo.colors.inkMuted);
+  if (marks.openHere > 0) layout.openMarker = chip(marks.openHere, vo.colors.accent);
   layout.label = QRectF(left, cell.top(), std::max<qreal>(0, right - left), cell.height());
   return layout;
 }
 
 void paintHostNameCell(QPainter& painter, const HostNameCell& layout, const HostRow& row, HostNameMarks marks,
-                       const Vo& vo) {
+                       const Vo& vo, const QString& offlineText) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (layout.dot) {
     painter.setPen(Qt::NoPen);
@@ -60,15 +73,36 @@ void paintHostNameCell(QPainter& painter, const HostNameCell& layout, const Host
     painter.drawEllipse(*layout.dot);
   }
   voDrawLine(painter, layout.label, row.host->label(), vo.type.ui(vo.type.sizeBase()));
-  if (layout.openMarker) {
-    const QRectF chip = *layout.openMarker;
+  const auto drawChip = [&](const QRectF& chip, ShellIcon glyph, int count, const QColor& color, const QColor& fill,
+                            const QColor& border) {
     const QSizeF padding = markerPadding(vo);
     const qreal icon = markerIcon(vo);
-    voDrawBox(painter, chip, 6, Qt::transparent, vo.colors.line);
+    voDrawBox(painter, chip, 6, fill, border);
     const QRectF iconRect(chip.left() + padding.width(), chip.center().y() - icon / 2, icon, icon);
-    shellIcon(ShellIcon::terminal).paint(painter, iconRect, vo.colors.accent);
+    shellIcon(glyph).paint(painter, iconRect, color);
     voDrawLine(painter, QRectF(iconRect.right() + 4, chip.top(), chip.right() - iconRect.right() - 4, chip.height()),
-               QString::number(marks.openHere), countStyle(vo, vo.colors.accent));
+               QString::number(count), countStyle(vo, color));
+  };
+  if (layout.openMarker) {
+    drawChip(*layout.openMarker, ShellIcon::terminal, marks.openHere, vo.colors.accent, Qt::transparent,
+             vo.colors.line);
+  }
+  if (layout.remoteMarker) {
+    drawChip(*layout.remoteMarker, ShellIcon::devices, marks.remote, vo.colors.ink, vo.colors.remote(),
+             vo.colors.remoteLine());
+  }
+  if (layout.offlineSign) {
+    const QRectF sign = *layout.offlineSign;
+    parcIcon(ParcIcon::offline).paint(painter, QRectF(sign.left(), sign.top(), 12, 12), vo.colors.inkMuted);
+    voDrawLine(painter, QRectF(sign.left() + 15, sign.top() - 2, sign.width() - 15, sign.height() + 4), offlineText,
+               countStyle(vo, vo.colors.inkMuted));
+  }
+  if (layout.newTerminal) {
+    const QRectF button = *layout.newTerminal;
+    const qreal icon = markerIcon(vo);
+    shellIcon(ShellIcon::plusBox)
+        .paint(painter, QRectF(button.center().x() - icon / 2, button.center().y() - icon / 2, icon, icon),
+               vo.colors.inkMuted);
   }
   if (layout.keptCount) {
     const QRectF kept = *layout.keptCount;

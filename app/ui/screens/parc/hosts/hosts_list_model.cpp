@@ -1,10 +1,13 @@
 #include "ui/screens/parc/hosts/hosts_list_model.h"
 
 #include "l10n/app_localizations.h"
+#include "ssh/links/relay_paths.h"
 #include "ssh/session/terminal_session.h"
 #include "ui/screens/parc/hosts/hosts_texts.h"
 #include "ui/util/endpoint_format.h"
 #include "ui/util/fuzzy_score.h"
+
+#include <algorithm>
 
 namespace quorindal {
 
@@ -103,6 +106,43 @@ QHash<QString, HostSessions> hostSessionsOf(const TerminalSessions& sessions, co
   }
   for (const KeptSession& session : kept) ++byHost[session.record->hostId()].kept;
   return byHost;
+}
+
+void addOtherDevices(QHash<QString, HostSessions>& byHost, const QList<OtherDeviceSession>& others,
+                     const QHash<QString, DevicePresenceItemPtr>& presences,
+                     const std::function<HostItemPtr(const QString&)>& hostOf, Timestamp now) {
+  QHash<QString, QSet<QString>> listed;  // host id → record ids already on its marker
+  const auto add = [&](const QString& hostId, const OtherDeviceSession& session) {
+    QSet<QString>& ids = listed[hostId];
+    if (ids.contains(session.record->id())) return;
+    ids.insert(session.record->id());
+    byHost[hostId].remote << session;
+  };
+  for (const OtherDeviceSession& session : others) {
+    if (!session.stale) add(session.record->hostId(), session);
+  }
+  for (auto it = presences.constBegin(); it != presences.constEnd(); ++it) {
+    const DevicePresenceItemPtr& presence = it.value();
+    HostSessions& host = byHost[it.key()];
+    host.presence = presence;
+    const bool reachable = presence->reachableAt(now);
+    host.deviceOffline = !reachable;
+    const HostItemPtr item = hostOf(it.key());
+    host.newTerminal = reachable && item &&
+                       std::any_of(item->paths().cbegin(), item->paths().cend(),
+                                   [](const HostPath& path) { return RelayPaths::isRelayPath(path); });
+    for (const OtherDeviceSession& session : others) {
+      if (!session.stale && session.record->deviceId() == presence->deviceId()) add(it.key(), session);
+    }
+  }
+}
+
+QString remoteDeviceNames(const QList<OtherDeviceSession>& sessions) {
+  QStringList names;
+  for (const OtherDeviceSession& session : sessions) {
+    if (!names.contains(session.record->deviceName())) names << session.record->deviceName();
+  }
+  return names.join(QStringLiteral(", "));
 }
 
 }  // namespace quorindal

@@ -6,6 +6,7 @@
 
 #include "ssh/manager/session_manager.h"
 #include "ui/shell/kept_session_list.h"
+#include "ui/shell/other_device_sessions.h"
 #include "ui/shell/width_class.h"
 #include "ui/widgets/vo_list_entries.h"
 #include "vault/group_item.h"
@@ -78,8 +79,20 @@ struct HostSessions {
   TerminalSessions openHere;
   TerminalSessionPtr last;
   int kept = 0;
+  // Fresh sessions of other devices on this host, and, when the host stands for another device,
+  // that device's sessions on any host; each once.
+  QList<OtherDeviceSession> remote;
+  DevicePresenceItemPtr presence;  // the newest presence of another device behind the host
+  bool deviceOffline = false;      // that presence is not reachable now
+  bool newTerminal = false;        // reachable, and the host has a relay path to open one through
 };
 QHash<QString, HostSessions> hostSessionsOf(const TerminalSessions& sessions, const QList<KeptSession>& kept);
+// Adds other devices' sessions and presences to `byHost`; `others` as otherDeviceSessions lists them.
+void addOtherDevices(QHash<QString, HostSessions>& byHost, const QList<OtherDeviceSession>& others,
+                     const QHash<QString, DevicePresenceItemPtr>& presences,
+                     const std::function<HostItemPtr(const QString&)>& hostOf, Timestamp now);
+// The names of the devices of `sessions`, each once, in order, joined by ", ".
+QString remoteDeviceNames(const QList<OtherDeviceSession>& sessions);
 
 // What a new selection of the list does to the inspector.
 enum class HostSelectionEffect { nothing, openEditor, emptyPanel };

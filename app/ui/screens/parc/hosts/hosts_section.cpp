@@ -4,6 +4,7 @@
 #include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
 #include "ssh/session/terminal_session.h"
+#include "ui/app/account_providers.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
@@ -17,6 +18,7 @@
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/screens/parc/parc_toolbar.h"
 #include "ui/screens/parc/tag_chips_cell.h"
+#include "ui/shell/handoff_actions.h"
 #include "ui/shell/host_context_menu.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -50,6 +52,10 @@ namespace quorindal {
 using namespace hosts_texts;
 
 namespace {
+
+Timestamp nowOf(QWidget* view) {
+  return Timestamp::fromDateTime(ProviderScope::of(view).read(clockProvider)->now());
+}
 
 QString hostsSectionText(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
@@ -182,6 +188,8 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   });
   follow(this, vaultRevisionProvider, [this](qint64) { rebuildCatalogueIfChanged(); });
   follow(this, vaultStatusProvider, [this](VaultStatus) { rebuildCatalogueIfChanged(); });
+  // Other devices' sessions count only while the account is signed in.
+  follow(this, accountStatusProvider, [this](AccountStatus) { refreshSessions(); });
   follow(this, sessionsProvider, [this](const TerminalSessions& sessions) {
     watchLinks(sessions);
     refreshSessions();
@@ -208,6 +216,9 @@ void HostsSection::refreshSessions() {
                           [&vault](const QString& id) { return vault->byId<HostItem>(id); });
   }
   sessions_ = hostSessionsOf(sessions, kept);
+  addOtherDevices(sessions_, otherDeviceSessions(state), presencesByHost(state),
+                  [&vault](const QString& id) { return vault->byId<HostItem>(id); },
+                  Timestamp::fromDateTime(state.read(clockProvider)->now()));
   list_->viewport()->update();
 }
 
@@ -277,21 +288,24 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
   const AppLocalizations* language = &t;
   const auto marksOf = [this](const HostRow& row) {
     const HostSessions sessions = sessions_.value(row.host->id());
-    return HostNameMarks{int(sessions.openHere.size()), sessions.kept};
+    return HostNameMarks{int(sessions.openHere.size()), sessions.kept, int(sessions.remote.size()),
+                         sessions.deviceOffline, sessions.newTerminal};
   };
+  const QString offlineText = t.text(deviceOffline);
   VoColumn<HostRow> nameColumn{QStringLiteral("name"),
                                t.text(name),
                                [](const HostRow& row) { return VoCellText{row.host->label()}; },
                                std::nullopt,
                                3,
                                key(QStringLiteral("name"))};
-  nameColumn.paint = [marksOf](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
+  nameColumn.paint = [marksOf, offlineText](QPainter& painter, const QRectF& rect, const HostRow& row,
+                                            const Vo& vo) {
     const HostNameMarks marks = marksOf(row);
-    paintHostNameCell(painter, hostNameCell(row, marks, rect, vo), row, marks, vo);
+    paintHostNameCell(painter, hostNameCell(row, marks, rect, vo, offlineText), row, marks, vo, offlineText);
   };
-  nameColumn.spots = [this, marksOf, language](const HostRow& row, const QRectF& rect, const Vo& vo) {
+  nameColumn.spots = [this, marksOf, language, offlineText](const HostRow& row, const QRectF& rect, const Vo& vo) {
     const HostNameMarks marks = marksOf(row);
-    const HostNameCell layout = hostNameCell(row, marks, rect, vo);
+    const HostNameCell layout = hostNameCell(row, marks, rect, vo, offlineText);
     const QString id = row.host->id();
     std::vector<VoCellSpot> spots;
     if (layout.openMarker) {
@@ -300,6 +314,23 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
                          const TerminalSessions open = openSessionsOf(id);
                          if (!open.isEmpty()) showOpen(open, corner);
                        }});
+    }
+    if (layout.remoteMarker) {
+      const QList<OtherDeviceSession> remote = sessions_.value(id).remote;
+      spots.push_back({QStringLiteral("host-remote-") + id, *layout.remoteMarker,
+                       language->text(sessionOnDevices, {{"devices", remoteDeviceNames(remote)}}),
+                       [this, remote](QPoint corner) { takeControlOf(this, remote, corner); }});
+    }
+    if (layout.offlineSign) {
+      const DevicePresenceItemPtr presence = sessions_.value(id).presence;
+      spots.push_back({QStringLiteral("device-offline-") + id, *layout.offlineSign,
+                       language->text(deviceOfflineSeen, {{"when", relativeTime(*language, presence->lastSeenAt(),
+                                                                                  nowOf(this))}}),
+                       {}});
+    }
+    if (layout.newTerminal) {
+      spots.push_back({QStringLiteral("device-new-terminal-") + id, *layout.newTerminal, language->text(newTerminal),
+                       [this, id](QPoint) { focusOrOpenHostSession(sessionActionContext(this), id, true); }});
     }
     if (layout.keptCount) {
       spots.push_back(

@@ -34,6 +34,21 @@ const CountedText openHere{"hosts.openHere",
 const CountedText keptSessions{"hosts.keptSessions",
                                {.one = "1 kept session", .other = "{count} kept sessions"},
                                {.one = "1 session conservée", .other = "{count} sessions conservées"}};
+const Text sessionOnDevices{"hosts.sessionOnDevices", "Session open on {devices}: click to resume it here",
+                            "Session ouverte sur {devices} : cliquer pour la reprendre ici"};
+const Text deviceOffline{"hosts.deviceOffline", "Offline", "Hors ligne"};
+const Text deviceOfflineSeen{"hosts.deviceOfflineSeen", "Device offline. Seen {when}.",
+                             "Appareil hors ligne. Vu {when}."};
+const Text newTerminal{"hosts.newTerminal", "New terminal", "Nouveau terminal"};
+const Text deviceHostOffline{"hosts.deviceHostOffline",
+                             "{label} is offline: open Quorindal on that computer to open a terminal there.",
+                             "{label} est hors ligne : ouvrez Quorindal sur cet ordinateur pour y ouvrir un terminal."};
+const Text deviceHostNoRelay{
+    "hosts.deviceHostNoRelay",
+    "{label} does not accept remote access yet: update Quorindal on it (1.0.7) or turn on Settings › Sessions › "
+    "Remote access. On the same network, the direct connection still works.",
+    "{label} n'accepte pas encore l'accès à distance : mettez Quorindal à jour dessus (1.0.7) ou activez Réglages › "
+    "Sessions › Accès à distance. Sur le même réseau, la connexion directe reste possible."};
 
 const Text saveLabel{"hosts.save", "Save", "Enregistrer"};
 const Text group{"hosts.group", "Group", "Groupe"};

@@ -27,6 +27,12 @@ extern const Text connect;
 extern const Text deleteItemsTitle;
 extern const CountedText openHere;
 extern const CountedText keptSessions;
+extern const Text sessionOnDevices;  // {devices}
+extern const Text deviceOffline;
+extern const Text deviceOfflineSeen;  // {when}
+extern const Text newTerminal;
+extern const Text deviceHostOffline;  // {label}
+extern const Text deviceHostNoRelay;  // {label}
 
 // The editor
 extern const Text saveLabel;

@@ -12,10 +12,13 @@
 #include "ui/app/reopen_remembered_session.h"
 #include "ui/screens/session/phone/phone_pager.h"
 #include "ui/screens/session/phone/phone_texts.h"
+#include "ui/app/account_providers.h"
+#include "ui/shell/handoff_actions.h"
 #include "ui/shell/kept_session_actions.h"
 #include "ui/shell/kept_session_list.h"
 #include "ui/shell/palette_controller.h"
 #include "ui/shell/rail_kept_entry.h"
+#include "ui/shell/rail_other_device_entry.h"
 #include "ui/shell/rail_remembered_entry.h"
 #include "ui/shell/shell_navigation.h"
 #include "ui/shell/shell_texts.h"
@@ -192,6 +195,7 @@ PhoneSessionList::PhoneSessionList(QWidget* parent) : QWidget(parent) {
   follow(this, vaultRevisionProvider, changed);
   follow(this, vaultStatusProvider, changed);
   follow(this, rememberedSessionListProvider, changed);
+  follow(this, accountStatusProvider, changed);
   voWatch(this);
 }
 
@@ -271,6 +275,16 @@ void PhoneSessionList::refresh() {
       listLayout_->addWidget(row);
     }
   }
+  const QList<OtherDeviceSession> others = otherDeviceSessions(state);
+  if (!others.isEmpty()) {
+    listLayout_->addWidget(groupHeading(t.text(phone_texts::onOtherDevices)));
+    for (const OtherDeviceSession& entry : others) {
+      auto* row = new OtherDeviceRow(entry, true, list_);
+      row->setOnResume([this, entry] { resumeLiveSession(sessionActionContext(this), entry); });
+      row->setOnRemove([this, entry] { removeLiveSession(*ProviderScope::of(this).read(vaultProvider), entry); });
+      listLayout_->addWidget(row);
+    }
+  }
   if (!kept.isEmpty()) {
     listLayout_->addWidget(groupHeading(t.text(phone_texts::keptSessions)));
     for (const KeptSession& entry : kept) {
@@ -282,7 +296,7 @@ void PhoneSessionList::refresh() {
   }
   listLayout_->addStretch(1);
 
-  const bool nothing = sessions.isEmpty() && previous.isEmpty() && kept.isEmpty();
+  const bool nothing = sessions.isEmpty() && previous.isEmpty() && others.isEmpty() && kept.isEmpty();
   if (nothing && empty_->layout()->count() == 0) {
     auto* state = new VoEmptyState({.title = t.text(phone_texts::noOpenSession),
                                     .body = t.text(phone_texts::pickAHost),
