@@ -9,16 +9,22 @@
 #include "core/connection_log_impl.h"
 #include "core/connectivity_network_monitor.h"
 #include "core/diagnostics.h"
+#include "core/ignoring_failure.h"
 #include "core/no_local_authentication.h"
 #include "core/qt_keychain_store.h"
 #include "core/support_folder.h"
 #include "engine/engine_key_installer.h"
+#include "engine/engine_local_share_actions.h"
+#include "engine/engine_remote_access_actions.h"
 #include "engine/engine_session_linker.h"
 #include "ssh/links/link_manager_impl.h"
 #include "ssh/links/presence_memory.h"
 #include "ssh/links/ticket_relay_dialer.h"
 #include "ssh/links/ticket_relay_listener.h"
+#include "ssh/links/vault_device_key_keeper.h"
+#include "ssh/links/vault_local_host_publisher.h"
 #include "ssh/local/system_local_device.h"
+#include "ssh/local/system_local_share.h"
 #include "ssh/local/system_pty_spawner.h"
 #include "ssh/manager/session_manager_impl.h"
 #include "ssh/transport/ssh_connector.h"
@@ -30,6 +36,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 
 namespace quorindal {
 
@@ -120,6 +127,39 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   }
   created(QStringLiteral("pty_spawner"));
 
+  // This device's own key, and where local terminals exist, the publisher that shares this
+  // computer with the user's other devices.
+  deviceKeys_ = std::make_unique<VaultDeviceKeyKeeper>(
+      VaultDeviceKeyKeeper::Services{.vault = vault_.get(),
+                                     .accountSignedIn = &signedIn_,
+                                     .currentDeviceId = [this] { return account_->deviceId(); },
+                                     .deviceName = [this] { return device_.name; },
+                                     .clock = &clock_});
+  created(QStringLiteral("device_key_keeper"));
+  if (ptySpawner_->supported()) {
+    localShare_ = std::make_unique<SystemLocalShare>();
+    publisher_ = std::make_unique<VaultLocalHostPublisher>(VaultLocalHostPublisher::Services{
+        .share = localShare_.get(),
+        .device = &localShare_->device(),
+        .vault = vault_.get(),
+        .spawner = ptySpawner_.get(),
+        .deviceKeys = deviceKeys_.get(),
+        .accountSignedIn = &signedIn_,
+        .listActiveDevices = [this]() -> QCoro::Task<QStringList> {
+          QCoro::Task<QList<AccountDevice>> listing = account_->devices();
+          const QList<AccountDevice> devices = co_await std::move(listing);
+          QStringList ids;
+          for (const AccountDevice& device : devices) ids.append(device.id);
+          co_return ids;
+        },
+        .currentDeviceId = [this] { return account_->deviceId(); },
+        .deviceName = [this] { return device_.name; },
+        .devicesGroupLabel = QLocale().language() == QLocale::French ? QStringLiteral("Mes appareils")
+                                                                     : QStringLiteral("My devices"),
+        .clock = &clock_});
+    created(QStringLiteral("local_host_publisher"));
+  }
+
   // The relay: presence on this device, tickets from the account server, and the dialler
   // that relay paths go through. The listener exists where this computer can be shared (it
   // has local terminals); its SSH server is on port 22.
@@ -127,9 +167,11 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   created(QStringLiteral("presence_confirmer"));
   relayTickets_ = std::make_unique<ApiRemoteRelayClient>(*api_, clock_);
   created(QStringLiteral("relay_client"));
-  if (ptySpawner_->supported()) {
-    relayListener_ = std::make_unique<TicketRelayListener>(
-        TicketRelayListener::Services{.tickets = relayTickets_.get(), .clock = &clock_});
+  if (publisher_) {
+    relayListener_ = std::make_unique<TicketRelayListener>(TicketRelayListener::Services{
+        .tickets = relayTickets_.get(),
+        .sshdPort = [publisher = publisher_.get()] { return quint16(publisher->sshdPort().value_or(22)); },
+        .clock = &clock_});
     created(QStringLiteral("relay_listener"));
   }
   auto dialer = std::make_shared<TicketRelayDialer>(
@@ -155,6 +197,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   services.ptySpawner = ptySpawner_.get();
   services.vault = vault_.get();
   services.clock = &clock_;
+  services.deviceKeys = deviceKeys_.get();
+  services.localShare = publisher_.get();
   localDevice_ = platform.localDevice ? std::move(platform.localDevice) : std::make_unique<SystemLocalDevice>();
   services.linkManager = [this](LinkHosts& hosts) -> std::unique_ptr<LinkManager> {
     return std::make_unique<LinkManagerImpl>(hosts, LinkManagerImpl::Services{.connector = connector_.get(),
@@ -168,9 +212,30 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   mcpRelay_ = std::make_unique<McpRelayClient>(*api_, clock_);
   created(QStringLiteral("mcp_relay"));
   if (LinkManager* linkManager = links()) sessionLinker_ = std::make_unique<EngineSessionLinker>(*linkManager, clock_);
+  if (publisher_) {
+    localShareActions_ = std::make_unique<EngineLocalShareActions>(*publisher_);
+    if (relayListener_) remoteAccess_ = std::make_unique<EngineRemoteAccessActions>(*relayListener_, *publisher_);
+    // Device lines follow the account's device list whenever it is known.
+    QObject::connect(&account_->deviceList(), &NotifierSignals::changed, this, [this] {
+      const std::optional<QList<AccountDevice>>& devices = account_->deviceList().value();
+      if (!devices) return;
+      QSet<QString> ids;
+      for (const AccountDevice& device : *devices) ids.insert(device.id);
+      ignoringFailure(publisher_->reconcileDevices(ids));
+    });
+    ignoringFailure(publisher_->refresh());
+  }
 
   // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
   deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);
+  // Before the links go: no relayed session comes in any more, and this device shows offline.
+  if (relayListener_) {
+    deviceReset_->add({QStringLiteral("remote_access_off"),
+                       [listener = relayListener_.get()] { return listener->setEnabled(false); }});
+  }
+  if (publisher_) {
+    deviceReset_->add({QStringLiteral("go_offline"), [publisher = publisher_.get()] { return publisher->goOffline(); }});
+  }
   if (LinkManager* linkManager = links()) {
     deviceReset_->add({QStringLiteral("revoke_links"), [linkManager] { return linkManager->revokeEverything(); }});
   }
@@ -193,6 +258,12 @@ McpRelayActions* Engine::mcpRelay() const { return mcpRelay_.get(); }
 RelayListener* Engine::relayListener() const { return relayListener_.get(); }
 
 PresenceConfirmer* Engine::presenceConfirmer() const { return presence_.get(); }
+
+LocalShareActions* Engine::localShareActions() const { return localShareActions_.get(); }
+
+RemoteAccessActions* Engine::remoteAccess() const { return remoteAccess_.get(); }
+
+DeviceKeyKeeper& Engine::deviceKeys() const { return *deviceKeys_; }
 
 QString Engine::relayDeviceName(const QString& deviceId) const {
   if (vault_->status().value() != VaultStatus::unlocked) return deviceId;

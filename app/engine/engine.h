@@ -53,6 +53,14 @@ class SessionManager;
 class SessionManagerImpl;
 class SshClientConnector;
 class VaultRepository;
+class DeviceKeyKeeper;
+class EngineLocalShareActions;
+class EngineRemoteAccessActions;
+class LocalShareActions;
+class RemoteAccessActions;
+class SystemLocalShare;
+class VaultDeviceKeyKeeper;
+class VaultLocalHostPublisher;
 
 // A service the engine does not hold, and why.
 struct AbsentService {
@@ -125,9 +133,13 @@ class Engine : public QObject {
 
   // The MCP connector's calls to the account server.
   McpRelayActions* mcpRelay() const;
-  // Absent in this build (see engine_service_list.h): always null.
   // Null where this computer cannot be shared (no local terminals).
   RelayListener* relayListener() const;
+  VaultLocalHostPublisher* localHostPublisher() const { return publisher_.get(); }
+  LocalShareActions* localShareActions() const;
+  RemoteAccessActions* remoteAccess() const;
+  // This device's own SSH key.
+  DeviceKeyKeeper& deviceKeys() const;
   PresenceConfirmer* presenceConfirmer() const;
 
   // Why the vault file could not be read; none when it could (or there is none).
@@ -180,6 +192,9 @@ class Engine : public QObject {
   std::unique_ptr<AccountServiceImpl> account_;
   std::unique_ptr<McpRelayClient> mcpRelay_;
   std::unique_ptr<PtySpawner> ptySpawner_;
+  std::unique_ptr<VaultDeviceKeyKeeper> deviceKeys_;
+  std::unique_ptr<SystemLocalShare> localShare_;
+  std::unique_ptr<VaultLocalHostPublisher> publisher_;
   std::unique_ptr<PresenceMemory> presence_;
   std::unique_ptr<RemoteRelayClient> relayTickets_;
   std::unique_ptr<TicketRelayListener> relayListener_;
@@ -187,6 +202,8 @@ class Engine : public QObject {
   std::unique_ptr<LocalDeviceAccess> localDevice_;
   std::unique_ptr<SessionManagerImpl> sessionManager_;
   std::unique_ptr<EngineSessionLinker> sessionLinker_;
+  std::unique_ptr<EngineLocalShareActions> localShareActions_;
+  std::unique_ptr<EngineRemoteAccessActions> remoteAccess_;
   std::unique_ptr<DeviceReset> deviceReset_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/ignoring_failure.h"
-#include "core/local_share_actions.h"
+#include "ssh/links/local_share_actions.h"
 #include "engine/engine_services.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"

@@ -3,7 +3,7 @@
 #include "api/account_service.h"
 #include "core/clock.h"
 #include "core/ignoring_failure.h"
-#include "core/local_share_actions.h"
+#include "ssh/links/local_share_actions.h"
 #include "core/parc_section.h"
 #include "core/task_within.h"
 #include "engine/engine_services.h"

@@ -16,6 +16,8 @@ namespace {
 struct OwnKey : DeviceKeyKeeper {
   SshKeyItemPtr key;
   SshKeyItemPtr current() const override { return key; }
+  std::optional<QString> deviceId() const override { return std::nullopt; }
+  QCoro::Task<SshKeyItemPtr> ensure() override { co_return SshKeyItemPtr(key); }
 };
 
 class HostSessionSpecsTest : public SessionVaultTest {

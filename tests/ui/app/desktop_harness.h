@@ -5,7 +5,7 @@
 
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
-#include "core/local_share_actions.h"
+#include "ssh/links/local_share_actions.h"
 #include "engine/engine_services.h"
 #include "fake_session_manager.h"
 #include "l10n/app_localizations.h"
@@ -91,12 +91,23 @@ class FakeLocalShare : public LocalShareActions {
     if (hang) co_await Unanswered{unanswered_};
   }
   void resumePresence() override { ++presenceBeats; }
+  const Notifier<LocalShareInfo>& info() const override { return info_; }
+  QString localHostId() const override { return {}; }
+  QCoro::Task<void> refresh() override { co_return; }
+  QCoro::Task<void> authorize(std::optional<QString>) override { co_return; }
+  QCoro::Task<void> revoke() override { co_return; }
+  QString authorizedLinePreview(SshKeyItemPtr) const override { return {}; }
+  SshKeyItemPtr quorindalKey() const override { return nullptr; }
+  QCoro::Task<bool> installMultiplexer() override { co_return false; }
+  QString installMultiplexerHint() const override { return {}; }
+  bool openRemoteLoginSettings() override { return false; }
 
   bool hang = false;
   int offlineCalls = 0;
   int presenceBeats = 0;
 
  private:
+  Notifier<LocalShareInfo> info_;
   struct Unanswered {
     std::vector<std::coroutine_handle<>>& waiting;
     bool await_ready() const noexcept { return false; }
