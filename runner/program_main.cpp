@@ -41,7 +41,8 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
     window.setCentralWidget(root);
     // A restart (entering or leaving the demo): the old screens go before their container, the
     // new ones mount on the new container.
-    QObject::connect(&boot, &quorindal::AppBoot::containerEnding, &window, [&window] { delete window.takeCentralWidget(); });
+    QObject::connect(&boot, &quorindal::AppBoot::containerEnding, &window,
+                     [&window] { delete window.takeCentralWidget(); });
     QObject::connect(&boot, &quorindal::AppBoot::containerReady, &window, [&boot, &window] {
       if (!window.centralWidget()) window.setCentralWidget(new quorindal::ShellRoot(*boot.container()));
     });

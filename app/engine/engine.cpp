@@ -154,8 +154,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
         },
         .currentDeviceId = [this] { return account_->deviceId(); },
         .deviceName = [this] { return device_.name; },
-        .devicesGroupLabel = QLocale().language() == QLocale::French ? QStringLiteral("Mes appareils")
-                                                                     : QStringLiteral("My devices"),
+        .devicesGroupLabel =
+            QLocale().language() == QLocale::French ? QStringLiteral("Mes appareils") : QStringLiteral("My devices"),
         .clock = &clock_});
     created(QStringLiteral("local_host_publisher"));
   }
@@ -234,7 +234,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
                        [listener = relayListener_.get()] { return listener->setEnabled(false); }});
   }
   if (publisher_) {
-    deviceReset_->add({QStringLiteral("go_offline"), [publisher = publisher_.get()] { return publisher->goOffline(); }});
+    deviceReset_->add(
+        {QStringLiteral("go_offline"), [publisher = publisher_.get()] { return publisher->goOffline(); }});
   }
   if (LinkManager* linkManager = links()) {
     deviceReset_->add({QStringLiteral("revoke_links"), [linkManager] { return linkManager->revokeEverything(); }});

@@ -33,6 +33,8 @@ class VaultRepository;
 #define QUORINDAL_NO_ACCOUNT                                                                                 \
   "the account and sync subsystem is not built (no HTTP client, account-state store, API client or account " \
   "service): no sign-in and no sync; the signed-in flag stays false and this device has no account id"
+#define QUORINDAL_NO_LOCAL_SHARE \
+  "this computer runs no local terminals, so there is nothing to share and no remote access"
 #define QUORINDAL_NO_REMOTE_ACCESS                                                            \
   "sharing this computer is not built (no publisher of its terminals): this computer is not " \
   "shared and remote access cannot be turned on"
@@ -48,8 +50,8 @@ class VaultRepository;
   SERVICE(recovery,          RecoveryActions,     recoveryActionsProvider,   true,  &owner->recovery,       QUORINDAL_NO_ACCOUNT)              \
   SERVICE(keyInstaller,      KeyInstaller,        keyInstallerProvider,      true,  e->keyInstaller(),      "")                                \
   SERVICE(googleSignIn,      GoogleSignInActions, googleSignInProvider,      true,  nullptr,                QUORINDAL_NO_ACCOUNT)              \
-  SERVICE(localShare,        LocalShareActions,   localShareProvider,        true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
+  SERVICE(localShare,        LocalShareActions,   localShareProvider,        true,  e->localShareActions(), QUORINDAL_NO_LOCAL_SHARE)        \
   SERVICE(mcpRelay,          McpRelayActions,     mcpRelayActionsProvider,   true,  e->mcpRelay(),          "the MCP connector needs the API client")  \
-  SERVICE(remoteAccess,      RemoteAccessActions, remoteAccessProvider,      true,  nullptr,                QUORINDAL_NO_REMOTE_ACCESS)        \
+  SERVICE(remoteAccess,      RemoteAccessActions, remoteAccessProvider,      true,  e->remoteAccess(),     QUORINDAL_NO_LOCAL_SHARE)        \
   SERVICE(presenceConfirmer, PresenceConfirmer,   presenceConfirmerProvider, true,  e->presenceConfirmer(), QUORINDAL_NO_REMOTE_ACCESS)
 // clang-format on

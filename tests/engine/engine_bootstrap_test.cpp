@@ -102,12 +102,13 @@ TEST_F(EngineBootstrapTest, AFreshHomeGetsAnOwnerOnlySupportFolderAndEveryServic
 
   const std::unique_ptr<Engine> engine = bootstrap();
 
-  EXPECT_EQ(created_, QStringList({"support_folder", "legacy_data",         "network_monitor",    "connection_log",
-                                   "device_info",    "vault_store",         "quick_unlock_store", "local_vault",
-                                   "api_base_url",   "account_state_store", "api_client",         "account",
-                                   "pty_spawner",    "device_key_keeper",   "local_host_publisher", "presence_confirmer",
-                                   "relay_client",   "relay_listener",      "relay_dialer",       "ssh_connector",
-                                   "session_manager", "mcp_relay",          "device_reset"}));
+  EXPECT_EQ(created_,
+            QStringList({"support_folder",  "legacy_data",         "network_monitor",      "connection_log",
+                         "device_info",     "vault_store",         "quick_unlock_store",   "local_vault",
+                         "api_base_url",    "account_state_store", "api_client",           "account",
+                         "pty_spawner",     "device_key_keeper",   "local_host_publisher", "presence_confirmer",
+                         "relay_client",    "relay_listener",      "relay_dialer",         "ssh_connector",
+                         "session_manager", "mcp_relay",           "device_reset"}));
   EXPECT_EQ(engine->supportFolder(), supportFolder());
   EXPECT_EQ(modeOf(supportFolder()), 0700);
   EXPECT_EQ(engine->connectionLog().file(), supportFolder() + "/connection_log.json");

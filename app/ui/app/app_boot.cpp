@@ -2,6 +2,7 @@
 
 #include "engine/engine_url_opener.h"
 
+#include "api/account_service.h"
 #include "core/api_base_url.h"
 #include "core/app_updates/http_release_fetcher.h"
 #include "core/ignoring_failure.h"
@@ -10,24 +11,23 @@
 #include "engine/engine_services.h"
 #include "l10n/app_localizations.h"
 #include "ssh/manager/session_manager.h"
-#include "api/account_service.h"
 #include "ui/app/app_restart.h"
 #include "ui/app/app_theme_follower.h"
-#include "ui/app/local_auth_gate.h"
-#include "ui/app/preference_store.h"
-#include "ui/dev/demo_mode.h"
-#include "ui/dev/demo_preference_store.h"
-#include "ui/dev/fake_account_service.h"
-#include "ui/dev/fake_engine.h"
-#include "vault/vault_repository.h"
 #include "ui/app/desktop_lifecycle.h"
+#include "ui/app/local_auth_gate.h"
 #include "ui/app/notification_sources.h"
+#include "ui/app/preference_store.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/vault_file_opens_provider.h"
 #include "ui/app/window_lifecycle.h"
+#include "ui/dev/demo_mode.h"
+#include "ui/dev/demo_preference_store.h"
+#include "ui/dev/fake_account_service.h"
+#include "ui/dev/fake_engine.h"
 #include "vault/vault_export_file.h"
+#include "vault/vault_repository.h"
 
 #include <QLocale>
 
@@ -73,9 +73,7 @@ QCoro::Task<std::shared_ptr<EngineServices>> AppBoot::realServices() {
 
 void AppBoot::releaseRealServices() { cachedRealServices().reset(); }
 
-void AppBoot::setPreferenceStore(std::shared_ptr<PreferenceStore> store) {
-  preferences_ = std::move(store);
-}
+void AppBoot::setPreferenceStore(std::shared_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
 
 PreferenceStore& AppBoot::preferences() {
   if (!preferences_) preferences_ = std::make_shared<SettingsPreferenceStore>();

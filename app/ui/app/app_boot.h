@@ -64,7 +64,6 @@ class AppBoot : public QObject {
   void containerReady();
 
  public:
-
   // None before the first boot.
   ProviderContainer* container() const { return container_.get(); }
   WindowLifecycle& lifecycle() { return *lifecycle_; }

@@ -2,8 +2,8 @@
 
 #include "core/clock.h"
 #include "core/ignoring_failure.h"
-#include "ssh/links/local_share_actions.h"
 #include "engine/engine_services.h"
+#include "ssh/links/local_share_actions.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/app/window_lifecycle.h"

@@ -117,19 +117,21 @@ QList<SshKeyItemPtr> fakeKeys(Timestamp now) {
           "SHA256:m2N8pQ4rS6tU1vW3xY5zA7bC9dE0fG2hI4jK6lM8nO0"),
       key("key-legacy", "legacy rsa 4096", SshKeyAlgorithm::rsa, "legacy@old-laptop", "ThinkPad", std::nullopt, {400},
           "legacy",
-          "ssh-rsa JMCQD7HubW7ko4HOPMHKGNPQHMHSXCR2t2Ou1aF1sW9mK0sB6jF0wL4kX6vE1iW4yD2yM6nA5pO1dV0cZ6bN3uD9hG2cN5bP6jM1aI4"
+          "ssh-rsa "
+          "JMCQD7HubW7ko4HOPMHKGNPQHMHSXCR2t2Ou1aF1sW9mK0sB6jF0wL4kX6vE1iW4yD2yM6nA5pO1dV0cZ6bN3uD9hG2cN5bP6jM1aI4"
           "dX3e legacy@old-laptop",
           "SHA256:z9Y8xW7vU6tS5rQ4pO3nM2lK1jI0hG9fE8dC7bA6zY5"),
       key("key-lab", "lab ecdsa", SshKeyAlgorithm::ecdsa, "lab@ipad", "iPad Pro", std::nullopt, {0, 0, 12}, "lab",
-          "ecdsa-sha2-nistp256 SFDMD3YwFVUdTNZgSYNuruayeKJdOBUPGESEvugjkFMiKPZQRUQQAU9a5Tn7dU2wG7iK0yF2zF2iI8iY1lZ9zT3dO2dB6"
+          "ecdsa-sha2-nistp256 "
+          "SFDMD3YwFVUdTNZgSYNuruayeKJdOBUPGESEvugjkFMiKPZQRUQQAU9a5Tn7dU2wG7iK0yF2zF2iI8iY1lZ9zT3dO2dB6"
           "yV6xI3f lab@ipad",
           "SHA256:a1B2c3D4e5F6g7H8i9J0k1L2m3N4o5P6q7R8s9T0u1V"),
   };
 }
 
 QList<IdentityItemPtr> fakeIdentities(Timestamp now) {
-  const auto identity = [&](const char* id, const char* label, const char* user, const char* key,
-                            const char* password, int days) {
+  const auto identity = [&](const char* id, const char* label, const char* user, const char* key, const char* password,
+                            int days) {
     return std::make_shared<const IdentityItem>(
         QString::fromUtf8(id), demoAgo(now, days),
         IdentityItem::Fields{QString::fromUtf8(label), QString::fromUtf8(user), optionalOf(password), optionalOf(key)});
@@ -192,9 +194,8 @@ QList<SnippetItemPtr> fakeSnippets(Timestamp now) {
 }
 
 QList<PortForwardItemPtr> fakeForwards(Timestamp now) {
-  const auto forward = [&](const char* id, const char* label, const char* host, PortForwardKind kind,
-                           const char* bind, int bindPort, std::optional<QString> to, std::optional<int> toPort,
-                           int days) {
+  const auto forward = [&](const char* id, const char* label, const char* host, PortForwardKind kind, const char* bind,
+                           int bindPort, std::optional<QString> to, std::optional<int> toPort, int days) {
     return std::make_shared<const PortForwardItem>(
         QString::fromUtf8(id), demoAgo(now, days),
         PortForwardItem::Fields{QString::fromUtf8(label), QString::fromUtf8(host), kind, QString::fromUtf8(bind),
@@ -280,17 +281,22 @@ QList<LiveSessionItemPtr> fakeLiveSessions(Timestamp now) {
 QList<LiveSessionItemPtr> fakeKeptSessions(Timestamp now) {
   return {liveSession(now, "ls-kept-worker-deploy", "h-worker-par-01", "q7r9s2t4u6v8", "dev-1", "MacBook Pro",
                       "worker-par-01 · deploy", {0, 21}, {0, 19}, true),
-          liveSession(now, "ls-kept-db-found", "h-db-par-01", "c3d5e7f2g4h6", "dev-1", "MacBook Pro", "db-par-01",
-                      {2}, {0, 0, 30}, true),
-          liveSession(now, "ls-kept-app-ipad", "h-app-par-01", "m2n4p6q8r3s5", "dev-2", "iPad Pro",
-                      "app-par-01 · logs", {0, 6}, {0, 5}, true)};
+          liveSession(now, "ls-kept-db-found", "h-db-par-01", "c3d5e7f2g4h6", "dev-1", "MacBook Pro", "db-par-01", {2},
+                      {0, 0, 30}, true),
+          liveSession(now, "ls-kept-app-ipad", "h-app-par-01", "m2n4p6q8r3s5", "dev-2", "iPad Pro", "app-par-01 · logs",
+                      {0, 6}, {0, 5}, true)};
 }
 
 QList<AccountDevice> fakeDevices(Timestamp now) {
   const auto device = [&](const char* id, const char* name, const char* platform, Age seen, bool current,
                           const char* ip, const char* country) {
-    return AccountDevice{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(platform),
-                         ago(now, seen).toDateTime(), current, optionalOf(ip), optionalOf(country)};
+    return AccountDevice{QString::fromUtf8(id),
+                         QString::fromUtf8(name),
+                         QString::fromUtf8(platform),
+                         ago(now, seen).toDateTime(),
+                         current,
+                         optionalOf(ip),
+                         optionalOf(country)};
   };
   return {device("dev-1", "MacBook Pro", "macos", {0, 0, 1}, true, "81.246.73.18", "BE"),
           device("dev-2", "iPad Pro", "ios", {0, 9}, false, "2a02:a03f:6b41:1e00::27", "BE"),

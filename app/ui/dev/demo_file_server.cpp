@@ -62,10 +62,9 @@ void seed(MemorySftpBrowser& server, const QString& home) {
   file("~/.ssh/known_hosts",
        QStringLiteral("github.com ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl\n"),
        daysBefore(3));
-  file("~/.bashrc",
-       QStringLiteral("# ~/.bashrc\nexport PATH=\"$HOME/.local/bin:$PATH\"\nalias ll=\"ls -alF\"\n"), daysBefore(300));
-  file("~/.profile",
-       QStringLiteral("# ~/.profile\nif [ -n \"$BASH_VERSION\" ]; then\n    . \"$HOME/.bashrc\"\nfi\n"),
+  file("~/.bashrc", QStringLiteral("# ~/.bashrc\nexport PATH=\"$HOME/.local/bin:$PATH\"\nalias ll=\"ls -alF\"\n"),
+       daysBefore(300));
+  file("~/.profile", QStringLiteral("# ~/.profile\nif [ -n \"$BASH_VERSION\" ]; then\n    . \"$HOME/.bashrc\"\nfi\n"),
        daysBefore(300));
   file("~/.env", QStringLiteral("APP_ENV=production\nAPP_DEBUG=false\nDB_HOST=127.0.0.1\nDB_DATABASE=shop\n"),
        daysBefore(12), {}, 0600);
@@ -81,11 +80,10 @@ void seed(MemorySftpBrowser& server, const QString& home) {
        daysBefore(30), {}, 0755);
   file("~/Makefile", QStringLiteral("deploy:\n\t./deploy.sh\n\nlogs:\n\ttail -f logs/access.log\n"), daysBefore(60));
   file("~/logs/access.log", accessLog(), QDateTime(QDate(2026, 9, 21), QTime(9, 0), Qt::UTC));
-  file("~/logs/error.log",
-       QStringLiteral("2026/09/21 07:12:01 [warn] 1234#0: *88 upstream response is buffered\n"),
+  file("~/logs/error.log", QStringLiteral("2026/09/21 07:12:01 [warn] 1234#0: *88 upstream response is buffered\n"),
        QDateTime(QDate(2026, 9, 21), QTime(7, 0), Qt::UTC));
-  file("~/backups/db-2026-09-20.sql.gz", pattern(1024, 1, 251), QDateTime(QDate(2026, 9, 20), QTime(3, 0), Qt::UTC),
-       {}, 0640);
+  file("~/backups/db-2026-09-20.sql.gz", pattern(1024, 1, 251), QDateTime(QDate(2026, 9, 20), QTime(3, 0), Qt::UTC), {},
+       0640);
   for (const char* release : {"2026-09-19-1", "2026-09-12-2", "2026-09-12-1", "2026-09-03-1"}) {
     dir(QStringLiteral("~/releases/") + QString::fromLatin1(release), daysBefore(2));
   }
@@ -100,8 +98,8 @@ void seed(MemorySftpBrowser& server, const QString& home) {
                       "'production'),\n    'debug' => (bool) env('APP_DEBUG', false),\n    'timezone' => "
                       "'Europe/Brussels',\n];\n"),
        daysBefore(2));
-  file(r + "README.md",
-       QStringLiteral("# Shop\n\nDéploiement : `make deploy`.\n\n- PHP 8.3\n- PostgreSQL 16\n"), daysBefore(2));
+  file(r + "README.md", QStringLiteral("# Shop\n\nDéploiement : `make deploy`.\n\n- PHP 8.3\n- PostgreSQL 16\n"),
+       daysBefore(2));
   server.addSymlink(at(QStringLiteral("~/current")));
   file(r + "public/app.js",
        QStringLiteral("document.querySelectorAll('[data-cart]').forEach((el) => el.addEventListener('click', () => "
@@ -137,7 +135,8 @@ QString homeOf(const QString& endpoint) {
 
 // One tree per session object; an entry goes with its session.
 std::map<TerminalSession*, std::pair<QPointer<TerminalSession>, std::shared_ptr<MemorySftpBrowser>>>& servers() {
-  static auto* fakeSftpServers = new std::map<TerminalSession*, std::pair<QPointer<TerminalSession>, std::shared_ptr<MemorySftpBrowser>>>();
+  static auto* fakeSftpServers =
+      new std::map<TerminalSession*, std::pair<QPointer<TerminalSession>, std::shared_ptr<MemorySftpBrowser>>>();
   return *fakeSftpServers;
 }
 

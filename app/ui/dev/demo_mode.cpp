@@ -24,16 +24,15 @@ bool DemoMode::isOn(const PreferenceStore& store) {
   }
 }
 
-bool DemoMode::setOn(PreferenceStore& store, bool on) {
-  return on ? store.setValue(kKey, true) : store.remove(kKey);
-}
+bool DemoMode::setOn(PreferenceStore& store, bool on) { return on ? store.setValue(kKey, true) : store.remove(kKey); }
 
 bool DemoMode::matches(const QString& email, const QString& password) {
   return email.trimmed().toLower() == DemoMode::email() && password == kPassword;
 }
 
 std::unique_ptr<FakeEngine> DemoMode::engine(Clock& clock) {
-  auto engine = std::make_unique<FakeEngine>(FakeEngineOptions{.localTerminal = true, .localShared = true, .clock = &clock});
+  auto engine =
+      std::make_unique<FakeEngine>(FakeEngineOptions{.localTerminal = true, .localShared = true, .clock = &clock});
   engine->account().setTotpRequired(false);
   engine->account().signInForTests();
   for (const HostItemPtr& host : engine->vault().allOf<HostItem>()) {

@@ -74,10 +74,9 @@ QString fakeCommandOutput(const QString& line, const QString& user, const QStrin
                   QStringLiteral("tmpfs           2.0G     0  2.0G   0% /dev/shm")});
   }
   if (word == QLatin1String("free")) {
-    return lines(
-        {QStringLiteral("               total        used        free      shared  buff/cache   available"),
-         QStringLiteral("Mem:            3915        1447         412          38        2056        2183"),
-         QStringLiteral("Swap:              0           0           0")});
+    return lines({QStringLiteral("               total        used        free      shared  buff/cache   available"),
+                  QStringLiteral("Mem:            3915        1447         412          38        2056        2183"),
+                  QStringLiteral("Swap:              0           0           0")});
   }
   if (word == QLatin1String("docker")) {
     return lines({QStringLiteral("NAMES          STATUS                  PORTS"),
@@ -86,16 +85,23 @@ QString fakeCommandOutput(const QString& line, const QString& user, const QStrin
                   QStringLiteral("redis          Up 41 days              127.0.0.1:6379->6379/tcp")});
   }
   if (word == QLatin1String("tail")) {
-    return lines({QStringLiteral(R"(203.0.113.55 - - [21/Sep/2026:09:29:58 +0200] "GET /api/v1/status HTTP/2.0" 200 312 "-" "curl/8.7.1")"),
-                  QStringLiteral(R"(198.51.100.23 - - [21/Sep/2026:09:30:01 +0200] "POST /webhooks/stripe HTTP/2.0" 204 0 "-" "Stripe/1.0")"),
-                  QStringLiteral(R"(192.0.2.77 - - [21/Sep/2026:09:30:04 +0200] "GET /health HTTP/1.1" 200 2 "-" "kube-probe/1.31")")});
+    return lines(
+        {QStringLiteral(
+             R"(203.0.113.55 - - [21/Sep/2026:09:29:58 +0200] "GET /api/v1/status HTTP/2.0" 200 312 "-" "curl/8.7.1")"),
+         QStringLiteral(
+             R"(198.51.100.23 - - [21/Sep/2026:09:30:01 +0200] "POST /webhooks/stripe HTTP/2.0" 204 0 "-" "Stripe/1.0")"),
+         QStringLiteral(
+             R"(192.0.2.77 - - [21/Sep/2026:09:30:04 +0200] "GET /health HTTP/1.1" 200 2 "-" "kube-probe/1.31")")});
   }
   if (word == QLatin1String("ss") || word == QLatin1String("netstat")) {
     return lines(
         {QStringLiteral("Netid  State   Recv-Q  Send-Q   Local Address:Port    Peer Address:Port  Process"),
-         QStringLiteral(R"(tcp    LISTEN  0       511            0.0.0.0:80           0.0.0.0:*      users:(("nginx",pid=812,fd=6)))"),
-         QStringLiteral(R"(tcp    LISTEN  0       511            0.0.0.0:443          0.0.0.0:*      users:(("nginx",pid=812,fd=7)))"),
-         QStringLiteral(R"(tcp    LISTEN  0       128            0.0.0.0:2222         0.0.0.0:*      users:(("sshd",pid=701,fd=3)))")});
+         QStringLiteral(
+             R"(tcp    LISTEN  0       511            0.0.0.0:80           0.0.0.0:*      users:(("nginx",pid=812,fd=6)))"),
+         QStringLiteral(
+             R"(tcp    LISTEN  0       511            0.0.0.0:443          0.0.0.0:*      users:(("nginx",pid=812,fd=7)))"),
+         QStringLiteral(
+             R"(tcp    LISTEN  0       128            0.0.0.0:2222         0.0.0.0:*      users:(("sshd",pid=701,fd=3)))")});
   }
   if (word == QLatin1String("cat")) return QStringLiteral("quorindal fake shell: ") + trimmed + kCrLf;
   if (word == QLatin1String("echo")) return trimmed.mid(4).trimmed().remove('"') + kCrLf;

@@ -58,7 +58,8 @@ QCoro::Task<TotpEnrolment> FakeTotpActions::enable(QString password) {
 QCoro::Task<QStringList> FakeTotpActions::confirm(QString code) {
   QCoro::Task<void> waiting = pause(500ms);
   co_await std::move(waiting);
-  if (!pending_) throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no enrolment in progress"));
+  if (!pending_)
+    throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no enrolment in progress"));
   if (code != FakeAccountService::kFixedCode) throw AccountException(QStringLiteral("totp_invalid"));
   pending_ = false;
   enabled_ = true;
@@ -100,9 +101,11 @@ QCoro::Task<void> FakeRecoveryActions::recoverAccount(QString code, QString emai
   SleepAwaiter waiting = sleepFor(vault_.clock(), 700ms);
   co_await waiting;
   if (guard.gone()) throw AccountException(QStringLiteral("network"));
-  if (code != FakeAccountService::kFixedCode) throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("code"));
+  if (code != FakeAccountService::kFixedCode)
+    throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("code"));
   if (const std::optional<QString> issued = vault_.recoveryKey();
-      issued && FakeVaultRepository::normalizedRecoveryKey(*issued) != FakeVaultRepository::normalizedRecoveryKey(recoveryKey)) {
+      issued &&
+      FakeVaultRepository::normalizedRecoveryKey(*issued) != FakeVaultRepository::normalizedRecoveryKey(recoveryKey)) {
     throw AccountException(QStringLiteral("invalid_credentials"));
   }
   vault_.setMasterPassword(newPassword);

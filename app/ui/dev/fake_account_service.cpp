@@ -10,7 +10,9 @@ namespace quorindal::demo {
 using namespace std::chrono_literals;
 
 FakeAccountService::FakeAccountService(FakeVaultRepository& vault, QString demoEmail)
-    : vault_(vault), demoEmail_(std::move(demoEmail)), devices_(fakeDevices(Timestamp::fromDateTime(vault.clock().now()))) {}
+    : vault_(vault),
+      demoEmail_(std::move(demoEmail)),
+      devices_(fakeDevices(Timestamp::fromDateTime(vault.clock().now()))) {}
 
 FakeAccountService::~FakeAccountService() { life_.end(); }
 

@@ -71,8 +71,7 @@ FakeEngine::FakeEngine(FakeEngineOptions options) : parts_(std::make_shared<Part
   services->sftpFactory = [clock](TerminalSession& session) { return fakeSftpFor(session, *clock); };
   static const Notifier<std::optional<QString>> noLoadFailure;
   services->vaultLoadFailure = &noLoadFailure;
-  for (const char* name : {"sessionLinker", "googleSignIn", "localShare", "remoteAccess",
-                           "presenceConfirmer"}) {
+  for (const char* name : {"sessionLinker", "googleSignIn", "localShare", "remoteAccess", "presenceConfirmer"}) {
     services->absent.append({QString::fromLatin1(name), kNotInDemo});
   }
   services->owner = parts_;

@@ -25,7 +25,8 @@ QCoro::Task<KeyInstallResult> FakeKeyInstaller::install(const SshKeyItem& key, R
   installed_.insert(marker);
   QString preview = publicKey.split(' ').mid(0, 2).join(' ');
   if (preview.size() > 24) preview = preview.left(24) + QStringLiteral("...");
-  target->note(QStringLiteral("\r\n\x1b[2mquorindal: ") + preview + QStringLiteral(" >> ~/.ssh/authorized_keys\x1b[0m\r\n"));
+  target->note(QStringLiteral("\r\n\x1b[2mquorindal: ") + preview +
+               QStringLiteral(" >> ~/.ssh/authorized_keys\x1b[0m\r\n"));
   co_return KeyInstallResult{KeyInstallOutcome::installed, std::nullopt};
 }
 

@@ -51,7 +51,8 @@ class NoTunnel final : public LocalTunnel {
 
 }  // namespace
 
-FakeSessionManager::FakeSessionManager(FakeVaultRepository& vault, ConnectionLog& log, std::optional<bool> localTerminal)
+FakeSessionManager::FakeSessionManager(FakeVaultRepository& vault, ConnectionLog& log,
+                                       std::optional<bool> localTerminal)
     : vault_(vault), log_(log), localTerminal_(localTerminal) {
   QObject::connect(&vault_.revision(), &NotifierSignals::changed, &sessions_, [this] { followOrigins(); });
 }
@@ -120,7 +121,9 @@ FakeSessionManager::FakeSessionPtr FakeSessionManager::createFor(const HostItem&
   return session;
 }
 
-void FakeSessionManager::append(const TerminalSessionPtr& session) { sessions_.set(sessions_.value() + TerminalSessions{session}); }
+void FakeSessionManager::append(const TerminalSessionPtr& session) {
+  sessions_.set(sessions_.value() + TerminalSessions{session});
+}
 
 void FakeSessionManager::removeClosed(TerminalSession& session) {
   TerminalSessions kept;
@@ -150,14 +153,19 @@ QCoro::Task<TerminalSessionPtr> FakeSessionManager::openHost(QString hostId, std
   }
   const LifetimeGuard guard = life_.guard();
   if (decider_ && host->tags().contains(QLatin1String("key-changed")) && known) {
-    const HostKeyPrompt prompt{host->address(), host->port(), QStringLiteral("ssh-ed25519"),
+    const HostKeyPrompt prompt{host->address(),
+                               host->port(),
+                               QStringLiteral("ssh-ed25519"),
                                QStringLiteral("SHA256:NEWkEy9cD1eF3gH5iJ7kL9mN1oP3qR5sT7uV9wX1yZ3"),
-                               known->fingerprintSha256(), known->firstSeenAt()};
+                               known->fingerprintSha256(),
+                               known->firstSeenAt()};
     QCoro::Task<bool> asking = decider_(prompt);
     const bool trusted = co_await std::move(asking);
     if (guard.gone()) throw VaultException(QStringLiteral("locked"));
     if (!trusted) {
-      log_.add(LogNote{.endpoint = endpoint, .event = QStringLiteral("host_key_blocked"), .hostId = host->id(),
+      log_.add(LogNote{.endpoint = endpoint,
+                       .event = QStringLiteral("host_key_blocked"),
+                       .hostId = host->id(),
                        .detail = QStringLiteral("ssh-ed25519 SHA256:NEWkEy9c")});
       const FakeSessionPtr session = createFor(*host, user, std::nullopt, std::nullopt);
       session->driveLink();
@@ -165,8 +173,8 @@ QCoro::Task<TerminalSessionPtr> FakeSessionManager::openHost(QString hostId, std
     }
   } else if (decider_ && !known) {
     const QString fingerprint = newHostFingerprint(host->id());
-    const HostKeyPrompt prompt{host->address(), host->port(), QStringLiteral("ssh-ed25519"), fingerprint,
-                               std::nullopt, std::nullopt};
+    const HostKeyPrompt prompt{host->address(), host->port(), QStringLiteral("ssh-ed25519"),
+                               fingerprint,     std::nullopt, std::nullopt};
     QCoro::Task<bool> asking = decider_(prompt);
     const bool trusted = co_await std::move(asking);
     if (guard.gone()) throw VaultException(QStringLiteral("locked"));
@@ -225,7 +233,8 @@ QCoro::Task<TerminalSessionPtr> FakeSessionManager::reattachHost(QString hostId,
   co_return session;
 }
 
-QCoro::Task<std::shared_ptr<LocalTerminalSession>> FakeSessionManager::openLocalTerminal(std::optional<QString> sessionId) {
+QCoro::Task<std::shared_ptr<LocalTerminalSession>> FakeSessionManager::openLocalTerminal(
+    std::optional<QString> sessionId) {
   if (localTerminal_ && !*localTerminal_) {
     throw UnsupportedOperation(QStringLiteral("local terminal not supported on this device"));
   }
@@ -270,7 +279,8 @@ QCoro::Task<KeptTerminateOutcome> FakeSessionManager::terminateKeptSession(QStri
   if (!record) throw InvalidArgumentError(QStringLiteral("liveSessionId"), QStringLiteral("unknown live session"));
   const LifetimeGuard guard = life_.guard();
   for (const TerminalSessionPtr& open : sessions_.value()) {
-    if (RememberedSessions::persistentIdOf(*open) != record->sessionId() || open->state() == LinkState::closed) continue;
+    if (RememberedSessions::persistentIdOf(*open) != record->sessionId() || open->state() == LinkState::closed)
+      continue;
     QCoro::Task<void> ending = open->terminate();
     co_await std::move(ending);
     if (guard.gone()) co_return KeptTerminateOutcome::gone;
@@ -292,14 +302,16 @@ QCoro::Task<void> FakeSessionManager::recordKept(TerminalSession& session) {
   LiveSessionItem::Fields f;
   f.hostId = session.hostId().value_or(QString());
   f.sessionId = *fake->keptSessionId();
-  f.persistence = session.persistence() == ActivePersistence::screen ? SessionPersistence::screen : SessionPersistence::tmux;
+  f.persistence =
+      session.persistence() == ActivePersistence::screen ? SessionPersistence::screen : SessionPersistence::tmux;
   f.deviceId = kThisDeviceId;
   f.deviceName = kThisDeviceName;
   f.title = session.title();
   f.startedAt = now.addSecs(-180);
   f.lastSeenAt = now;
   f.detachedAt = now;
-  QCoro::Task<void> writing = vault_.upsert(std::make_shared<const LiveSessionItem>(VaultIds::random(), now, std::move(f)));
+  QCoro::Task<void> writing =
+      vault_.upsert(std::make_shared<const LiveSessionItem>(VaultIds::random(), now, std::move(f)));
   co_await std::move(writing);
 }
 

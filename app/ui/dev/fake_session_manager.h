@@ -47,7 +47,9 @@ class FakeSessionManager final : public SessionManager {
   bool closingAll() const override { return closingAll_; }
 
   // The multiplexer local terminals take (this computer's sharing); screen without one.
-  void setLocalMultiplexer(std::function<ActivePersistence()> multiplexer) { localMultiplexer_ = std::move(multiplexer); }
+  void setLocalMultiplexer(std::function<ActivePersistence()> multiplexer) {
+    localMultiplexer_ = std::move(multiplexer);
+  }
   // Revokes a closing session's links, when the demo has a linker.
   void setLinkRevoker(std::function<QCoro::Task<void>(TerminalSession&)> revoker) { revoker_ = std::move(revoker); }
 

@@ -131,7 +131,9 @@ template <class Base>
 void FakeSessionOf<Base>::simulateReconnect() {
   cancelTimer();
   attempt_ = 1;
-  setLink(LinkStatus{.state = LinkState::reconnecting, .attempt = 1, .reason = QStringLiteral("unreachable"),
+  setLink(LinkStatus{.state = LinkState::reconnecting,
+                     .attempt = 1,
+                     .reason = QStringLiteral("unreachable"),
                      .nextRetryAt = nowPlus(800ms)});
   schedule(1500ms, [this] { reconnectTick(); });
 }
@@ -140,7 +142,9 @@ template <class Base>
 void FakeSessionOf<Base>::reconnectTick() {
   ++attempt_;
   if (attempt_ <= 3) {
-    setLink(LinkStatus{.state = LinkState::reconnecting, .attempt = attempt_, .reason = QStringLiteral("unreachable"),
+    setLink(LinkStatus{.state = LinkState::reconnecting,
+                       .attempt = attempt_,
+                       .reason = QStringLiteral("unreachable"),
                        .nextRetryAt = nowPlus(1500ms)});
     schedule(1500ms, [this] { reconnectTick(); });
     return;
@@ -226,8 +230,11 @@ QCoro::Task<void> FakeSessionOf<Base>::usePath(std::optional<HostPath> path) {
   log(QStringLiteral("path_forced"),
       chosen->label().isEmpty() ? chosen->address() + ':' + QString::number(chosen->port()) : chosen->label());
   cancelTimer();
-  setLink(LinkStatus{.state = LinkState::reconnecting, .attempt = 1, .reason = QStringLiteral("path_switch"),
-                     .nextRetryAt = nowPlus(600ms), .forcedPath = chosen},
+  setLink(LinkStatus{.state = LinkState::reconnecting,
+                     .attempt = 1,
+                     .reason = QStringLiteral("path_switch"),
+                     .nextRetryAt = nowPlus(600ms),
+                     .forcedPath = chosen},
           false);
   schedule(600ms, [this, chosen] {
     timer_.reset();

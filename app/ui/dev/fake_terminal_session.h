@@ -21,7 +21,7 @@ struct FakeSessionCallbacks {
   std::function<void(TerminalSession&)> onClosed;
   std::function<QCoro::Task<void>(TerminalSession&)> revokeLinks;
   std::function<std::optional<QString>(const QString& snippetId)> snippetScript;
-  std::function<bool()> closeKeepsSession;                    // host sessions only
+  std::function<bool()> closeKeepsSession;                        // host sessions only
   std::function<QCoro::Task<void>(TerminalSession&)> recordKept;  // host sessions only
 };
 

@@ -305,10 +305,11 @@ QCoro::Task<int> FakeVaultRepository::importSshConfig(QString text) {
     f.port = block.port;
     f.username = block.user;
     f.tags = {QStringLiteral("import")};
-    const QString id =
-        QStringLiteral("h-import-") + block.alias->toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), "-");
+    const QString id = QStringLiteral("h-import-") +
+                       block.alias->toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), "-");
     const auto host = std::make_shared<const HostItem>(id, now, std::move(f));
-    const auto at = std::find_if(records_.begin(), records_.end(), [&](const VaultItemPtr& i) { return i->id() == id; });
+    const auto at =
+        std::find_if(records_.begin(), records_.end(), [&](const VaultItemPtr& i) { return i->id() == id; });
     if (at != records_.end()) {
       *at = host;
     } else {

@@ -8,7 +8,6 @@
 #include "core/lifetime.h"
 #include "vault/vault_repository.h"
 
-
 namespace quorindal::demo {
 
 class FakeVaultRepository final : public VaultRepository {

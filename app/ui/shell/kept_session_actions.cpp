@@ -53,8 +53,8 @@ QCoro::Task<TerminalSessionPtr> openLiveRecord(SessionActionContext context, QSt
     const auto* coded = dynamic_cast<const CodedException*>(&error);
     const bool refused = coded && coded->code() == QLatin1String("host_key_refused");
     // An account failure says its code; anything else its text.
-    const QString detail = dynamic_cast<const AccountException*>(&error) ? coded->code()
-                                                                          : QString::fromUtf8(error.what());
+    const QString detail =
+        dynamic_cast<const AccountException*>(&error) ? coded->code() : QString::fromUtf8(error.what());
     if (!refused && context.toast) context.toast(somethingWentWrong(*context.l10n, detail));
   }
   co_return TerminalSessionPtr();
@@ -88,11 +88,11 @@ QCoro::Task<bool> terminateKeptSessionsOf(QWidget* view, QList<KeptSession> kept
   const SessionActionContext context = sessionActionContext(view);
   const HostItemPtr host = kept.first().host;
   const QString name = host->label().isEmpty() ? host->address() : host->label();
-  QCoro::Task<bool> asking = confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate),
-                                              wordsOf(keptTerminateAll),
-                                              [count = kept.size(), name](const AppLocalizations& t) {
-                                                return t.count(kTerminateAllBody, count, {{"host", name}});
-                                              }});
+  QCoro::Task<bool> asking =
+      confirmVo(view, {wordsOf(shell_texts::cancel), wordsOf(shell_texts::terminate), wordsOf(keptTerminateAll),
+                       [count = kept.size(), name](const AppLocalizations& t) {
+                         return t.count(kTerminateAllBody, count, {{"host", name}});
+                       }});
   const bool confirmed = co_await std::move(asking);
   if (guard.gone() || !confirmed) co_return false;
   bool anyEnded = false;

@@ -21,9 +21,7 @@ bool isThisDevice(const QString& deviceId, const std::optional<QString>& thisDev
   return thisDevice && deviceId == *thisDevice;
 }
 
-bool unlocked(ProviderContainer& state) {
-  return state.read(vaultProvider)->status().value() == VaultStatus::unlocked;
-}
+bool unlocked(ProviderContainer& state) { return state.read(vaultProvider)->status().value() == VaultStatus::unlocked; }
 
 Timestamp nowOf(ProviderContainer& state) { return Timestamp::fromDateTime(state.read(clockProvider)->now()); }
 
@@ -114,8 +112,7 @@ QList<OtherDeviceSession> otherDeviceSessions(ProviderContainer& state) {
 
 QSet<QString> offlineDeviceIds(ProviderContainer& state) {
   if (!unlocked(state)) return {};
-  return offlineDeviceIdsOf(state.read(vaultProvider)->allOf<DevicePresenceItem>(), thisDeviceId(state),
-                            nowOf(state));
+  return offlineDeviceIdsOf(state.read(vaultProvider)->allOf<DevicePresenceItem>(), thisDeviceId(state), nowOf(state));
 }
 
 QHash<QString, DevicePresenceItemPtr> presencesByHost(ProviderContainer& state) {

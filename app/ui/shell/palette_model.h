@@ -65,7 +65,7 @@ struct PaletteSources {
   QList<HostItemPtr> hosts;
   QList<IdentityItemPtr> identities;
   QList<SnippetItemPtr> snippets;
-  TerminalSessions sessions;  // the session manager's, in its order
+  TerminalSessions sessions;         // the session manager's, in its order
   QList<OtherDeviceSession> others;  // sessions of the user's other devices
   std::optional<QString> currentSessionId;
   // Where terminal text is searched; without one each search reads the terminals again.

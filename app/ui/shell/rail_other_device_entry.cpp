@@ -190,10 +190,10 @@ void OtherDeviceTile::paintContent(QPainter& painter, const VoInteractionState& 
   voDrawLine(painter, QRectF(0, top, box.width(), lettersHeight), initials(session_.record->title()), letters,
              Qt::AlignHCenter);
   shellIcon(ShellIcon::devices)
-      .paint(painter,
-             QRectF(box.center().x() - kDevicesIcon / 2.0, top + lettersHeight + kTileDotGap, kDevicesIcon,
-                    kDevicesIcon),
-             color);
+      .paint(
+          painter,
+          QRectF(box.center().x() - kDevicesIcon / 2.0, top + lettersHeight + kTileDotGap, kDevicesIcon, kDevicesIcon),
+          color);
 }
 
 }  // namespace quorindal

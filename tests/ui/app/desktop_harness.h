@@ -5,11 +5,11 @@
 
 #include "app_state_fixture.h"
 #include "core/connection_log_impl.h"
-#include "ssh/links/local_share_actions.h"
 #include "engine/engine_services.h"
 #include "fake_session_manager.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ssh/links/local_share_actions.h"
 #include "support/run_task.h"
 #include "ui/app/desktop_integration.h"
 #include "ui/app/desktop_lifecycle.h"

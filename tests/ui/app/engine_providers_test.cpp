@@ -92,7 +92,7 @@ TEST(EngineProvidersTest, EveryServiceOfTheRealEngineIsThereOrSaysWhyNot) {
 
   // What this build's engine has, and the file browser that is not a listed service.
   for (const char* built : {"vault", "account", "sessions", "connectionLog", "keyInstaller", "totp", "recovery",
-                            "sessionLinker", "mcpRelay"}) {
+                            "sessionLinker", "mcpRelay", "localShare", "remoteAccess"}) {
     EXPECT_FALSE(reasonOf(*bundle, QString::fromLatin1(built))) << built;
   }
   EXPECT_EQ(!bundle->sftpFactory, reasonOf(*bundle, QStringLiteral("sftpFactory")).has_value());

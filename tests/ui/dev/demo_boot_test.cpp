@@ -96,12 +96,13 @@ TEST(DemoBoot, TheWelcomeSignInEntersTheDemoAndSigningOutReturnsToTheRealApplica
   ASSERT_TRUE(waitUntil([&] { return h.screen() == RootScreen::welcomeSignIn; }));
   auto* form = h.window->findChild<WelcomeSignInScreen*>();
   ASSERT_NE(form, nullptr);
-  QTest::keyClicks(form->findChild<VoTextField*>("welcome-email")->editor(), "  " + demo::DemoMode::email().toUpper() + " ");
+  QTest::keyClicks(form->findChild<VoTextField*>("welcome-email")->editor(),
+                   "  " + demo::DemoMode::email().toUpper() + " ");
   QTest::keyClicks(form->findChild<VoTextField*>("welcome-password")->editor(), "vesk");
   QTest::keyClick(form->findChild<VoTextField*>("welcome-password")->editor(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return h.boot.inDemo() && h.screen() == RootScreen::shell; }))
-      << "in the demo: " << h.boot.inDemo() << ", screen " << int(h.screen().value_or(RootScreen(-1)))
-      << ", flag " << h.prefs->values.contains("demo_mode");
+      << "in the demo: " << h.boot.inDemo() << ", screen " << int(h.screen().value_or(RootScreen(-1))) << ", flag "
+      << h.prefs->values.contains("demo_mode");
   EXPECT_EQ(h.prefs->values.value("demo_mode"), QVariant(true));
   EXPECT_EQ(real->account->status().value(), AccountStatus::signedOut) << "the real account was not asked";
   const QStringList labels = h.hostLabels();

@@ -1,8 +1,10 @@
 // The demo's fakes on the manual clock: the canned inventory, the vault, the account, the
 // scripted terminals and the file server, as the screens would drive them.
 
+#include "api/account_exception.h"
 #include "core/crypto/recovery_key.h"
 #include "ssh/files/files_service.h"
+#include "ssh/keys/key_installer.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "ui/app/remembered_sessions.h"
@@ -11,13 +13,11 @@
 #include "ui/dev/demo_mode.h"
 #include "ui/dev/demo_terminal_texts.h"
 #include "ui/dev/fake_account_capabilities.h"
-#include "ssh/keys/key_installer.h"
 #include "ui/dev/fake_account_service.h"
 #include "ui/dev/fake_connection_log.h"
 #include "ui/dev/fake_engine.h"
 #include "ui/dev/fake_session_manager.h"
 #include "ui/dev/fake_vault_repository.h"
-#include "api/account_exception.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_items.h"
 
@@ -100,10 +100,11 @@ TEST(DemoMode, MatchesTheDemoAddressInAnyCaseButThePasswordExactly) {
     bool matches;
   };
   const QString address = DemoMode::email();
-  for (const Case& c : {Case{address, "vesk", true}, Case{"  " + address.toUpper() + " ", "vesk", true},
-                        Case{address, "vesk ", false}, Case{address, "Vesk", false},
-                        Case{"other@example.com", "vesk", false}}) {
-    EXPECT_EQ(DemoMode::matches(c.email, c.password), c.matches) << c.email.toStdString() << " / " << c.password.toStdString();
+  for (const Case& c :
+       {Case{address, "vesk", true}, Case{"  " + address.toUpper() + " ", "vesk", true}, Case{address, "vesk ", false},
+        Case{address, "Vesk", false}, Case{"other@example.com", "vesk", false}}) {
+    EXPECT_EQ(DemoMode::matches(c.email, c.password), c.matches)
+        << c.email.toStdString() << " / " << c.password.toStdString();
   }
   EXPECT_TRUE(address.endsWith("example.com"));
 }
@@ -203,8 +204,9 @@ TEST(FakeAccountService, SignsInWithTheMasterPasswordAndTheFixedCodeAndLeavesThe
     std::optional<QString> totp;
     QString code;
   };
-  for (const Case& c : {Case{"wrong", "804917", "invalid_credentials"}, Case{"quorindal-tst", std::nullopt, "totp_required"},
-                        Case{"quorindal-tst", "123456", "totp_invalid"}}) {
+  for (const Case& c :
+       {Case{"wrong", "804917", "invalid_credentials"}, Case{"quorindal-tst", std::nullopt, "totp_required"},
+        Case{"quorindal-tst", "123456", "totp_invalid"}}) {
     try {
       ticking(clock, account.signIn("x@example.com", c.password, c.totp));
       ADD_FAILURE() << "signed in with " << c.password.toStdString();
@@ -254,10 +256,12 @@ TEST_F(SessionsFixture, AHostConnectsAfterNineHundredMillisecondsAndAnswersUntil
   EXPECT_EQ(session->state(), LinkState::connecting);
   clock.advance(1ms);
   EXPECT_EQ(session->state(), LinkState::connected);
-  EXPECT_TRUE(plain(session->transcript())
-                  .endsWith("quorindal: tmux -L quorindal new-session -A -D -s vo-d3q3v5t1f5m7\r\nops@edge-par-01:~$ "));
+  EXPECT_TRUE(
+      plain(session->transcript())
+          .endsWith("quorindal: tmux -L quorindal new-session -A -D -s vo-d3q3v5t1f5m7\r\nops@edge-par-01:~$ "));
   type(*session, "ls\r");
-  EXPECT_TRUE(plain(session->transcript()).contains("ls\r\nbackups   compose.yaml  logs   releases   current -> releases/2026-09-19-1\r\n"));
+  EXPECT_TRUE(plain(session->transcript())
+                  .contains("ls\r\nbackups   compose.yaml  logs   releases   current -> releases/2026-09-19-1\r\n"));
   type(*session, "vimx\b\r");
   EXPECT_TRUE(plain(session->transcript()).contains("-bash: vim: command not found\r\n"));
   const int disconnected = logCount("disconnected");
@@ -406,10 +410,13 @@ TEST(DemoTerminalTexts, AnswersByTheFirstWordOnly) {
     QString line;
     QString output;
   };
-  for (const Case& c : {Case{"   ", ""}, Case{"  whoami  ", "ops\r\n"}, Case{"echo \"hi there\"", "hi there\r\n"},
-                        Case{"echo", "\r\n"}, Case{"clear", "\x1b[2J\x1b[H"}, Case{"/bin/ls", "-bash: /bin/ls: command not found\r\n"},
-                        Case{"sudo rm -rf /", "Hit:1 http://archive.ubuntu.com/ubuntu noble InRelease\r\nReading package lists... Done\r\n"
-                                               "Building dependency tree... Done\r\n3 packages can be upgraded. Run 'apt list --upgradable' to see them.\r\n"}}) {
+  for (const Case& c :
+       {Case{"   ", ""}, Case{"  whoami  ", "ops\r\n"}, Case{"echo \"hi there\"", "hi there\r\n"}, Case{"echo", "\r\n"},
+        Case{"clear", "\x1b[2J\x1b[H"}, Case{"/bin/ls", "-bash: /bin/ls: command not found\r\n"},
+        Case{"sudo rm -rf /",
+             "Hit:1 http://archive.ubuntu.com/ubuntu noble InRelease\r\nReading package lists... Done\r\n"
+             "Building dependency tree... Done\r\n3 packages can be upgraded. Run 'apt list --upgradable' to see "
+             "them.\r\n"}}) {
     EXPECT_EQ(fakeCommandOutput(c.line, "ops", "edge-par-01"), c.output) << c.line.toStdString();
   }
   EXPECT_EQ(fakeLoginBanner("ops", "h", std::nullopt).size(), 13);

@@ -40,8 +40,8 @@ class HandoffViewsTest : public ::testing::Test {
     handoff.live("fresh", {.title = "deploy", .links = {"db"}});
     handoff.live("plain", {.session = "bbbbbbbbbbbb", .title = "top", .seenSecondsAgo = 20, .persistence = "none"});
     handoff.live("stale", {.session = "cccccccccccc", .title = "logs", .seenSecondsAgo = 200});
-    handoff.live("kept", {.session = "dddddddddddd", .title = "build", .seenSecondsAgo = 3600,
-                          .detachedSecondsAgo = 60});
+    handoff.live("kept",
+                 {.session = "dddddddddddd", .title = "build", .seenSecondsAgo = 3600, .detachedSecondsAgo = 60});
   }
   SessionRail* rail(bool collapsed) { return window.put(new SessionRail(collapsed, true)); }
   OtherDeviceRow* row(QWidget* in, const QString& id) { return in->findChild<OtherDeviceRow*>("live-" + id); }
@@ -113,8 +113,8 @@ TEST_F(HandoffViewsTest, ThePhoneListShowsOtherDevicesBetweenPreviousAndKeptSess
     if (auto* kept = qobject_cast<KeptSessionRow*>(item)) texts << "kept " + kept->kept().record->title();
     if (auto* text = qobject_cast<VoText*>(item)) texts << "# " + text->text();
   }
-  EXPECT_EQ(texts, QStringList({"# On your other devices", "other deploy", "other top", "other logs",
-                                "# Kept sessions", "kept build"}));
+  EXPECT_EQ(texts, QStringList({"# On your other devices", "other deploy", "other top", "other logs", "# Kept sessions",
+                                "kept build"}));
   EXPECT_TRUE(row(page, "fresh")->actionButton()->isVisible()) << "always shown in the phone list";
   handoff.account.setStatus(AccountStatus::signedOut);
   EXPECT_TRUE(waitUntil([&] { return row(page, "fresh") == nullptr; }));

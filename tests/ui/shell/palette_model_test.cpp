@@ -258,12 +258,11 @@ TEST(PaletteModelTest, OtherDevicesSessionsAreOfferedToResumeAboveHostsUnlessSta
             LiveSessionItem::Fields{.persistence = persistence, .deviceName = "laptop", .title = title}),
         on, on ? QStringLiteral("10.0.0.5") : QString(), stale};
   };
-  const PaletteSources sources{
-      .hosts = {web},
-      .others = {other("fresh", "deploy", false, SessionPersistence::tmux, web),
-                 other("stale", "logs", true, SessionPersistence::tmux, web),
-                 other("plain", "top", false, SessionPersistence::none, web),
-                 other("gone", "build", false, SessionPersistence::tmux, nullptr)}};
+  const PaletteSources sources{.hosts = {web},
+                               .others = {other("fresh", "deploy", false, SessionPersistence::tmux, web),
+                                          other("stale", "logs", true, SessionPersistence::tmux, web),
+                                          other("plain", "top", false, SessionPersistence::none, web),
+                                          other("gone", "build", false, SessionPersistence::tmux, nullptr)}};
   const QList<PaletteCommand> all = paletteCommands(paletteEn, "", sources, recorder.effects());
   EXPECT_EQ(titles(all), QStringList({"Resume deploy from laptop", "web", "Resume logs from laptop"}))
       << "6000 for a fresh one, 1500 less when stale; nothing that cannot open here";

@@ -16,6 +16,7 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -23,7 +24,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // PostgreSQL: an edit of a connected connection keeps it connected, shows at once and takes
 // effect at the next connect; a cancelled edit stores nothing; a deletion asks first, and once
 // confirmed leaves neither the record nor a session behind.
+#include "ui/screens/data/data_actions.h"
 #include "db/db_manager.h"
 #include "support/engine_fixture.h"
 #include "support/run_task.h"
@@ -11,7 +12,6 @@
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/screens/data/connection_row.h"
-#include "ui/screens/data/data_actions.h"
 #include "ui/screens/data/data_controller.h"
 #include "ui/screens/data/data_screen.h"
 #include "ui/shell/adaptive_shell.h"
@@ -51,18 +51,18 @@ class DataActionsTest : public EngineWindowTest<ShellWindow> {
   QString addConnection(const QString& label) {
     VaultRepository& vault = *state().read(vaultProvider);
     const QString id = vault.newId();
-    runTask(vault.upsert(std::make_shared<const DbConnectionItem>(
-        id, Timestamp::now(),
-        DbConnectionItem::Fields{.label = label,
-                                 .engine = DbEngine::postgres,
-                                 .host = server->host(),
-                                 .port = server->port(),
-                                 .username = server->adminUser(),
-                                 .password = server->adminPassword(),
-                                 .database = QString("postgres"),
-                                 .viaHostId = std::nullopt,
-                                 .tls = false,
-                                 .tags = {}})));
+    runTask(vault.upsert(
+        std::make_shared<const DbConnectionItem>(id, Timestamp::now(),
+                                                 DbConnectionItem::Fields{.label = label,
+                                                                          .engine = DbEngine::postgres,
+                                                                          .host = server->host(),
+                                                                          .port = server->port(),
+                                                                          .username = server->adminUser(),
+                                                                          .password = server->adminPassword(),
+                                                                          .database = QString("postgres"),
+                                                                          .viaHostId = std::nullopt,
+                                                                          .tls = false,
+                                                                          .tags = {}})));
     return id;
   }
 
@@ -183,7 +183,8 @@ TEST_F(DataActionsTest, ACancelledEditOrCopyStoresNothingAndSaysNothing) {
   for (const Case& c : {Case{"edit", before, nullptr}, Case{"copy", nullptr, before}, Case{"new", nullptr, nullptr}}) {
     SCOPED_TRACE(c.name);
     std::optional<DbConnectionItemPtr> result;
-    [](QWidget* context, ProviderContainer& state, Case c, std::optional<DbConnectionItemPtr>* out) -> QCoro::Task<void> {
+    [](QWidget* context, ProviderContainer& state, Case c,
+       std::optional<DbConnectionItemPtr>* out) -> QCoro::Task<void> {
       QCoro::Task<DbConnectionItemPtr> editing = editDbConnection(context, state, c.item, c.templ);
       *out = co_await std::move(editing);
     }(screen, state(), c, &result);
@@ -208,7 +209,8 @@ TEST_F(DataActionsTest, ADeletionAsksFirstAndOnceConfirmedLeavesNoRecordAndNoSes
   for (const bool confirm : {false, true}) {
     SCOPED_TRACE(confirm ? "confirmed" : "declined");
     std::optional<bool> result;
-    [](QWidget* context, ProviderContainer& state, DbConnectionItemPtr item, std::optional<bool>* out) -> QCoro::Task<void> {
+    [](QWidget* context, ProviderContainer& state, DbConnectionItemPtr item,
+       std::optional<bool>* out) -> QCoro::Task<void> {
       QCoro::Task<bool> deleting = deleteDbConnection(context, state, item);
       *out = co_await std::move(deleting);
     }(screen, state(), record(id), &result);

@@ -122,9 +122,9 @@ TEST_F(SqlConsoleTest, ItsCellsShowAsTheGridsNumbersOnTheRightOneLineDatesInIsoF
     QString shown;
     Qt::Alignment side;
   };
-  for (const Cell& c : {Cell{0, "42", Qt::AlignRight}, Cell{1, "1.5", Qt::AlignRight},
-                        Cell{2, "two⏎lines", Qt::AlignLeft}, Cell{3, "2026-01-02T03:04:05.500Z", Qt::AlignLeft},
-                        Cell{4, "NULL", Qt::AlignRight}}) {
+  for (const Cell& c :
+       {Cell{0, "42", Qt::AlignRight}, Cell{1, "1.5", Qt::AlignRight}, Cell{2, "two⏎lines", Qt::AlignLeft},
+        Cell{3, "2026-01-02T03:04:05.500Z", Qt::AlignLeft}, Cell{4, "NULL", Qt::AlignRight}}) {
     SCOPED_TRACE(c.column);
     const QModelIndex cell = model->index(0, c.column);
     EXPECT_EQ(cell.data().toString(), c.shown);

@@ -27,17 +27,19 @@ TEST(HandoffScreenshots, RailAndHostsListWithAnotherDevicesSessions) {
   handoff.state.addHost("laptop", {.label = "laptop",
                                    .address = "192.168.1.20",
                                    .paths = {HostPath("LAN", "192.168.1.20"), HostPath("Relais", "relay:dev-laptop")}});
-  handoff.state.addHost("desk", {.label = "desk", .address = "192.168.1.30",
+  handoff.state.addHost("desk", {.label = "desk",
+                                 .address = "192.168.1.30",
                                  .paths = {HostPath("LAN", "192.168.1.30"), HostPath("Relais", "relay:dev-desk")}});
   handoff.presence("p-laptop", "laptop", "dev-laptop", true, 20);
   handoff.presence("p-desk", "desk", "dev-desk", true, 200);
   handoff.live("deploy", {.host = "web", .title = "deploy", .links = {"db-main"}});
   handoff.live("psql", {.host = "db", .session = "bbbbbbbbbbbb", .title = "psql", .seenSecondsAgo = 40});
-  handoff.live("top", {.host = "web", .session = "cccccccccccc", .title = "top", .seenSecondsAgo = 60,
-                       .persistence = "none"});
+  handoff.live("top",
+               {.host = "web", .session = "cccccccccccc", .title = "top", .seenSecondsAgo = 60, .persistence = "none"});
   handoff.live("logs", {.host = "db", .session = "dddddddddddd", .title = "tail logs", .seenSecondsAgo = 400});
-  handoff.live("kept", {.host = "web", .session = "eeeeeeeeeeee", .title = "build", .seenSecondsAgo = 3600,
-                        .detachedSecondsAgo = 120});
+  handoff.live(
+      "kept",
+      {.host = "web", .session = "eeeeeeeeeeee", .title = "build", .seenSecondsAgo = 3600, .detachedSecondsAgo = 120});
 
   const AppTheme before = VoThemeService::instance().theme();
   for (const char* themeId : {"papier", "graphite"}) {

@@ -22,9 +22,10 @@ class HostsHandoffTest : public ::testing::Test {
   HostsHandoffTest() {
     handoff.state.addHost("web", {.label = "web", .address = "10.0.0.5"});
     // The laptop, published as a host reachable through the relay.
-    handoff.state.addHost("laptop", {.label = "laptop",
-                                     .address = "192.168.1.20",
-                                     .paths = {HostPath("LAN", "192.168.1.20"), HostPath("Relais", "relay:dev-laptop")}});
+    handoff.state.addHost("laptop",
+                          {.label = "laptop",
+                           .address = "192.168.1.20",
+                           .paths = {HostPath("LAN", "192.168.1.20"), HostPath("Relais", "relay:dev-laptop")}});
   }
   void mount() {
     window = std::make_unique<ShellWindow>(*handoff.state.container, QSize(1280, 800));
@@ -58,8 +59,12 @@ class HostsHandoffTest : public ::testing::Test {
 TEST_F(HostsHandoffTest, AnotherDevicesSessionsMarkTheirHostAndTheDeviceBehindItAndResumeFromTheMarker) {
   handoff.presence("p", "laptop", "dev-laptop", true, 20);
   handoff.live("deploy", {.host = "web", .title = "deploy"});
-  handoff.live("tail", {.host = "web", .session = "bbbbbbbbbbbb", .device = "dev-desk", .deviceName = "desk",
-                        .title = "tail", .seenSecondsAgo = 15});
+  handoff.live("tail", {.host = "web",
+                        .session = "bbbbbbbbbbbb",
+                        .device = "dev-desk",
+                        .deviceName = "desk",
+                        .title = "tail",
+                        .seenSecondsAgo = 15});
   handoff.live("old", {.host = "web", .session = "cccccccccccc", .title = "old", .seenSecondsAgo = 200});
   mount();
 

@@ -115,8 +115,7 @@ TEST_F(KeptSessionsBannerTest, TerminateAsksOnceForAllAndNothingOnceTheHostIsGon
   EXPECT_TRUE(texts.contains("Terminate all")) << texts.join(" | ").toStdString();
   EXPECT_EQ(window.route()->findChild<VoButton*>("confirm-ok")->label(), "Terminate");
   QTest::mouseClick(window.route()->findChild<VoButton*>("confirm-ok"), Qt::LeftButton);
-  EXPECT_TRUE(waitUntil([&] { return window.toast() == "Session terminated"; }))
-      << window.toast().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return window.toast() == "Session terminated"; })) << window.toast().toStdString();
 
   VoToasts::dismiss();
   runTask(state.vault().remove("h"));

@@ -5,6 +5,7 @@
 #include "core/no_local_authentication.h"
 #include "engine/engine_services.h"
 #include "l10n/localization_scope.h"
+#include "ssh/editor/github_addresses.h"
 #include "support/fake_account_server.h"
 #include "support/fake_github_server.h"
 #include "support/fake_keychain.h"
@@ -50,15 +51,14 @@
 #include "ui/widgets/widget_test_support.h"
 #include "vault/ai_credential_item.h"
 #include "vault/github_account_item.h"
-#include "ssh/editor/github_addresses.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLineEdit>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>

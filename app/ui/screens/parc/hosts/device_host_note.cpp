@@ -34,8 +34,9 @@ std::optional<DeviceHostNoteKind> deviceHostNoteOf(const DevicePresenceItemPtr& 
 }
 
 QString deviceHostNoteText(const AppLocalizations& l10n, DeviceHostNoteKind kind, const QString& label) {
-  return l10n.text(kind == DeviceHostNoteKind::offline ? hosts_texts::deviceHostOffline : hosts_texts::deviceHostNoRelay,
-                   {{"label", label}});
+  return l10n.text(
+      kind == DeviceHostNoteKind::offline ? hosts_texts::deviceHostOffline : hosts_texts::deviceHostNoRelay,
+      {{"label", label}});
 }
 
 DeviceHostNote::DeviceHostNote(HostItemPtr host, QWidget* parent) : QWidget(parent), host_(std::move(host)) {

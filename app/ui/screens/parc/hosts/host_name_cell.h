@@ -19,7 +19,7 @@ namespace quorindal {
 struct HostNameMarks {
   int openHere = 0;
   int kept = 0;
-  int remote = 0;            // sessions of other devices that can be taken over here
+  int remote = 0;              // sessions of other devices that can be taken over here
   bool deviceOffline = false;  // the device behind the host is not reachable now
   bool newTerminal = false;    // a terminal can be opened on the device behind the host
 };

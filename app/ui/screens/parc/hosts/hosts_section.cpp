@@ -53,9 +53,7 @@ using namespace hosts_texts;
 
 namespace {
 
-Timestamp nowOf(QWidget* view) {
-  return Timestamp::fromDateTime(ProviderScope::of(view).read(clockProvider)->now());
-}
+Timestamp nowOf(QWidget* view) { return Timestamp::fromDateTime(ProviderScope::of(view).read(clockProvider)->now()); }
 
 QString hostsSectionText(const QWidget* widget, const Text& text, TextArgs args = {}) {
   return AppLocalizations::inEffect(widget).text(text, args);
@@ -216,9 +214,10 @@ void HostsSection::refreshSessions() {
                           [&vault](const QString& id) { return vault->byId<HostItem>(id); });
   }
   sessions_ = hostSessionsOf(sessions, kept);
-  addOtherDevices(sessions_, otherDeviceSessions(state), presencesByHost(state),
-                  [&vault](const QString& id) { return vault->byId<HostItem>(id); },
-                  Timestamp::fromDateTime(state.read(clockProvider)->now()));
+  addOtherDevices(
+      sessions_, otherDeviceSessions(state), presencesByHost(state),
+      [&vault](const QString& id) { return vault->byId<HostItem>(id); },
+      Timestamp::fromDateTime(state.read(clockProvider)->now()));
   list_->viewport()->update();
 }
 
@@ -298,8 +297,7 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
                                std::nullopt,
                                3,
                                key(QStringLiteral("name"))};
-  nameColumn.paint = [marksOf, offlineText](QPainter& painter, const QRectF& rect, const HostRow& row,
-                                            const Vo& vo) {
+  nameColumn.paint = [marksOf, offlineText](QPainter& painter, const QRectF& rect, const HostRow& row, const Vo& vo) {
     const HostNameMarks marks = marksOf(row);
     paintHostNameCell(painter, hostNameCell(row, marks, rect, vo, offlineText), row, marks, vo, offlineText);
   };
@@ -323,10 +321,11 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
     }
     if (layout.offlineSign) {
       const DevicePresenceItemPtr presence = sessions_.value(id).presence;
-      spots.push_back({QStringLiteral("device-offline-") + id, *layout.offlineSign,
-                       language->text(deviceOfflineSeen, {{"when", relativeTime(*language, presence->lastSeenAt(),
-                                                                                  nowOf(this))}}),
-                       {}});
+      spots.push_back(
+          {QStringLiteral("device-offline-") + id,
+           *layout.offlineSign,
+           language->text(deviceOfflineSeen, {{"when", relativeTime(*language, presence->lastSeenAt(), nowOf(this))}}),
+           {}});
     }
     if (layout.newTerminal) {
       spots.push_back({QStringLiteral("device-new-terminal-") + id, *layout.newTerminal, language->text(newTerminal),
