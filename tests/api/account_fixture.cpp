@@ -2,6 +2,7 @@
 
 #include "core/no_local_authentication.h"
 #include "engine/engine_texts.h"
+#include "vault/vault_ids.h"
 #include "vault/vault_items.h"
 
 namespace quorindal::test {
@@ -77,6 +78,13 @@ void AccountTest::editHost(AccountDevice_& device, const HostItemPtr& host, cons
   fields.label = label;
   fields.address = address;
   runTask(device.vault().upsert(std::make_shared<const HostItem>(host->id(), host->updatedAt(), fields)));
+}
+
+qsizetype AccountTest::recordsBesideDeviceKey(AccountDevice_& device) const {
+  QMap<QString, FakeAccountServer::Row> rows = server.rowsOf(QString::fromLatin1(kAccountEmail));
+  if (const auto state = device.account().state(); state && !state->deviceId.isEmpty())
+    rows.remove(VaultIds::deviceKey(state->deviceId));
+  return rows.size();
 }
 
 }  // namespace quorindal::test

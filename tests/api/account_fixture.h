@@ -52,6 +52,8 @@ class AccountTest : public ::testing::Test {
   HostItemPtr addHost(AccountDevice_& device, const QString& label,
                       const QString& address = QStringLiteral("10.0.0.5"));
   void editHost(AccountDevice_& device, const HostItemPtr& host, const QString& label, const QString& address);
+  // The account's records on the server, beside the key the device publishes for itself.
+  qsizetype recordsBesideDeviceKey(AccountDevice_& device) const;
   // Spins the event loop until nothing is in flight on the device's account.
   void settle(AccountDevice_& device);
   // The AccountException code the task threw (fails the test when none).

@@ -135,7 +135,7 @@ TEST_F(AccountScheduleTest, SignOutWithoutWipeLocksAndKeepsTheRecordsAndTheDevic
   runTask(a->account().signOut());
   EXPECT_EQ(hooks, QList<bool>({false}));
   EXPECT_EQ(server.count("POST", "/auth/logout"), 1);
-  EXPECT_EQ(server.rowsOf(kAccountEmail).size(), 1) << "the last sync pushed the new host";
+  EXPECT_EQ(recordsBesideDeviceKey(*a), 1) << "the last sync pushed the new host";
   EXPECT_EQ(a->account().status().value(), AccountStatus::signedOut);
   EXPECT_EQ(a->account().syncStatus().value(), SyncStatus::disabled);
   EXPECT_EQ(a->vault().status().value(), VaultStatus::locked);

@@ -15,7 +15,7 @@ TEST_F(AccountSignInTest, ARegisteredDeviceVerifiesItsCodeAndASecondDeviceSignsI
   auto a = makeDevice();
   addHost(*a, QStringLiteral("web-1"));
   registerAndVerify(*a);
-  EXPECT_EQ(server.rowsOf(kAccountEmail).size(), 1);
+  EXPECT_EQ(recordsBesideDeviceKey(*a), 1);
   const auto registered = server.requestsTo("POST", "/auth/register");
   ASSERT_EQ(registered.size(), 1);
   // The server never sees the password, only the key derived from it, and the sealed vault key.

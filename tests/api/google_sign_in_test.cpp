@@ -112,7 +112,7 @@ TEST_F(GoogleSignInTest, AnUnknownAccountIsCreatedWithTheTypedPasswordAndAnother
   EXPECT_EQ(asked.queryItemValue("code_challenge_method"), "S256");
   EXPECT_TRUE(QUrl(asked.queryItemValue("redirect_uri", QUrl::FullyDecoded)).host() == "127.0.0.1");
   settle(*a);
-  EXPECT_EQ(server.rowsOf(kAccountEmail).size(), 1);
+  EXPECT_EQ(recordsBesideDeviceKey(*a), 1);
 
   // Another device: Google proves the address, the master password opens the account's vault.
   auto b = makeDevice();

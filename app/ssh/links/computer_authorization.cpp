@@ -14,7 +14,7 @@
 namespace quorindal {
 namespace {
 
-const QString kMarker = QStringLiteral("@quorindal ");
+const QString kOwnLineComment = QStringLiteral("@quorindal ");
 
 QSet<QString> prefixesOf(const QString& text) {
   QSet<QString> prefixes;
@@ -26,7 +26,7 @@ QSet<QString> prefixesOf(const QString& text) {
 
 bool writtenHere(const QString& line) {
   const std::optional<QString> comment = AuthorizedKeyLines::commentOfLine(line);
-  return comment && comment->startsWith(kMarker);
+  return comment && comment->startsWith(kOwnLineComment);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::optional<QString> ComputerAuthorization::safePrefix(const QString& publicKe
   }
 }
 
-QString ComputerAuthorization::authorizedComment() const { return kMarker + s_.share->hostname(); }
+QString ComputerAuthorization::authorizedComment() const { return kOwnLineComment + s_.share->hostname(); }
 
 bool ComputerAuthorization::vaultUnlocked() const { return s_.vault->status().value() == VaultStatus::unlocked; }
 
