@@ -28,6 +28,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace quorindal::test {
@@ -80,7 +82,7 @@ class DataActionsTest : public EngineWindowTest<ShellWindow> {
     QCoreApplication::processEvents();
     auto* screen = window->findChild<DataScreen*>("data-screen");
     if (!screen) return nullptr;
-    shown<ConnectionRowView>("data-conn-row-" + id)->activate();
+    soon<ConnectionRowView>("data-conn-row-" + id)->activate();
     const bool ready = waitUntil(
         [&] {
           const DbSession* s = manager().sessionOf(id);
@@ -96,6 +98,16 @@ class DataActionsTest : public EngineWindowTest<ShellWindow> {
     for (W* w : window->findChildren<W*>(name)) {
       if (w->isVisible()) found = w;
     }
+    return found;
+  }
+
+  // The visible widget of that name once it shows; fails the test (and throws) when it never does,
+  // so a slow machine never dereferences a missing widget.
+  template <class W = QWidget>
+  W* soon(const QString& name) {
+    W* found = nullptr;
+    waitUntil([&] { return (found = shown<W>(name)) != nullptr; }, 20s);
+    if (!found) throw std::runtime_error(("never shown: " + name).toStdString());
     return found;
   }
 
@@ -130,15 +142,15 @@ TEST_F(DataActionsTest, AnEditKeepsTheSessionConnectedShowsAtOnceAndTakesEffectA
   ASSERT_NE(screen, nullptr);
   DbSession* session = manager().sessionOf(id);
 
-  shown<VoInteractive>("data-edit")->activate();
+  soon<VoInteractive>("data-edit")->activate();
   ASSERT_TRUE(waitUntil([&] { return shown("db-connection-editor") != nullptr; }));
   type("db-label", "billing db");
   type("db-password", "not the password");
-  QTest::mouseClick(shown<VoButton>("db-save"), Qt::LeftButton);
+  QTest::mouseClick(soon<VoButton>("db-save"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !dialogOpen() && record(id)->label() == "billing db"; }));
 
   EXPECT_EQ(record(id)->password(), "not the password");
-  EXPECT_EQ(manager().sessionOf(id), session);
+  ASSERT_EQ(manager().sessionOf(id), session);
   EXPECT_EQ(session->state(), DbSessionState::ready) << "an open session keeps its connection";
   EXPECT_EQ(session->connection().label(), "billing db");
   EXPECT_EQ(toast(), "Connection saved");
@@ -148,16 +160,16 @@ TEST_F(DataActionsTest, AnEditKeepsTheSessionConnectedShowsAtOnceAndTakesEffectA
   EXPECT_EQ(header->text(), "billing db") << "the workspace shows the edited connection";
 
   // A second edit starts from the stored values, not the first edit's starting point.
-  shown<VoInteractive>("data-edit")->activate();
+  soon<VoInteractive>("data-edit")->activate();
   ASSERT_TRUE(waitUntil([&] { return shown("db-connection-editor") != nullptr; }));
-  EXPECT_EQ(shown<VoTextField>("db-label")->text(), "billing db");
-  QTest::mouseClick(shown<VoButton>("db-cancel"), Qt::LeftButton);
+  EXPECT_EQ(soon<VoTextField>("db-label")->text(), "billing db");
+  QTest::mouseClick(soon<VoButton>("db-cancel"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !dialogOpen(); }));
 
   // The next connect uses the stored values: the new password is refused.
-  shown<VoButton>("data-disconnect")->activate();
+  soon<VoButton>("data-disconnect")->activate();
   ASSERT_TRUE(waitUntil([&] { return shown<VoButton>("data-connect") != nullptr; }, 30s));
-  shown<VoButton>("data-connect")->activate();
+  soon<VoButton>("data-connect")->activate();
   ASSERT_TRUE(waitUntil(
       [&] {
         const DbSession* s = manager().sessionOf(id);
@@ -190,7 +202,7 @@ TEST_F(DataActionsTest, ACancelledEditOrCopyStoresNothingAndSaysNothing) {
     }(screen, state(), c, &result);
     ASSERT_TRUE(waitUntil([&] { return shown("db-connection-editor") != nullptr; }));
     type("db-label", "changed");
-    QTest::mouseClick(shown<VoButton>("db-cancel"), Qt::LeftButton);
+    QTest::mouseClick(soon<VoButton>("db-cancel"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, nullptr);
     EXPECT_EQ(toast(), QString());
@@ -221,14 +233,14 @@ TEST_F(DataActionsTest, ADeletionAsksFirstAndOnceConfirmedLeavesNoRecordAndNoSes
     }
     EXPECT_TRUE(texts.contains("Delete connection"));
     EXPECT_TRUE(texts.contains("\"orders db\" is removed from the vault on all your devices."));
-    EXPECT_EQ(shown<VoButton>("confirm-cancel")->label(), "Cancel");
-    EXPECT_EQ(shown<VoButton>("confirm-ok")->label(), "Delete");
-    QTest::mouseClick(shown<VoButton>(confirm ? "confirm-ok" : "confirm-cancel"), Qt::LeftButton);
+    EXPECT_EQ(soon<VoButton>("confirm-cancel")->label(), "Cancel");
+    EXPECT_EQ(soon<VoButton>("confirm-ok")->label(), "Delete");
+    QTest::mouseClick(soon<VoButton>(confirm ? "confirm-ok" : "confirm-cancel"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 30s));
     EXPECT_EQ(*result, confirm);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     if (!confirm) {
-      EXPECT_EQ(manager().sessionOf(id), session);
+      ASSERT_EQ(manager().sessionOf(id), session);
       EXPECT_EQ(session->state(), DbSessionState::ready);
       EXPECT_NE(record(id), nullptr);
     }
