@@ -169,9 +169,9 @@ std::shared_ptr<FilesService> fakeSftpFor(TerminalSession& session, Clock& clock
 }
 
 QCoro::Task<QList<LocalPickedFile>> FakeLocalFiles::pick() {
-  // The upload reads a real file: one kept in a private folder for the life of the process.
-  static QTemporaryDir* folder = new QTemporaryDir();
-  const QString path = folder->filePath(QStringLiteral("dump-local.sql.gz"));
+  // The upload reads a real file: one kept in a private folder, removed when the process ends.
+  static QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("dump-local.sql.gz"));
   if (!QFile::exists(path)) {
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly)) {
