@@ -167,27 +167,24 @@ QCoro::Task<void> ComputerAuthorization::reconcile(QSet<QString> deviceIds) {
   const SshKeyItemPtr legacy = legacyKey();
   const std::optional<QString> legacyAt = legacy ? safePrefix(legacy->publicKey()) : std::nullopt;
 
-  QCoro::Task<void> removing = s_.share->removeAuthorizedLines([expected, legacyAt](const QString& line) {
-    const std::optional<QString> prefix = AuthorizedKeyLines::keyPrefixOfLine(line);
-    if (const std::optional<QString> id = DeviceKeyLines::deviceIdOfLine(line)) {
-      const auto it = expected.constFind(*id);
-      return it == expected.cend() || prefix != *it;
-    }
-    return legacyAt && prefix == legacyAt;
-  });
-  co_await std::move(removing);
-
-  QCoro::Task<QString> reading = s_.share->readAuthorizedKeys();
-  QSet<QString> present = prefixesOf(co_await std::move(reading));
+  QStringList lines;
   for (const auto& item : members) {
-    const QString& prefix = expected.value(item->deviceId());
-    if (present.contains(prefix)) continue;
-    const std::optional<QString> line = deviceLine(item->publicKey(), item->deviceName(), item->deviceId());
-    if (!line) continue;
-    QCoro::Task<void> appending = s_.share->appendAuthorizedKey(*line);
-    co_await std::move(appending);
-    present.insert(prefix);
+    if (const std::optional<QString> line = deviceLine(item->publicKey(), item->deviceName(), item->deviceId())) {
+      lines.append(*line);
+    }
   }
+  // One read and one rewrite of the file, however many devices changed.
+  QCoro::Task<void> replacing = s_.share->replaceAuthorizedLines(
+      [expected, legacyAt](const QString& line) {
+        const std::optional<QString> prefix = AuthorizedKeyLines::keyPrefixOfLine(line);
+        if (const std::optional<QString> id = DeviceKeyLines::deviceIdOfLine(line)) {
+          const auto it = expected.constFind(*id);
+          return it == expected.cend() || prefix != *it;
+        }
+        return legacyAt && prefix == legacyAt;
+      },
+      lines);
+  co_await std::move(replacing);
 
   // The legacy key's line is gone: the published host no longer logs in with it.
   if (legacy) {

@@ -27,6 +27,10 @@ class LocalShareAccess : public LocalPrograms {
   // As LocalDeviceAccess::addAuthorizedKey.
   virtual QCoro::Task<void> appendAuthorizedKey(QString line) = 0;
   virtual QCoro::Task<void> removeAuthorizedLines(std::function<bool(const QString&)> select) = 0;
+  // In one read and one rewrite: drops the lines `select` picks, then adds each of `lines` whose
+  // key is not left in the file; nothing is written when nothing changes. A bad line refuses the
+  // whole change (InvalidArgumentError "not an authorized_keys line").
+  virtual QCoro::Task<void> replaceAuthorizedLines(std::function<bool(const QString&)> select, QStringList lines) = 0;
   // This build installs nothing: always false.
   virtual QCoro::Task<bool> installTmux() = 0;
 };

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTcpSocket>
 
 #include <pwd.h>
@@ -149,6 +150,50 @@ QCoro::Task<int> SystemLocalDevice::removeAuthorizedLines(std::function<bool(con
   if (dropped == 0) co_return 0;
   replaceContent(path, kept.join(QLatin1Char('\n')).toUtf8());
   co_return dropped;
+}
+
+QCoro::Task<void> SystemLocalDevice::replaceAuthorizedLines(std::function<bool(const QString&)> select,
+                                                             QStringList lines) {
+  QList<QString> prefixes;
+  for (const QString& line : lines) {
+    const std::optional<QString> prefix = AuthorizedKeyLines::keyPrefixOfLine(line);
+    if (!prefix || holdsControlCharacter(line))
+      throw InvalidArgumentError(QStringLiteral("line"), QStringLiteral("not an authorized_keys line"));
+    prefixes.append(*prefix);
+  }
+  const QString path = authorizedKeysPath();
+  QString content;
+  QFile file(path);
+  if (file.exists()) {
+    if (!file.open(QIODevice::ReadOnly)) writeDenied(file.errorString());
+    content = QString::fromUtf8(file.readAll());
+    file.close();
+  }
+  QStringList kept;
+  QSet<QString> present;
+  bool changed = false;
+  for (const QString& line : content.split(QLatin1Char('\n'))) {
+    if (!line.trimmed().isEmpty() && select(line)) {
+      changed = true;
+      continue;
+    }
+    kept.append(line);
+    if (const std::optional<QString> prefix = AuthorizedKeyLines::keyPrefixOfLine(line)) present.insert(*prefix);
+  }
+  // The added lines go after the last line, which ends with a line feed.
+  while (!kept.isEmpty() && kept.last().isEmpty()) kept.removeLast();
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (present.contains(prefixes[i])) continue;
+    kept.append(lines[i]);
+    present.insert(prefixes[i]);
+    changed = true;
+  }
+  if (!changed) co_return;
+  const QString dir = sshDir();
+  if (!QFileInfo::exists(dir)) {
+    if (!QDir().mkpath(dir) || ::chmod(QFile::encodeName(dir).constData(), 0700) != 0) writeDenied(dir);
+  }
+  replaceContent(path, kept.isEmpty() ? QByteArray() : (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
 }  // namespace quorindal

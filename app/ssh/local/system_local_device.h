@@ -34,6 +34,11 @@ class SystemLocalDevice final : public LocalDeviceAccess {
   QCoro::Task<std::optional<LocalSshdInfo>> probe() override;
   QCoro::Task<void> addAuthorizedKey(QString line) override;
   QCoro::Task<int> removeAuthorizedLines(std::function<bool(const QString&)> select) override;
+  // In one read and one rewrite (a new file renamed over the old one): drops the non-blank
+  // lines `select` picks, then adds each of `lines` whose key is not left in the file. Nothing is
+  // written when nothing changes. Every line is checked before anything is written:
+  // InvalidArgumentError "not an authorized_keys line"; VaultException "local_write_denied".
+  QCoro::Task<void> replaceAuthorizedLines(std::function<bool(const QString&)> select, QStringList lines);
 
   static constexpr std::chrono::milliseconds kProbeTimeout{2000};
 

@@ -39,6 +39,9 @@ class SystemLocalShare final : public LocalShareAccess {
   QCoro::Task<QString> readAuthorizedKeys() override;
   QCoro::Task<void> appendAuthorizedKey(QString line) override { return device_.addAuthorizedKey(std::move(line)); }
   QCoro::Task<void> removeAuthorizedLines(std::function<bool(const QString&)> select) override;
+  QCoro::Task<void> replaceAuthorizedLines(std::function<bool(const QString&)> select, QStringList lines) override {
+    return device_.replaceAuthorizedLines(std::move(select), std::move(lines));
+  }
   QCoro::Task<bool> installTmux() override { co_return false; }
 
   SystemLocalDevice& device() { return device_; }

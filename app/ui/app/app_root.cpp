@@ -9,6 +9,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/app/remote_access_host.h"
 #include "ui/app/settings_controller.h"
 #include "ui/screens/ai/mcp_relay_host.h"
 #include "ui/screens/transfer/vault_file_open_listener.h"
@@ -103,7 +104,11 @@ QWidget* buildRootView(ShellFactory shell, QWidget* parent) {
   auto* quitGate = new DesktopQuitGate(root, parent);
   // Presence before a relay dial is asked over everything below the app lock.
   auto* presence = new PresenceConfirmHost(quitGate, parent);
-  auto* files = new VaultFileOpenListener(presence, parent);
+  // Terminals another device opens here show beside the current one; remote access follows
+  // the account and this device's setting.
+  auto* mirror = new RemoteMirrorHost(presence, parent);
+  auto* remoteAccess = new RemoteAccessHost(mirror, parent);
+  auto* files = new VaultFileOpenListener(remoteAccess, parent);
   // The app lock covers everything under it; the vault's auto-lock follows the same windows.
   auto* lock = new AppLockGate(files, parent);
   new AutoLockObserver(ProviderScope::of(parent), lock);

@@ -88,6 +88,37 @@ TEST_F(SystemLocalDeviceTest, RemovesTheLinksLinesKeepingEverythingElse) {
   EXPECT_EQ(keys(), "keep\n");
 }
 
+TEST_F(SystemLocalDeviceTest, ReplacingDropsAndAddsInOneRewrite) {
+  const auto inode = [this] {
+    struct stat info {};
+    return ::stat(QFile::encodeName(device.authorizedKeysPath()).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+  };
+  const auto dropStale = [](const QString& line) { return line.endsWith(QLatin1String(" stale")); };
+  const QString third = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHq7c2f5Wm8bLhR1k3lN0dJqS1uYzT5c9oXk2a4Ee8Vt";
+
+  // No file yet: made owner-only with the lines.
+  runTask(device.replaceAuthorizedLines(dropStale, {"restrict " + kKey + " device"}));
+  EXPECT_EQ(keys(), "restrict " + kKey.toUtf8() + " device\n");
+  EXPECT_EQ(modeOf(device.authorizedKeysPath()), 0600);
+
+  writeKeys(kOther.toUtf8() + "\n" + third.toUtf8() + " stale\n" + kKey.toUtf8() + " user's own");  // no final line feed
+  const ino_t before = inode();
+  runTask(device.replaceAuthorizedLines(dropStale, {"restrict " + kKey + " device", "restrict " + third + " device"}));
+  EXPECT_EQ(keys(), kOther.toUtf8() + "\n" + kKey.toUtf8() + " user's own\nrestrict " + third.toUtf8() + " device\n")
+      << "a key still in the file is not added twice; a dropped one comes back once";
+  EXPECT_NE(inode(), before) << "a new file renamed over the old one";
+
+  const ino_t unchanged = inode();
+  runTask(device.replaceAuthorizedLines(dropStale, {"restrict " + third + " device"}));
+  EXPECT_EQ(inode(), unchanged) << "nothing changes, nothing is written";
+
+  const QByteArray content = keys();
+  EXPECT_THROW(runTask(device.replaceAuthorizedLines([](const QString&) { return true; },
+                                                     {"restrict " + kKey + " ok", kKey + " a\n" + kKey + " b"})),
+               InvalidArgumentError);
+  EXPECT_EQ(keys(), content) << "a bad line refuses the whole change";
+}
+
 TEST_F(SystemLocalDeviceTest, TheProbeAnswersWithTheUserAndReadableHostKeys) {
   QTcpServer sshd;
   ASSERT_TRUE(sshd.listen(QHostAddress::LocalHost));

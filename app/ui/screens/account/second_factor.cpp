@@ -1,9 +1,12 @@
 #include "ui/screens/account/second_factor.h"
 
 #include "l10n/follow_text.h"
+#include "core/remote_access_actions.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
+#include "ui/app/providers.h"
+#include "ui/app/remote_access_providers.h"
 #include "ui/screens/account/account_icons.h"
 #include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_texts.h"
@@ -41,6 +44,23 @@ QCoro::Task<bool> enableSecondFactor(QWidget* context) {
   const bool enabled = co_await std::move(asking);
   // Whatever happened, every reader asks the server again.
   if (containerAlive) containerAlive->invalidate(totpEnabledProvider);
+  // The relay refused to register this computer without two-factor authentication: register
+  // it again now that the account has it.
+  if (enabled && containerAlive) {
+    std::shared_ptr<RemoteAccessActions> remote;
+    bool on = false;
+    try {
+      remote = containerAlive->read(remoteAccessProvider);
+      on = containerAlive->read(remoteAccessEnabledProvider)->value();
+    } catch (const std::exception&) {  // no engine services here: nothing to register
+    }
+    if (remote && on) {
+      QCoro::Task<void> off = remote->setEnabled(false);
+      co_await std::move(off);
+      QCoro::Task<void> again = remote->setEnabled(true);
+      co_await std::move(again);
+    }
+  }
   co_return enabled;
 }
 

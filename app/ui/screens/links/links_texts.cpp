@@ -67,3 +67,70 @@ namespace quorindal::links_texts {
 const Text presenceReason{"links.presenceReason", "Open a terminal on {device}", "Ouvrir un terminal sur {device}"};
 
 }  // namespace quorindal::links_texts
+
+// Remote access settings
+namespace quorindal::links_texts {
+
+const Text remoteAccess{"links.remote.switch", "Remote access from my devices", "Accès à distance depuis mes appareils"};
+const Text remoteAccessDescription{
+    "links.remote.description",
+    "The devices signed in to your account (iPhone, iPad, Android, another computer) open a terminal on this computer "
+    "from any network, through the Quorindal relay. They are authorized here automatically; a revoked device loses "
+    "access. The connection stays SSH, encrypted end to end: the relay only passes encrypted bytes. Quorindal must "
+    "stay open here.",
+    "Les appareils connectés à votre compte (iPhone, iPad, Android, autre ordinateur) ouvrent un terminal sur cet "
+    "ordinateur depuis n'importe quel réseau, via le relais Quorindal. Ils sont autorisés ici automatiquement ; un "
+    "appareil révoqué perd l'accès. La connexion reste du SSH chiffré de bout en bout : le relais ne voit passer que "
+    "des octets chiffrés. Quorindal doit rester ouvert ici."};
+const Text mirrorRemote{"links.remote.mirror", "Show here the terminals opened from my devices",
+                        "Afficher ici les terminaux ouverts depuis mes appareils"};
+const Text mirrorRemoteDescription{
+    "links.remote.mirrorDescription",
+    "A terminal opened on this computer from the iPhone or the iPad appears live in the right pane.",
+    "Un terminal ouvert sur cet ordinateur depuis l'iPhone ou l'iPad apparaît en direct dans le panneau de droite."};
+const Text signInToTurnOn{"links.remote.signIn", "Sign in to your account to turn it on.",
+                          "Connectez-vous à votre compte pour l'activer."};
+const Text sshServerOff{"links.remote.sshServerOff",
+                        "Install and start the OpenSSH server (openssh-server): without an SSH server, your devices "
+                        "cannot open a terminal here.",
+                        "Installez et démarrez le serveur OpenSSH (openssh-server) : sans serveur SSH, vos appareils ne "
+                        "peuvent pas ouvrir de terminal ici."};
+// No settings pane starts the SSH server here: the button copies the command that does.
+const Text openRemoteLogin{"links.remote.openRemoteLogin", "Copy the OpenSSH server command",
+                           "Copier la commande du serveur OpenSSH"};
+const Text cannotWriteAuthorizedKeys{"links.remote.cannotWriteAuthorizedKeys",
+                                     "Cannot write ~/.ssh/authorized_keys on this device.",
+                                     "Impossible d'écrire ~/.ssh/authorized_keys sur cet appareil."};
+const Text authorizingDevices{"links.remote.authorizing", "Authorizing your devices…",
+                              "Autorisation de vos appareils en cours…"};
+const Text installTmuxNote{"links.remote.installTmuxNote",
+                           "Install tmux for resuming and mirroring the sessions opened from your devices. Without it "
+                           "they only show under « On your other devices », with no resume.",
+                           "Installez tmux pour la reprise et le miroir des sessions ouvertes depuis vos appareils. Sans "
+                           "lui, elles s'affichent seulement dans « Sur vos autres appareils », sans reprise."};
+const Text installTmux{"links.remote.installTmux", "Install tmux", "Installer tmux"};
+const Text copyCommand{"links.remote.copyCommand", "Copy « {command} »", "Copier « {command} »"};
+const Text commandCopied{"links.remote.commandCopied", "Command copied", "Commande copiée"};
+const Text tmuxInstalled{"links.remote.tmuxInstalled", "tmux installed: resume and mirroring are on",
+                         "tmux installé : la reprise et le miroir sont actifs"};
+const Text installFailed{"links.remote.installFailed", "Installation refused or failed",
+                         "Installation refusée ou échouée"};
+const Text reachable{"links.remote.reachable", "Reachable from your devices.", "Joignable depuis vos appareils."};
+const CountedText reachableSessions{
+    "links.remote.reachableSessions",
+    {.one = "Reachable from your devices · {count} session in progress",
+     .other = "Reachable from your devices · {count} sessions in progress"},
+    {.one = "Joignable depuis vos appareils · {count} session en cours",
+     .other = "Joignable depuis vos appareils · {count} sessions en cours"}};
+const Text connectingToRelay{"links.remote.connecting", "Connecting to the relay…", "Connexion au relais…"};
+const Text relayUnreachable{"links.remote.unreachable", "Relay unreachable, trying again shortly.",
+                            "Relais injoignable, nouvel essai dans un instant."};
+const Text relayClosed{"links.remote.closed", "The relay closed the connection (code {code}), trying again shortly.",
+                       "Le relais a fermé la connexion (code {code}), nouvel essai dans un instant."};
+const Text relayUnavailable{"links.remote.unavailable", "Relay unavailable for now.",
+                            "Relais indisponible pour le moment."};
+const Text remoteAccessNeedsTotp{"links.remote.totpRequired",
+                                 "Remote access needs two-factor authentication on your account.",
+                                 "L'accès à distance demande la double authentification sur votre compte."};
+
+}  // namespace quorindal::links_texts

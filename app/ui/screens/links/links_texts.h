@@ -56,3 +56,31 @@ namespace quorindal::links_texts {
 extern const Text presenceReason;  // {device}
 
 }  // namespace quorindal::links_texts
+
+// Remote access settings
+namespace quorindal::links_texts {
+
+extern const Text remoteAccess;
+extern const Text remoteAccessDescription;
+extern const Text mirrorRemote;
+extern const Text mirrorRemoteDescription;
+extern const Text signInToTurnOn;
+extern const Text sshServerOff;
+extern const Text openRemoteLogin;
+extern const Text cannotWriteAuthorizedKeys;
+extern const Text authorizingDevices;
+extern const Text installTmuxNote;
+extern const Text installTmux;
+extern const Text copyCommand;  // {command}
+extern const Text commandCopied;
+extern const Text tmuxInstalled;
+extern const Text installFailed;
+extern const Text reachable;
+extern const CountedText reachableSessions;
+extern const Text connectingToRelay;
+extern const Text relayUnreachable;
+extern const Text relayClosed;  // {code}
+extern const Text relayUnavailable;
+extern const Text remoteAccessNeedsTotp;
+
+}  // namespace quorindal::links_texts

@@ -8,6 +8,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
+#include "ui/screens/links/remote_access_section.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/settings/app_lock_setting_row.h"
 #include "ui/screens/settings/integrations_section.h"
@@ -158,6 +159,8 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
   closing->setObjectName(QStringLiteral("settings-close-behavior"));
   row(closing, settings_texts::whenTabClosed);
   note(settings_texts::keptNote);
+  lines->addSpacing(settings::kGroupGap);
+  lines->addWidget(new RemoteAccessSection);
 
   // Parc.
   titled(settings_texts::parc);

@@ -6,7 +6,10 @@
 #include "engine/engine_services.h"
 #include "fake_account_service.h"
 #include "l10n/localization_scope.h"
+#include "support/fake_remote_access.h"
 #include "support/run_task.h"
+#include "ui/app/app_state_fixture.h"
+#include "ui/app/device_settings.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
@@ -47,6 +50,9 @@ class SecondFactorTest : public ::testing::Test {
     services->totp = &totp;
     container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
         ProviderContainer::overrideWithValue(engineProvider, services),
+        ProviderContainer::overrideWithValue(preferenceStoreProvider,
+                                             std::shared_ptr<PreferenceStore>(&prefs, [](auto*) {})),
+        ProviderContainer::overrideWithValue(keyBarCodecProvider, std::shared_ptr<KeyBarCodec>(new FakeKeyBarCodec)),
     });
     window = std::make_unique<TestWindow>(QSize(width, 700));
     ProviderScope::install(window.get(), *container);
@@ -110,6 +116,7 @@ class SecondFactorTest : public ::testing::Test {
 
   FakeAccountService account;
   FakeTotpActions totp;
+  FakePreferenceStore prefs;
   std::shared_ptr<EngineServices> services = std::make_shared<EngineServices>();
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<TestWindow> window;
@@ -199,6 +206,35 @@ TEST_F(SecondFactorTest, TheRequiredNoteLeadsToTheEnrolment) {
   enrolThroughTheDialog();
   ASSERT_TRUE(waitUntil([&] { return enabledNow() == true; }));
   EXPECT_EQ(totp.calls, (QStringList{"enable(pw)", "confirm(123456)"}));
+}
+
+TEST_F(SecondFactorTest, TurningItOnRegistersRemoteAccessAgainWhereItIsOn) {
+  // The relay refuses to register this computer until the account has two-factor
+  // authentication: once it has, the listener is switched off and on, only where it runs.
+  VaultHarness vaults;
+  services->vault = vaults.vault.get();
+  for (const bool remoteOn : {true, false}) {
+    window.reset();
+    container.reset();
+    totp.enabled = false;
+    FakeRemoteAccess remote;
+    services->remoteAccess = &remote;
+    mount();
+    DeviceSettingsController& device = *container->read(deviceSettingsProvider);
+    ASSERT_TRUE(waitUntil([&] { return device.settings().loaded; }));
+    runTask(device.setRemoteAccess(remoteOn));
+    ASSERT_TRUE(waitUntil([&] { return first->isVisibleTo(window.get()); }));
+    click(first->findChild<VoButton*>("totp-banner-enable"));
+    enrolThroughTheDialog();
+    ASSERT_TRUE(waitUntil([&] { return enabledNow() == true; }));
+    QCoreApplication::processEvents();
+    const QStringList expected = remoteOn ? QStringList{"off", "on"} : QStringList();
+    EXPECT_EQ(remote.calls, expected) << remoteOn;
+    window.reset();
+    container.reset();
+    services->remoteAccess = nullptr;
+  }
+  services->vault = nullptr;
 }
 
 }  // namespace
