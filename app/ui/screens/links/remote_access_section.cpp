@@ -111,6 +111,7 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
   lines->addSpacing(settings::kGroupGap);
   lines->addWidget(mirror_);
   signIn_ = note(QStringLiteral("remote-access-sign-in"));
+  lines->addSpacing(settings::kNoteAbove);
   lines->addWidget(signIn_);
 
   // Share note: no tmux, no SSH server, or the authorisation's progress.
@@ -140,6 +141,7 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
   lines->addWidget(shareNote_);
 
   stateNote_ = note(QStringLiteral("remote-access-state"));
+  lines->addSpacing(settings::kNoteAbove);
   lines->addWidget(stateNote_);
   totp_ = new SecondFactorRequiredNote(QString());
   lines->addSpacing(settings::kNoteAbove);
