@@ -108,8 +108,12 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
       },
       QString(), QString());
   mirror_->setObjectName(QStringLiteral("remote-access-mirror"));
-  lines->addSpacing(settings::kGroupGap);
-  lines->addWidget(mirror_);
+  // The gap above the mirror's switch is shown and hidden with it.
+  mirrorRow_ = new QWidget;
+  auto* mirrorLine = new QVBoxLayout(mirrorRow_);
+  mirrorLine->setContentsMargins(0, settings::kGroupGap, 0, 0);
+  mirrorLine->addWidget(mirror_);
+  lines->addWidget(mirrorRow_);
   signIn_ = note(QStringLiteral("remote-access-sign-in"));
   lines->addSpacing(settings::kNoteAbove);
   lines->addWidget(signIn_);
@@ -202,7 +206,7 @@ void RemoteAccessSection::apply() {
   }
   mirror_->setTexts(t.text(mirrorRemote), t.text(mirrorRemoteDescription));
   mirror_->setValue(inputs_.mirrorRemote);
-  mirror_->setVisible(view.mirrorShown);
+  mirrorRow_->setVisible(view.mirrorShown);
   signIn_->setText(t.text(signInToTurnOn));
   signIn_->setVisible(view.signInNote);
 

@@ -36,6 +36,7 @@ class RemoteAccessSection : public QWidget {
   RemoteAccessSectionInputs inputs_;
   VoSwitch* remote_;
   VoSwitch* mirror_;
+  QWidget* mirrorRow_;
   VoText* signIn_;
   QWidget* noMultiplexer_;
   VoButton* install_;
