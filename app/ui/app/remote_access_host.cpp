@@ -29,7 +29,7 @@ void holdChild(QWidget* host, QWidget* child) {
 
 // A service of the container, or null when it is not there.
 template <class T>
-T* maybe(ProviderContainer* container, const Provider<T>& provider) {
+T* remoteServiceIn(ProviderContainer* container, const Provider<T>& provider) {
   if (!container) return nullptr;
   try {
     return container->read(provider).get();
@@ -38,7 +38,7 @@ T* maybe(ProviderContainer* container, const Provider<T>& provider) {
   }
 }
 
-ProviderContainer* stateOf(const QWidget* widget) {
+ProviderContainer* remoteStateOf(const QWidget* widget) {
   const ProviderScope* scope = ProviderScope::nearest(widget);
   return scope ? scope->container() : nullptr;
 }
@@ -77,7 +77,7 @@ void RemoteAccessHost::start() {
 }
 
 void RemoteAccessHost::apply(bool enabled) {
-  ProviderContainer* state = stateOf(this);
+  ProviderContainer* state = remoteStateOf(this);
   if (!state) return;
   std::shared_ptr<RemoteAccessActions> actions;
   try {
@@ -99,19 +99,19 @@ void RemoteMirrorHost::start() {
   if (started_ || !ProviderScope::nearest(this)) return;
   started_ = true;
   // The services are read at each scan: a new engine brings new ones.
-  const auto state = [this] { return stateOf(this); };
+  const auto state = [this] { return remoteStateOf(this); };
   RemoteMirrorServices services;
-  services.localShare = [state] { return maybe(state(), localShareProvider); };
-  services.vault = [state] { return maybe(state(), vaultProvider); };
-  services.sessions = [state] { return maybe(state(), sessionManagerProvider); };
-  services.deviceSettings = [state] { return maybe(state(), deviceSettingsProvider); };
-  services.nav = [state] { return maybe(state(), navProvider); };
-  services.notifications = [state] { return maybe(state(), notificationsProvider); };
+  services.localShare = [state] { return remoteServiceIn(state(), localShareProvider); };
+  services.vault = [state] { return remoteServiceIn(state(), vaultProvider); };
+  services.sessions = [state] { return remoteServiceIn(state(), sessionManagerProvider); };
+  services.deviceSettings = [state] { return remoteServiceIn(state(), deviceSettingsProvider); };
+  services.nav = [state] { return remoteServiceIn(state(), navProvider); };
+  services.notifications = [state] { return remoteServiceIn(state(), notificationsProvider); };
   services.deviceId = [state]() -> std::optional<QString> {
-    AccountService* account = maybe(state(), accountProvider);
+    AccountService* account = remoteServiceIn(state(), accountProvider);
     return account ? account->deviceId() : std::nullopt;
   };
-  services.clock = maybe(stateOf(this), clockProvider);
+  services.clock = remoteServiceIn(remoteStateOf(this), clockProvider);
   if (!services.clock) services.clock = &Clock::system();
   mirror_ = std::make_unique<RemoteMirror>(std::move(services));
   follow(this, vaultRevisionProvider, [this](qint64) { scan(); });

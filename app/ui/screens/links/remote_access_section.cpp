@@ -31,13 +31,13 @@ namespace {
 
 using namespace links_texts;
 
-ProviderContainer* stateOf(const QWidget* widget) {
+ProviderContainer* remoteStateOf(const QWidget* widget) {
   const ProviderScope* scope = ProviderScope::nearest(widget);
   return scope ? scope->container() : nullptr;
 }
 
 template <class T>
-T* maybe(ProviderContainer* state, const Provider<T>& provider) {
+T* remoteServiceIn(ProviderContainer* state, const Provider<T>& provider) {
   if (!state) return nullptr;
   try {
     return state->read(provider).get();
@@ -104,7 +104,7 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
   mirror_ = new VoSwitch(
       true,
       [this](bool on) {
-        if (auto* device = maybe(stateOf(this), deviceSettingsProvider)) device->setMirrorRemote(on);
+        if (auto* device = remoteServiceIn(remoteStateOf(this), deviceSettingsProvider)) device->setMirrorRemote(on);
       },
       QString(), QString());
   mirror_->setObjectName(QStringLiteral("remote-access-mirror"));
@@ -123,7 +123,7 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
   noMultiplexer_->setObjectName(QStringLiteral("remote-access-no-multiplexer"));
   noMultiplexer_->layout()->addWidget(note(QStringLiteral("remote-access-tmux-note")));
   install_ = smallButton(QStringLiteral("remote-access-install-tmux"), [this] {
-    LocalShareActions* share = maybe(stateOf(this), localShareProvider);
+    LocalShareActions* share = remoteServiceIn(remoteStateOf(this), localShareProvider);
     if (!share) return;
     const QString hint = share->installMultiplexerHint();
     if (hint.isEmpty()) {
@@ -172,21 +172,21 @@ RemoteAccessSection::RemoteAccessSection(QWidget* parent) : QWidget(parent) {
 }
 
 void RemoteAccessSection::readInputs() {
-  ProviderContainer* state = stateOf(this);
+  ProviderContainer* state = remoteStateOf(this);
   RemoteAccessSectionInputs in;
-  RemoteAccessActions* remote = maybe(state, remoteAccessProvider);
+  RemoteAccessActions* remote = remoteServiceIn(state, remoteAccessProvider);
   in.available = remote != nullptr;
   if (remote) {
     in.state = remote->state().value();
     in.activeSessions = remote->activeSessions().value();
     in.lastCloseCode = remote->lastCloseCode();
   }
-  if (auto* status = maybe(state, accountStatusProvider)) in.signedIn = status->value() == AccountStatus::signedIn;
-  if (auto* device = maybe(state, deviceSettingsProvider)) {
+  if (auto* status = remoteServiceIn(state, accountStatusProvider)) in.signedIn = status->value() == AccountStatus::signedIn;
+  if (auto* device = remoteServiceIn(state, deviceSettingsProvider)) {
     in.remoteAccess = device->settings().remoteAccess;
     in.mirrorRemote = device->settings().mirrorRemote;
   }
-  if (LocalShareActions* share = maybe(state, localShareProvider)) in.share = share->info().value();
+  if (LocalShareActions* share = remoteServiceIn(state, localShareProvider)) in.share = share->info().value();
   inputs_ = in;
 }
 
@@ -200,7 +200,7 @@ void RemoteAccessSection::apply() {
   remote_->setValue(inputs_.remoteAccess);
   if (view.switchEnabled != remote_->isSwitchEnabled()) {
     remote_->setOnChanged(view.switchEnabled ? std::function<void(bool)>([this](bool on) {
-      if (auto* device = maybe(stateOf(this), deviceSettingsProvider)) device->setRemoteAccess(on);
+      if (auto* device = remoteServiceIn(remoteStateOf(this), deviceSettingsProvider)) device->setRemoteAccess(on);
     })
                                              : std::function<void(bool)>());
   }
@@ -211,7 +211,7 @@ void RemoteAccessSection::apply() {
   signIn_->setVisible(view.signInNote);
 
   noMultiplexer_->findChild<VoText*>()->setText(t.text(installTmuxNote));
-  const LocalShareActions* share = maybe(stateOf(this), localShareProvider);
+  const LocalShareActions* share = remoteServiceIn(remoteStateOf(this), localShareProvider);
   const QString hint = share ? share->installMultiplexerHint() : QString();
   install_->setLabel(hint.isEmpty() ? t.text(installTmux) : t.text(copyCommand, {{"command", hint}}));
   install_->setIcon(hint.isEmpty() ? downloadIcon() : copyIcon());
@@ -233,8 +233,8 @@ void RemoteAccessSection::apply() {
 }
 
 void RemoteAccessSection::openSshServerSetup() {
-  ProviderContainer* state = stateOf(this);
-  LocalShareActions* share = maybe(state, localShareProvider);
+  ProviderContainer* state = remoteStateOf(this);
+  LocalShareActions* share = remoteServiceIn(state, localShareProvider);
   if (!share) return;
   // No settings pane starts the SSH server here: the command that does is on the clipboard.
   if (!share->openRemoteLoginSettings()) VoToasts::show(this, AppLocalizations::inEffect(this).text(commandCopied));
@@ -242,7 +242,7 @@ void RemoteAccessSection::openSshServerSetup() {
 }
 
 QCoro::Task<void> RemoteAccessSection::installMultiplexer() {
-  LocalShareActions* share = maybe(stateOf(this), localShareProvider);
+  LocalShareActions* share = remoteServiceIn(remoteStateOf(this), localShareProvider);
   if (!share || installing_) co_return;
   const LifetimeGuard guard = life_.guard();
   installing_ = true;
