@@ -1,23 +1,28 @@
 // 100,000 "agent_message_chunk" lines from the scripted agent into an open assistant pane:
-// chunks per second from the prompt to the end of the turn, and the longest time the event loop
-// did not turn meanwhile (a 1 ms timer's largest gap).
+// chunks per second from the prompt to the end of the turn; the longest single event the event
+// loop handled meanwhile (how long the window could not repaint or take a key), and a 1 ms
+// timer's largest gap (Qt runs timers after other pending work, so a busy loop delays them
+// without any one step being long).
 #include "ai/acp_transports.h"
 #include "ai/ai_chat.h"
-#include "bench_support.h"
 #include "core/clock.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "support/run_task.h"
 #include "support/scripted_agent.h"
 #include "ui/app/ai_providers.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/ai/ai_chat_pane.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace quorindal;
 
@@ -25,8 +30,54 @@ namespace {
 
 constexpr int kChunks = 100000;
 
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times each event handled straight from the event loop (not those sent while handling one).
+class TimingApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (!timing || depth_ > 0) {
+      ++depth_;
+      const bool handled = QApplication::notify(receiver, event);
+      --depth_;
+      return handled;
+    }
+    QElapsedTimer handling;
+    handling.start();
+    const double cpuBefore = threadCpuMs();
+    ++depth_;
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    longestEventNs = std::max(longestEventNs, handling.nsecsElapsed());
+    longestEventCpuMs = std::max(longestEventCpuMs, threadCpuMs() - cpuBefore);
+    return handled;
+  }
+
+  bool timing = false;
+  qint64 longestEventNs = 0;
+  // The same in this thread's processor time: apart from waits for a processor on a busy machine.
+  double longestEventCpuMs = 0;
+
+ private:
+  int depth_ = 0;
+};
+
+TimingApplication& timingApplication() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "quorindal-bench";
+  static char* argv[] = {name, nullptr};
+  static auto* application = new TimingApplication(argc, argv);
+  return *application;
+}
+
 void BM_AssistantPaneChunkFlood(benchmark::State& state) {
-  bench::widgetApplication();
+  TimingApplication& application = timingApplication();
   test::ScriptedAgent agent(
       Json{{"on", {{"session/prompt", Json::array({Json{{"chunk", "word "}, {"times", kChunks}}})}}}});
   const QString launch = agent.launch();
@@ -68,13 +119,19 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     elapsed.start();
     sinceTick.start();
     ticker.start();
+    application.longestEventNs = 0;
+    application.longestEventCpuMs = 0;
+    application.timing = true;
     chat->send(QStringLiteral("flood"));
     test::waitUntil([&] { return chat->current().status == AiChatStatus::ready; }, std::chrono::seconds(600));
     ticker.stop();
+    application.timing = false;
     const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     state.counters["chunks_per_s"] = double(kChunks) / seconds;
     state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_event_ms"] = double(application.longestEventNs) / 1e6;
+    state.counters["longest_event_cpu_ms"] = application.longestEventCpuMs;
   }
 }
 BENCHMARK(BM_AssistantPaneChunkFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 namespace quorindal {
@@ -39,7 +40,7 @@ class AcpTransport : public QObject {
 
  protected:
   // For implementations: the output's bytes as they come, its end, and the process's end.
-  // Output after a read error is dropped; each end is announced once.
+  // Output after a read error is dropped; each end is announced once, after the lines before it.
   void receive(const QByteArray& bytes);
   void endOutput();
   void endProcess(std::optional<int> exitStatus);
@@ -47,9 +48,21 @@ class AcpTransport : public QObject {
   std::optional<int> endedStatus() const { return status_; }
 
  private:
-  void failOutput(const QString& error);
+  // A burst of output (a pipe's 64 KiB hold hundreds of lines) is announced a time slice at a
+  // time, the rest on the next turn of the event loop: listeners that parse and show each line
+  // would otherwise hold the loop for tens of milliseconds. A few lines always go at once, so
+  // that a short reply is never put off by a busy machine.
+  static constexpr int kSliceMs = 4;
+  static constexpr int kLinesAtOnce = 32;
+  void drain();
+  void endOutputWith(std::optional<QString> error);
 
   acp_wire::LineSplitter splitter_;
+  std::deque<QString> pending_;
+  bool drainScheduled_ = false;
+  // The ends received but not yet announced: they wait for the lines before them.
+  std::optional<std::optional<QString>> outputEnd_;
+  std::optional<std::optional<int>> processEnd_;
   bool outputEnded_ = false;
   bool processEnded_ = false;
   std::optional<int> status_;

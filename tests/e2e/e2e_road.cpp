@@ -9,15 +9,23 @@
 #include <QImage>
 
 namespace quorindal::test {
-namespace {
+QRegularExpression shownAs(const QString& pattern) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
 
-constexpr QSize kRoadScreen{1400, 900};
-const QString kRoadMasterPassword = QStringLiteral("Correct-Horse-42!");
+QString readWholeFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
-double shareChanged(const QString& a, const QString& b) {
+double changedShare(const QString& a, const QString& b, QRect region) {
   QImage first(a);
   QImage second(b);
   if (first.isNull() || second.isNull() || first.size() != second.size()) return 0;
+  if (!region.isNull()) {
+    first = first.copy(region);
+    second = second.copy(region);
+  }
   first = first.convertToFormat(QImage::Format_RGB32);
   second = second.convertToFormat(QImage::Format_RGB32);
   qint64 differing = 0;
@@ -27,17 +35,6 @@ double shareChanged(const QString& a, const QString& b) {
     for (int column = 0; column < first.width(); column += 2) differing += p[column] != q[column] ? 1 : 0;
   }
   return double(differing) / (double(first.width() / 2) * double(first.height() / 2));
-}
-
-}  // namespace
-
-QRegularExpression shownAs(const QString& pattern) {
-  return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
-}
-
-QString readWholeFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void E2eRoad::SetUp() {
@@ -51,6 +48,15 @@ void E2eRoad::SetUp() {
   desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kRoadScreen);
   ASSERT_TRUE(desk_->ready()) << "no X server with a window manager";
   log_ = scratch_.path() + "/program.log";
+}
+
+void E2eRoad::useHome(const QString& name) {
+  desk_.reset();
+  home_ = scratch_.path() + "/" + name;
+  QDir().mkpath(home_);
+  desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kRoadScreen);
+  ASSERT_TRUE(desk_->ready()) << "no X server with a window manager";
+  log_ = scratch_.path() + "/" + name + ".log";
 }
 
 void E2eRoad::TearDown() {
@@ -69,7 +75,7 @@ bool E2eRoad::screenChanges(const QString& before, double share, std::chrono::mi
   return waitUntil(
       [&] {
         desk_->screenshot(now);
-        return shareChanged(before, now) >= share;
+        return changedShare(before, now) >= share;
       },
       limit);
 }
@@ -81,7 +87,7 @@ void E2eRoad::settle() {
   waitUntil(
       [&] {
         desk_->screenshot(b);
-        const bool same = shareChanged(a, b) == 0;
+        const bool same = changedShare(a, b) == 0;
         QFile::remove(a);
         QFile::rename(b, a);
         return same;
@@ -93,11 +99,19 @@ bool E2eRoad::shows(const QString& name, std::chrono::milliseconds limit) const 
   return desk_->placeOf(shownAs(name), limit).has_value();
 }
 
-void E2eRoad::startOnANewVault() {
+void E2eRoad::startProgram() {
+  // The log gathers every start of the run: only what this start says counts.
+  const qsizetype said = readWholeFile(log_).size();
   desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
   ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window";
-  ASSERT_TRUE(waitUntil([&] { return readWholeFile(log_).contains("quorindal: first frame"); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return readWholeFile(log_).mid(said).contains("quorindal: first frame"); }, 30s));
   desk_->focusWindow();
+  settle();
+}
+
+void E2eRoad::startOnANewVault() {
+  startProgram();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(desk_->clickOn(shownAs("welcome-local"))) << "no way in to a vault of this device";
   ASSERT_TRUE(shows("onboarding-password")) << "no master password field";
   desk_->clickOn(shownAs("onboarding-password"));

@@ -1,11 +1,12 @@
 #pragma once
 
-// The steps the roads of the database client and of session links share: a desktop with a fresh
-// home, the program started on a new vault of this device only, hosts added and connected from
-// the keyboard, and the waits and screenshots around them.
+// The steps the end-to-end roads share: a desktop with a fresh home, the program started (on a
+// new vault of this device only), hosts added and connected from the keyboard, and the waits and
+// screenshots around them.
 
 #include "e2e_desktop.h"
 
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,14 +19,22 @@ namespace quorindal::test {
 
 class TestSshServer;
 
-// A widget or list row of the program's window by its whole name.
+inline constexpr QSize kRoadScreen{1400, 900};
+inline const QString kRoadMasterPassword = QStringLiteral("Correct-Horse-42!");
+
+// A widget or list row of the program's window by its whole name (see runner/widget_map.h): a
+// road clicks what it means, wherever the layout puts it.
 QRegularExpression shownAs(const QString& pattern);
 QString readWholeFile(const QString& path);
+// The share of pixels that differ between two screenshots, or within `region` of them (0 when
+// one cannot be read).
+double changedShare(const QString& a, const QString& b, QRect region = {});
 
 class E2eRoad : public ::testing::Test {
  protected:
   // `road` prefixes the screenshots' names.
   explicit E2eRoad(QString road) : road_(std::move(road)) {}
+  void setRoad(QString road) { road_ = std::move(road); }
   void SetUp() override;
   void TearDown() override;
 
@@ -37,6 +46,10 @@ class E2eRoad : public ::testing::Test {
   bool shows(const QString& name, std::chrono::milliseconds limit = 10s) const;
   QString vaultFile() const { return home_ + "/data/quorindal/vault.json"; }
 
+  // A device of its own: a fresh home `name` and its desktop, in place of the one before.
+  void useHome(const QString& name);
+  // Started, its window shown and painted, with the keyboard.
+  void startProgram();
   // The program started on a new vault of this device only, its shell shown.
   void startOnANewVault();
   // A vault host named `label` on the fixture, with its own password, from "New host".

@@ -8,7 +8,7 @@
 // A step that meets a known fault fails by that fault's name (see `blocked`), then goes on the
 // way a user would get round it, so that the later steps still run.
 
-#include "e2e_desktop.h"
+#include "e2e_road.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
 #include "support/test_web_server.h"
@@ -17,8 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,42 +26,8 @@
 namespace quorindal::test {
 namespace {
 
-constexpr QSize kScreen{1400, 900};
-const QString kMasterPassword = QStringLiteral("Correct-Horse-42!");
-
-// The share of pixels that differ between two screenshots, or within `region` of them (0 when
-// one cannot be read).
-double changedShare(const QString& a, const QString& b, QRect region = {}) {
-  QImage first(a);
-  QImage second(b);
-  if (first.isNull() || second.isNull() || first.size() != second.size()) return 0;
-  if (!region.isNull()) {
-    first = first.copy(region);
-    second = second.copy(region);
-  }
-  const QImage x = first.convertToFormat(QImage::Format_RGB32);
-  const QImage y = second.convertToFormat(QImage::Format_RGB32);
-  qint64 differing = 0;
-  for (int row = 0; row < x.height(); row += 2) {
-    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-    for (int column = 0; column < x.width(); column += 2) {
-      if (p[column] != q[column]) ++differing;
-    }
-  }
-  return double(differing) / (double(x.width() / 2) * double(x.height() / 2));
-}
-
-// A widget or list row of the program's window by its whole name (see runner/widget_map.h): the
-// run clicks what it means, wherever the layout puts it.
-QRegularExpression named(const QString& pattern) {
-  return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
-}
-
-QString readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
+constexpr QSize kScreen = kRoadScreen;
+const QString& kMasterPassword = kRoadMasterPassword;
 
 void writeFile(const QString& path, const QByteArray& content) {
   QFile file(path);
@@ -71,89 +35,33 @@ void writeFile(const QString& path, const QByteArray& content) {
   file.write(content);
 }
 
-class MainRoad : public ::testing::TestWithParam<const char*> {
+class MainRoad : public E2eRoad, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override {
-    const QStringList missing = missingDesktopTools();
-    if (!missing.isEmpty()) GTEST_SKIP() << "the end-to-end run needs " << missing.join(", ").toStdString();
-    shots_ = qEnvironmentVariable("QUORINDAL_E2E_SHOTS");
-    if (shots_.isEmpty()) shots_ = scratch_.path() + "/shots";
-    QDir().mkpath(shots_);
-    home_ = scratch_.path() + "/home";
-    QDir().mkpath(home_);
-    desk_ = std::make_unique<E2eDesktop>(home_, qEnvironmentVariable("QUORINDAL_E2E_DISPLAY"), kScreen);
-    ASSERT_TRUE(desk_->ready()) << "no X server with a window manager";
-    log_ = scratch_.path() + "/program.log";
-  }
+  MainRoad() : E2eRoad(QString()) { setRoad(theme()); }
   void TearDown() override {
     if (!blocked_.isEmpty()) {
       std::printf("steps blocked by known faults:\n");
       for (const QString& line : blocked_) std::printf("  %s\n", qPrintable(line));
     }
-    if (HasFailure()) std::printf("program output:\n%s\n", qPrintable(readFile(log_).right(6000)));
+    E2eRoad::TearDown();
   }
 
   QString theme() const { return QString::fromLatin1(GetParam()); }
 
-  // A screenshot named by the step, in this run's theme.
-  QString shot(const QString& step) {
-    const QString file =
-        QStringLiteral("%1/%2-%3-%4.png").arg(shots_, theme()).arg(++shotCount_, 2, 10, QLatin1Char('0')).arg(step);
-    desk_->screenshot(file);
-    return file;
-  }
-  // Waits until the screen differs from `before` by at least `share` of its pixels.
-  bool screenChanges(const QString& before, double share, std::chrono::milliseconds limit = 10s) {
-    const QString now = scratch_.path() + "/now.png";
-    return waitUntil(
-        [&] {
-          desk_->screenshot(now);
-          return changedShare(before, now) >= share;
-        },
-        limit);
-  }
   // A step that a known fault stops: a failure named by the fault.
   void blocked(const QString& step, const QString& fault) {
     blocked_ << step + ": " + fault;
     ADD_FAILURE() << "BLOCKED " << step.toStdString() << ": " << fault.toStdString();
   }
 
-  QString vaultFile() const { return home_ + "/data/quorindal/vault.json"; }
   // tmux on the host, on the program's own socket.
   QString hostTmux(const QString& arguments) const {
     return QString::fromUtf8(sshd_.runAsUser("tmux -L quorindal " + arguments).out).trimmed();
   }
-  QStringList hostSessions() const {
-    return hostTmux("ls -F '#{session_name}' 2>/dev/null").split('\n', Qt::SkipEmptyParts);
-  }
+  QStringList hostSessions() const { return E2eRoad::hostSessions(sshd_); }
   QString paneText() const {
     const QStringList sessions = hostSessions();
     return sessions.isEmpty() ? QString() : hostTmux("capture-pane -p -t " + sessions.first());
-  }
-
-  // Started, its window shown and painted, with the keyboard.
-  void startProgram() {
-    const qsizetype said = readFile(log_).size();
-    desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
-    ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window";
-    ASSERT_TRUE(waitUntil([&] { return readFile(log_).mid(said).contains("quorindal: first frame"); }, 30s));
-    desk_->focusWindow();
-    settle();
-  }
-  // Until two screenshots a moment apart are the same (animations done), within a limit.
-  void settle() {
-    const QString a = scratch_.path() + "/settle-a.png";
-    const QString b = scratch_.path() + "/settle-b.png";
-    desk_->screenshot(a);
-    waitUntil(
-        [&] {
-          desk_->screenshot(b);
-          const bool same = changedShare(a, b) == 0;
-          QFile::remove(a);
-          QFile::rename(b, a);
-          return same;
-        },
-        5s);
   }
 
   // Types the master password where the screen's field should take it, and checks that it did:
@@ -176,7 +84,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
   //      back to the terminal.
   void editOnTheHost() {
     const QString before = shot("before-editor");
-    ASSERT_TRUE(desk_->clickOn(named("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
+    ASSERT_TRUE(desk_->clickOn(shownAs("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
     desk_->key("Menu");
     settle();
     desk_->key("Down Return");  // "Open the file", the first item
@@ -198,11 +106,7 @@ class MainRoad : public ::testing::TestWithParam<const char*> {
     settle();
   }
 
-  QTemporaryDir scratch_;
   TestSshServer sshd_;
-  std::unique_ptr<E2eDesktop> desk_;
-  QString home_, shots_, log_;
-  int shotCount_ = 0;
   QStringList blocked_;
 };
 
@@ -232,7 +136,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(QFileInfo(vaultFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
       << "the vault file is the owner's only";
-  EXPECT_FALSE(readFile(vaultFile()).contains(kMasterPassword));
+  EXPECT_FALSE(readWholeFile(vaultFile()).contains(kMasterPassword));
 
   // 3. The recovery key: copied by its button (second stop of the focus chain), the box
   //    checked, then continue.
@@ -276,9 +180,9 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
 
   // 6. A host on the fixture with its own credentials: "New host" pointed at, then the editor's
   //    fields in tab order from the name, which has the keyboard as the editor opens.
-  const QString vaultBefore = readFile(vaultFile());
+  const QString vaultBefore = readWholeFile(vaultFile());
   const QString library = shot("library");
-  ASSERT_TRUE(desk_->clickOn(named("new-host"))) << "no New host button";
+  ASSERT_TRUE(desk_->clickOn(shownAs("new-host"))) << "no New host button";
   ASSERT_TRUE(screenChanges(library, 0.05)) << "the host editor did not open";
   settle();
   shot("new-host");
@@ -292,9 +196,9 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   desk_->key("Tab Tab Tab");
   desk_->type(sshd_.password());
   shot("host-filled");
-  ASSERT_TRUE(desk_->clickOn(named("editor-save"))) << "no Save button";
-  ASSERT_TRUE(waitUntil([&] { return readFile(vaultFile()) != vaultBefore; }, 10s)) << "the host was not saved";
-  EXPECT_FALSE(readFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
+  ASSERT_TRUE(desk_->clickOn(shownAs("editor-save"))) << "no Save button";
+  ASSERT_TRUE(waitUntil([&] { return readWholeFile(vaultFile()) != vaultBefore; }, 10s)) << "the host was not saved";
+  EXPECT_FALSE(readWholeFile(vaultFile()).contains(sshd_.password())) << "the password is sealed";
   settle();
   const QString saved = shot("host-saved");
 
@@ -337,7 +241,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   ASSERT_TRUE(screenChanges(beforeFiles, 0.05)) << "the files panel did not open";
   settle();
   const QString files = shot("files");
-  ASSERT_TRUE(desk_->clickOn(named("files-upload"))) << "no upload button in the files panel";
+  ASSERT_TRUE(desk_->clickOn(shownAs("files-upload"))) << "no upload button in the files panel";
   ASSERT_TRUE(screenChanges(files, 0.05)) << "the upload dialog did not open";
   settle();
   shot("upload-dialog");
@@ -352,7 +256,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   // 10. Download the file the command wrote on the host: its row (first by name), the menu key,
   //     "Download", the save dialog with the path typed.
   const QString downloaded = home_ + "/downloaded-e2e.txt";
-  ASSERT_TRUE(desk_->clickOn(named("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
+  ASSERT_TRUE(desk_->clickOn(shownAs("files-list/.*/typed\\.txt"))) << "typed.txt is not listed";
   desk_->key("Menu");
   ASSERT_TRUE(screenChanges(uploaded, 0.002)) << "the row's menu did not open";
   settle();
@@ -363,7 +267,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   desk_->key("ctrl+a");
   desk_->type(downloaded);
   desk_->key("Return");
-  EXPECT_TRUE(waitUntil([&] { return readFile(downloaded) == "e2e-42\n"; }, 20s)) << "nothing was downloaded here";
+  EXPECT_TRUE(waitUntil([&] { return readWholeFile(downloaded) == "e2e-42\n"; }, 20s)) << "nothing was downloaded here";
   settle();
   shot("downloaded");
   editOnTheHost();
@@ -417,14 +321,14 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
       10s))
       << "the vault did not lock";
   shot("locked");
-  ASSERT_TRUE(desk_->clickOn(named("rail-parc"))) << "no Library in the rail";
+  ASSERT_TRUE(desk_->clickOn(shownAs("rail-parc"))) << "no Library in the rail";
   settle();
   const QString unlockForm = shot("unlock-form");
   typeMasterPassword("unlock", [&] { return screenChanges(unlockForm, 0.03, 1s); });
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked");
-  ASSERT_TRUE(desk_->clickOn(named("rail-session-(?!close-).*"))) << "the session is not in the rail";
+  ASSERT_TRUE(desk_->clickOn(shownAs("rail-session-(?!close-).*"))) << "the session is not in the rail";
   settle();
   EXPECT_EQ(hostSessions(), QStringList{session});
   desk_->click(W / 3, H / 2);
@@ -455,7 +359,7 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   if (HasFatalFailure()) return;
   settle();
   shot("unlocked-again");
-  ASSERT_TRUE(desk_->clickOn(named("(remembered-open-|rail-session-(?!close-)).*")))
+  ASSERT_TRUE(desk_->clickOn(shownAs("(remembered-open-|rail-session-(?!close-)).*")))
       << "the remembered session is not in the rail";
   EXPECT_TRUE(waitUntil([&] { return hostTmux("list-clients -t " + session).contains(session); }, 30s))
       << "the remembered session was not attached again";
@@ -482,10 +386,10 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   // 15c. The developer tools: F12 opens them beside the page; a command typed in their console
   //      runs in the page, which then asks the web server for an address of its own.
   web.serve("/devtools-ping", "pong", "text/plain");
-  ASSERT_TRUE(desk_->clickOn(named("browser-pages"))) << "the browser shows no page";
+  ASSERT_TRUE(desk_->clickOn(shownAs("browser-pages"))) << "the browser shows no page";
   desk_->key("F12");
-  ASSERT_TRUE(desk_->clickOn(named("devtools-tab-console"))) << "F12 did not open the developer tools";
-  ASSERT_TRUE(desk_->clickOn(named("devtools-console-input"))) << "the console has no input line";
+  ASSERT_TRUE(desk_->clickOn(shownAs("devtools-tab-console"))) << "F12 did not open the developer tools";
+  ASSERT_TRUE(desk_->clickOn(shownAs("devtools-console-input"))) << "the console has no input line";
   desk_->type("fetch('/devtools-ping')");
   desk_->key("Return");
   EXPECT_TRUE(waitUntil([&] { return web.hits("/devtools-ping") > 0; }, 10s))
@@ -505,10 +409,10 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
   std::printf("SIGTERM took %lld ms; the whole road %lld ms\n", static_cast<long long>(termMs),
               static_cast<long long>(road.elapsed()));
   // The program's own account of the steps after the signal.
-  for (const QString& line : readFile(log_).split('\n')) {
+  for (const QString& line : readWholeFile(log_).split('\n')) {
     if (line.contains(" ms") && line.contains("after")) std::printf("  %s\n", qPrintable(line));
   }
-  EXPECT_TRUE(readFile(log_).contains("ssh threads ended after"))
+  EXPECT_TRUE(readWholeFile(log_).contains("ssh threads ended after"))
       << "the SSH threads outlived their bound: the program waited for them in vain";
 }
 

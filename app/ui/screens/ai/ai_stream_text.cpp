@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace quorindal {
@@ -25,6 +26,27 @@ class StreamPiece : public QLabel {
     setText(text);
   }
 
+  // A word-wrapped label answers its size hints by laying its text out at three more widths (a
+  // guessed one, an unbounded one, the narrowest): a fast answer paid them all at every growth.
+  // Here the hint is as wide as a short text's longest line (a bubble hugs its words) and a few
+  // words per line for a long one, and the narrowest is one character.
+  QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    int width = fontMetrics().averageCharWidth() * kHintChars;
+    if (text().size() <= kHintChars) {
+      int longest = 0;
+      for (const QString& line : text().split(QLatin1Char('\n')))
+        longest = std::max(longest, fontMetrics().horizontalAdvance(line));
+      width = std::min(width, longest + margins.left() + margins.right());
+    }
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().averageCharWidth() + margins.left() + margins.right(),
+            fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+  }
+
   int heightForWidth(int width) const override {
     for (const auto& [w, h] : known_)
       if (w == width) return h;
@@ -42,6 +64,8 @@ class StreamPiece : public QLabel {
   }
 
  private:
+  static constexpr int kHintChars = 80;
+
   void forget() {
     known_.fill({-1, -1});
     next_ = 0;

@@ -197,15 +197,24 @@ TEST_F(AiPaneConversationTest, AConversationStreamsAsksAndStops) {
   for (QLabel* label : window->findChildren<QLabel*>())
     if (label->text() == "hello there\n") bubble = label;
   ASSERT_NE(bubble, nullptr);
-  EXPECT_GE(bubble->width(), bubble->fontMetrics().horizontalAdvance("hello there"));
-  EXPECT_GE(bubble->height(), bubble->heightForWidth(bubble->width()));
+  // The pane shows the chat at most once a frame, and lays it out after: wait for both.
+  EXPECT_TRUE(waitUntil([&] {
+    return bubble->width() >= bubble->fontMetrics().horizontalAdvance("hello there") &&
+           bubble->height() >= bubble->heightForWidth(bubble->width());
+  })) << bubble->width()
+      << "x" << bubble->height();
   EXPECT_EQ(chatState.entries[1].kind, AiEntryKind::agent);
   EXPECT_EQ(chatState.entries[1].text, "one two three");
-  auto* tool = find("ai-tool-t1");
-  ASSERT_NE(tool, nullptr);
+  QWidget* tool = nullptr;
   QStringList texts;
-  for (QLabel* label : tool->findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains("/a\n/b\n/c")) << texts.join("|").toStdString();
+  EXPECT_TRUE(waitUntil([&] {
+    tool = find("ai-tool-t1");
+    texts.clear();
+    if (tool)
+      for (QLabel* label : tool->findChildren<QLabel*>()) texts << label->text();
+    return texts.contains("/a\n/b\n/c");
+  })) << texts.join("|").toStdString();
+  ASSERT_NE(tool, nullptr);
   auto* icon = tool->findChild<VoIconView*>();
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->isVisible());
