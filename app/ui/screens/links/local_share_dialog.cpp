@@ -23,7 +23,8 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,11 +75,15 @@ LocalShareDialog::LocalShareDialog(std::shared_ptr<LocalShareActions> share, QLi
   column->addWidget(followText(new VoText({}, [](const Vo& vo) { return vo.type.label(); }), links_texts::lineAdded,
                                &VoText::setText));
   column->addSpacing(kShareLabelGap);
-  preview_ = new QLabel;
+  // Read-only text rather than a label: a key's Base64 has no space to wrap at, and it must
+  // wrap anywhere yet copy as one line.
+  preview_ = new QPlainTextEdit;
   preview_->setObjectName(QStringLiteral("local-share-preview"));
-  preview_->setTextFormat(Qt::PlainText);
-  preview_->setWordWrap(true);
-  preview_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  preview_->setReadOnly(true);
+  preview_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  preview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  preview_->setTabChangesFocus(true);
+  preview_->document()->setDocumentMargin(0);
   column->addWidget(preview_);
   column->addSpacing(kShareDialogGap * 2);
 
@@ -100,9 +105,9 @@ LocalShareDialog::LocalShareDialog(std::shared_ptr<LocalShareActions> share, QLi
   const auto restyle = [this] {
     const Vo vo = Vo::of(this);
     preview_->setFont(vo.type.monoSmall().font());
-    // At most three lines of the line; the rest scrolls out of sight but stays selectable.
-    preview_->setMaximumHeight(QFontMetrics(preview_->font()).lineSpacing() * 3 + 2 * kSharePreviewPadding + 2);
-    preview_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
+    // Three lines high: a longer line scrolls, and stays selectable whole.
+    preview_->setFixedHeight(QFontMetrics(preview_->font()).lineSpacing() * 3 + 2 * kSharePreviewPadding + 8);
+    preview_->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3;"
                                            " border-radius: %4px; padding: %5px; }")
                                 .arg(vo.colors.ink.name(), vo.colors.surface.name(), vo.colors.line.name())
                                 .arg(VoRadius::control)
@@ -117,7 +122,7 @@ void LocalShareDialog::choose(const QString& keyId) {
   refresh();
 }
 
-QString LocalShareDialog::preview() const { return preview_->text(); }
+QString LocalShareDialog::preview() const { return preview_->toPlainText(); }
 
 void LocalShareDialog::refresh() {
   const AppLocalizations& l10n = AppLocalizations::inEffect(this);
@@ -136,7 +141,7 @@ void LocalShareDialog::refresh() {
       if (candidate && candidate->id() == *selected_) key = candidate;
     }
   }
-  preview_->setText(share_->authorizedLinePreview(key));
+  preview_->setPlainText(share_->authorizedLinePreview(key));
 }
 
 QCoro::Task<bool> showLocalShareDialog(QWidget* context) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
+class QPlainTextEdit;
 
 namespace quorindal {
 
@@ -60,7 +60,7 @@ class LocalShareDialog : public QWidget {
   std::function<void(std::optional<LocalShareChoice>)> onDone_;
   std::optional<QString> selected_;
   VoSelect<QString>* select_ = nullptr;
-  QLabel* preview_ = nullptr;
+  QPlainTextEdit* preview_ = nullptr;
 };
 
 // Asks which key to authorize and authorizes it, with a toast of the outcome while `context`

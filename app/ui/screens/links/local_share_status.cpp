@@ -127,7 +127,7 @@ LocalShareStatus::LocalShareStatus(std::shared_ptr<LocalShareActions> share, boo
   QSizePolicy policy = text_->sizePolicy();
   policy.setHorizontalPolicy(QSizePolicy::Ignored);
   text_->setSizePolicy(policy);
-  row->addWidget(text_, 1);
+  row->addWidget(text_, 1, Qt::AlignVCenter);
   if (compact_) {
     link_ = new VoLinkButton({}, [this] { run(); });
     link_->setObjectName(QStringLiteral("local-share-action"));

@@ -35,7 +35,7 @@ class FakeLocalShare : public LocalShareActions {
     co_return;
   }
   QString authorizedLinePreview(SshKeyItemPtr key) const override {
-    return "restrict,pty " + (key ? key->label() : QString("no key")) + " @quorindal";
+    return previewOptions + " " + (key ? key->label() : QString("no key")) + " @quorindal";
   }
   SshKeyItemPtr quorindalKey() const override { return ownKey; }
   QCoro::Task<bool> installMultiplexer() override { co_return false; }
@@ -55,6 +55,7 @@ class FakeLocalShare : public LocalShareActions {
 
   Notifier<LocalShareInfo> infoValue;
   QString hostId = "h-here";
+  QString previewOptions = "restrict,pty";
   SshKeyItemPtr ownKey;
   std::optional<QString> authorizeFails;  // a vault code, or "argument"
   std::optional<QString> revokeFails;

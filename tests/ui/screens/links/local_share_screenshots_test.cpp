@@ -61,6 +61,9 @@ TEST(LocalShareScreenshots, BarStatesDialogAndHostSection) {
     ShareState share;
     share.share.setState(LocalShareState::notShared);
     share.share.ownKey = sshKey("k-own", "this device", "SHA256:own");
+    share.share.previewOptions =
+        "restrict,pty,command=\"quorindal-session\" ssh-ed25519 "
+        "AAAAC3NzaC1lZDI1NTE5AAAAIFq3d8lW1mB0xk2pYk9c6vJ3yq1Zr5T0m8hVQ7nB2s4R";
     runTask(share.state.vault().upsert(
         sshKey("k-deploy", "deploy", "SHA256:q0Yv3gGd2bJm9XcC1kq9mTsdQe8c3W7y3Q2w1Xk3mZs")));
     {
