@@ -8,12 +8,16 @@
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace quorindal::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class LocalHostSectionTest : public ::testing::Test {
  protected:
@@ -58,6 +62,18 @@ TEST_F(LocalHostSectionTest, ThisComputersHostShowsItsSharingAndOnlyIt) {
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(action->label(), "Authorize my devices…");
   EXPECT_EQ(action->variant(), VoButtonVariant::secondary);
+  // From the name, Tab reaches the action next, as the section stands right under it.
+  QLineEdit* name = nullptr;
+  for (auto* field : window->findChildren<QWidget*>("host-name")) {
+    if (field->isVisible()) name = field->findChild<QLineEdit*>();
+  }
+  ASSERT_NE(name, nullptr);
+  window->activateWindow();
+  QApplication::setActiveWindow(window.get());
+  name->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }, 2s));
+  QTest::keyClick(name, Qt::Key_Tab);
+  EXPECT_TRUE(waitUntil([&] { return action->hasFocus(); })) << QApplication::focusWidget()->objectName().toStdString();
 
   // No multiplexer on this computer: its terminals stay local, nothing to authorize.
   LocalShareInfo info = share.share.infoValue.value();

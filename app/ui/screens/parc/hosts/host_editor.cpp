@@ -15,6 +15,7 @@
 #include "ui/screens/parc/hosts/host_paths_section.h"
 #include "ui/screens/parc/hosts/hosts_texts.h"
 #include "ui/screens/parc/hosts/local_host_section.h"
+#include "ui/screens/links/local_share_status.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -38,6 +39,7 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -202,10 +204,16 @@ QWidget* HostEditor::buildBody() {
     auto* slot = new QVBoxLayout(localHost);
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(localHost);
-    follow(localHost, localShareProvider, [localHost, slot, id = host->id()](const std::shared_ptr<LocalShareActions>& share) {
-      delete localHost->findChild<LocalHostSection*>();
-      if (share && share->localHostId() == id) slot->addWidget(new LocalHostSection(share));
-    });
+    follow(localHost, localShareProvider,
+           [this, localHost, slot, id = host->id()](const std::shared_ptr<LocalShareActions>& share) {
+             delete localHost->findChild<LocalHostSection*>();
+             if (!share || share->localHostId() != id) return;
+             auto* section = new LocalHostSection(share);
+             slot->addWidget(section);
+             // Made after the fields, it would come last in the Tab order: it comes after the name.
+             if (auto* nameInput = name_->findChild<QLineEdit*>())
+               QWidget::setTabOrder(nameInput, section->status()->actionWidget());
+           });
   }
   if (host) column->addWidget(new DeviceHostNote(host));
 
