@@ -75,7 +75,8 @@ const Text localOnly{"links.share.localOnly", "local only", "local seulement"};
 const Text shared{"links.share.shared", "shared", "partagé"};
 const Text notShared{"links.share.notShared", "not shared", "non partagé"};
 const Text noMultiplexer{
-    "links.share.noMultiplexer", "Neither tmux nor screen on this device: this terminal stays local. Install tmux to share it.",
+    "links.share.noMultiplexer",
+    "Neither tmux nor screen on this device: this terminal stays local. Install tmux to share it.",
     "Ni tmux ni screen sur cet appareil : ce terminal reste local. Installez tmux pour le partager."};
 const Text sshdOff{"links.share.sshdOff",
                    "Sharing unavailable: turn on the OpenSSH server (openssh-server) to reach this terminal from your "
@@ -85,8 +86,7 @@ const Text sshdOff{"links.share.sshdOff",
 const Text openRemoteLogin{"links.share.openRemoteLogin", "Turn on the OpenSSH server", "Activer le serveur OpenSSH"};
 const Text notSharedYet{"links.share.notSharedYet", "Your other devices cannot resume this terminal yet.",
                         "Vos autres appareils ne peuvent pas encore reprendre ce terminal."};
-const Text authorizeMyDevicesAction{"links.share.authorizeAction", "Authorize my devices…",
-                                    "Autoriser mes appareils…"};
+const Text authorizeMyDevicesAction{"links.share.authorizeAction", "Authorize my devices…", "Autoriser mes appareils…"};
 const Text sharedThrough{"links.share.sharedThrough", "Your other devices can resume this terminal through {name}.",
                          "Vos autres appareils peuvent reprendre ce terminal via {name}."};
 const Text shareThisDevice{"links.share.thisDevice", "This device", "Cet appareil"};

@@ -24,8 +24,8 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QPointer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -90,12 +90,13 @@ LocalShareDialog::LocalShareDialog(std::shared_ptr<LocalShareActions> share, QLi
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(kShareStatusGap);
   buttons->addStretch(1);
-  auto* cancel = followText(new VoButton({}, [this] { onDone_(std::nullopt); }, VoButtonVariant::ghost),
+  auto* cancel = followText(new VoButton(
+                                {}, [this] { onDone_(std::nullopt); }, VoButtonVariant::ghost),
                             links_texts::cancel, &VoButton::setLabel);
   cancel->setObjectName(QStringLiteral("local-share-cancel"));
-  auto* authorize =
-      followText(new VoButton({}, [this] { onDone_(LocalShareChoice{selected_}); }, VoButtonVariant::primary),
-                 links_texts::authorize, &VoButton::setLabel);
+  auto* authorize = followText(new VoButton(
+                                   {}, [this] { onDone_(LocalShareChoice{selected_}); }, VoButtonVariant::primary),
+                               links_texts::authorize, &VoButton::setLabel);
   authorize->setObjectName(QStringLiteral("local-share-authorize"));
   buttons->addWidget(cancel);
   buttons->addWidget(authorize);
@@ -129,9 +130,8 @@ void LocalShareDialog::refresh() {
   const SshKeyItemPtr own = share_->quorindalKey();
   std::vector<VoMenuItem<QString>> items;
   for (const LocalShareKeyEntry& entry : localShareKeyEntries(l10n, keys_, own)) {
-    items.push_back({.value = entry.id,
-                     .label = entry.label,
-                     .icon = entry.id.isEmpty() ? links_icons::key() : VoIcon()});
+    items.push_back(
+        {.value = entry.id, .label = entry.label, .icon = entry.id.isEmpty() ? links_icons::key() : VoIcon()});
   }
   select_->setItems(std::move(items));
   select_->setValue(selected_.value_or(QString()));

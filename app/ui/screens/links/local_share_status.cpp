@@ -47,7 +47,8 @@ VoIcon iconOf(LocalShareIcon icon) {
 }  // namespace
 
 LocalShareStatusLook localShareStatusLook(const AppLocalizations& l10n, const LocalShareInfo& info, bool shareable) {
-  if (!shareable) return {true, LocalShareIcon::info, l10n.text(links_texts::noMultiplexer), LocalShareAction::none, {}};
+  if (!shareable)
+    return {true, LocalShareIcon::info, l10n.text(links_texts::noMultiplexer), LocalShareAction::none, {}};
   switch (info.state) {
     case LocalShareState::unsupported:
       return {};
@@ -87,7 +88,7 @@ QCoro::Task<LocalShareOutcome> authorizeLocalShare(std::shared_ptr<LocalShareAct
     co_await std::move(authorizing);
   } catch (const VaultException& e) {
     co_return e.code() == QStringLiteral("local_sshd_unavailable") ? LocalShareOutcome::sshdOff
-                                                                    : LocalShareOutcome::cannotWrite;
+                                                                   : LocalShareOutcome::cannotWrite;
   }
   co_return LocalShareOutcome::authorized;
 }
@@ -133,7 +134,8 @@ LocalShareStatus::LocalShareStatus(std::shared_ptr<LocalShareActions> share, boo
     link_->setObjectName(QStringLiteral("local-share-action"));
     row->addWidget(link_, 0, Qt::AlignVCenter);
   } else {
-    button_ = new VoButton({}, [this] { run(); }, VoButtonVariant::secondary);
+    button_ = new VoButton(
+        {}, [this] { run(); }, VoButtonVariant::secondary);
     button_->setObjectName(QStringLiteral("local-share-action"));
     row->addWidget(button_, 0, Qt::AlignTop);
   }

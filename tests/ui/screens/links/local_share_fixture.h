@@ -4,8 +4,8 @@
 // test sets and which records what it is asked (and fails where told), a remote-access service
 // alike, and the shell's state with a signed-in account that holds them.
 
-#include "core/remote_access_actions.h"
 #include "core/invalid_argument_error.h"
+#include "core/remote_access_actions.h"
 #include "ssh/links/local_share_actions.h"
 #include "ui/shell/handoff_state.h"
 #include "ui/shell/shell_window.h"
@@ -78,8 +78,8 @@ class FakeRemoteAccess : public RemoteAccessActions {
 };
 
 inline SshKeyItemPtr sshKey(const QString& id, const QString& label, const QString& fingerprint) {
-  return std::make_shared<const SshKeyItem>(
-      id, Timestamp(), SshKeyItem::Fields{.label = label, .fingerprintSha256 = fingerprint});
+  return std::make_shared<const SshKeyItem>(id, Timestamp(),
+                                            SshKeyItem::Fields{.label = label, .fingerprintSha256 = fingerprint});
 }
 
 // The handoff state (signed in as "this-device") with sharing, unless `withShare` is false.

@@ -64,8 +64,8 @@ TEST(LocalShareScreenshots, BarStatesDialogAndHostSection) {
     share.share.previewOptions =
         "restrict,pty,command=\"quorindal-session\" ssh-ed25519 "
         "AAAAC3NzaC1lZDI1NTE5AAAAIFq3d8lW1mB0xk2pYk9c6vJ3yq1Zr5T0m8hVQ7nB2s4R";
-    runTask(share.state.vault().upsert(
-        sshKey("k-deploy", "deploy", "SHA256:q0Yv3gGd2bJm9XcC1kq9mTsdQe8c3W7y3Q2w1Xk3mZs")));
+    runTask(
+        share.state.vault().upsert(sshKey("k-deploy", "deploy", "SHA256:q0Yv3gGd2bJm9XcC1kq9mTsdQe8c3W7y3Q2w1Xk3mZs")));
     {
       ShellWindow window(*share.state.container, {900, 600});
       auto* holder = window.put(new QWidget);
@@ -79,8 +79,7 @@ TEST(LocalShareScreenshots, BarStatesDialogAndHostSection) {
       ShellWindow window(*share.state.container, {1280, 800});
       auto* screen = window.put(new ParcScreen(WidthClass::wide));
       QCoreApplication::processEvents();
-      qobject_cast<HostsSection*>(screen->sectionView())
-          ->openEditor(share.state.vault().byId<HostItem>("h-here"));
+      qobject_cast<HostsSection*>(screen->sectionView())->openEditor(share.state.vault().byId<HostItem>("h-here"));
       save(window, "host-section");
     }
   }

@@ -97,8 +97,9 @@ TEST(LocalShareKeysTest, OneKeyPerDeviceFirstThenTheOtherKeysWithFingerprintsCut
   const SshKeyItemPtr own = sshKey("k-own", "this device", "SHA256:own");
   QStringList shown;
   for (const LocalShareKeyEntry& entry :
-       localShareKeyEntries(en, {sshKey("k-b", "deploy", "0123456789"), own,
-                                 sshKey("k-a", "backup", "q0Yv3gGd2bJm9XcC1kq9mTsdQe8c3W7y3Q2w1Xk3mZs")},
+       localShareKeyEntries(en,
+                            {sshKey("k-b", "deploy", "0123456789"), own,
+                             sshKey("k-a", "backup", "q0Yv3gGd2bJm9XcC1kq9mTsdQe8c3W7y3Q2w1Xk3mZs")},
                             own))
     shown << entry.id + "=" + entry.label;
   EXPECT_EQ(shown, (QStringList{"=One key per device of the account (recommended)", "k-b=deploy (0123456789)",
@@ -118,7 +119,8 @@ TEST(LocalShareOutcomeTest, VaultFailuresOfAuthorizingBecomeOutcomesOthersPassOn
   for (const auto& c : cases) {
     auto share = std::make_shared<FakeLocalShare>();
     share->authorizeFails = c.failure;
-    EXPECT_EQ(runTask(authorizeLocalShare(share, QString("k1"))), c.outcome) << c.failure.value_or("none").toStdString();
+    EXPECT_EQ(runTask(authorizeLocalShare(share, QString("k1"))), c.outcome)
+        << c.failure.value_or("none").toStdString();
     EXPECT_EQ(share->calls, QStringList{"authorize k1"});
   }
   auto share = std::make_shared<FakeLocalShare>();
@@ -137,8 +139,8 @@ TEST(LocalShareOutcomeTest, RemovingTurnsRemoteAccessOffFirstEvenWhenRevokingFai
     if (revokeFails) state.share.revokeFails = "local_write_denied";
     std::shared_ptr<FakeLocalShare> share(&state.share, [](auto*) {});
     std::shared_ptr<FakeRemoteAccess> remote(&state.remote, [](auto*) {});
-    const LocalShareOutcome outcome = runTask(removeLocalShareAuthorization(
-        share, remote, state.state.container->read(deviceSettingsProvider)));
+    const LocalShareOutcome outcome =
+        runTask(removeLocalShareAuthorization(share, remote, state.state.container->read(deviceSettingsProvider)));
     EXPECT_EQ(outcome, revokeFails ? LocalShareOutcome::cannotWrite : LocalShareOutcome::removed);
     EXPECT_FALSE(state.deviceSettings().settings().remoteAccess);
     EXPECT_EQ(state.remote.calls, QStringList{"setEnabled 0"});

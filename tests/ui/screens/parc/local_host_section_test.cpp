@@ -1,9 +1,9 @@
 // The editor of the host that stands for this computer: what Quorindal keeps of it and whether
 // its terminals are shared, with the full-size action; other hosts' editors show none of it.
+#include "ui/screens/parc/hosts/local_host_section.h"
 #include "ui/screens/links/local_share_fixture.h"
 #include "ui/screens/links/local_share_status.h"
 #include "ui/screens/parc/hosts/hosts_section.h"
-#include "ui/screens/parc/hosts/local_host_section.h"
 #include "ui/screens/parc/parc_screen.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_text.h"
@@ -55,8 +55,9 @@ TEST_F(LocalHostSectionTest, ThisComputersHostShowsItsSharingAndOnlyIt) {
     for (auto* text : local->findChildren<VoText*>()) all << text->text();
     return all;
   }();
-  EXPECT_TRUE(texts.contains("Host managed by Quorindal: this device. Addresses are refreshed at every launch; label, "
-                             "group and keys stay yours."));
+  EXPECT_TRUE(
+      texts.contains("Host managed by Quorindal: this device. Addresses are refreshed at every launch; label, "
+                     "group and keys stay yours."));
   EXPECT_TRUE(texts.contains("Your other devices cannot resume this terminal yet."));
   auto* action = local->findChild<VoButton*>("local-share-action");
   ASSERT_NE(action, nullptr);

@@ -20,14 +20,14 @@ LocalHostSection::LocalHostSection(std::shared_ptr<LocalShareActions> share, QWi
   column->addWidget(followText(voWrapping(new VoText({}, [](const Vo& vo) { return vo.type.bodyMuted(); })),
                                hosts_texts::localHostManaged, &VoText::setText));
   column->addSpacing(8);
-  column->addWidget(
-      followText(new VoSectionTitle({}), hosts_texts::localTerminalSharing, &VoSectionTitle::setTitle));
+  column->addWidget(followText(new VoSectionTitle({}), hosts_texts::localTerminalSharing, &VoSectionTitle::setTitle));
   status_ = new LocalShareStatus(share, false);
   column->addWidget(status_);
   column->addSpacing(12);
   // Shareable when this computer has a multiplexer at all: the editor stands for no terminal.
   follow(this, share->info(), [this](const LocalShareInfo& info) {
-    status_->setInfo(info, info.multiplexer == ActivePersistence::tmux || info.multiplexer == ActivePersistence::screen);
+    status_->setInfo(info,
+                     info.multiplexer == ActivePersistence::tmux || info.multiplexer == ActivePersistence::screen);
   });
 }
 
