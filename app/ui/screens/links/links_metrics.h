@@ -36,3 +36,23 @@ inline constexpr int kBadgeFont = 11;
 inline constexpr int kMenuBelowBadge = 2;
 
 }  // namespace quorindal::links
+
+// Local share
+namespace quorindal::links {
+
+// The share bar under a local terminal and the status line it holds.
+inline constexpr int kShareBarPaddingX = 12;
+inline constexpr int kShareBarPaddingY = 6;
+inline constexpr int kShareStatusGap = 8;
+inline constexpr int kShareIconCompact = 14;
+inline constexpr int kShareIconFull = 16;
+// The "Authorize my devices" dialog.
+inline constexpr int kShareDialogWidth = 520;
+inline constexpr int kShareDialogPadding = 20;
+inline constexpr int kShareDialogGap = 12;
+inline constexpr int kShareLabelGap = 4;
+inline constexpr int kSharePreviewPadding = 8;
+// A key's fingerprint in the dialog's list is cut after this many characters.
+inline constexpr int kShareFingerprintChars = 16;
+
+}  // namespace quorindal::links

@@ -96,9 +96,9 @@ const Text sshServerOff{"links.remote.sshServerOff",
                         "Installez et démarrez le serveur OpenSSH (openssh-server) : sans serveur SSH, vos appareils ne "
                         "peuvent pas ouvrir de terminal ici."};
 // No settings pane starts the SSH server here: the button copies the command that does.
-const Text openRemoteLogin{"links.remote.openRemoteLogin", "Copy the OpenSSH server command",
+const Text openRemoteLogin{"links.openRemoteLogin", "Copy the OpenSSH server command",
                            "Copier la commande du serveur OpenSSH"};
-const Text cannotWriteAuthorizedKeys{"links.remote.cannotWriteAuthorizedKeys",
+const Text cannotWriteAuthorizedKeys{"links.cannotWriteAuthorizedKeys",
                                      "Cannot write ~/.ssh/authorized_keys on this device.",
                                      "Impossible d'écrire ~/.ssh/authorized_keys sur cet appareil."};
 const Text authorizingDevices{"links.remote.authorizing", "Authorizing your devices…",
@@ -132,5 +132,49 @@ const Text relayUnavailable{"links.remote.unavailable", "Relay unavailable for n
 const Text remoteAccessNeedsTotp{"links.remote.totpRequired",
                                  "Remote access needs two-factor authentication on your account.",
                                  "L'accès à distance demande la double authentification sur votre compte."};
+
+// Local share
+const Text localOnly{"links.share.localOnly", "local only", "local seulement"};
+const Text shared{"links.share.shared", "shared", "partagé"};
+const Text notShared{"links.share.notShared", "not shared", "non partagé"};
+const Text noMultiplexer{
+    "links.share.noMultiplexer",
+    "Neither tmux nor screen on this device: this terminal stays local. Install tmux to share it.",
+    "Ni tmux ni screen sur cet appareil : ce terminal reste local. Installez tmux pour le partager."};
+const Text sshdOff{"links.share.sshdOff",
+                   "Sharing unavailable: turn on the OpenSSH server (openssh-server) to reach this terminal from your "
+                   "other devices.",
+                   "Partage indisponible : activez le serveur OpenSSH (openssh-server) pour joindre ce terminal depuis "
+                   "vos autres appareils."};
+const Text notSharedYet{"links.share.notSharedYet", "Your other devices cannot resume this terminal yet.",
+                        "Vos autres appareils ne peuvent pas encore reprendre ce terminal."};
+const Text authorizeMyDevicesAction{"links.share.authorizeAction", "Authorize my devices…", "Autoriser mes appareils…"};
+const Text sharedThrough{"links.share.sharedThrough", "Your other devices can resume this terminal through {name}.",
+                         "Vos autres appareils peuvent reprendre ce terminal via {name}."};
+const Text shareThisDevice{"links.share.thisDevice", "This device", "Cet appareil"};
+const Text removeAuthorization{"links.share.remove", "Remove authorization", "Retirer l'autorisation"};
+const Text authorizationRemoved{"links.share.removed", "Authorization removed", "Autorisation retirée"};
+const Text devicesAuthorized{"links.share.authorized", "Devices authorized: this terminal is shared",
+                             "Appareils autorisés : ce terminal est partagé"};
+const Text authorizeMyDevices{"links.share.dialogTitle", "Authorize my devices", "Autoriser mes appareils"};
+const Text authorizeExplanation{
+    "links.share.explanation",
+    "Quorindal adds to this device's ~/.ssh/authorized_keys one line per active device of your account, each with its "
+    "own key, without agent or port forwarding. A revoked device loses its line at the next launch or when the device "
+    "list is refreshed.",
+    "Quorindal ajoute à ~/.ssh/authorized_keys de cet appareil une ligne par appareil actif de votre compte, chacun "
+    "avec sa propre clé, sans agent ni redirection de ports. Un appareil révoqué perd sa ligne au lancement suivant ou "
+    "à l'actualisation de la liste des appareils."};
+const Text keyToAuthorize{"links.share.keyToAuthorize", "Key to authorize", "Clé à autoriser"};
+const Text oneKeyPerDevice{"links.share.oneKeyPerDevice", "One key per device of the account (recommended)",
+                           "Une clé par appareil du compte (recommandé)"};
+const Text lineAdded{"links.share.lineAdded", "Line added for this device (one per device)",
+                     "Ligne ajoutée pour cet appareil (une par appareil)"};
+const Text cancel{"links.share.cancel", "Cancel", "Annuler"};
+const Text authorize{"links.share.authorize", "Authorize", "Autoriser"};
+const Text sshServerCommandCopied{"links.share.commandCopied",
+                                  "Command copied: run it in a terminal to install and start the OpenSSH server.",
+                                  "Commande copiée : lancez-la dans un terminal pour installer et démarrer le serveur "
+                                  "OpenSSH."};
 
 }  // namespace quorindal::links_texts

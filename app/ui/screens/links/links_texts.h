@@ -83,4 +83,27 @@ extern const Text relayClosed;  // {code}
 extern const Text relayUnavailable;
 extern const Text remoteAccessNeedsTotp;
 
+// Local share
+
+extern const Text localOnly;
+extern const Text shared;
+extern const Text notShared;
+extern const Text noMultiplexer;
+extern const Text sshdOff;
+extern const Text notSharedYet;
+extern const Text authorizeMyDevicesAction;
+extern const Text sharedThrough;  // {name}
+extern const Text shareThisDevice;
+extern const Text removeAuthorization;
+extern const Text authorizationRemoved;
+extern const Text devicesAuthorized;
+extern const Text authorizeMyDevices;
+extern const Text authorizeExplanation;
+extern const Text keyToAuthorize;
+extern const Text oneKeyPerDevice;
+extern const Text lineAdded;
+extern const Text cancel;
+extern const Text authorize;
+extern const Text sshServerCommandCopied;
+
 }  // namespace quorindal::links_texts

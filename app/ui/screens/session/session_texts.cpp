@@ -63,4 +63,10 @@ const Text newSessionOnHost{"session.newSessionOnHost", "New session on this hos
 const Text editHost{"session.editHost", "Edit host", "Modifier l'hôte"};
 const Text alsoOpenOn{"session.alsoOpenOn", "Also open on {devices}: it will not be killed, this tab only closes.",
                       "Aussi ouverte sur {devices} : elle ne sera pas tuée, cet onglet se fermera seulement."};
+const Text noMultiplexerOn{
+    "session.noMultiplexerOn",
+    "Non-persistent session: tmux is missing on {title}. Install it from Quorindal on that computer (Settings › "
+    "Sessions) for resume and mirroring.",
+    "Session non persistante : tmux absent sur {title}. Installez-le depuis Quorindal sur cet ordinateur (Réglages › "
+    "Sessions) pour la reprise et le miroir."};
 }  // namespace quorindal::session_texts

@@ -52,4 +52,5 @@ extern const Text renameSession;
 extern const Text newSessionOnHost;
 extern const Text editHost;
 extern const Text alsoOpenOn;
+extern const Text noMultiplexerOn;  // {title}
 }  // namespace quorindal::session_texts

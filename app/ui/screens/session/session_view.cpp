@@ -18,6 +18,7 @@
 #include "ui/screens/links/links_badge.h"
 #include "ui/screens/links/links_icons.h"
 #include "ui/screens/links/links_texts.h"
+#include "ui/screens/links/local_share_bar.h"
 #include "ui/screens/session/compose_bar.h"
 #include "ui/screens/session/compose_history.h"
 #include "ui/screens/session/kept_sessions_banner.h"
@@ -29,6 +30,7 @@
 #include "ui/screens/session/terminal/terminal_drop_target.h"
 #include "ui/screens/session/terminal/terminal_pane.h"
 #include "ui/screens/session/terminal/terminal_view.h"
+#include "ui/shell/other_device_sessions.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/util/enum_labels.h"
@@ -100,8 +102,19 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
   connecting_->setObjectName(QStringLiteral("connecting-banner"));
   banners_->addWidget(connecting_);
   banners_->addWidget(makeSessionReconnectBanner(session_, Clock::system()));
-  if (session_->hostId() && !dynamic_cast<LocalTerminalSession*>(session_.get()))
+  const auto local = std::dynamic_pointer_cast<LocalTerminalSession>(session_);
+  if (session_->hostId() && !local) {
+    // A shell without tmux on one of the user's own computers: it will not survive a drop.
+    noMultiplexer_ =
+        new VoBanner(QString(), VoIcon(VoGlyph::info), std::nullopt, {}, VoBannerTone::neutral, bannerHost);
+    noMultiplexer_->setObjectName(QStringLiteral("no-multiplexer-banner"));
+    noMultiplexer_->setVisible(false);
+    banners_->addWidget(noMultiplexer_);
+    follow(noMultiplexer_, vaultRevisionProvider, [this](qint64) { applyNoMultiplexer(); });
+    follow(noMultiplexer_, vaultStatusProvider, [this](VaultStatus) { applyNoMultiplexer(); });
     banners_->addWidget(new KeptSessionsBanner(session_, bannerHost));
+  }
+  if (local) banners_->addWidget(new LocalShareBar(local, bannerHost));
   column->addWidget(bannerHost);
 
   auto* areaHost = new QWidget(this);
@@ -126,7 +139,10 @@ SessionView::SessionView(std::shared_ptr<TerminalSession> session, bool primary,
 
   connect(session_.get(), &TerminalSession::linkChanged, this, [this] { applyLink(); });
   connect(session_.get(), &TerminalSession::persistenceChanged, this, [this] { applyPersistence(); });
-  connect(session_.get(), &TerminalSession::customNameChanged, this, [this] { title_->setText(session_->title()); });
+  connect(session_.get(), &TerminalSession::customNameChanged, this, [this] {
+    title_->setText(session_->title());
+    applyNoMultiplexer();
+  });
   connect(session_.get(), &TerminalSession::alsoOpenOnChanged, this, [this] { applyAlsoOpenOn(); });
   followLanguage(this, [this](const AppLocalizations& t) {
     closed_->setText(t.text(session_texts::sessionClosed));
@@ -161,7 +177,12 @@ QWidget* SessionView::buildHeader() {
   for (QLabel* label : {title_, endpoint_, linkText_})
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 2);
-  row->addWidget(endpoint_, 1);
+  if (auto local = std::dynamic_pointer_cast<LocalTerminalSession>(session_)) {
+    endpoint_->setVisible(false);
+    row->addWidget(new LocalTerminalSubtitle(local, header), 1);
+  } else {
+    row->addWidget(endpoint_, 1);
+  }
   persistence_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   row->addWidget(persistence_, 0, Qt::AlignVCenter);
   alsoOpen_ = plainLabel(header, QStringLiteral("session-also-open"));
@@ -371,6 +392,19 @@ void SessionView::applyPersistence() {
       persistence_->clear();
   }
   persistence_->setVisible(persistence != ActivePersistence::unknown);
+  applyNoMultiplexer();
+}
+
+void SessionView::applyNoMultiplexer() {
+  if (!noMultiplexer_) return;
+  const ProviderScope* scope = ProviderScope::nearest(this);
+  const bool shown = scope && scope->container() && session_->persistence() == ActivePersistence::none &&
+                     presenceOfHost(*scope->container(), *session_->hostId()) != nullptr;
+  if (shown) {
+    noMultiplexer_->message()->setText(
+        AppLocalizations::inEffect(this).text(session_texts::noMultiplexerOn, {{"title", session_->title()}}));
+  }
+  noMultiplexer_->setVisible(shown);
 }
 
 void SessionView::applyAlsoOpenOn() {

@@ -64,6 +64,7 @@ class SessionView : public QWidget {
   void applyLinkButton();
   void applyPersistence();
   void applyAlsoOpenOn();
+  void applyNoMultiplexer();
   void applyInputMode();
   void switchToDirectInput();
   void restyle();
@@ -86,6 +87,7 @@ class SessionView : public QWidget {
   bool hasLinker_ = false;
   QVBoxLayout* banners_ = nullptr;
   VoBanner* connecting_ = nullptr;
+  VoBanner* noMultiplexer_ = nullptr;
   QStackedLayout* area_ = nullptr;
   TerminalPane* pane_ = nullptr;
   QWidget* dropTarget_ = nullptr;

@@ -4,15 +4,18 @@
 #include "l10n/app_localizations.h"
 #include "l10n/follow_text.h"
 #include "l10n/localization_scope.h"
+#include "ssh/links/local_share_actions.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/links/local_share_status.h"
 #include "ui/screens/parc/hosts/device_host_note.h"
 #include "ui/screens/parc/hosts/groups_manager.h"
 #include "ui/screens/parc/hosts/host_editor_controller.h"
 #include "ui/screens/parc/hosts/host_kept_section.h"
 #include "ui/screens/parc/hosts/host_paths_section.h"
 #include "ui/screens/parc/hosts/hosts_texts.h"
+#include "ui/screens/parc/hosts/local_host_section.h"
 #include "ui/screens/parc/parc_texts.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
@@ -36,6 +39,7 @@
 #include "vault/vault_repository.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace quorindal {
@@ -194,8 +198,23 @@ QWidget* HostEditor::buildBody() {
   name_->setText(controller_->label);
   column->addWidget(name_);
   column->addSpacing(12);
-  // The section of the host that stands for this computer waits for the local host publisher,
-  // which gives this computer's host id; the note of another device's host needs only the vault.
+  // The host that stands for this computer: what Quorindal keeps of it, and its sharing.
+  if (host) {
+    auto* localHost = new QWidget;
+    auto* slot = new QVBoxLayout(localHost);
+    slot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(localHost);
+    follow(localHost, localShareProvider,
+           [this, localHost, slot, id = host->id()](const std::shared_ptr<LocalShareActions>& share) {
+             delete localHost->findChild<LocalHostSection*>();
+             if (!share || share->localHostId() != id) return;
+             auto* section = new LocalHostSection(share);
+             slot->addWidget(section);
+             // Made after the fields, it would come last in the Tab order: it comes after the name.
+             if (auto* nameInput = name_->findChild<QLineEdit*>())
+               QWidget::setTabOrder(nameInput, section->status()->actionWidget());
+           });
+  }
   if (host) column->addWidget(new DeviceHostNote(host));
 
   paths_ = new HostPathsSection(controller_);

@@ -82,4 +82,12 @@ const Text addPath{"hosts.addPath", "Add a path", "Ajouter un chemin"};
 const Text keptNote{"hosts.keptNote", "Closing a tab keeps the session on the host. Resume it here or terminate it.",
                     "Fermer un onglet conserve la session sur l'hôte. Reprenez-la ici ou terminez-la."};
 
+const Text localHostManaged{
+    "hosts.localHostManaged",
+    "Host managed by Quorindal: this device. Addresses are refreshed at every launch; label, "
+    "group and keys stay yours.",
+    "Hôte géré par Quorindal : cet appareil. Les adresses sont rafraîchies à chaque lancement ; "
+    "libellé, groupe et clés restent à vous."};
+const Text localTerminalSharing{"hosts.localTerminalSharing", "Local terminal sharing", "Partage du terminal local"};
+
 }  // namespace quorindal::hosts_texts

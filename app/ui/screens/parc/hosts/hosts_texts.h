@@ -62,4 +62,8 @@ extern const Text removePath;
 extern const Text addPath;
 extern const Text keptNote;
 
+// The host that stands for this computer
+extern const Text localHostManaged;
+extern const Text localTerminalSharing;
+
 }  // namespace quorindal::hosts_texts
