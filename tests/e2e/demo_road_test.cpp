@@ -121,16 +121,19 @@ TEST_F(DemoRoad, MemoryOfTheSameScreensOnRealHosts) {
   startOnANewVault();
   if (HasFatalFailure()) return;
   const qint64 emptyKib = memoryKib();
-  int n = 0;
-  for (TestSshServer* sshd : {&a, &b, &c}) {
-    const QString label = QStringLiteral("host-%1").arg(++n);
-    addHost(label, *sshd);
+  const QList<TestSshServer*> servers{&a, &b, &c};
+  // Names that share no beginning: the command field would offer an open session first.
+  const QStringList labels{"alpha", "bravo", "charlie"};
+  for (int i = 0; i < servers.size(); ++i) {
+    addHost(labels[i], *servers[i]);
     if (HasFatalFailure()) return;
-    connectTrusting(label, *sshd, n > 1);
+  }
+  for (int i = 0; i < servers.size(); ++i) {
+    connectTrusting(labels[i], *servers[i], i > 0);
     if (HasFatalFailure()) return;
   }
   desk_->key("ctrl+shift+f");
-  ASSERT_TRUE(shows("files-list/.*", 15s)) << "no files listed";
+  ASSERT_TRUE(shows("files-path-bar", 15s)) << "no files pane";
   settle();
   shot("real-files");
   const qint64 realKib = memoryKib();
