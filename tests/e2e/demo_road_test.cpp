@@ -122,7 +122,6 @@ TEST_F(DemoRoad, MemoryOfTheSameScreensOnRealHosts) {
   if (HasFatalFailure()) return;
   const qint64 emptyKib = memoryKib();
   const QList<TestSshServer*> servers{&a, &b, &c};
-  // Names that share no beginning: the command field would offer an open session first.
   const QStringList labels{"alpha", "bravo", "charlie"};
   for (int i = 0; i < servers.size(); ++i) {
     addHost(labels[i], *servers[i]);
