@@ -17,6 +17,11 @@ class LocalTerminalSession : public TerminalSession {
   virtual QString shell() const = 0;
   // A local multiplexer keeps the shell alive, so the session can be kept and reopened.
   virtual bool shareable() const = 0;
+  // Only a local multiplexer keeps a local shell alive to attach to again.
+  std::optional<QString> persistentSessionId() const override {
+    if (shareable()) return sessionId();
+    return std::nullopt;
+  }
 };
 
 }  // namespace quorindal

@@ -55,6 +55,10 @@ class TerminalSession : public QObject {
   // Whether what is typed is echoed back, where this side can tell (a shell on a pseudo-terminal
   // of this computer, without a multiplexer in between); none where it cannot.
   virtual std::optional<bool> echoesInput() const { return std::nullopt; }
+  // The id of the multiplexer shell that keeps this session, as the host's live-session records
+  // carry it; none when nothing keeps the shell. An SSH session's id names its tmux or screen
+  // session on the host.
+  virtual std::optional<QString> persistentSessionId() const { return id(); }
 
   // Ignored unless connected.
   virtual void sendText(const QString& text) = 0;

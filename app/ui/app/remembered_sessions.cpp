@@ -2,7 +2,6 @@
 
 #include "core/diagnostics.h"
 #include "ssh/local/local_terminal_session.h"
-#include "ssh/session/persistent_session_id.h"
 #include "ui/app/local_prefs.h"
 #include "vault/vault_repository.h"
 
@@ -49,18 +48,6 @@ bool RememberedSessions::isLocal(const TerminalSession& session) {
   return dynamic_cast<const LocalTerminalSession*>(&session) != nullptr;
 }
 
-std::optional<QString> RememberedSessions::persistentIdOf(const TerminalSession& session) {
-  if (const auto* named = dynamic_cast<const PersistentSessionIdSource*>(&session)) return named->persistentSessionId();
-  if (const auto* local = dynamic_cast<const LocalTerminalSession*>(&session)) {
-    // Only a local multiplexer keeps a local shell alive to attach to again.
-    if (local->shareable()) return local->sessionId();
-    return std::nullopt;
-  }
-  // The id of an SSH session names its tmux or screen session on the host, and the host's
-  // live-session records carry the same id.
-  return session.id();
-}
-
 QString RememberedSessions::newId() {
   return QStringLiteral("rs-") + QString::number(clock_.now().toMSecsSinceEpoch()) + QLatin1Char('-') +
          QString::number(++counter_);
@@ -101,7 +88,7 @@ void RememberedSessions::sync() {
   }
   for (const std::shared_ptr<TerminalSession>& session : open) {
     if (attached.contains(session->id())) continue;
-    const std::optional<QString> persistent = persistentIdOf(*session);
+    const std::optional<QString> persistent = session->persistentSessionId();
     QString id;
     if (persistent) {
       const auto reusable = std::find_if(next.begin(), next.end(), [&](const RememberedSession& r) {

@@ -58,11 +58,9 @@ class RememberedSessions : public QObject {
   // their host.
   RememberedSessionList previousSessions(bool localTerminalSupported, const VaultRepository& vault) const;
 
-  // What a record keeps of an open session: whether it runs on this computer, and the
-  // persistent id to attach to again (an SSH session's id; a local terminal's session id when
-  // a local multiplexer keeps it).
+  // Whether a record of an open session runs on this computer (its persistent id to attach to
+  // again is the session's own `persistentSessionId`).
   static bool isLocal(const TerminalSession& session);
-  static std::optional<QString> persistentIdOf(const TerminalSession& session);
 
  private:
   void watch(const std::shared_ptr<TerminalSession>& session);

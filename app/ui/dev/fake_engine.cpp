@@ -5,75 +5,72 @@
 #include "ui/dev/fake_account_capabilities.h"
 #include "ui/dev/fake_account_service.h"
 #include "ui/dev/fake_connection_log.h"
+#include "ui/dev/fake_google_sign_in_actions.h"
 #include "ui/dev/fake_key_installer.h"
+#include "ui/dev/fake_local_share_actions.h"
+#include "ui/dev/fake_remote_access_actions.h"
+#include "ui/dev/fake_session_linker.h"
 #include "ui/dev/fake_session_manager.h"
 #include "ui/dev/fake_vault_repository.h"
-#include "vault/host_item.h"
 
 namespace quorindal::demo {
-
-namespace {
-
-const QString kNotInDemo = QStringLiteral("the demo has no stand-in for this service yet");
-
-// This computer as a host of the demo vault, as sharing it would publish it.
-void seedThisComputer(FakeVaultRepository& vault) {
-  const QString id = QStringLiteral("host-this-device");
-  if (vault.status().value() != VaultStatus::unlocked || vault.VaultRepository::byId<HostItem>(id)) return;
-  HostItem::Fields f;
-  f.label = QStringLiteral("macbook");
-  f.address = QStringLiteral("192.168.0.247");
-  f.paths = {HostPath(QStringLiteral("LAN"), QStringLiteral("192.168.0.247"), 22),
-             HostPath(QStringLiteral("Tailscale"), QStringLiteral("100.116.201.127"), 22),
-             HostPath(QStringLiteral("mDNS"), QStringLiteral("macbook.local"), 22)};
-  f.username = QStringLiteral("kestrel");
-  f.persistence = SessionPersistence::screen;
-  vault.put(std::make_shared<const HostItem>(id, Timestamp::fromDateTime(vault.clock().now()), std::move(f)));
-}
-
-}  // namespace
 
 struct FakeEngine::Parts {
   explicit Parts(const FakeEngineOptions& options)
       : clock(options.clock ? *options.clock : Clock::system()),
         vault(clock),
         log(clock),
+        linker(vault, log),
+        share(vault, options.localShared),
         sessions(vault, log, options.localTerminal),
         account(vault, DemoMode::email()),
         totp(account, vault),
         recovery(vault, account),
+        google(account, vault),
         mcp(clock.now()),
         keys(clock) {}
 
   Clock& clock;
   FakeVaultRepository vault;
   FakeConnectionLog log;
+  // Before the sessions, which call on them until they are gone.
+  FakeSessionLinker linker;
+  FakeLocalShareActions share;
   FakeSessionManager sessions;
   FakeAccountService account;
   FakeTotpActions totp;
   FakeRecoveryActions recovery;
+  FakeGoogleSignInActions google;
   FakeMcpRelay mcp;
+  FakeRemoteAccessActions remote;
   FakeKeyInstaller keys;
 };
 
 FakeEngine::FakeEngine(FakeEngineOptions options) : parts_(std::make_shared<Parts>(options)) {
-  seedThisComputer(parts_->vault);
+  Parts& p = *parts_;
+  // Closing a session revokes its links; local terminals take this computer's multiplexer.
+  p.sessions.setLinkRevoker([linker = &p.linker](TerminalSession& session) { return linker->revokeAllOf(session); });
+  p.share.seedHost();
+  p.sessions.setLocalMultiplexer([share = &p.share] { return share->info().value().multiplexer; });
   auto services = std::make_shared<EngineServices>();
   services->vault = &parts_->vault;
   services->account = &parts_->account;
   services->sessions = &parts_->sessions;
   services->connectionLog = &parts_->log;
+  services->sessionLinker = &parts_->linker;
   services->totp = &parts_->totp;
   services->recovery = &parts_->recovery;
   services->mcpRelay = &parts_->mcp;
   services->keyInstaller = &parts_->keys;
+  services->googleSignIn = &parts_->google;
+  services->localShare = &parts_->share;
+  services->remoteAccess = &parts_->remote;
   Clock* clock = &parts_->clock;
   services->sftpFactory = [clock](TerminalSession& session) { return fakeSftpFor(session, *clock); };
   static const Notifier<std::optional<QString>> noLoadFailure;
   services->vaultLoadFailure = &noLoadFailure;
-  for (const char* name : {"sessionLinker", "googleSignIn", "localShare", "remoteAccess", "presenceConfirmer"}) {
-    services->absent.append({QString::fromLatin1(name), kNotInDemo});
-  }
+  // The demo never asks for presence.
+  services->absent.append({QStringLiteral("presenceConfirmer"), QStringLiteral("the demo asks for no presence")});
   services->owner = parts_;
   services_ = std::move(services);
 }
@@ -84,5 +81,8 @@ FakeVaultRepository& FakeEngine::vault() const { return parts_->vault; }
 FakeAccountService& FakeEngine::account() const { return parts_->account; }
 FakeConnectionLog& FakeEngine::log() const { return parts_->log; }
 FakeSessionManager& FakeEngine::sessions() const { return parts_->sessions; }
+FakeSessionLinker& FakeEngine::linker() const { return parts_->linker; }
+FakeLocalShareActions& FakeEngine::localShare() const { return parts_->share; }
+FakeGoogleSignInActions& FakeEngine::google() const { return parts_->google; }
 
 }  // namespace quorindal::demo

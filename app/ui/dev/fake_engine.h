@@ -13,6 +13,9 @@ namespace quorindal::demo {
 
 class FakeAccountService;
 class FakeConnectionLog;
+class FakeGoogleSignInActions;
+class FakeLocalShareActions;
+class FakeSessionLinker;
 class FakeSessionManager;
 class FakeVaultRepository;
 
@@ -35,6 +38,9 @@ class FakeEngine {
   FakeAccountService& account() const;
   FakeConnectionLog& log() const;
   FakeSessionManager& sessions() const;
+  FakeSessionLinker& linker() const;
+  FakeLocalShareActions& localShare() const;
+  FakeGoogleSignInActions& google() const;
 
  private:
   struct Parts;

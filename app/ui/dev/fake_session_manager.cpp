@@ -225,7 +225,7 @@ QCoro::Task<TerminalSessionPtr> FakeSessionManager::openLiveSession(QString live
 
 QCoro::Task<TerminalSessionPtr> FakeSessionManager::reattachHost(QString hostId, QString sessionId) {
   for (const TerminalSessionPtr& open : sessions_.value()) {
-    if (open->hostId() == hostId && RememberedSessions::persistentIdOf(*open) == sessionId) co_return open;
+    if (open->hostId() == hostId && open->persistentSessionId() == sessionId) co_return open;
   }
   QCoro::Task<TerminalSessionPtr> opening = openHost(hostId);
   TerminalSessionPtr session = co_await std::move(opening);
@@ -279,7 +279,7 @@ QCoro::Task<KeptTerminateOutcome> FakeSessionManager::terminateKeptSession(QStri
   if (!record) throw InvalidArgumentError(QStringLiteral("liveSessionId"), QStringLiteral("unknown live session"));
   const LifetimeGuard guard = life_.guard();
   for (const TerminalSessionPtr& open : sessions_.value()) {
-    if (RememberedSessions::persistentIdOf(*open) != record->sessionId() || open->state() == LinkState::closed)
+    if (open->persistentSessionId() != record->sessionId() || open->state() == LinkState::closed)
       continue;
     QCoro::Task<void> ending = open->terminate();
     co_await std::move(ending);

@@ -9,7 +9,6 @@
 #include "core/lifetime.h"
 #include "ssh/local/local_terminal_session.h"
 #include "ssh/manager/remote_command_runner.h"
-#include "ssh/session/persistent_session_id.h"
 #include "ssh/terminal/terminal_emulator.h"
 
 #include <functional>
@@ -118,9 +117,7 @@ class FakeSessionOf : public Base {
   Lifetime life_;
 };
 
-class FakeTerminalSession final : public FakeSessionOf<TerminalSession>,
-                                  public PersistentSessionIdSource,
-                                  public RemoteCommandRunner {
+class FakeTerminalSession final : public FakeSessionOf<TerminalSession>, public RemoteCommandRunner {
   Q_OBJECT
  public:
   FakeTerminalSession(FakeSessionSetup setup, ConnectionLog& log, Clock& clock)

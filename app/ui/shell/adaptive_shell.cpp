@@ -56,6 +56,8 @@ ShellWorkspace::ShellWorkspace(WidthClass widthClass, QWidget* parent) : QWidget
   column->addWidget(main_, 1);
   sessions_ = new SessionWorkspace(widthClass, main_);
   switcher_ = new VoViewSwitcher(main_);
+  // The main area also changes size without the workspace (a banner above it shows or hides).
+  main_->installEventFilter(this);
   follow(this, navProvider, &NavController::state, [this](const NavState& state) { showTarget(state.target); });
 }
 
@@ -80,8 +82,12 @@ void ShellWorkspace::setActive(bool active) {
 
 QWidget* ShellWorkspace::targetScreen() const { return switcher_->current(); }
 
-void ShellWorkspace::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+bool ShellWorkspace::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == main_ && event->type() == QEvent::Resize) fillMainArea();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ShellWorkspace::fillMainArea() {
   sessions_->setGeometry(main_->rect());
   switcher_->setGeometry(main_->rect());
 }
@@ -95,8 +101,7 @@ void ShellWorkspace::showTarget(const WorkspaceTarget& target) {
   if (!active_ || shownKind_ == target.index()) return;
   shownKind_ = target.index();
   switcher_->setView(screenFor(target, widthClass_, this));
-  sessions_->setGeometry(main_->rect());
-  switcher_->setGeometry(main_->rect());
+  fillMainArea();
 }
 
 // --- PhoneLayout

@@ -47,10 +47,11 @@ class ShellWorkspace : public QWidget {
   QWidget* targetScreen() const;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void showTarget(const WorkspaceTarget& target);
+  void fillMainArea();
 
   WidthClass widthClass_;
   bool active_ = true;

@@ -12,7 +12,7 @@ QSet<QString> persistentSessionsOpenHere(const TerminalSessions& sessions) {
   QSet<QString> ids;
   for (const TerminalSessionPtr& session : sessions) {
     if (session->state() == LinkState::closed) continue;
-    if (const std::optional<QString> id = RememberedSessions::persistentIdOf(*session)) ids.insert(*id);
+    if (const std::optional<QString> id = session->persistentSessionId()) ids.insert(*id);
   }
   return ids;
 }

@@ -42,6 +42,14 @@ constexpr int kSnippetBase = 3000;
 constexpr int kThemeBase = 2000;
 constexpr int kActionBase = 1000;
 
+// What a session (open here or on another device) ranks at with its fuzzy score `part`: above
+// hosts when it holds the typed text, else among the hosts, so that a host named exactly as typed
+// is not passed over for a session that only holds its letters ("web-02" is not the open "web-01").
+int sessionRank(int base, const QString& query, int part, const QString& first, const QString& second) {
+  const bool whole = first.contains(query, Qt::CaseInsensitive) || second.contains(query, Qt::CaseInsensitive);
+  return (whole ? base : kHostBase) + part;
+}
+
 // The fuzzy score in `first`, else in `second`; none when neither matches.
 std::optional<int> scoreIn(const QString& query, const QString& first, const QString& second) {
   if (const std::optional<int> score = fuzzyScore(query, first)) return score;
@@ -99,12 +107,14 @@ void addHandoffs(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
   for (const OtherDeviceSession& session : sources.others) {
     if (!session.resumable()) continue;
     const QString sentence = resumeFromText(l10n, *session.record);
+    const QString searched = session.record->title() + QLatin1Char(' ') + session.endpoint;
     std::optional<int> part = 1;
     if (!query.isEmpty()) {
-      part = scoreIn(query, sentence, session.record->title() + QLatin1Char(' ') + session.endpoint);
+      part = scoreIn(query, sentence, searched);
       if (!part) continue;
     }
-    const int score = kHandoffBase + *part - (session.stale ? kStaleHandoffPenalty : 0);
+    const int score =
+        sessionRank(kHandoffBase, query, *part, sentence, searched) - (session.stale ? kStaleHandoffPenalty : 0);
     out.append({PaletteKind::handoff, sentence, session.endpoint,
                 [resume = effects.resumeLive, session] { return resume(session); }, score});
   }
@@ -115,12 +125,13 @@ void addSessions(QList<PaletteCommand>& out, const AppLocalizations& l10n, const
   for (const TerminalSessionPtr& session : open) {
     const QString title = session->title();
     const QString endpoint = session->endpoint();
+    const QString searched = title + QLatin1Char(' ') + endpoint;
     std::optional<int> part = 2;
     if (!query.isEmpty()) {
-      part = scoreIn(query, title, title + QLatin1Char(' ') + endpoint);
+      part = scoreIn(query, title, searched);
       if (!part) continue;
     }
-    const int score = kSessionBase + *part + (session->id() != current ? 1 : 0);
+    const int score = sessionRank(kSessionBase, query, *part, title, searched) + (session->id() != current ? 1 : 0);
     out.append({PaletteKind::session, title, l10n.text(kOpenSession, {{"endpoint", endpoint}}),
                 [show = effects.showSession, id = session->id()] { return show(id); }, score});
   }

@@ -16,6 +16,11 @@
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/dev/demo_mode.h"
+#include "api/google_sign_in_actions.h"
+#include "core/remote_access_actions.h"
+#include "ssh/links/local_share_actions.h"
+#include "ssh/links/session_linker.h"
+#include "ui/screens/account/second_factor.h"
 #include "ui/screens/welcome/welcome_sign_in_screen.h"
 #include "ui/shell/shell_root.h"
 #include "ui/theme/vo_theme_scope.h"
@@ -109,6 +114,22 @@ TEST(DemoBoot, TheWelcomeSignInEntersTheDemoAndSigningOutReturnsToTheRealApplica
   EXPECT_EQ(labels.size(), 25);
   EXPECT_FALSE(labels.contains("legacy-fra-02"));
   EXPECT_TRUE(labels.contains("macbook"));
+  ProviderContainer& demoState = *h.boot.container();
+  EXPECT_NE(demoState.read(sessionLinkerProvider), nullptr);
+  EXPECT_NE(demoState.read(localShareProvider), nullptr);
+  EXPECT_NE(demoState.read(remoteAccessProvider), nullptr);
+  EXPECT_NE(demoState.read(googleSignInProvider), nullptr);
+  // The demo account has no second factor yet: the shell offers one.
+  const auto bannerShown = [&] {
+    for (const SecondFactorBanner* banner : h.window->findChildren<SecondFactorBanner*>()) {
+      if (banner->isVisible()) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil([&] {
+    h.clock.advance(std::chrono::milliseconds(50));
+    return bannerShown();
+  })) << "no second-factor banner";
 
   // What the demo writes stays in the demo.
   runTask(h.boot.container()->read(localPrefsProvider)->write({{"lastHost", "h-nas"}}));

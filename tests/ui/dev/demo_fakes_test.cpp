@@ -307,7 +307,7 @@ TEST_F(SessionsFixture, ClosingATmuxSessionKeepsItAsThisComputersDetachedRecord)
 
   // Taking it over again names the record's shell: the hand-off lists leave it out while open.
   const TerminalSessionPtr again = ticking(clock, manager.openLiveSession(kept->id()));
-  EXPECT_EQ(RememberedSessions::persistentIdOf(*again), kept->sessionId());
+  EXPECT_EQ(again->persistentSessionId(), kept->sessionId());
   EXPECT_EQ(ticking(clock, manager.terminateKeptSession(kept->id())), KeptTerminateOutcome::killed);
   EXPECT_EQ(engine->vault().VaultRepository::byId<LiveSessionItem>(kept->id()), nullptr);
 }

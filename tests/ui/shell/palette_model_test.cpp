@@ -275,6 +275,29 @@ TEST(PaletteModelTest, OtherDevicesSessionsAreOfferedToResumeAboveHostsUnlessSta
       << "the title and the endpoint are searched too";
 }
 
+TEST(PaletteModelTest, AHostNamedAsTypedComesBeforeASessionThatOnlyHoldsItsLetters) {
+  Recorder recorder;
+  auto open = session("s1", "h1", "web-01");
+  const PaletteSources sources{
+      .hosts = {host("h1", {.label = "web-01", .address = "10.0.0.5"}),
+                host("h2", {.label = "web-02", .address = "10.0.0.6"})},
+      .sessions = {open},
+      .currentSessionId = "s1",
+  };
+  struct Case {
+    QString query;
+    QString first;
+    PaletteKind kind;
+  };
+  for (const Case& c : {Case{"web-02", "web-02", PaletteKind::host}, Case{"web-01", "web-01", PaletteKind::session},
+                        Case{"web", "web-01", PaletteKind::session}}) {
+    const QList<PaletteCommand> commands = paletteCommands(paletteEn, c.query, sources, recorder.effects());
+    ASSERT_FALSE(commands.isEmpty()) << c.query.toStdString();
+    EXPECT_EQ(commands.first().title, c.first) << c.query.toStdString();
+    EXPECT_EQ(commands.first().kind, c.kind) << c.query.toStdString();
+  }
+}
+
 TEST(PaletteModelTest, KeepsTheFortyBest) {
   Recorder recorder;
   PaletteSources sources;

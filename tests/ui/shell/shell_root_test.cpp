@@ -151,6 +151,30 @@ TEST_F(ShellRootUpdatesTest, TheBannerSitsUnderTheTopBarOverTheSettingsPage) {
   EXPECT_TRUE(phoneBanner->isVisible()) << "the narrow layout announces it too";
 }
 
+TEST_F(ShellRootUpdatesTest, ThePageTakesBackTheBannersPlaceWhenItGoes) {
+  server.answerRelease("1.0.30", "https://quorindal.app/download");
+  ShellRoot* root = mount({1280, 800});
+  ShellWorkspace* workspace = root->shell()->workspace();
+  auto* banner = workspace->findChild<UpdateBanner*>();
+  ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+  state.nav().openSettings();
+  QCoreApplication::processEvents();
+  const QWidget* main = workspace->findChild<QWidget*>("main-area");
+  const QWidget* page = workspace->targetScreen();
+  ASSERT_NE(page, nullptr);
+  const int withBanner = page->height();
+
+  auto* later = banner->findChild<QWidget*>("update-banner-later");
+  ASSERT_NE(later, nullptr);
+  QTest::mouseClick(later, Qt::LeftButton, {}, later->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_GT(main->height(), withBanner);
+  for (const QWidget* layer : main->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    EXPECT_EQ(layer->geometry(), main->rect()) << layer->metaObject()->className() << " keeps the banner's gap";
+  }
+}
+
 TEST_F(ShellRootUpdatesTest, AnOpenSessionHasTheWholeNarrowScreen) {
   server.answerRelease("1.0.30", "https://quorindal.app/download");
   state.open("s1", std::nullopt, "alpha");
