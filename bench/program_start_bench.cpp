@@ -1,5 +1,6 @@
 // The quorindal program under Xvfb: from its start to its first painted frame (the unlock screen
-// of a device that holds a vault) beside a bare Qt Widgets window started the same way, its
+// of a device that holds a vault) beside a bare Qt Widgets window started the same way (and
+// beside itself with Qt WebEngine preloaded, as when it linked the engine), its
 // memory once it idles there, and a second launch: until it has handed over and ended, and until
 // the window hidden by its close button is shown again.
 
@@ -184,36 +185,58 @@ double median(std::vector<double> values) {
 }
 
 // The program and the bare window in one run, the order alternated; the ratio is of the
-// medians.
+// medians. Beside them, the program with Qt WebEngine put in before it starts
+// (LD_PRELOAD), as when the program linked it: the engine's own constructor then has the
+// application make the shared OpenGL context (Mesa, LLVM, their threads) at its start.
 void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   bench::ensureApplication();
   if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
   Home home;
   const QProcessEnvironment environment = home.environment(xvfb().display());
+  QProcessEnvironment withEngine = environment;
+  withEngine.insert("LD_PRELOAD", "libQt6WebEngineWidgets.so.6");
   std::vector<double> ours;
   std::vector<double> bare;
-  const auto firstFrame = [&](const char* program) {
+  std::vector<double> engine;
+  const auto firstFrame = [&](const char* program, const QProcessEnvironment& in) {
     QProcess process;
-    const auto took = untilFirstFrame(process, QString::fromUtf8(program), {}, environment);
+    const auto took = untilFirstFrame(process, QString::fromUtf8(program), {}, in);
     end(process);
     return took;
   };
   int round = 0;
   for (auto _ : state) {
-    const bool oursFirst = ++round % 2 == 1;
-    std::optional<double> one;
-    std::optional<double> other;
-    if (oursFirst) one = firstFrame(QUORINDAL_PROGRAM);
-    other = firstFrame(BARE_WINDOW_PROBE);
-    if (!oursFirst) one = firstFrame(QUORINDAL_PROGRAM);
-    if (!one || !other) return state.SkipWithError("a window painted nothing");
+    // The three take turns at going first.
+    std::optional<double> one, other, preloaded;
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((round + turn) % 3) {
+        case 0:
+          one = firstFrame(QUORINDAL_PROGRAM, environment);
+          break;
+        case 1:
+          other = firstFrame(BARE_WINDOW_PROBE, environment);
+          break;
+        default:
+          preloaded = firstFrame(QUORINDAL_PROGRAM, withEngine);
+      }
+    }
+    ++round;
+    if (!one || !other || !preloaded) return state.SkipWithError("a window painted nothing");
     ours.push_back(*one * 1000);
     bare.push_back(*other * 1000);
+    engine.push_back(*preloaded * 1000);
     state.SetIterationTime(*one);
   }
+  const auto [oursLow, oursHigh] = std::minmax_element(ours.begin(), ours.end());
+  const auto [bareLow, bareHigh] = std::minmax_element(bare.begin(), bare.end());
   state.counters["ours_median_ms"] = median(ours);
+  state.counters["ours_min_ms"] = *oursLow;
+  state.counters["ours_max_ms"] = *oursHigh;
   state.counters["bare_median_ms"] = median(bare);
+  state.counters["bare_min_ms"] = *bareLow;
+  state.counters["bare_max_ms"] = *bareHigh;
   state.counters["ratio_of_medians"] = median(ours) / median(bare);
+  state.counters["engine_preloaded_median_ms"] = median(engine);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has

@@ -20,7 +20,7 @@
 #include "ui/integration/method_channel.h"
 #include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
-#include "web/inapp_web_host.h"
+#include "web/web_engine_setup.h"
 
 #include <QApplication>
 #include <QDir>

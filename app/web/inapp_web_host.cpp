@@ -26,8 +26,6 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 namespace quorindal {
 namespace {
 
@@ -152,17 +150,6 @@ class AgentInterceptor final : public QWebEngineUrlRequestInterceptor {
 };
 
 }  // namespace
-
-void prepareWebEngine() {
-  // Any local process could drive the pages through a debugging port.
-  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu")) flags += " --disable-gpu";
-  // Chromium refuses to start as root with its sandbox; everyone else keeps it.
-  if (::geteuid() == 0 && !flags.contains("--no-sandbox")) flags += " --no-sandbox";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-  if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 struct InAppWebHost::Shared {
   QString storageFolder;
@@ -489,11 +476,5 @@ void makeProfile(InAppWebHost::Shared& shared) {
 }
 
 }  // namespace
-
-QString InAppWebHost::mobileUserAgent() {
-  return QStringLiteral(
-      "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-      "Version/17.0 Mobile/15E148 Safari/604.1");
-}
 
 }  // namespace quorindal

@@ -2,7 +2,10 @@
 
 // The WebHost over Qt WebEngine: one QWebEngineView per tab, all on one profile. The program's
 // profile keeps its storage and cache in the support folder; tests use an off-the-record one.
+// It lives in the web engine's own library (libquorindal-web.so), which the program loads when the
+// browser first needs it (lazy_web_host.h); only that library and the web tests link it.
 
+#include "web/web_engine_setup.h"
 #include "web/web_host.h"
 
 #include <QString>
@@ -12,10 +15,6 @@
 class QWebEngineProfile;
 
 namespace quorindal {
-
-// Before the application object exists: Chromium's flags for this process (no GPU without a
-// display, no sandbox only for root, which Chromium refuses otherwise; never a debugging port).
-void prepareWebEngine();
 
 class InAppWebHost final : public WebHost {
  public:
@@ -29,9 +28,6 @@ class InAppWebHost final : public WebHost {
   bool supported() const override { return true; }
 
   QWebEngineProfile* profile() const;
-
-  // The text the mobile preview sends as its user agent.
-  static QString mobileUserAgent();
 
   // The profile and its cookie mirror, shared with every view (which may outlive the host).
   struct Shared;

@@ -303,6 +303,31 @@ TEST_F(ProgramTest, WithoutATrayASecondLaunchHandsOverAndClosingQuits) {
   EXPECT_EQ(program->exitCode(), 0);
 }
 
+// The browser's engine (Chromium, with Quick, QML and NSS) is loaded when the browser first needs
+// it, never for the first screen: what the process maps once that screen is painted and idle.
+TEST_F(ProgramTest, TheBrowsersEngineIsNotLoadedForTheFirstScreen) {
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  const Home home(dir.root() + "/engine");
+  std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
+  QByteArray said;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        said += program->readAllStandardError();
+        return said.contains("quorindal: first frame");
+      },
+      30s))
+      << said.toStdString();
+  QThread::msleep(1000);  // what runs after the first frame, too
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  ASSERT_TRUE(mapped.contains("libquorindal-app.so"));
+  EXPECT_FALSE(mapped.contains("libQt6WebEngineCore")) << "Qt WebEngine is loaded before the browser opens";
+  EXPECT_FALSE(mapped.contains("libquorindal-web.so"));
+  EXPECT_EQ(terminate(*program).first, 0);
+}
+
 // A first instance that does not answer (stopped, or busy) keeps the vault to itself: a second
 // launch on the same folders never opens it beside the first, says why it waits, and hands over
 // as soon as the first answers again.

@@ -5,12 +5,14 @@
 #include "ui/app/local_prefs.h"
 #include "ui/app/providers.h"
 #include "web/browser_tabs.h"
-#include "web/inapp_web_host.h"
+#include "web/lazy_web_host.h"
 
 namespace quorindal {
 
 const Provider<WebHost> webHostProvider("webHostProvider", [](ProviderRef&) {
-  return std::static_pointer_cast<WebHost>(std::make_shared<InAppWebHost>(supportFolderPath()));
+  const QString storage = supportFolderPath();
+  return std::static_pointer_cast<WebHost>(
+      std::make_shared<LazyWebHost>([storage] { return loadInAppWebHost(storage); }));
 });
 
 const Provider<BrowserPrefs> browserPrefsProvider("browserPrefsProvider", [](ProviderRef& ref) {

@@ -3,7 +3,6 @@
 #include "core/ignoring_failure.h"
 #include "ui/app/browser_prefs.h"
 #include "web/browser_tabs.h"
-#include "web/inapp_web_host.h"
 
 #include <cmath>
 
@@ -45,7 +44,11 @@ QString previewSizeText(QSizeF size) {
   return QStringLiteral("%1 \u00d7 %2").arg(qRound(size.width())).arg(qRound(size.height()));
 }
 
-QString mobileUserAgent() { return InAppWebHost::mobileUserAgent(); }
+QString mobileUserAgent() {
+  return QStringLiteral(
+      "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+      "Version/17.0 Mobile/15E148 Safari/604.1");
+}
 
 BrowserScreenModel::BrowserScreenModel(BrowserTabs& tabs, BrowserPrefs& prefs) : tabs_(tabs), prefs_(prefs) {}
 

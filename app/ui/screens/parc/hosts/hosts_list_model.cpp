@@ -18,7 +18,6 @@ HostsCatalogue::HostsCatalogue(const QList<HostItemPtr>& hosts, const QList<Grou
   for (const IdentityItemPtr& identity : identities) identityById.insert(identity->id(), identity);
   for (int i = 0; i < groups_.size(); ++i) groupIndex_.insert(groups_.at(i)->id(), i);
   rows_.reserve(std::size_t(hosts.size()));
-  searchTexts_.reserve(std::size_t(hosts.size()));
   for (const HostItemPtr& host : hosts) {
     HostRow row{host, nullptr, nullptr};
     if (host->identityId()) row.identity = identityById.value(*host->identityId());
@@ -26,16 +25,25 @@ HostsCatalogue::HostsCatalogue(const QList<HostItemPtr>& hosts, const QList<Grou
       const auto found = groupIndex_.constFind(*host->groupId());
       if (found != groupIndex_.constEnd()) row.group = groups_.at(*found);
     }
-    searchTexts_.push_back(hostSearchText(*host, row.identity.get()));
     rows_.push_back(std::move(row));
   }
 }
 
+const std::vector<QString>& HostsCatalogue::searchTexts() const {
+  if (searchTexts_.size() != rows_.size()) {
+    searchTexts_.clear();
+    searchTexts_.reserve(rows_.size());
+    for (const HostRow& row : rows_) searchTexts_.push_back(hostSearchText(*row.host, row.identity.get()));
+  }
+  return searchTexts_;
+}
+
 std::vector<HostGroupRows> HostsCatalogue::grouped(const QString& query) const {
   const QString trimmed = query.trimmed();
+  const std::vector<QString>* texts = trimmed.isEmpty() ? nullptr : &searchTexts();
   std::vector<HostGroupRows> byGroup(std::size_t(groups_.size()) + 1);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (!trimmed.isEmpty() && !fuzzyScore(trimmed, searchTexts_[i])) continue;
+    if (texts && !fuzzyScore(trimmed, (*texts)[i])) continue;
     const HostRow& row = rows_[i];
     const std::size_t slot = row.group ? std::size_t(groupIndex_.value(row.group->id())) : byGroup.size() - 1;
     byGroup[slot].rows.push_back(row);

@@ -43,7 +43,8 @@ struct HostGroupRows {
 };
 
 // The hosts, groups and identities of the vault, and each host's text for the filter, made once
-// per vault revision so that a keystroke only scores texts.
+// per vault revision so that a keystroke only scores texts. The texts are made at the first
+// query: the list's first frame, right after an unlock, shows every host and reads none.
 class HostsCatalogue {
  public:
   HostsCatalogue() = default;
@@ -58,8 +59,10 @@ class HostsCatalogue {
   HostItemPtr host(const QString& id) const;
 
  private:
+  const std::vector<QString>& searchTexts() const;
+
   std::vector<HostRow> rows_;
-  std::vector<QString> searchTexts_;
+  mutable std::vector<QString> searchTexts_;  // empty until the first query
   QList<GroupItemPtr> groups_;
   QHash<QString, int> groupIndex_;
 };
