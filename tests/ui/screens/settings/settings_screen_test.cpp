@@ -872,6 +872,12 @@ TEST_F(ConnectorTest, ACodeIsLookedUpThenApprovedAndGrantsAreRevoked) {
   EXPECT_EQ(find<VoText>("connector-address")->text(), "https://api.example.com/mcp");
   ASSERT_TRUE(waitUntil([&] { return grantRows().size() == 2; }));
   shoot(window.get(), "integrations-connector");
+  if (!qEnvironmentVariable("QUORINDAL_SHOTS").isEmpty()) {
+    themed(true);
+    screen->ensureWidgetVisible(find("integration-claude"));
+    shoot(window.get(), "integrations-connector-dark");
+    themed(false);
+  }
 
   click(find("connector-confirm-code"));
   ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("mcp-code"); }));
