@@ -1,5 +1,6 @@
 #include "ui/theme/brand_mark_icon.h"
 
+#include "ui/theme/vo.h"
 #include "ui/theme/vo_image_accessible.h"
 
 #include <QPainter>
@@ -32,7 +33,8 @@ void BrandMarkIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(brandMarkTransform(size()), true);
-  painter.fillPath(brandMarkPath(mark_), color_);
+  // Read at each paint, so that a change of theme shows at the next one.
+  painter.fillPath(brandMarkPath(mark_), color_.isValid() ? color_ : Vo::of(this).colors.ink);
 }
 
 }  // namespace quorindal

@@ -7,7 +7,8 @@
 
 namespace quorindal {
 
-// A size × size square that paints a brand mark in `color`.
+// A size × size square that paints a brand mark in `color`, or without one in the theme's ink:
+// most marks are black, which a dark theme would swallow.
 class BrandMarkIcon : public QWidget {
   Q_OBJECT
  public:

@@ -44,8 +44,9 @@ class FadeGhost : public QWidget {
     }
   }
 
-  void start(int ms) {
+  void start(int ms, const QEasingCurve& curve) {
     animation_->setDuration(ms);
+    animation_->setEasingCurve(curve);
     animation_->start();
   }
   void finish() {
@@ -82,7 +83,7 @@ FadeGhost* runningFade(const QWidget* target) {
 
 bool voIsCrossFading(const QWidget* target) { return target && runningFade(target); }
 
-void voCrossFade(QWidget* target, int ms, const std::function<void()>& change) {
+void voCrossFade(QWidget* target, int ms, const std::function<void()>& change, const QEasingCurve& curve) {
   if (!target) return;
   if (FadeGhost* running = runningFade(target)) running->finish();
   const int duration = Vo::of(target).motion.duration(ms);
@@ -93,7 +94,7 @@ void voCrossFade(QWidget* target, int ms, const std::function<void()>& change) {
   QPixmap before = target->grab();
   change();
   auto* ghost = new FadeGhost(target, std::move(before));
-  ghost->start(duration);
+  ghost->start(duration, curve);
 }
 
 }  // namespace quorindal

@@ -54,7 +54,8 @@ VoText* wrappedStateText(const QString& text, VoText::StyleOf style) {
 
 VoEmptyState::VoEmptyState(const Options& options, QWidget* parent) : QWidget(parent) {
   QVBoxLayout* column = centredColumn(this);
-  column->addWidget(mark(this, [](const VoColors& c) { return c.inkMuted; }), 0, Qt::AlignLeft);
+  column->addWidget(options.mark ? options.mark : mark(this, [](const VoColors& c) { return c.inkMuted; }), 0,
+                    Qt::AlignLeft);
   column->addSpacing(16);
   title_ = wrappedStateText(options.title,
                             options.compact

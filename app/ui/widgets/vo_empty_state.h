@@ -12,7 +12,7 @@ namespace quorindal {
 class VoButton;
 class VoText;
 
-// A pane with nothing to show yet: mark, title, optional body and up to two actions.
+// A pane with nothing to show yet: one mark, title, optional body and up to two actions.
 class VoEmptyState : public QWidget {
   Q_OBJECT
 
@@ -25,6 +25,8 @@ class VoEmptyState : public QWidget {
     std::optional<QString> secondaryLabel;
     std::function<void()> onSecondary;
     bool compact = false;
+    // Shown instead of the signal mark (a service's own mark, say); the state takes it.
+    QWidget* mark = nullptr;
   };
   explicit VoEmptyState(const Options& options, QWidget* parent = nullptr);
 

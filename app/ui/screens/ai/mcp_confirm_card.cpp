@@ -37,7 +37,7 @@ McpConfirmCard::McpConfirmCard(McpPendingCommandPtr pending, McpRelayController&
   column->setSpacing(ai::kCardGap);
 
   auto* head = new QHBoxLayout;
-  head->addWidget(new BrandMarkIcon(BrandMark::claude, ai::kCardMark, vo.colors.ink, QStringLiteral("Claude")));
+  head->addWidget(new BrandMarkIcon(BrandMark::claude, ai::kCardMark, QColor(), QStringLiteral("Claude")));
   title_ = new QLabel;
   title_->setObjectName(QStringLiteral("mcp-confirm-title"));
   title_->setWordWrap(true);

@@ -11,12 +11,14 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/data/connection_editor_controller.h"
+#include "ui/screens/data/data_metrics.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/screens/data/data_views_metrics.h"
 #include "ui/shell/shell_icons.h"
 #include "ui/shell/view_actions.h"
 #include "ui/util/discard_widget.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_flow_layout.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_inspector.h"
@@ -275,7 +277,13 @@ void DbConnectionEditor::refresh() {
   test_->setIcon(s.test == ConnectionTestState::ok       ? VoIcon(VoGlyph::check)
                  : s.test == ConnectionTestState::failed ? VoIcon(VoGlyph::error)
                                                          : shellIcon(ShellIcon::bolt));
-  message_->setText(s.testMessage.value_or(QString()));
+  const QString message = s.testMessage.value_or(QString());
+  if (message.isEmpty() || message == message_->text()) {
+    message_->setText(message);
+  } else {  // a new message fades in
+    voCrossFade(
+        message_, data::kFadeMs, [&] { message_->setText(message); }, QEasingCurve::OutCubic);
+  }
   const bool ok = s.test == ConnectionTestState::ok;
   message_->setStyleOf(
       [ok](const Vo& vo) { return vo.type.small().withColor(ok ? vo.colors.success : vo.colors.danger); });

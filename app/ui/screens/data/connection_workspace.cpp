@@ -9,6 +9,7 @@
 #include "ui/screens/data/data_views.h"
 #include "ui/theme/vo_text_style.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_tabs.h"
@@ -113,8 +114,14 @@ ConnectionWorkspace::ConnectionWorkspace(DataController& controller, const Vault
       {}, 0, [this](int index) { actions_.changeView(index); }, true, this);
   tabs_->setObjectName(QStringLiteral("data-tabs"));
   column->addWidget(tabs_);
-  body_ = new QWidget(this);
-  column->addWidget(body_, 1);
+  // The body's changes cross-fade over this stable holder.
+  bodyHolder_ = new QWidget(this);
+  auto* holder = new QVBoxLayout(bodyHolder_);
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->setSpacing(0);
+  body_ = new QWidget(bodyHolder_);
+  holder->addWidget(body_);
+  column->addWidget(bodyHolder_, 1);
   followLanguage(this, [this](const AppLocalizations& t) {
     const QStringList labels{t.text(data_texts::tabData), t.text(data_texts::tabStructure),
                              t.text(data_texts::tabQuery), t.text(data_texts::tabUsers)};
@@ -163,12 +170,19 @@ void ConnectionWorkspace::refresh() {
                                 .pickTable = actions_.pickTable};
   const QString key = ready ? dataViewKey(DataView(view), context) : stateKey(state);
   if (body_->objectName() == key) return;
-  QWidget* next = ready ? makeDataView(DataView(view), context, this) : makeState();
-  next->setObjectName(key);
-  layout()->replaceWidget(body_, next);
-  body_->hide();
-  body_->deleteLater();  // a button of the old body may be running its tap
-  body_ = next;
+  // Another view or connection state: the new one is there at once, the old look fades out
+  // above it.
+  voCrossFade(
+      bodyHolder_, data::kFadeMs,
+      [&] {
+        QWidget* next = ready ? makeDataView(DataView(view), context, this) : makeState();
+        next->setObjectName(key);
+        bodyHolder_->layout()->replaceWidget(body_, next);
+        body_->hide();
+        body_->deleteLater();  // a button of the old body may be running its tap
+        body_ = next;
+      },
+      QEasingCurve::OutCubic);
 }
 
 void ConnectionWorkspace::setConnection(DbConnectionItemPtr connection) {

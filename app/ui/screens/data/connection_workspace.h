@@ -38,6 +38,8 @@ class ConnectionWorkspace : public QWidget {
   // The same connection as stored again (edited): the header shows its new values.
   void setConnection(DbConnectionItemPtr connection);
   QWidget* body() const { return body_; }
+  // What holds the body; it cross-fades when the body changes.
+  QWidget* bodyHolder() const { return bodyHolder_; }
 
  private:
   void rebuildHeader();
@@ -51,6 +53,7 @@ class ConnectionWorkspace : public QWidget {
   ConnectionWorkspaceActions actions_;
   QWidget* header_ = nullptr;
   VoTabs* tabs_ = nullptr;
+  QWidget* bodyHolder_ = nullptr;
   QWidget* body_ = nullptr;
   QString headerKey_;
 };

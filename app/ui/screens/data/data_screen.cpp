@@ -18,6 +18,7 @@
 #include "ui/screens/data/data_metrics.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/screens/data/schema_tree.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_icon_view.h"
@@ -88,7 +89,7 @@ DataScreen::DataScreen(std::optional<QString> connectionId, QWidget* parent) : Q
   row->addWidget(right_, 1);
 
   followLanguage(this, [this](const AppLocalizations&) {
-    rightKey_.clear();
+    rightKey_.reset();
     rebuild();
   });
   connect(&controller_->state(), &NotifierSignals::changed, this, [this] { rebuild(); });
@@ -200,11 +201,6 @@ void DataScreen::rebuildPane() {
 void DataScreen::rebuildRight() {
   const DbConnectionItemPtr record = controller_->selectedRecord();
   const bool hasConnections = !controller_->current().connections.empty();
-  pane_->setVisible(!narrow_ || !record);
-  pane_->setFixedWidth(narrow_ ? QWIDGETSIZE_MAX : data::kPaneWidth);
-  if (narrow_) pane_->setMinimumWidth(0);
-  divider_->setVisible(!narrow_);
-  right_->setVisible(!narrow_ || record);
   // Every rebuild hands the latest record to the selected connection's session, registering an
   // idle one when the manager holds none (after a disconnect): the workspace follows that one.
   DbSession* session = record ? controller_->selectedSession() : nullptr;
@@ -216,10 +212,35 @@ void DataScreen::rebuildRight() {
     key = hasConnections ? QStringLiteral("data-empty|some") : QStringLiteral("data-empty|none");
   }
   if (key == rightKey_) {
+    arrange(record != nullptr);
     if (workspace_) workspace_->setConnection(record);
     return;
   }
+  // Another connection, or none, cross-fades: the right area in the wide layout, the whole
+  // screen in the narrow one (the pane gives way to the workspace). A new layout or language
+  // shows at once.
+  const bool fade = rightKey_.has_value() && rightNarrow_ == narrow_;
   rightKey_ = key;
+  rightNarrow_ = narrow_;
+  if (fade) {
+    voCrossFade(
+        narrow_ ? static_cast<QWidget*>(this) : right_, data::kFadeMs, [&] { showRight(record, session); },
+        QEasingCurve::OutCubic);
+  } else {
+    showRight(record, session);
+  }
+}
+
+void DataScreen::arrange(bool workspaceShown) {
+  pane_->setVisible(!narrow_ || !workspaceShown);
+  pane_->setFixedWidth(narrow_ ? QWIDGETSIZE_MAX : data::kPaneWidth);
+  if (narrow_) pane_->setMinimumWidth(0);
+  divider_->setVisible(!narrow_);
+  right_->setVisible(!narrow_ || workspaceShown);
+}
+
+void DataScreen::showRight(const DbConnectionItemPtr& record, DbSession* session) {
+  arrange(record != nullptr);
   clearLayout(right_->layout());
   workspace_ = nullptr;
   if (record) {

@@ -20,6 +20,7 @@ namespace quorindal {
 
 class DataController;
 class DbManager;
+class DbSession;
 class VaultRepository;
 class VoText;
 struct DbTableRef;
@@ -52,6 +53,10 @@ class DataScreen : public QWidget {
   void rebuild();
   void rebuildPane();
   void rebuildRight();
+  // The pane and the right area for the layout, the workspace shown or not.
+  void arrange(bool workspaceShown);
+  // The selected connection's workspace on the right, or the empty state.
+  void showRight(const DbConnectionItemPtr& record, DbSession* session);
   QWidget* makePane();
   QWidget* makeEmpty();
 
@@ -64,7 +69,8 @@ class DataScreen : public QWidget {
   QWidget* divider_ = nullptr;
   QWidget* right_ = nullptr;  // the workspace, the empty state, or nothing (narrow)
   QPointer<ConnectionWorkspace> workspace_;
-  QString rightKey_;
+  std::optional<QString> rightKey_;  // none: nothing shown yet, or the texts changed language
+  bool rightNarrow_ = false;         // the layout the shown key was made in
   Lifetime life_;
 };
 

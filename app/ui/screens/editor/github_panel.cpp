@@ -99,14 +99,15 @@ GithubPanel::GithubPanel(QWidget* parent) : QWidget(parent) {
   empty_->setObjectName(QStringLiteral("github-empty"));
   auto* emptyColumn = new QVBoxLayout(empty_);
   emptyColumn->setContentsMargins(editor::kSidebarPadding, editor::kSectionTop * 2, editor::kSidebarPadding, 0);
-  auto* mark = new BrandMarkIcon(BrandMark::github, editor::kGithubEmptyMark, QColor(), QString(), empty_);
+  // The GitHub mark stands where the empty state would draw its own: one mark, not two.
+  auto* mark = new BrandMarkIcon(BrandMark::github, editor::kGithubEmptyMark, QColor());
   voWatch(mark, [mark] { mark->setColor(Vo::of(mark).colors.inkMuted); });
-  emptyColumn->addWidget(mark, 0, Qt::AlignHCenter);
   auto* invite = new VoEmptyState(
       VoEmptyState::Options{.body = QString(),
                             .primaryLabel = QString(),
                             .onPrimary = [this] { ignoringFailure(connectAnother(this, controller_)); },
-                            .compact = true},
+                            .compact = true,
+                            .mark = mark},
       empty_);
   followLanguage(invite, [invite](const AppLocalizations& t) {
     invite->setTexts(t.text(emptyTitle), t.text(emptyBody));

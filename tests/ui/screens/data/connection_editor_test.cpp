@@ -13,7 +13,9 @@
 #include "ui/screens/data/connection_editor_controller.h"
 #include "ui/screens/data/connection_editor_dialog.h"
 #include "ui/shell/shell_window.h"
+#include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_select.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
@@ -200,8 +202,21 @@ TEST_F(ConnectionEditorTest, TestSaysSucceededOrTheServersRefusalAndSaveHandsBac
   QTest::keyClick(window->findChild<VoTextField*>("db-tag-input")->editor(), Qt::Key_Return);
   EXPECT_NE(window->findChild<QWidget*>("db-tag-prod"), nullptr);
 
+  // A new message fades in, unless motion is reduced; its text is the new one from the start.
+  Vo moving = Vo::of(window.get());
+  moving.motion.reduced = false;
+  VoThemeScope::install(window.get(), moving);
+  auto* message = window->findChild<VoText*>("db-test-message");
+  std::optional<bool> fadingIn;
+  QObject::connect(&editor->controller().state(), &NotifierSignals::changed, message, [&] {
+    if (editor->controller().current().testMessage == QString("Connection succeeded") && !fadingIn) {
+      fadingIn = voIsCrossFading(message) && message->text() == "Connection succeeded";
+    }
+  });
   type("db-password", server->adminPassword());
   EXPECT_EQ(testMessage(), "Connection succeeded");
+  EXPECT_EQ(fadingIn, true);
+  EXPECT_TRUE(waitUntil([&] { return !voIsCrossFading(message); }));
   window->findChild<DbConnectionEditor*>()->controller().setTls(true);
   EXPECT_EQ(editor->controller().current().testMessage, "Connection succeeded") << "TLS keeps the result";
   EXPECT_TRUE(state().read(dbManagerProvider)->sessions().empty()) << "the test's session is its own";

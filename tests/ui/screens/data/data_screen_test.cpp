@@ -24,6 +24,7 @@
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_button.h"
+#include "ui/widgets/vo_cross_fade.h"
 #include "ui/widgets/vo_empty_state.h"
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text.h"
@@ -212,6 +213,68 @@ TEST_F(DataScreenTest, TheNarrowLayoutShowsThePaneOrTheWorkspace) {
   window->resize(1280, 800);
   QCoreApplication::processEvents();
   EXPECT_FALSE(screen->narrow());
+}
+
+// A change of view, of connection state or of connection cross-fades unless motion is reduced:
+// the new view is in place and under the pointer at once, the old one's picture fades out above
+// it, and in the end nothing but the new view is left, fully drawn.
+TEST_F(DataScreenTest, ViewsCrossFadeWithTheNewOneInPlaceAtOnce) {
+  const QString id = addConnection("orders db");
+  DataScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  shown<ConnectionRowView>("data-conn-row-" + id)->activate();
+  ASSERT_TRUE(ready(id));
+  ASSERT_TRUE(waitUntil([&] { return shown("data-no-table") != nullptr; }));
+  QWidget* right = screen->findChild<QWidget*>("data-right");
+  const auto body = [&] { return screen->workspace()->bodyHolder(); };
+  DataController& controller = screen->controller();
+
+  struct Switch {
+    const char* what;
+    std::function<QWidget*()> fading;  // what fades, taken before the change
+    std::function<void()> change;
+    QString shows;  // the key of the view shown afterwards
+  };
+  const std::vector<Switch> switches{
+      {"tab", body, [&] { controller.setView(id, int(DataView::query)); }, "data-sql-" + id},
+      {"tab back", body, [&] { controller.setView(id, int(DataView::rows)); }, "data-no-table"},
+      {"no connection", [&] { return right; }, [&] { controller.select(std::nullopt); }, "data-empty"},
+      {"connection", [&] { return right; }, [&] { controller.select(id); }, "data-conn-" + id},
+      {"narrow: the pane", [&] { return static_cast<QWidget*>(screen); }, [&] { controller.select(std::nullopt); },
+       "data-pane"},
+      {"narrow: the workspace", [&] { return static_cast<QWidget*>(screen); }, [&] { controller.select(id); },
+       "data-conn-" + id},
+  };
+  for (const bool reduced : {false, true}) {
+    Vo vo = Vo::of(window.get());
+    vo.motion.reduced = reduced;
+    VoThemeScope::install(window.get(), vo);
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    for (const Switch& step : switches) {
+      SCOPED_TRACE(std::string(step.what) + (reduced ? ", reduced motion" : ""));
+      if (QString(step.what).startsWith("narrow") && !screen->narrow()) {
+        window->resize(600, 800);  // a new layout shows at once
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(screen->narrow());
+        ASSERT_FALSE(voIsCrossFading(screen));
+      }
+      QWidget* target = step.fading();
+      step.change();
+      EXPECT_EQ(voIsCrossFading(target), !reduced);
+      QCoreApplication::processEvents();  // a widget added to a shown layout shows on the next turn
+      QWidget* now = shown(step.shows);
+      ASSERT_NE(now, nullptr);
+      // The old picture takes no pointer: what lies under it is the new view.
+      QWidget* parent = target->parentWidget();
+      QWidget* under = parent->childAt(now->mapTo(parent, now->rect().center()));
+      EXPECT_TRUE(under == now || now->isAncestorOf(under));
+      ASSERT_TRUE(waitUntil([&] { return !voIsCrossFading(target); }, 5s));
+      EXPECT_EQ(target->graphicsEffect(), nullptr);
+      EXPECT_EQ(shown(step.shows), now);
+    }
+  }
+  EXPECT_EQ(shown("data-state-idle"), nullptr);  // the session stayed ready throughout
 }
 
 TEST_F(DataScreenTest, Screenshots) {

@@ -18,7 +18,9 @@
 #include "ui/shell/shell_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
+#include "ui/theme/brand_mark_icon.h"
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/signal_mark.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_menu.h"
 #include "ui/widgets/vo_modal_route.h"
@@ -146,7 +148,15 @@ class GithubPanelTest : public testing::Test {
 
 TEST_F(GithubPanelTest, ATokenIsCheckedThenStoredOncePerLoginAndItsRepositoriesShow) {
   panel_ = window_.put(new GithubPanel(&window_));
-  ASSERT_TRUE(window_.findChild<QWidget*>("github-empty")->isVisible());
+  auto* empty = window_.findChild<QWidget*>("github-empty");
+  ASSERT_TRUE(empty->isVisible());
+  // One mark, GitHub's: not the empty state's own mark beside it.
+  QStringList marks;
+  for (BrandMarkIcon* m : empty->findChildren<BrandMarkIcon*>())
+    if (m->isVisible()) marks << (m->mark() == BrandMark::github ? "github" : "other brand");
+  for (SignalMark* m : empty->findChildren<SignalMark*>())
+    if (m->isVisible()) marks << "signal";
+  EXPECT_EQ(marks, QStringList{"github"});
   QTest::mouseClick(window_.findChild<QWidget*>("github-connect"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return inRoute("github-token") != nullptr; }));
 

@@ -33,6 +33,7 @@
 #include "ui/screens/vault/quick_unlock_mode_controller.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_themes.h"
+#include "ui/theme/brand_mark_icon.h"
 #include "ui/theme/terminal_palettes.h"
 #include "ui/theme/vo_theme_service.h"
 #include "ui/widgets/vo_badge.h"
@@ -58,6 +59,7 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -579,6 +581,30 @@ TEST_F(SettingsScreenTest, Screenshots) {
   shoot(window.get(), "settings-end-dark");
 }
 
+// Service marks are mostly black: on a dark theme each one, Claude's included, is painted in the
+// theme's ink.
+TEST_F(SettingsScreenTest, ServiceMarksArePaintedInTheInkOfADarkTheme) {
+  themed(true);
+  const QColor ink = Vo::of(screen).colors.ink;
+  ASSERT_GT(ink.lightness(), 128);
+  QStringList labels;
+  for (BrandMarkIcon* mark : screen->findChildren<BrandMarkIcon*>()) {
+    QImage image(mark->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    mark->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QColor painted;
+    for (int y = 0; y < image.height() && !painted.isValid(); ++y)
+      for (int x = 0; x < image.width() && !painted.isValid(); ++x)
+        if (image.pixelColor(x, y).alpha() == 255) painted = image.pixelColor(x, y);
+    const QString label =
+        mark->accessibleName().isEmpty() ? QString::number(int(mark->mark())) : mark->accessibleName();
+    labels << label;
+    EXPECT_EQ(painted.name().toStdString(), ink.name().toStdString()) << label.toStdString();
+  }
+  EXPECT_TRUE(labels.contains("Claude")) << labels.join(", ").toStdString();
+  EXPECT_TRUE(labels.contains("GitHub")) << labels.join(", ").toStdString();
+}
+
 // Answers every key check with the status set for it.
 class FakeKeyProvider {
  public:
@@ -846,6 +872,12 @@ TEST_F(ConnectorTest, ACodeIsLookedUpThenApprovedAndGrantsAreRevoked) {
   EXPECT_EQ(find<VoText>("connector-address")->text(), "https://api.example.com/mcp");
   ASSERT_TRUE(waitUntil([&] { return grantRows().size() == 2; }));
   shoot(window.get(), "integrations-connector");
+  if (!qEnvironmentVariable("QUORINDAL_SHOTS").isEmpty()) {
+    themed(true);
+    screen->ensureWidgetVisible(find("integration-claude"));
+    shoot(window.get(), "integrations-connector-dark");
+    themed(false);
+  }
 
   click(find("connector-confirm-code"));
   ASSERT_TRUE(waitUntil([&] { return route() && route()->findChild<VoTextField*>("mcp-code"); }));
