@@ -8,7 +8,6 @@
 #include "ui/widgets/vo_banner.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
-#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text.h"
@@ -186,19 +185,24 @@ TEST_F(DevToolsDetailsTest, AccessibilityFactsComeInTheirOrderWithThePagesWarnin
   select("#close");
   showTab(DetailTab::a11y);
   ASSERT_TRUE(qobject_cast<BrowserA11yView*>(panel->detailView()));
-  QStringList keys;
-  for (VoKeyValue* line : panel->detailView()->findChildren<VoKeyValue*>())
-    keys << line->objectName().mid(QStringLiteral("devtools-a11y-").size());
-  EXPECT_EQ(keys,
-            (QStringList{"role", "name", "focusable", "tabindex", "contrast", "lang", "aria-expanded", "aria-label"}));
-  EXPECT_EQ(inView<VoKeyValue>("devtools-a11y-name")->valueText(), "Close");
+  const auto facts = [&] {
+    QStringList out;
+    for (QLineEdit* value : panel->detailView()->findChildren<QLineEdit*>("devtools-a11y-value"))
+      out << value->parentWidget()->objectName().mid(QStringLiteral("devtools-a11y-").size()) + "=" + value->text();
+    return out;
+  };
+  const QStringList shown = facts();
+  ASSERT_EQ(shown.size(), 8) << shown.join(' ').toStdString();
+  EXPECT_EQ(shown.mid(0, 4), (QStringList{"role=button", "name=Close", "focusable=yes", "tabindex=0"}));
+  EXPECT_TRUE(shown[4].startsWith("contrast=")) << shown[4].toStdString();
+  EXPECT_EQ(shown.mid(5), (QStringList{"lang=en", "aria-expanded=false", "aria-label=Close"}));
   EXPECT_FALSE(inView("devtools-a11y-warning"));
 
   select("#pic");
   auto* banner = inView<VoBanner>("devtools-a11y-warning");
   ASSERT_TRUE(banner);
   EXPECT_EQ(banner->message()->text(), "img without alt");
-  EXPECT_EQ(inView<VoKeyValue>("devtools-a11y-role")->valueText(), "img");
+  EXPECT_EQ(facts().value(0), "role=img");
 }
 
 TEST_F(DevToolsDetailsTest, ListenersShowTheirSourceAndAnElementWithoutOneExplainsWhatIsLookedAt) {

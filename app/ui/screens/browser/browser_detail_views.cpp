@@ -10,8 +10,8 @@
 #include "ui/widgets/vo_badge.h"
 #include "ui/widgets/vo_banner.h"
 #include "ui/widgets/vo_icon_button.h"
-#include "ui/widgets/vo_inspector.h"
 #include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_paint.h"
 #include "ui/widgets/vo_segmented.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -36,6 +37,7 @@ constexpr int kComputedRow = 22;
 constexpr int kComputedName = 190;
 constexpr int kComputedSwatch = 10;
 constexpr int kListenerType = 160;
+constexpr int kA11yKey = 112;
 constexpr int kScopeWidth = 210;
 constexpr int kRowSide = 10;
 constexpr int kVariableSwatch = 12;
@@ -281,8 +283,23 @@ BrowserA11yView::BrowserA11yView(ElementDetailsPtr details, QWidget* parent)
     column()->addWidget(banner);
   }
   for (const auto& [key, value] : facts.lines) {
-    auto* line = new VoKeyValue(key, value, true, true, widget());
+    auto* line = new QWidget(widget());
     line->setObjectName(QStringLiteral("devtools-a11y-") + key);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* label = new VoText(
+        key, [](const Vo& vo) { return vo.type.label().withColor(vo.colors.inkMuted); }, line);
+    label->setFixedWidth(kA11yKey);
+    row->addWidget(label);
+    // Selectable, so a name or a ratio can be copied; the page's text stays plain.
+    auto* shown = new QLineEdit(value, line);
+    shown->setObjectName(QStringLiteral("devtools-a11y-value"));
+    shown->setReadOnly(true);
+    shown->setFrame(false);
+    shown->setCursorPosition(0);
+    voBindStockText(shown, [](const Vo& vo) { return vo.type.monoSmall().withColor(vo.colors.ink); });
+    row->addWidget(shown, 1);
     column()->addWidget(line);
   }
   if (facts.lines.isEmpty() && facts.warning.isEmpty())
