@@ -78,8 +78,8 @@ class VariableRow : public VoInteractive {
   void paintContent(QPainter& painter, const VoInteractionState& state) override {
     const Vo v = vo();
     if (state.hovered) painter.fillRect(rect(), voWithAlpha(v.colors.ink, 0.05));
-    const QFontMetrics scopeMetrics(v.type.smallMuted().font());
-    const int scopeWidth = std::min(scopeMetrics.horizontalAdvance(v_.scope) + 8, width() / 4);
+    // The same columns on every row, whatever each one's texts: the values line up.
+    const int scopeWidth = width() / 6;
     const int free = std::max(0, width() - 2 * 4 - scopeWidth);
     const int nameWidth = free * 4 / 9;
     const auto cell = [&](int x, int w, const QString& s, const VoTextStyle& style, Qt::Alignment align) {
