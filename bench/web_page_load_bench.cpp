@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMultiHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -199,7 +200,8 @@ void BM_OurTabThroughForward(benchmark::State& state) {
 }
 BENCHMARK(BM_OurTabThroughForward)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Resident memory in MB of this process and of Chromium's render processes (children).
+// Resident memory in MB of this process and of Chromium's processes: every descendant, since
+// the render processes are started by Chromium's zygote, a child of ours, not by us.
 std::pair<double, double> residentMegabytes() {
   const auto rss = [](const QString& pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -210,14 +212,23 @@ std::pair<double, double> residentMegabytes() {
     return 0.0;
   };
   const QString self = QString::number(QCoreApplication::applicationPid());
-  double children = 0;
+  QMultiHash<QString, QString> childrenOf;
   for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> fields = stat.readAll().split(' ');
-    if (fields.size() > 3 && fields[3] == self.toUtf8()) children += rss(pid);
+    // The parent follows the command name, which is in parentheses and may hold spaces.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1) childrenOf.insert(QString::fromLatin1(fields[1]), pid);
   }
-  return {rss(self), children};
+  double descendants = 0;
+  QStringList pending = childrenOf.values(self);
+  while (!pending.isEmpty()) {
+    const QString pid = pending.takeLast();
+    descendants += rss(pid);
+    pending += childrenOf.values(pid);
+  }
+  return {rss(self), descendants};
 }
 
 void BM_TenTabsMemory(benchmark::State& state) {
