@@ -139,10 +139,15 @@ double tabLoad(WebPage& page, const QString& url) {
 }
 
 struct Tab {
-  std::unique_ptr<InAppWebHost> host = std::make_unique<InAppWebHost>();
+  std::unique_ptr<InAppWebHost> ownHost;
   std::unique_ptr<WebPage> page = std::make_unique<WebPage>(QStringLiteral("web-1"), QString());
   std::unique_ptr<QWidget> view;
-  Tab() {
+  // The program has one host for all its tabs; a tab measured alone has its own.
+  explicit Tab(InAppWebHost* host = nullptr) {
+    if (!host) {
+      ownHost = std::make_unique<InAppWebHost>();
+      host = ownHost.get();
+    }
     view.reset(host->buildView(*page, nullptr));
     view->resize(1200, 800);
     view->show();
@@ -237,6 +242,8 @@ void BM_TenTabsMemory(benchmark::State& state) {
     const bool bare = state.range(0) == 1;
     QWebEngineProfile profile;
     std::vector<std::unique_ptr<QWebEngineView>> views;
+    // One host for the ten tabs, as in the program; none beside the bare views.
+    const std::unique_ptr<InAppWebHost> host = bare ? nullptr : std::make_unique<InAppWebHost>();
     std::vector<std::unique_ptr<Tab>> tabs;
     for (int i = 0; i < 10; ++i) {
       if (bare) {
@@ -246,7 +253,7 @@ void BM_TenTabsMemory(benchmark::State& state) {
         bareLoad(*view, QUrl(url));
         views.push_back(std::move(view));
       } else {
-        auto tab = std::make_unique<Tab>();
+        auto tab = std::make_unique<Tab>(host.get());
         tabLoad(*tab->page, url);
         tabs.push_back(std::move(tab));
       }
