@@ -149,13 +149,13 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
   // The same request timed inside the page once per evaluation, as the tools send it.
   std::vector<double> single;
   for (int i = 0; i < 20; ++i) {
-    single.push_back(test::runTask(tab.page->engine()->evaluate(
-                                       QStringLiteral("(function () { var t = performance.now();"
-                                                      " __qInspector.call({m: 'children', id: '%1'});"
-                                                      " return String(performance.now() - t); })()")
-                                           .arg(body)))
-                         .value_or(QStringLiteral("-1"))
-                         .toDouble());
+    single.push_back(
+        test::runTask(tab.page->engine()->evaluate(QStringLiteral("(function () { var t = performance.now();"
+                                                                  " __qInspector.call({m: 'children', id: '%1'});"
+                                                                  " return String(performance.now() - t); })()")
+                                                       .arg(body)))
+            .value_or(QStringLiteral("-1"))
+            .toDouble());
   }
   std::sort(single.begin(), single.end());
   state.counters["in_page_single_ms"] = single[single.size() / 2];
