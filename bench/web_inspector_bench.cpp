@@ -146,6 +146,19 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
                             .arg(body)))
           .value_or(QStringLiteral("-1"));
   state.counters["in_page_ms"] = inPage.toDouble();
+  // The same request timed inside the page once per evaluation, as the tools send it.
+  std::vector<double> single;
+  for (int i = 0; i < 20; ++i) {
+    single.push_back(
+        test::runTask(tab.page->engine()->evaluate(QStringLiteral("(function () { var t = performance.now();"
+                                                                  " __qInspector.call({m: 'children', id: '%1'});"
+                                                                  " return String(performance.now() - t); })()")
+                                                       .arg(body)))
+            .value_or(QStringLiteral("-1"))
+            .toDouble());
+  }
+  std::sort(single.begin(), single.end());
+  state.counters["in_page_single_ms"] = single[single.size() / 2];
   // Of which: the computed style that tells a hidden row, read for each of the body's children.
   const QString styles =
       test::runTask(tab.page->engine()->evaluate(
@@ -183,6 +196,30 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
   }
   std::sort(read.begin(), read.end());
   state.counters["read_ms"] = read[read.size() / 2];
+  // Of which: the JSON text parsed alone, the records made from the parsed value, and the
+  // parsed value freed.
+  std::vector<double> parsed;
+  std::vector<double> records;
+  std::vector<double> freed;
+  for (int i = 0; i < 20; ++i) {
+    std::optional<Json> json;
+    parsed.push_back(millisecondsOf([&] { json = parseInspectorReply(reply); }));
+    records.push_back(millisecondsOf([&] {
+      qsizetype n = 0;
+      if (json && json->is_array()) {
+        for (const Json& item : *json) n += DomNode::fromJson(item) ? 1 : 0;
+      }
+      benchmark::DoNotOptimize(n);
+    }));
+    freed.push_back(millisecondsOf([&] { json.reset(); }));
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["parse_ms"] = median(parsed);
+  state.counters["records_ms"] = median(records);
+  state.counters["free_ms"] = median(freed);
   report(state, times);
 }
 BENCHMARK(BM_WarmChildrenOfTheBody)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);

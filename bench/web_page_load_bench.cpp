@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMultiHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -138,10 +139,15 @@ double tabLoad(WebPage& page, const QString& url) {
 }
 
 struct Tab {
-  std::unique_ptr<InAppWebHost> host = std::make_unique<InAppWebHost>();
+  std::unique_ptr<InAppWebHost> ownHost;
   std::unique_ptr<WebPage> page = std::make_unique<WebPage>(QStringLiteral("web-1"), QString());
   std::unique_ptr<QWidget> view;
-  Tab() {
+  // The program has one host for all its tabs; a tab measured alone has its own.
+  explicit Tab(InAppWebHost* host = nullptr) {
+    if (!host) {
+      ownHost = std::make_unique<InAppWebHost>();
+      host = ownHost.get();
+    }
     view.reset(host->buildView(*page, nullptr));
     view->resize(1200, 800);
     view->show();
@@ -199,7 +205,8 @@ void BM_OurTabThroughForward(benchmark::State& state) {
 }
 BENCHMARK(BM_OurTabThroughForward)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Resident memory in MB of this process and of Chromium's render processes (children).
+// Resident memory in MB of this process and of Chromium's processes: every descendant, since
+// the render processes are started by Chromium's zygote, a child of ours, not by us.
 std::pair<double, double> residentMegabytes() {
   const auto rss = [](const QString& pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -210,14 +217,23 @@ std::pair<double, double> residentMegabytes() {
     return 0.0;
   };
   const QString self = QString::number(QCoreApplication::applicationPid());
-  double children = 0;
+  QMultiHash<QString, QString> childrenOf;
   for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> fields = stat.readAll().split(' ');
-    if (fields.size() > 3 && fields[3] == self.toUtf8()) children += rss(pid);
+    // The parent follows the command name, which is in parentheses and may hold spaces.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1) childrenOf.insert(QString::fromLatin1(fields[1]), pid);
   }
-  return {rss(self), children};
+  double descendants = 0;
+  QStringList pending = childrenOf.values(self);
+  while (!pending.isEmpty()) {
+    const QString pid = pending.takeLast();
+    descendants += rss(pid);
+    pending += childrenOf.values(pid);
+  }
+  return {rss(self), descendants};
 }
 
 void BM_TenTabsMemory(benchmark::State& state) {
@@ -226,6 +242,8 @@ void BM_TenTabsMemory(benchmark::State& state) {
     const bool bare = state.range(0) == 1;
     QWebEngineProfile profile;
     std::vector<std::unique_ptr<QWebEngineView>> views;
+    // One host for the ten tabs, as in the program; none beside the bare views.
+    const std::unique_ptr<InAppWebHost> host = bare ? nullptr : std::make_unique<InAppWebHost>();
     std::vector<std::unique_ptr<Tab>> tabs;
     for (int i = 0; i < 10; ++i) {
       if (bare) {
@@ -235,7 +253,7 @@ void BM_TenTabsMemory(benchmark::State& state) {
         bareLoad(*view, QUrl(url));
         views.push_back(std::move(view));
       } else {
-        auto tab = std::make_unique<Tab>();
+        auto tab = std::make_unique<Tab>(host.get());
         tabLoad(*tab->page, url);
         tabs.push_back(std::move(tab));
       }

@@ -83,7 +83,7 @@ TEST_F(BrowserScreenshots, TheDeveloperToolsBelowAndRightOfAPageLightAndDark) {
   }
 }
 
-TEST_F(BrowserScreenshots, TheStyleTabsAndTheColourDialogLightAndDark) {
+TEST_F(BrowserScreenshots, TheStyleAndReadingTabsAndTheColourDialogLightAndDark) {
   const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
   if (folder.isEmpty()) GTEST_SKIP() << "QUORINDAL_SCREENSHOTS names no folder";
   QDir().mkpath(folder);
@@ -94,7 +94,8 @@ TEST_F(BrowserScreenshots, TheStyleTabsAndTheColourDialogLightAndDark) {
                "border:1px solid var(--brand);color:var(--brand);background:rgba(30,136,229,.08) !important}"
                ".cards{color:#333}"
                "@keyframes pulse{from{opacity:.4}to{opacity:1}} .cards div{animation:pulse 2s infinite alternate}"
-               "</style></head><body><div class='cards' style='border-radius:6px'><div>One</div><div>Two</div>"
+               "</style></head><body><div class='cards' style='border-radius:6px' onclick='void 0' "
+               "aria-label='Cards'><div>One</div><div>Two</div>"
                "<div>Three</div></div></body></html>");
   window->resize(1280, 860);
   for (const char* themeId : {"papier", "graphite"}) {
@@ -110,8 +111,9 @@ TEST_F(BrowserScreenshots, TheStyleTabsAndTheColourDialogLightAndDark) {
     auto* panel = qobject_cast<BrowserInspectorPanel*>(screen->dockedTools()->view());
     ASSERT_TRUE(panel);
     VoTabs* detailTabs = panel->details()->findChild<VoTabs*>();
-    const QList<std::pair<int, const char*>> shots{
-        {0, "rules"}, {2, "box"}, {4, "layout"}, {5, "fonts"}, {6, "animations"}};
+    const QList<std::pair<int, const char*>> shots{{0, "rules"},      {1, "computed"}, {2, "box"},
+                                                   {3, "variables"},  {4, "layout"},   {5, "fonts"},
+                                                   {6, "animations"}, {7, "a11y"},     {8, "listeners"}};
     for (const auto& [index, name] : shots) {
       detailTabs->tab(index)->activate();
       QTest::qWait(1200);

@@ -149,6 +149,16 @@ const Text restart{"devtools.restart", "Restart", "Recommencer"};
 const Text speed{"devtools.speed", "Speed", "Vitesse"};
 const Text noAnimation{"devtools.noAnimation", "No animation is running on the page.",
                        "Aucune animation en cours sur la page."};
+const Text filterComputed{"devtools.filterComputed", "Filter computed properties", "Filtrer les propriétés calculées"};
+const Text scopeElement{"devtools.scopeElement", "Element", "Élément"};
+const Text scopePage{"devtools.scopePage", "Page", "Page"};
+const Text variablesNote{"devtools.variablesNote",
+                         "Each change applies live to the page; reloading the page removes it.",
+                         "Chaque modification s'applique en direct à la page ; recharger la page la retire."};
+const Text noListeners{
+    "devtools.noListeners",
+    "No detectable listener: on* attributes, on* properties, React, Vue and jQuery are inspected.",
+    "Aucun écouteur détectable : attributs on*, propriétés on*, React, Vue et jQuery sont inspectés."};
 const CountedText fontUses{"devtools.fontUses",
                            {.zero = "no elements", .one = "1 element", .other = "{count} elements"},
                            {.zero = "aucun élément", .one = "1 élément", .other = "{count} éléments"}};

@@ -136,6 +136,11 @@ extern const Text play;
 extern const Text restart;
 extern const Text speed;
 extern const Text noAnimation;
+extern const Text filterComputed;
+extern const Text scopeElement;
+extern const Text scopePage;
+extern const Text variablesNote;
+extern const Text noListeners;
 extern const CountedText fontUses;
 
 }  // namespace quorindal::devtools_texts

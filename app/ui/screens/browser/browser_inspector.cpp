@@ -3,6 +3,7 @@
 #include "core/ignoring_failure.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "ui/screens/browser/browser_detail_views.h"
 #include "ui/screens/browser/browser_devtools_parts.h"
 #include "ui/screens/browser/browser_devtools_texts.h"
 #include "ui/screens/browser/browser_dialogs.h"
@@ -28,7 +29,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -690,7 +690,6 @@ void BrowserInspectorPanel::showPane() {
     tabs_ = nullptr;
     content_ = nullptr;
     prompt_ = nullptr;
-    text_ = nullptr;
     view_ = nullptr;
     viewTab_.reset();
     headerRow_ = nullptr;
@@ -772,28 +771,8 @@ void BrowserInspectorPanel::showPane() {
       prompt_->setObjectName(QStringLiteral("devtools-select-prompt"));
       prompt_->setAlignment(Qt::AlignCenter);
       prompt_->setContentsMargins(16, 16, 16, 16);
-      text_ = new QPlainTextEdit(content_);
-      text_->setObjectName(QStringLiteral("devtools-detail-text"));
-      text_->setReadOnly(true);
-      text_->setFrameShape(QFrame::NoFrame);
-      text_->setLineWrapMode(QPlainTextEdit::NoWrap);
       content_->addWidget(prompt_);
-      content_->addWidget(text_);
       column->addWidget(content_, 1);
-      const auto textLook = [text = text_] {
-        const Vo vo = Vo::of(text);
-        text->setFont(vo.type.monoSmall().font());
-        text->document()->setDefaultFont(vo.type.monoSmall().font());
-        for (QWidget* w : {static_cast<QWidget*>(text), text->viewport()}) {
-          QPalette palette = w->palette();
-          palette.setColor(QPalette::Base, vo.colors.surface);
-          palette.setColor(QPalette::Window, vo.colors.surface);
-          palette.setColor(QPalette::Text, vo.colors.ink);
-          w->setPalette(palette);
-        }
-      };
-      textLook();
-      voWatch(text_, textLook);
       connect(&page_->inspector().selected, &NotifierSignals::changed, details_, [this] { showDetails(); });
       showDetails();
     }
@@ -815,22 +794,7 @@ void BrowserInspectorPanel::showDetails() {
     content_->setCurrentWidget(prompt_);
     return;
   }
-  if (showView(tab, selected)) return;
-  dropView();
-  content_->setCurrentWidget(text_);
-  if (tab == DetailTab::variables) {
-    text_->setPlainText(selected ? detailsText(tab, *selected) : QString());
-    // The page-wide list comes from the page itself.
-    const LifetimeGuard guard = life_.guard();
-    [](BrowserInspectorPanel* panel, LifetimeGuard guard, DetailTab tab, WebInspector& inspector) -> QCoro::Task<void> {
-      QCoro::Task<QList<CssVariable>> asking = inspector.allVariables();
-      const QList<CssVariable> all = co_await std::move(asking);
-      if (guard.gone() || !panel->text_ || panel->model_->tab.value() != tab) co_return;
-      panel->text_->setPlainText(variablesText(all));
-    }(this, guard, tab, page_->inspector());
-    return;
-  }
-  text_->setPlainText(detailsText(tab, *selected));
+  showView(tab, selected);
 }
 
 void BrowserInspectorPanel::dropView() {
@@ -842,41 +806,58 @@ void BrowserInspectorPanel::dropView() {
   viewTab_.reset();
 }
 
-bool BrowserInspectorPanel::showView(DetailTab tab, const ElementDetailsPtr& selected) {
-  // The page-wide tabs keep their state while other elements are selected; the element's own
-  // tabs are built again from each new details, the keyboard focus kept on the same control.
-  if (tab == DetailTab::fonts || tab == DetailTab::animations) {
+void BrowserInspectorPanel::showView(DetailTab tab, const ElementDetailsPtr& selected) {
+  // The page-wide tabs and the computed list keep their state (lists read from the page, a
+  // filter) while other elements are selected; the element's other tabs are built again from
+  // each new details, the keyboard focus kept on the same control.
+  if (tab == DetailTab::fonts || tab == DetailTab::animations || tab == DetailTab::variables ||
+      tab == DetailTab::computed) {
     if (viewTab_ != tab) {
       dropView();
       if (tab == DetailTab::fonts)
         view_ = new BrowserFontsView(page_, content_);
-      else
+      else if (tab == DetailTab::animations)
         view_ = new BrowserAnimationsView(page_, content_);
+      else if (tab == DetailTab::variables)
+        view_ = new BrowserVariablesView(page_, selected, content_);
+      else
+        view_ = new BrowserComputedView(content_);
       viewTab_ = tab;
       content_->addWidget(view_);
     }
     if (auto* fonts = qobject_cast<BrowserFontsView*>(view_)) fonts->setDetails(selected);
+    if (auto* variables = qobject_cast<BrowserVariablesView*>(view_)) variables->setDetails(selected);
+    if (auto* computed = qobject_cast<BrowserComputedView*>(view_)) computed->setDetails(selected);
     content_->setCurrentWidget(view_);
-    return true;
+    return;
   }
-  if (tab != DetailTab::rules && tab != DetailTab::box && tab != DetailTab::layout) return false;
   QString focused;
   if (QWidget* focus = QApplication::focusWidget(); focus && view_ && view_->isAncestorOf(focus))
     focused = focus->objectName();
   dropView();
-  if (tab == DetailTab::rules)
-    view_ = new BrowserRulesView(page_, selected, content_);
-  else if (tab == DetailTab::box)
-    view_ = new BrowserBoxView(page_, selected, content_);
-  else
-    view_ = new BrowserLayoutView(page_, selected, content_);
+  switch (tab) {
+    case DetailTab::rules:
+      view_ = new BrowserRulesView(page_, selected, content_);
+      break;
+    case DetailTab::box:
+      view_ = new BrowserBoxView(page_, selected, content_);
+      break;
+    case DetailTab::layout:
+      view_ = new BrowserLayoutView(page_, selected, content_);
+      break;
+    case DetailTab::a11y:
+      view_ = new BrowserA11yView(selected, content_);
+      break;
+    default:
+      view_ = new BrowserListenersView(selected, content_);
+      break;
+  }
   viewTab_ = tab;
   content_->addWidget(view_);
   content_->setCurrentWidget(view_);
   if (!focused.isEmpty()) {
     if (QWidget* again = view_->findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
   }
-  return true;
 }
 
 }  // namespace quorindal

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class QPlainTextEdit;
 class QStackedWidget;
 
 namespace quorindal {
@@ -85,8 +84,8 @@ class BrowserInspectorPanel : public QWidget {
   void showToggles();
   void showPane();
   void showDetails();
-  // The tab's own view in place of the plain text; false for a tab that still reads as text.
-  bool showView(DetailTab tab, const ElementDetailsPtr& selected);
+  // Shows the tab's view for the selected element, or for none on the page-wide tabs.
+  void showView(DetailTab tab, const ElementDetailsPtr& selected);
   void dropView();
 
   std::shared_ptr<WebPage> page_;
@@ -107,7 +106,6 @@ class BrowserInspectorPanel : public QWidget {
   VoText* header_ = nullptr;
   VoText* size_ = nullptr;
   QWidget* headerRow_ = nullptr;
-  QPlainTextEdit* text_ = nullptr;
   QWidget* view_ = nullptr;
   std::optional<DetailTab> viewTab_;
   Lifetime life_;

@@ -64,12 +64,6 @@ class InspectorPanelModel {
 
 namespace quorindal {
 
-// What a details tab lists for the selected element, as plain lines: the page's own text is
-// never read as markup.
-QString detailsText(DetailTab tab, const ElementDetails& details);
-QString variablesText(const QList<CssVariable>& variables);
-QString fontsText(const QList<FontInfo>& fonts);
-QString animationsText(const QList<PageAnimation>& animations);
 // "320 × 48": the element's rounded width and height.
 QString elementSizeText(const ElementDetails& details);
 

@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "ui/screens/browser/browser_console_model.h"
+#include "ui/screens/browser/browser_detail_models.h"
 #include "ui/screens/browser/browser_devtools_model.h"
 #include "ui/screens/browser/browser_dom_tree_model.h"
 #include "ui/screens/browser/browser_inspector_model.h"
@@ -400,6 +401,131 @@ TEST(CssColorTest, OpaqueColoursWriteAsHexAndOthersAsRgba) {
   EXPECT_EQ(cssOf(QColor::fromRgbF(1, 0, 0, 0.5)), QStringLiteral("rgba(255, 0, 0, 0.5)"));
   EXPECT_TRUE(cssOf(QColor::fromRgbF(0, 0, 1, 0.995)).endsWith(QStringLiteral(", 1.0)")));
   EXPECT_EQ(cssOf(QColor::fromRgbF(0, 0, 1, 0)), QStringLiteral("rgba(0, 0, 255, 0.0)"));
+}
+
+TEST(ComputedRowsTest, TheFilterMatchesNamesOrValuesWhateverTheCaseAndEmptyValuesNeverShow) {
+  const TextPairs computed{{"width", "120px"}, {"color", "rgb(10, 20, 30)"},         {"-webkit-locale", "auto"},
+                           {"content", ""},    {"background-color", "RGB(1, 2, 3)"}, {"font-family", "Foo, serif"}};
+  const auto names = [&](const QString& filter) {
+    QStringList out;
+    for (const auto& [name, value] : computedRows(computed, filter)) out << name;
+    return out;
+  };
+  const std::pair<const char*, QStringList> cases[] = {
+      // Character-code order: the prefixed names first; the empty value is never a row.
+      {"", {"-webkit-locale", "background-color", "color", "font-family", "width"}},
+      {"  COLOR ", {"background-color", "color"}},
+      {"20, 30", {"color"}},             // only the value holds it
+      {"rgb(1,", {"background-color"}},  // a value in capitals still matches
+      {"content", {}},
+      {"serif", {"font-family"}},
+  };
+  for (const auto& [filter, expected] : cases) EXPECT_EQ(names(filter), expected) << filter;
+  EXPECT_EQ(computedCopyText({"color", "red"}), QStringLiteral("color: red;"));
+}
+
+TEST(A11yFactsTest, TheWarningStandsApartAndKnownKeysComeFirstThenTheOthersByName) {
+  const std::pair<TextPairs, A11yFacts> cases[] = {
+      {{{"warning", "img without alt"}, {"role", "img"}, {"name", ""}}, {"img without alt", {{"role", "img"}}}},
+      {{{"lang", "fr"},
+        {"aria-label", "Close"},
+        {"contrast", "4.5:1"},
+        {"aria-expanded", "false"},
+        {"role", "button"},
+        {"focusable", "yes"},
+        {"name", "Close"},
+        {"tabindex", "0"}},
+       {QString(),
+        {{"role", "button"},
+         {"name", "Close"},
+         {"focusable", "yes"},
+         {"tabindex", "0"},
+         {"contrast", "4.5:1"},
+         {"lang", "fr"},
+         {"aria-expanded", "false"},
+         {"aria-label", "Close"}}}},
+      {{}, {}},
+  };
+  for (const auto& [a11y, expected] : cases) EXPECT_EQ(a11yFacts(a11y), expected);
+}
+
+// The variables of a page answering "allVars" and "setVar" as the script would; what was set is
+// recorded with the element it went to.
+class VariablesModelTest : public ::testing::Test {
+ protected:
+  VariablesModelTest() {
+    page.useClock(clock);
+    page.attach(&engine);
+    engine.reply = [this](const Json& request) -> std::optional<QString> {
+      const std::string m = request.value("m", "");
+      if (m == "allVars") {
+        ++loads;
+        return QStringLiteral(R"([{"name":"--accent","value":"#FF0000","scope":":root"},)"
+                              R"({"name":"--gap","value":"4px","scope":".grid"}])");
+      }
+      if (m == "setVar") {
+        sets << QString::fromStdString(request["name"].get<std::string>()) + "=" +
+                    QString::fromStdString(request["value"].get<std::string>()) + "@" +
+                    (request["id"].is_string() ? QString::fromStdString(request["id"].get<std::string>()) : "root");
+        return QStringLiteral("{\"ok\":true}");
+      }
+      return std::nullopt;
+    };
+  }
+  static ElementDetailsPtr element(const char* id) {
+    auto details = std::make_shared<ElementDetails>();
+    details->id = id;
+    details->vars = {{"--accent", "#FF0000", ".card"}, {"--Pad", "2PX", ".card"}};
+    return details;
+  }
+  static QStringList names(const QList<CssVariable>& vars) {
+    QStringList out;
+    for (const CssVariable& v : vars) out << v.name;
+    return out;
+  }
+
+  ManualClock clock;
+  InspectorEngine engine;
+  WebPage page{QStringLiteral("t1"), QString()};
+  int loads = 0;
+  QStringList sets;
+};
+
+TEST_F(VariablesModelTest, WithoutAnElementThePageListShowsAndChangesGoToTheRootElement) {
+  VariablesModel model(page.inspector(), nullptr);
+  EXPECT_TRUE(model.pageScope.value());
+  EXPECT_TRUE(model.shown().isEmpty());  // nothing until the page answers
+  runTask(model.load());
+  EXPECT_EQ(names(model.shown()), (QStringList{"--accent", "--gap"}));
+  EXPECT_EQ(model.target(), std::nullopt);
+  runTask(model.add("  spacing ", "8px"));
+  runTask(model.add("--ready", "1"));
+  EXPECT_EQ(sets, (QStringList{"--spacing=8px@root", "--ready=1@root"}));
+  EXPECT_EQ(loads, 3);  // each change reads the page's list again
+}
+
+TEST_F(VariablesModelTest, AnElementShowsItsOwnUntilThePageIsChosenAndTheFilterReadsNamesAndValues) {
+  VariablesModel model(page.inspector(), element("7"));
+  EXPECT_FALSE(model.pageScope.value());
+  runTask(model.load());
+  EXPECT_EQ(names(model.shown()), (QStringList{"--accent", "--Pad"}));
+  EXPECT_EQ(model.target(), std::optional<QString>("7"));
+  model.filter.set(" 2px ");  // a value in capitals
+  EXPECT_EQ(names(model.shown()), (QStringList{"--Pad"}));
+  model.filter.set("ACC");
+  EXPECT_EQ(names(model.shown()), (QStringList{"--accent"}));
+  // A live try sends without reading the list; the page scope aims at the root element.
+  runTask(model.set("--accent", "blue", false));
+  model.pageScope.set(true);
+  EXPECT_EQ(names(model.shown()), (QStringList{"--accent"}));
+  runTask(model.set("--accent", "green"));
+  EXPECT_EQ(sets, (QStringList{"--accent=blue@7", "--accent=green@root"}));
+  EXPECT_EQ(loads, 2);
+  // The selection going away leaves nothing of the element to show.
+  model.pageScope.set(false);
+  model.setDetails(nullptr);
+  EXPECT_TRUE(model.shown().isEmpty());
+  EXPECT_EQ(model.target(), std::nullopt);
 }
 
 }  // namespace
