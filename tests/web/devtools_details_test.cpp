@@ -1,4 +1,4 @@
-#include "browser_fixture.h"
+#include "inspector_page_fixture.h"
 
 #include "ui/screens/browser/browser_detail_views.h"
 #include "ui/screens/browser/browser_devtools.h"
@@ -34,47 +34,16 @@ const QByteArray kDetailsPage =
     "</body></html>";
 
 // The inspector's computed, variables, accessibility and listener tabs on a real page.
-class DevToolsDetailsTest : public BrowserFixture {
+class DevToolsDetailsTest : public InspectorPageFixture {
  protected:
   void SetUp() override {
-    BrowserFixture::SetUp();
-    server.serve("/details.html", kDetailsPage);
-    page = tabs().newTab(true, server.url("/details.html"));
-    ASSERT_TRUE(loaded(*page, "/details.html"));
-    screen->model().toggleDevTools(false);
-    QCoreApplication::processEvents();
-    panel = qobject_cast<BrowserInspectorPanel*>(screen->dockedTools()->view());
-    ASSERT_TRUE(panel);
-  }
-  void select(const QString& css) {
-    const QList<SearchHit> hits = runTask(page->inspector().search(css));
-    ASSERT_FALSE(hits.isEmpty()) << css.toStdString();
-    runTask(page->inspector().select(hits.first().id));
-    QCoreApplication::processEvents();
-  }
-  void showTab(DetailTab tab) {
-    VoTabs* tabs = panel->details()->findChild<VoTabs*>();
-    ASSERT_TRUE(tabs);
-    tabs->tab(int(std::find(kDetailTabs.begin(), kDetailTabs.end(), tab) - kDetailTabs.begin()))->activate();
-    QCoreApplication::processEvents();
-  }
-  template <class T = QWidget>
-  T* inView(const QString& name) {
-    return panel->detailView() ? panel->detailView()->findChild<T*>(name) : nullptr;
-  }
-  static QWidget* modal(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = top->findChild<QWidget*>(name); found && found->isVisible()) return found;
-    }
-    return nullptr;
+    InspectorPageFixture::SetUp();
+    openPage("/details.html", kDetailsPage);
   }
   QString js(const QString& script) { return eval(*page, script); }
   QString variableOf(const QString& target, const QString& name) {
     return js(QStringLiteral("getComputedStyle(%1).getPropertyValue('%2').trim()").arg(target, name));
   }
-
-  std::shared_ptr<WebPage> page;
-  BrowserInspectorPanel* panel = nullptr;
 };
 
 TEST_F(DevToolsDetailsTest, TheComputedFilterCountsItsRowsFollowsTheSelectionAndTheKeyboardCopiesARow) {

@@ -1,4 +1,4 @@
-#include "browser_fixture.h"
+#include "inspector_page_fixture.h"
 
 #include "ui/screens/browser/browser_color_dialog.h"
 #include "ui/screens/browser/browser_devtools.h"
@@ -37,40 +37,11 @@ const QByteArray kStylePage =
 
 // The style tabs of the inspector on a real page: each change reaches the page, and the tab is
 // built again from what the page then reports.
-class DevToolsStylesTest : public BrowserFixture {
+class DevToolsStylesTest : public InspectorPageFixture {
  protected:
   void SetUp() override {
-    BrowserFixture::SetUp();
-    server.serve("/style.html", kStylePage);
-    page = tabs().newTab(true, server.url("/style.html"));
-    ASSERT_TRUE(loaded(*page, "/style.html"));
-    screen->model().toggleDevTools(false);
-    QCoreApplication::processEvents();
-    panel = qobject_cast<BrowserInspectorPanel*>(screen->dockedTools()->view());
-    ASSERT_TRUE(panel);
-  }
-  // Selects the page's element that the selector names, as a search hit would.
-  void select(const QString& css) {
-    const QList<SearchHit> hits = runTask(page->inspector().search(css));
-    ASSERT_FALSE(hits.isEmpty()) << css.toStdString();
-    runTask(page->inspector().select(hits.first().id));
-    QCoreApplication::processEvents();
-  }
-  void showTab(DetailTab tab) {
-    VoTabs* tabs = panel->details()->findChild<VoTabs*>();
-    ASSERT_TRUE(tabs);
-    tabs->tab(int(std::find(kDetailTabs.begin(), kDetailTabs.end(), tab) - kDetailTabs.begin()))->activate();
-    QCoreApplication::processEvents();
-  }
-  template <class T = QWidget>
-  T* inView(const QString& name) {
-    return panel->detailView() ? panel->detailView()->findChild<T*>(name) : nullptr;
-  }
-  static QWidget* modal(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = top->findChild<QWidget*>(name); found && found->isVisible()) return found;
-    }
-    return nullptr;
+    InspectorPageFixture::SetUp();
+    openPage("/style.html", kStylePage);
   }
   QString computed(const QString& id, const QString& property) {
     return eval(
@@ -84,9 +55,6 @@ class DevToolsStylesTest : public BrowserFixture {
     }
     return {};
   }
-
-  std::shared_ptr<WebPage> page;
-  BrowserInspectorPanel* panel = nullptr;
 };
 
 TEST_F(DevToolsStylesTest, AnElementWithoutRulesShowsItsEmptyInlineCardAndTheNote) {

@@ -153,7 +153,7 @@ QCoro::Task<int> SystemLocalDevice::removeAuthorizedLines(std::function<bool(con
 }
 
 QCoro::Task<void> SystemLocalDevice::replaceAuthorizedLines(std::function<bool(const QString&)> select,
-                                                             QStringList lines) {
+                                                            QStringList lines) {
   QList<QString> prefixes;
   for (const QString& line : lines) {
     const std::optional<QString> prefix = AuthorizedKeyLines::keyPrefixOfLine(line);

@@ -42,9 +42,9 @@ QCoro::Task<void> RemoteMirror::scan() {
   DeviceSettingsController* device = services_.deviceSettings();
   if (!device || !device->settings().loaded || !device->settings().mirrorRemote) co_return;
   const Timestamp now = Timestamp::fromDateTime(services_.clock->now());
-  const QList<LiveSessionItemPtr> records = sessionsToMirror(
-      LiveSessionItem::visible(vault->allOf<LiveSessionItem>(), now), share->localHostId(), services_.deviceId(), now,
-      opened_);
+  const QList<LiveSessionItemPtr> records =
+      sessionsToMirror(LiveSessionItem::visible(vault->allOf<LiveSessionItem>(), now), share->localHostId(),
+                       services_.deviceId(), now, opened_);
   if (records.isEmpty()) co_return;
   busy_ = true;
   const LifetimeGuard guard = life_.guard();

@@ -68,10 +68,10 @@ QCoro::Task<void> FakeLocalShareActions::authorize(std::optional<QString> keyId)
     SshKeyItem::Fields f;
     f.label = QStringLiteral("Quorindal ") + kComputerName;
     f.algorithm = SshKeyAlgorithm::ed25519;
-    f.publicKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDemoKeyOfThisComputerNotUsable0000000 @quorindal ") +
-                  kComputerName;
-    f.privateKey = QStringLiteral(
-        "-----BEGIN OPENSSH PRIVATE KEY-----\nfake\n-----END OPENSSH PRIVATE KEY-----\n");
+    f.publicKey =
+        QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDemoKeyOfThisComputerNotUsable0000000 @quorindal ") +
+        kComputerName;
+    f.privateKey = QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nfake\n-----END OPENSSH PRIVATE KEY-----\n");
     f.fingerprintSha256 = QStringLiteral("SHA256:Qm9yZGluYWxEZW1vVGhpc0NvbXB1dGVyS2V5MDA");
     f.comment = QStringLiteral("@quorindal ") + kComputerName;
     f.createdOnDevice = kComputerName;

@@ -132,9 +132,8 @@ QCoro::Task<SessionLink> FakeSessionLinker::link(TerminalSession& session, QList
   if (!fake || fake->state() != LinkState::connected) {
     co_return link.copyWith({.state = SessionLinkState::failed, .errorCode = QStringLiteral("not_connected")});
   }
-  const bool anyProvisioning = std::any_of(link.targets.cbegin(), link.targets.cend(), [](const auto& t) {
-    return t.state == SessionLinkState::provisioning;
-  });
+  const bool anyProvisioning = std::any_of(link.targets.cbegin(), link.targets.cend(),
+                                           [](const auto& t) { return t.state == SessionLinkState::provisioning; });
   if (!anyProvisioning) {
     link = link.copyWith({.state = SessionLinkState::failed, .errorCode = QStringLiteral("no_target")});
     publish(*fake, link);

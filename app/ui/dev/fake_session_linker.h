@@ -17,7 +17,7 @@ class FakeVaultRepository;
 
 class FakeSessionLinker final : public SessionLinker {
  public:
-  static constexpr std::chrono::milliseconds kStep{250};     // provisioning or revoking one target
+  static constexpr std::chrono::milliseconds kStep{250};         // provisioning or revoking one target
   static constexpr std::chrono::milliseconds kEndedFor{12'000};  // an ended link stays shown
 
   FakeSessionLinker(FakeVaultRepository& vault, ConnectionLog& log) : vault_(vault), log_(log) {}

@@ -279,8 +279,7 @@ QCoro::Task<KeptTerminateOutcome> FakeSessionManager::terminateKeptSession(QStri
   if (!record) throw InvalidArgumentError(QStringLiteral("liveSessionId"), QStringLiteral("unknown live session"));
   const LifetimeGuard guard = life_.guard();
   for (const TerminalSessionPtr& open : sessions_.value()) {
-    if (open->persistentSessionId() != record->sessionId() || open->state() == LinkState::closed)
-      continue;
+    if (open->persistentSessionId() != record->sessionId() || open->state() == LinkState::closed) continue;
     QCoro::Task<void> ending = open->terminate();
     co_await std::move(ending);
     if (guard.gone()) co_return KeptTerminateOutcome::gone;

@@ -101,7 +101,8 @@ TEST_F(SystemLocalDeviceTest, ReplacingDropsAndAddsInOneRewrite) {
   EXPECT_EQ(keys(), "restrict " + kKey.toUtf8() + " device\n");
   EXPECT_EQ(modeOf(device.authorizedKeysPath()), 0600);
 
-  writeKeys(kOther.toUtf8() + "\n" + third.toUtf8() + " stale\n" + kKey.toUtf8() + " user's own");  // no final line feed
+  writeKeys(kOther.toUtf8() + "\n" + third.toUtf8() + " stale\n" + kKey.toUtf8() +
+            " user's own");  // no final line feed
   const ino_t before = inode();
   runTask(device.replaceAuthorizedLines(dropStale, {"restrict " + kKey + " device", "restrict " + third + " device"}));
   EXPECT_EQ(keys(), kOther.toUtf8() + "\n" + kKey.toUtf8() + " user's own\nrestrict " + third.toUtf8() + " device\n")

@@ -178,7 +178,9 @@ TEST_F(RemoteHostsTest, AMirroredTerminalOpensBesideTheOneInViewWithItsNotice) {
   EXPECT_EQ(nav().current().secondarySessionId, "fakesession3");
   QStringList ids;
   for (const VoNotice& n : notices().list()) ids << n.id;
-  EXPECT_TRUE(ids.contains("remote_terminal_opened:" + sid("second")) && ids.contains("remote_terminal_opened:" + sid("third"))) << ids.join(", ").toStdString();
+  EXPECT_TRUE(ids.contains("remote_terminal_opened:" + sid("second")) &&
+              ids.contains("remote_terminal_opened:" + sid("third")))
+      << ids.join(", ").toStdString();
 
   // Closed or not, a mirrored terminal is not opened again in this run.
   put({.sessionId = "first"});

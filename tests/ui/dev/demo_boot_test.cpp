@@ -3,7 +3,11 @@
 // out back to the real application, and the real vault and preferences untouched by the demo.
 
 #include "api/account_service.h"
+#include "api/google_sign_in_actions.h"
 #include "core/no_local_authentication.h"
+#include "core/remote_access_actions.h"
+#include "ssh/links/local_share_actions.h"
+#include "ssh/links/session_linker.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
@@ -16,10 +20,6 @@
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/dev/demo_mode.h"
-#include "api/google_sign_in_actions.h"
-#include "core/remote_access_actions.h"
-#include "ssh/links/local_share_actions.h"
-#include "ssh/links/session_linker.h"
 #include "ui/screens/account/second_factor.h"
 #include "ui/screens/welcome/welcome_sign_in_screen.h"
 #include "ui/shell/shell_root.h"

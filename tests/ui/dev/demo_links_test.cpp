@@ -3,9 +3,9 @@
 
 #include "api/account_exception.h"
 #include "api/account_service_impl.h"
+#include "core/remote_access_actions.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
-#include "core/remote_access_actions.h"
 #include "ui/dev/demo_mode.h"
 #include "ui/dev/fake_account_service.h"
 #include "ui/dev/fake_connection_log.h"
@@ -114,9 +114,9 @@ TEST_F(LinksFixture, TargetsTurnActiveOneByOneAndRevokingOneAliasKeepsTheRest) {
   QObject::connect(session.get(), &TerminalSession::linksChanged, [&] {
     if (!session->links().isEmpty()) seen << states(*session->links().last());
   });
-  const SessionLink link = ticking(clock, linker.link(*session,
-                                                      {{"db", "h-db-par-01"}, {"db", "h-db-par-02"}, {"nas", "h-nas"}},
-                                                      std::chrono::hours(1)));
+  const SessionLink link = ticking(
+      clock,
+      linker.link(*session, {{"db", "h-db-par-01"}, {"db", "h-db-par-02"}, {"nas", "h-nas"}}, std::chrono::hours(1)));
   EXPECT_EQ(link.id, "lk-1");
   EXPECT_EQ(link.state, SessionLinkState::active);
   EXPECT_EQ(link.expiresAt, link.createdAt.addSecs(3600));

@@ -1,7 +1,7 @@
 #include "ui/screens/account/second_factor.h"
 
-#include "l10n/follow_text.h"
 #include "core/remote_access_actions.h"
+#include "l10n/follow_text.h"
 #include "ui/app/account_providers.h"
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"

@@ -71,7 +71,8 @@ const Text presenceReason{"links.presenceReason", "Open a terminal on {device}",
 // Remote access settings
 namespace quorindal::links_texts {
 
-const Text remoteAccess{"links.remote.switch", "Remote access from my devices", "Accès à distance depuis mes appareils"};
+const Text remoteAccess{"links.remote.switch", "Remote access from my devices",
+                        "Accès à distance depuis mes appareils"};
 const Text remoteAccessDescription{
     "links.remote.description",
     "The devices signed in to your account (iPhone, iPad, Android, another computer) open a terminal on this computer "
@@ -90,11 +91,12 @@ const Text mirrorRemoteDescription{
     "Un terminal ouvert sur cet ordinateur depuis l'iPhone ou l'iPad apparaît en direct dans le panneau de droite."};
 const Text signInToTurnOn{"links.remote.signIn", "Sign in to your account to turn it on.",
                           "Connectez-vous à votre compte pour l'activer."};
-const Text sshServerOff{"links.remote.sshServerOff",
-                        "Install and start the OpenSSH server (openssh-server): without an SSH server, your devices "
-                        "cannot open a terminal here.",
-                        "Installez et démarrez le serveur OpenSSH (openssh-server) : sans serveur SSH, vos appareils ne "
-                        "peuvent pas ouvrir de terminal ici."};
+const Text sshServerOff{
+    "links.remote.sshServerOff",
+    "Install and start the OpenSSH server (openssh-server): without an SSH server, your devices "
+    "cannot open a terminal here.",
+    "Installez et démarrez le serveur OpenSSH (openssh-server) : sans serveur SSH, vos appareils ne "
+    "peuvent pas ouvrir de terminal ici."};
 // No settings pane starts the SSH server here: the button copies the command that does.
 const Text openRemoteLogin{"links.openRemoteLogin", "Copy the OpenSSH server command",
                            "Copier la commande du serveur OpenSSH"};
@@ -103,11 +105,12 @@ const Text cannotWriteAuthorizedKeys{"links.cannotWriteAuthorizedKeys",
                                      "Impossible d'écrire ~/.ssh/authorized_keys sur cet appareil."};
 const Text authorizingDevices{"links.remote.authorizing", "Authorizing your devices…",
                               "Autorisation de vos appareils en cours…"};
-const Text installTmuxNote{"links.remote.installTmuxNote",
-                           "Install tmux for resuming and mirroring the sessions opened from your devices. Without it "
-                           "they only show under « On your other devices », with no resume.",
-                           "Installez tmux pour la reprise et le miroir des sessions ouvertes depuis vos appareils. Sans "
-                           "lui, elles s'affichent seulement dans « Sur vos autres appareils », sans reprise."};
+const Text installTmuxNote{
+    "links.remote.installTmuxNote",
+    "Install tmux for resuming and mirroring the sessions opened from your devices. Without it "
+    "they only show under « On your other devices », with no resume.",
+    "Installez tmux pour la reprise et le miroir des sessions ouvertes depuis vos appareils. Sans "
+    "lui, elles s'affichent seulement dans « Sur vos autres appareils », sans reprise."};
 const Text installTmux{"links.remote.installTmux", "Install tmux", "Installer tmux"};
 const Text copyCommand{"links.remote.copyCommand", "Copy « {command} »", "Copier « {command} »"};
 const Text commandCopied{"links.remote.commandCopied", "Command copied", "Commande copiée"};
@@ -116,12 +119,11 @@ const Text tmuxInstalled{"links.remote.tmuxInstalled", "tmux installed: resume a
 const Text installFailed{"links.remote.installFailed", "Installation refused or failed",
                          "Installation refusée ou échouée"};
 const Text reachable{"links.remote.reachable", "Reachable from your devices.", "Joignable depuis vos appareils."};
-const CountedText reachableSessions{
-    "links.remote.reachableSessions",
-    {.one = "Reachable from your devices · {count} session in progress",
-     .other = "Reachable from your devices · {count} sessions in progress"},
-    {.one = "Joignable depuis vos appareils · {count} session en cours",
-     .other = "Joignable depuis vos appareils · {count} sessions en cours"}};
+const CountedText reachableSessions{"links.remote.reachableSessions",
+                                    {.one = "Reachable from your devices · {count} session in progress",
+                                     .other = "Reachable from your devices · {count} sessions in progress"},
+                                    {.one = "Joignable depuis vos appareils · {count} session en cours",
+                                     .other = "Joignable depuis vos appareils · {count} sessions en cours"}};
 const Text connectingToRelay{"links.remote.connecting", "Connecting to the relay…", "Connexion au relais…"};
 const Text relayUnreachable{"links.remote.unreachable", "Relay unreachable, trying again shortly.",
                             "Relais injoignable, nouvel essai dans un instant."};

@@ -181,7 +181,8 @@ void RemoteAccessSection::readInputs() {
     in.activeSessions = remote->activeSessions().value();
     in.lastCloseCode = remote->lastCloseCode();
   }
-  if (auto* status = remoteServiceIn(state, accountStatusProvider)) in.signedIn = status->value() == AccountStatus::signedIn;
+  if (auto* status = remoteServiceIn(state, accountStatusProvider))
+    in.signedIn = status->value() == AccountStatus::signedIn;
   if (auto* device = remoteServiceIn(state, deviceSettingsProvider)) {
     in.remoteAccess = device->settings().remoteAccess;
     in.mirrorRemote = device->settings().mirrorRemote;
@@ -225,8 +226,7 @@ void RemoteAccessSection::apply() {
                                                            : t.text(authorizingDevices));
   shareNote_->setVisible(view.share == ShareNote::cannotWrite || view.share == ShareNote::authorizing);
 
-  stateNote_->setText(
-      remoteAccessStateText(t, inputs_.state, inputs_.activeSessions, inputs_.lastCloseCode));
+  stateNote_->setText(remoteAccessStateText(t, inputs_.state, inputs_.activeSessions, inputs_.lastCloseCode));
   stateNote_->setVisible(view.stateShown && !view.totpNote);
   totp_->setMessage(t.text(remoteAccessNeedsTotp));
   totp_->setVisible(view.stateShown && view.totpNote);

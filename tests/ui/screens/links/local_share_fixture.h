@@ -5,8 +5,8 @@
 // alike, and the shell's state with a signed-in account that holds them.
 
 #include "core/invalid_argument_error.h"
-#include "core/remote_access_actions.h"
 #include "ssh/links/local_share_actions.h"
+#include "support/fake_remote_access.h"
 #include "ui/shell/handoff_state.h"
 #include "ui/shell/shell_window.h"
 #include "vault/vault_exception.h"
@@ -59,21 +59,6 @@ class FakeLocalShare : public LocalShareActions {
   SshKeyItemPtr ownKey;
   std::optional<QString> authorizeFails;  // a vault code, or "argument"
   std::optional<QString> revokeFails;
-  QStringList calls;
-};
-
-class FakeRemoteAccess : public RemoteAccessActions {
- public:
-  const Notifier<RemoteAccessState>& state() const override { return stateValue; }
-  const Notifier<int>& activeSessions() const override { return sessions; }
-  std::optional<int> lastCloseCode() const override { return std::nullopt; }
-  QCoro::Task<void> setEnabled(bool on) override {
-    calls << QString("setEnabled %1").arg(on);
-    co_return;
-  }
-
-  Notifier<RemoteAccessState> stateValue{RemoteAccessState::listening};
-  Notifier<int> sessions;
   QStringList calls;
 };
 

@@ -143,7 +143,7 @@ TEST(LocalShareOutcomeTest, RemovingTurnsRemoteAccessOffFirstEvenWhenRevokingFai
         runTask(removeLocalShareAuthorization(share, remote, state.state.container->read(deviceSettingsProvider)));
     EXPECT_EQ(outcome, revokeFails ? LocalShareOutcome::cannotWrite : LocalShareOutcome::removed);
     EXPECT_FALSE(state.deviceSettings().settings().remoteAccess);
-    EXPECT_EQ(state.remote.calls, QStringList{"setEnabled 0"});
+    EXPECT_EQ(state.remote.calls, QStringList{"off"});
     EXPECT_EQ(state.share.calls, QStringList{"revoke"});
   }
   // Without a remote-access service the revocation still happens.
@@ -286,7 +286,7 @@ TEST_F(LocalShareWindowTest, RemovingTheAuthorizationLeavesRemoteAccessOffEvenWh
   ASSERT_TRUE(waitUntil([&] { return window.toast() == "Cannot write ~/.ssh/authorized_keys on this device."; }))
       << window.toast().toStdString();
   EXPECT_FALSE(share.deviceSettings().settings().remoteAccess);
-  EXPECT_EQ(share.remote.calls, QStringList{"setEnabled 0"});
+  EXPECT_EQ(share.remote.calls, QStringList{"off"});
 
   share.share.revokeFails.reset();
   QTest::mouseClick(barAction(), Qt::LeftButton);
