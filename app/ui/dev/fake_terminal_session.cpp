@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kEsc = QStringLiteral("\x1b");
+const QString kEscape = QStringLiteral("\x1b");
 
 std::optional<QString> multiplexerName(ActivePersistence persistence) {
   if (persistence == ActivePersistence::tmux) return QStringLiteral("tmux");
@@ -77,8 +77,8 @@ void FakeSessionOf<Base>::write(const QString& text) {
 template <class Base>
 QString FakeSessionOf<Base>::prompt() const {
   if (!local_) return demoPrompt(s_.user, s_.promptHost);
-  return kEsc + QStringLiteral("[1;32m") + s_.user + '@' + s_.promptHost + kEsc + QStringLiteral("[0m ") + kEsc +
-         QStringLiteral("[1;34m~") + kEsc + QStringLiteral("[0m % ");
+  return kEscape + QStringLiteral("[1;32m") + s_.user + '@' + s_.promptHost + kEscape + QStringLiteral("[0m ") +
+         kEscape + QStringLiteral("[1;34m~") + kEscape + QStringLiteral("[0m % ");
 }
 
 template <class Base>
@@ -157,7 +157,7 @@ void FakeSessionOf<Base>::reconnectTick() {
 
 template <class Base>
 void FakeSessionOf<Base>::writeReattachNotice() {
-  write(QStringLiteral("\r\n") + kEsc + QStringLiteral("[2mquorindal: session rattachée") + kEsc +
+  write(QStringLiteral("\r\n") + kEscape + QStringLiteral("[2mquorindal: session rattachée") + kEscape +
         QStringLiteral("[0m\r\n") + prompt());
 }
 
@@ -284,7 +284,7 @@ void FakeSessionOf<Base>::sendText(const QString& text) {
       line_.clear();
       write(QStringLiteral("^C\r\n") + prompt());
     } else if (code == 12) {
-      write(kEsc + QStringLiteral("[2J") + kEsc + QStringLiteral("[H") + prompt() + line_);
+      write(kEscape + QStringLiteral("[2J") + kEscape + QStringLiteral("[H") + prompt() + line_);
     } else if (code == 4) {
       write(QStringLiteral("logout\r\n"));
       end();

@@ -3,6 +3,7 @@
 
 #include "api/account_exception.h"
 #include "core/crypto/recovery_key.h"
+#include "demo_ticking.h"
 #include "ssh/files/files_service.h"
 #include "ssh/keys/key_installer.h"
 #include "support/manual_clock.h"
@@ -34,12 +35,6 @@ using namespace std::chrono_literals;
 using test::ManualClock;
 
 QString plain(QString text) { return text.remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]"))); }
-
-// Runs a task whose pauses end only as the manual clock moves.
-template <class T>
-T ticking(ManualClock& clock, QCoro::Task<T> task) {
-  return test::runTaskTicking(std::move(task), [&] { clock.advance(50ms); });
-}
 
 TEST(DemoData, HoldsTwentyFiveHostsWhoseReferencesAllExistAndRealKeyLines) {
   const Timestamp now = Timestamp::now();

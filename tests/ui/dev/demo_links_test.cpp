@@ -4,6 +4,7 @@
 #include "api/account_exception.h"
 #include "api/account_service_impl.h"
 #include "core/remote_access_actions.h"
+#include "demo_ticking.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "ui/dev/demo_mode.h"
@@ -25,11 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ManualClock;
-
-template <class T>
-T ticking(ManualClock& clock, QCoro::Task<T> task) {
-  return test::runTaskTicking(std::move(task), [&] { clock.advance(50ms); });
-}
 
 template <class E, class T>
 QString codeOf(ManualClock& clock, QCoro::Task<T> task) {

@@ -13,7 +13,7 @@
 
 namespace quorindal::test {
 
-class FakeLocalShare : public LocalShareActions {
+class LocalShareDouble : public LocalShareActions {
  public:
   QCoro::Task<void> goOffline() override { co_return; }
   void resumePresence() override {}
@@ -78,7 +78,7 @@ class ShareState : public HandoffState {
   }
   DeviceSettingsController& deviceSettings() { return *state.container->read(deviceSettingsProvider); }
 
-  FakeLocalShare share;
+  LocalShareDouble share;
   FakeRemoteAccess remote;
 };
 

@@ -117,13 +117,13 @@ TEST(LocalShareOutcomeTest, VaultFailuresOfAuthorizingBecomeOutcomesOthersPassOn
       {QString("locked"), LocalShareOutcome::cannotWrite},
   };
   for (const auto& c : cases) {
-    auto share = std::make_shared<FakeLocalShare>();
+    auto share = std::make_shared<LocalShareDouble>();
     share->authorizeFails = c.failure;
     EXPECT_EQ(runTask(authorizeLocalShare(share, QString("k1"))), c.outcome)
         << c.failure.value_or("none").toStdString();
     EXPECT_EQ(share->calls, QStringList{"authorize k1"});
   }
-  auto share = std::make_shared<FakeLocalShare>();
+  auto share = std::make_shared<LocalShareDouble>();
   share->authorizeFails = "argument";
   EXPECT_THROW(runTask(authorizeLocalShare(share, std::nullopt)), InvalidArgumentError);
 
@@ -137,7 +137,7 @@ TEST(LocalShareOutcomeTest, RemovingTurnsRemoteAccessOffFirstEvenWhenRevokingFai
     ShareState state;
     runTask(state.deviceSettings().setRemoteAccess(true));
     if (revokeFails) state.share.revokeFails = "local_write_denied";
-    std::shared_ptr<FakeLocalShare> share(&state.share, [](auto*) {});
+    std::shared_ptr<LocalShareDouble> share(&state.share, [](auto*) {});
     std::shared_ptr<FakeRemoteAccess> remote(&state.remote, [](auto*) {});
     const LocalShareOutcome outcome =
         runTask(removeLocalShareAuthorization(share, remote, state.state.container->read(deviceSettingsProvider)));
@@ -148,7 +148,7 @@ TEST(LocalShareOutcomeTest, RemovingTurnsRemoteAccessOffFirstEvenWhenRevokingFai
   }
   // Without a remote-access service the revocation still happens.
   ShareState state;
-  std::shared_ptr<FakeLocalShare> share(&state.share, [](auto*) {});
+  std::shared_ptr<LocalShareDouble> share(&state.share, [](auto*) {});
   EXPECT_EQ(runTask(removeLocalShareAuthorization(share, nullptr, state.state.container->read(deviceSettingsProvider))),
             LocalShareOutcome::removed);
   EXPECT_EQ(state.share.calls, QStringList{"revoke"});
