@@ -16,6 +16,7 @@
 #include "ui/screens/editor/editor_sources_model.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/screens/editor/github_panel.h"
+#include "ui/screens/editor/sidebar_scroll.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/group_colors.h"
 #include "ui/theme/vo.h"
@@ -99,17 +100,6 @@ class WidthHandle : public QWidget {
   double lastX_ = 0;
   bool dragging_ = false;
 };
-
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  return scroll;
-}
 
 QList<HostItemPtr> vaultHosts(ProviderContainer& state) {
   const std::shared_ptr<VaultRepository> vault = state.read(vaultProvider);
@@ -288,7 +278,7 @@ EditorSourcesPanel::EditorSourcesPanel(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   list_ = new EditorRowList(this);
-  QScrollArea* scroll = scrolling(list_, this);
+  QScrollArea* scroll = sidebarScroll(list_, this);
   scroll->setObjectName(QStringLiteral("editor-sources"));
   column->addWidget(scroll);
   auto changed = [this](const auto&) { refresh(); };
@@ -364,7 +354,7 @@ EditorServersPanel::EditorServersPanel(QWidget* parent) : QWidget(parent) {
   filterRow->addWidget(filter_);
   column->addLayout(filterRow);
   list_ = new EditorRowList(this);
-  QScrollArea* scroll = scrolling(list_, this);
+  QScrollArea* scroll = sidebarScroll(list_, this);
   scroll->setObjectName(QStringLiteral("editor-servers"));
   column->addWidget(scroll, 1);
   auto changed = [this](const auto&) { refresh(); };
@@ -424,7 +414,7 @@ EditorFavoritesPanel::EditorFavoritesPanel(QWidget* parent) : QWidget(parent) {
   });
   inside->addWidget(caption);
   list_ = new EditorRowList(body);
-  scroll_ = scrolling(list_, body);
+  scroll_ = sidebarScroll(list_, body);
   inside->addWidget(scroll_);
   column->addWidget(body);
   auto changed = [this](const auto&) { refresh(); };

@@ -16,6 +16,7 @@
 #include "ui/screens/editor/github_connect.h"
 #include "ui/screens/editor/github_panel_controller.h"
 #include "ui/screens/editor/github_texts.h"
+#include "ui/screens/editor/sidebar_scroll.h"
 #include "ui/shell/view_actions.h"
 #include "ui/theme/brand_mark.h"
 #include "ui/theme/brand_mark_icon.h"
@@ -44,17 +45,6 @@ namespace {
 VoIcon githubIcon() {
   const double scale = 16.0 / 24.0;
   return VoIcon::drawing(QTransform::fromScale(scale, scale).map(brandMarkPath(BrandMark::github)), true);
-}
-
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  return scroll;
 }
 
 // Shows the account the dialog saved.
@@ -163,7 +153,7 @@ GithubPanel::GithubPanel(QWidget* parent) : QWidget(parent) {
   messageColumn->addStretch(1);
   area_->addWidget(message_);
   repos_ = new EditorRowList(area_);
-  QScrollArea* scroll = scrolling(repos_, area_);
+  QScrollArea* scroll = sidebarScroll(repos_, area_);
   scroll->setObjectName(QStringLiteral("github-repos"));
   list_ = scroll;
   area_->addWidget(list_);
