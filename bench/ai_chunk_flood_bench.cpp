@@ -47,14 +47,21 @@ class TimingApplication : public QApplication {
       --depth_;
       return handled;
     }
+    const QEvent::Type eventType = event->type();
+    const char* receiverClass = receiver->metaObject()->className();
     QElapsedTimer handling;
     handling.start();
     const double cpuBefore = threadCpuMs();
     ++depth_;
     const bool handled = QApplication::notify(receiver, event);
     --depth_;
+    const double cpuMs = threadCpuMs() - cpuBefore;
     longestEventNs = std::max(longestEventNs, handling.nsecsElapsed());
-    longestEventCpuMs = std::max(longestEventCpuMs, threadCpuMs() - cpuBefore);
+    if (cpuMs > 16) ++eventsOver16Ms;
+    if (cpuMs > longestEventCpuMs) {
+      longestEventCpuMs = cpuMs;
+      longestEventWhat = QStringLiteral("%1 to %2").arg(int(eventType)).arg(QString::fromLatin1(receiverClass));
+    }
     return handled;
   }
 
@@ -62,6 +69,9 @@ class TimingApplication : public QApplication {
   qint64 longestEventNs = 0;
   // The same in this thread's processor time: apart from waits for a processor on a busy machine.
   double longestEventCpuMs = 0;
+  // Which event that was (its type and receiver), to know where to look.
+  QString longestEventWhat;
+  int eventsOver16Ms = 0;
 
  private:
   int depth_ = 0;
@@ -121,6 +131,7 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     ticker.start();
     application.longestEventNs = 0;
     application.longestEventCpuMs = 0;
+    application.eventsOver16Ms = 0;
     application.timing = true;
     chat->send(QStringLiteral("flood"));
     test::waitUntil([&] { return chat->current().status == AiChatStatus::ready; }, std::chrono::seconds(600));
@@ -132,6 +143,8 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     state.counters["longest_stall_ms"] = double(longest);
     state.counters["longest_event_ms"] = double(application.longestEventNs) / 1e6;
     state.counters["longest_event_cpu_ms"] = application.longestEventCpuMs;
+    state.counters["events_over_16ms"] = application.eventsOver16Ms;
+    state.SetLabel(("longest: event " + application.longestEventWhat).toStdString());
   }
 }
 BENCHMARK(BM_AssistantPaneChunkFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -385,6 +385,9 @@ void AiChatPane::applyThread(const AiChatState& state) {
       view->restyle(vo);
       // Entries come after the introduction, before the permission card.
       thread_->insertWidget(int(i) + 1, view, 0, entry.kind == AiEntryKind::user ? Qt::AlignRight : Qt::Alignment());
+      // Shown now, while it is empty: the layout would show it later, after more of a streaming
+      // answer has arrived, and lay all of that out again at once.
+      view->setVisible(true);
       if (i < entries_.size()) {
         entries_[i] = view;
       } else {

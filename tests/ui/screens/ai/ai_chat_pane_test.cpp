@@ -419,6 +419,40 @@ TEST_F(AiPaneLongAnswerTest, ALongAnswerIsShownInPiecesOfBoundedSize) {
   EXPECT_LE(longest().first, AiStreamText::kPieceChars);
 }
 
+// Notes the words an entry of the thread holds when it is shown.
+class EntryShowWatcher : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* entry = qobject_cast<QFrame*>(watched);
+    if (event->type() == QEvent::Show && entry && entry->property("aiEntry").toBool()) {
+      QString words;
+      for (QLabel* label : entry->findChildren<QLabel*>()) words += label->text();
+      textsWhenShown << words;
+    }
+    return false;
+  }
+  QStringList textsWhenShown;
+};
+
+// A new entry is shown while it is still empty. Shown later by its layout, after more of a
+// streaming answer had arrived, it laid all of that out at once, several times over.
+TEST_F(AiPaneLongAnswerTest, EntriesAreShownBeforeTheirWordsArrive) {
+  mount(WidthClass::wide);
+  state.open("s1", QStringLiteral("h1"), QStringLiteral("web-1"));
+  state.nav().openSession("s1");
+  state.nav().setAssistant(true);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return status().contains("ready"); }, 30s)) << status().toStdString();
+  EntryShowWatcher shows;
+  qApp->installEventFilter(&shows);
+  QStringList& textsWhenShown = shows.textsWhenShown;
+  auto* input = find<QPlainTextEdit>("ai-input");
+  QTest::keyClicks(input, "go");
+  QTest::keyClick(input, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return status().contains("ready") && textsWhenShown.size() >= 2; }, 60s));
+  for (const QString& words : textsWhenShown) EXPECT_TRUE(words.isEmpty()) << words.left(80).toStdString();
+}
+
 // The pane with a permission card, light and dark: QUORINDAL_SCREENSHOTS=<folder> saves them there.
 TEST_F(AiPaneConversationTest, PermissionCardScreenshots) {
   const QString folder = qEnvironmentVariable("QUORINDAL_SCREENSHOTS");
