@@ -152,6 +152,11 @@ void AppBoot::install(std::shared_ptr<EngineServices> services, bool demo) {
     overrides.append(ProviderContainer::overrideWithValue(
         preferenceStoreProvider,
         std::static_pointer_cast<PreferenceStore>(std::make_shared<demo::DemoPreferenceStore>(preferences_))));
+    // The screens read time on the clock the fakes stamp it with ("Synced 3 min ago").
+    if (demoClock_) {
+      overrides.append(
+          ProviderContainer::overrideWithValue(clockProvider, std::shared_ptr<Clock>(demoClock_, [](Clock*) {})));
+    }
   } else {
     overrides.append(ProviderContainer::overrideWith(releaseFetcherProvider, fetcher));
     // One store for the flag and the screens, so that a flag a sign-in sets is what the restart reads.

@@ -5,18 +5,20 @@
 #include "ui/app/account_providers.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/providers.h"
+#include "ui/app/wall_minute.h"
 #include "ui/screens/account/account_icons.h"
 #include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/synced_ago_label.h"
 #include "ui/shell/rail_fixed_entry.h"
 #include "ui/util/enum_labels.h"
-#include "ui/util/size_time_format.h"
 
 namespace quorindal {
 
 using namespace account_texts;
 
 RailAccountLook railAccountLook(const AppLocalizations& t, AccountStatus status, SyncStatus sync,
-                                const std::optional<QString>& errorCode, const std::optional<QDateTime>& lastSyncedAt) {
+                                const std::optional<QString>& errorCode, const std::optional<QDateTime>& lastSyncedAt,
+                                Timestamp now) {
   using Icon = RailAccountLook::Icon;
   if (status == AccountStatus::sessionExpired) {
     return {t.text(railSignInAgain), t.text(sessionExpired), Icon::off};
@@ -27,9 +29,7 @@ RailAccountLook railAccountLook(const AppLocalizations& t, AccountStatus status,
     case SyncStatus::disabled:
       return {t.text(syncDisabled), t.text(syncDisabled), Icon::off};
     case SyncStatus::idle: {
-      const QString text = lastSyncedAt
-                               ? t.text(syncedAgo, {{"time", relativeTime(t, Timestamp::fromDateTime(*lastSyncedAt))}})
-                               : t.text(neverSynced);
+      const QString text = syncedAgoLabel(t, lastSyncedAt, now);
       return {text, text, Icon::done};
     }
     case SyncStatus::syncing:
@@ -46,7 +46,8 @@ void decorateAccountEntry(RailFixedEntry& entry, const AppLocalizations& t, Prov
   if (!state.read(engineProvider)->account) return;  // hidden
   const std::shared_ptr<AccountService> account = state.read(accountProvider);
   const RailAccountLook look = railAccountLook(t, account->status().value(), account->syncStatus().value(),
-                                               account->syncErrorCode().value(), account->lastSyncedAt());
+                                               account->syncErrorCode().value(), account->lastSyncedAt(),
+                                               state.read(wallMinuteProvider)->value());
   entry.setLabel(t.text(railAccount));
   entry.setSubtitle(look.subtitle);
   entry.setHint(look.hint);

@@ -4,6 +4,7 @@
 // its icon, subtitle and hint how the account's sync stands.
 
 #include "api/account_service.h"
+#include "core/timestamp.h"
 #include "ui/shell/workspace_screens.h"
 
 #include <QDateTime>
@@ -19,8 +20,10 @@ struct RailAccountLook {
   bool operator==(const RailAccountLook&) const = default;
 };
 
+// `now`: the moment the last sync's age is read against.
 RailAccountLook railAccountLook(const AppLocalizations& t, AccountStatus status, SyncStatus sync,
-                                const std::optional<QString>& errorCode, const std::optional<QDateTime>& lastSyncedAt);
+                                const std::optional<QString>& errorCode, const std::optional<QDateTime>& lastSyncedAt,
+                                Timestamp now);
 
 // Shown only where the engine has an account service.
 WorkspaceRailEntry railAccountEntry();

@@ -12,6 +12,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/app/wall_minute.h"
 #include "ui/app/remembered_sessions.h"
 #include "ui/app/reopen_remembered_session.h"
 #include "ui/screens/editor/editor_entry.h"
@@ -171,6 +172,7 @@ SessionRail::SessionRail(bool collapsed, bool collapsible, QWidget* parent)
   follow(this, accountStatusProvider, changed);
   follow(this, syncStatusProvider, changed);
   follow(this, syncErrorCodeProvider, changed);
+  follow(this, wallMinuteProvider, [this](const Timestamp&) { refreshFixedEntries(); });  // "Synced 3 min ago"
   // The editor, data and browser entries follow this device's shortcut setting.
   follow(this, deviceSettingsProvider, &DeviceSettingsController::state, changed);
   follow(this, navProvider, &NavController::state, [this](const NavState&) { refreshSelection(); });

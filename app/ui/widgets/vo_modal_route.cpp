@@ -15,6 +15,10 @@ constexpr const char* kRouteProperty = "_q_voModalRoute";
 bool takesTabFocus(const QWidget* w) {
   return w->isVisibleTo(w->window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
+
+bool canHoldFocus(const QWidget* w) {
+  return w->isVisibleTo(w->window()) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
 }  // namespace
 
 VoModalRoute::VoModalRoute(QWidget* window, QWidget* page, Options options)
@@ -37,6 +41,7 @@ void VoModalRoute::open() {
   raise();
   page_->show();
   focusFirst();
+  connect(qApp, &QApplication::focusChanged, this, &VoModalRoute::keepFocus);
 
   if (options_.durationMs > 0) {
     animation_ = new QVariantAnimation(this);
@@ -175,7 +180,32 @@ bool VoModalRoute::focusNextPrevChild(bool next) {
   return true;
 }
 
+bool VoModalRoute::isTopmost() const {
+  const QList<VoModalRoute*> routes = openRoutes(window_);
+  return !routes.isEmpty() && routes.last() == this;
+}
+
+void VoModalRoute::keepFocus(QWidget* previous, QWidget* now) {
+  // Another window (a popup, a file dialog) and a newer route keep what they take.
+  if (closing_ || !now || now->window() != window_ || isAncestorOf(now) || !isTopmost()) return;
+  if (previous && page_->isAncestorOf(previous) && canHoldFocus(previous)) {
+    previous->setFocus(Qt::OtherFocusReason);
+  } else {
+    focusFirst();
+  }
+}
+
 bool VoModalRoute::eventFilter(QObject* watched, QEvent* event) {
+  // With no widget focused (the focused one was hidden), Tab reaches the window itself, whose
+  // own chain leads behind the barrier.
+  if (watched == window_ && event->type() == QEvent::KeyPress && !closing_ && isTopmost()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      focusNextPrevChild(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+      return true;
+    }
+  }
   if ((watched == window_ && event->type() == QEvent::Resize) ||
       (watched == page_ && event->type() == QEvent::LayoutRequest)) {
     relayout();
@@ -184,8 +214,10 @@ bool VoModalRoute::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VoModalRoute::focusFirst() {
-  QWidget* focus = page_->focusWidget();  // an autofocus child may already hold it
-  if (!focus || !page_->isAncestorOf(focus)) {
+  // An autofocus child may already hold it; after a stray, the page's last focused child.
+  QWidget* focus = page_->focusWidget();
+  if (!focus || !page_->isAncestorOf(focus) || !canHoldFocus(focus)) {
+    focus = nullptr;
     for (QWidget* w : page_->findChildren<QWidget*>()) {
       if (takesTabFocus(w)) {
         focus = w;

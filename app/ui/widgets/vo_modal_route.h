@@ -13,7 +13,9 @@ class QVariantAnimation;
 namespace quorindal {
 
 // One modal surface inside a window: a barrier over the whole window and a page placed on
-// it. Focus is trapped in the page while the route is open and returns to where it was after.
+// it. While the route is the window's topmost, focus stays in its page: Tab cycles inside, and
+// focus that lands behind the barrier (a click, a screen taking it) is brought back. It returns
+// to where it was once the route closes.
 // It completes once, with a value (pop) or without (dismiss), after its closing transition.
 class VoModalRoute : public QWidget {
   Q_OBJECT
@@ -70,6 +72,8 @@ class VoModalRoute : public QWidget {
   void applyProgress(double t);
   void finish();
   void focusFirst();
+  bool isTopmost() const;
+  void keepFocus(QWidget* previous, QWidget* now);
 
   QWidget* window_;
   QWidget* page_;

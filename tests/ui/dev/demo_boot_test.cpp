@@ -17,14 +17,17 @@
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/local_auth_gate.h"
 #include "ui/app/local_prefs.h"
+#include "ui/app/nav_controller.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
 #include "ui/dev/demo_mode.h"
 #include "ui/screens/account/second_factor.h"
 #include "ui/screens/welcome/welcome_sign_in_screen.h"
+#include "ui/shell/rail_fixed_entry.h"
 #include "ui/shell/shell_root.h"
 #include "ui/theme/vo_theme_scope.h"
 #include "ui/widgets/vo_interactive.h"
+#include "ui/widgets/vo_text.h"
 #include "ui/widgets/vo_text_field.h"
 #include "ui/widgets/widget_test_support.h"
 #include "vault/host_item.h"
@@ -151,6 +154,33 @@ TEST(DemoBoot, TheWelcomeSignInEntersTheDemoAndSigningOutReturnsToTheRealApplica
   ASSERT_TRUE(waitUntil([&] { return h.boot.inDemo() && h.screen() == RootScreen::shell; }));
   EXPECT_EQ(real->vault->status().value(), VaultStatus::locked);
   EXPECT_TRUE(h.hostLabels().contains("nas"));
+}
+
+// The rail's Account entry and the account section on the vault page read the one last sync of
+// the demo account against the demo's clock, and both move on as it passes with nothing else
+// happening.
+TEST(DemoBoot, TheRailAndTheAccountPageGiveTheLastSyncTheSameAgeAsTimePasses) {
+  DemoBootHarness h;
+  ASSERT_TRUE(demo::DemoMode::setOn(*h.prefs, true));
+  runTask(h.boot.boot());
+  ASSERT_TRUE(waitUntil([&] { return h.boot.inDemo() && h.screen() == RootScreen::shell; }));
+  h.boot.container()->read(navProvider)->openVault();
+  const auto railSays = [&] {
+    auto* entry = h.window->findChild<RailFixedEntry*>("rail-account");
+    return entry && entry->subtitle() ? *entry->subtitle() : QString("<none>");
+  };
+  const auto pageSays = [&] {
+    auto* text = h.window->findChild<VoText*>("account-sync-state");
+    return text && text->isVisible() ? text->text() : QString("<none>");
+  };
+  ASSERT_TRUE(waitUntil([&] { return pageSays() == "Synced just now"; })) << pageSays().toStdString();
+  EXPECT_EQ(railSays(), "Synced just now");
+  for (const auto& [minutes, said] : {std::pair{1, "Synced 1 min ago"}, std::pair{8, "Synced 8 min ago"}}) {
+    h.clock.advance(std::chrono::minutes(minutes == 1 ? 1 : 7));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pageSays(), said) << minutes;
+    EXPECT_EQ(railSays(), said) << minutes;
+  }
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "widget_test_support.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace quorindal;
@@ -90,6 +93,96 @@ TEST(VoDialog, TabStaysInsideTheDialog) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "first");
   stroke(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(runTask(std::move(task), 2s), std::nullopt);
+}
+
+// A dialog of two steps, as a wizard: "next" hides its own step while it holds the focus.
+QWidget* stepsContent(VoModalRoute& route) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* first = new QWidget;
+  auto* next = new QPushButton("Next", first);
+  next->setObjectName("next");
+  (new QVBoxLayout(first))->addWidget(next);
+  auto* second = new QWidget;
+  auto* rows = new QVBoxLayout(second);
+  for (const char* name : {"code-1", "code-2"}) {
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    rows->addWidget(field);
+  }
+  auto* done = new QPushButton("Done");
+  done->setObjectName("done");
+  rows->addWidget(done);
+  second->hide();
+  column->addWidget(first);
+  column->addWidget(second);
+  QObject::connect(next, &QPushButton::clicked, first, [first, second] {
+    first->hide();
+    second->show();
+  });
+  QObject::connect(done, &QPushButton::clicked, content, [&route] { route.pop(QString("done")); });
+  content->setMinimumHeight(160);
+  return content;
+}
+
+QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "(none)"; }
+
+TEST(VoDialog, TheTopmostRouteKeepsTheFocusUntilItClosesThenGivesItBack) {
+  StillWindow window;
+  auto* behind = new QLineEdit(&window);
+  behind->setObjectName("behind");
+  behind->move(0, 500);
+  behind->show();
+  window.opener->setObjectName("opener");
+  auto task = showVoDialog<QString>(&window, stepsContent, {false, 480});
+  ASSERT_EQ(focusName(), "next");
+  // Keys go through the window, as the user's do: with the focused button hidden, nothing in the
+  // window holds the focus and the window's own Tab chain leads behind the barrier.
+  QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+  ASSERT_TRUE(window.route()->findChild<QWidget*>("done")->isVisible());
+  QStringList visited;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    visited << focusName();
+  }
+  QTest::keyClick(window.windowHandle(), Qt::Key_Backtab);
+  visited << focusName();
+  for (const QString& name : visited) EXPECT_TRUE(QStringList({"code-1", "code-2", "done"}).contains(name)) << name.toStdString();
+  EXPECT_EQ(QSet<QString>(visited.begin(), visited.end()), (QSet<QString>{"code-1", "code-2", "done"}));
+
+  // Focus set behind it, by a program or a click, comes back to the dialog's field that had it.
+  QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+  QWidget* had = QApplication::focusWidget();
+  ASSERT_TRUE(window.route()->isAncestorOf(had));
+  struct Stray {
+    const char* name;
+    std::function<void()> take;
+  };
+  const Stray strays[] = {
+      {"a program", [&] { behind->setFocus(Qt::OtherFocusReason); }},
+      {"a click", [&] { QTest::mouseClick(behind, Qt::LeftButton); }},
+      {"the window itself", [&] { window.setFocus(Qt::OtherFocusReason); }},
+  };
+  for (const Stray& stray : strays) {
+    stray.take();
+    EXPECT_EQ(QApplication::focusWidget(), had) << stray.name;
+  }
+
+  // A route opened over it is the one that holds the focus; closing it gives the field back.
+  auto over = showVoDialog<QString>(&window, [](VoModalRoute& r) { return formContent(r); });
+  ASSERT_EQ(focusName(), "first");
+  QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+  EXPECT_EQ(focusName(), "second");
+  QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(runTask(std::move(over), 2s), std::nullopt);
+  EXPECT_EQ(QApplication::focusWidget(), had);
+
+  // Closed, the dialog no longer holds anything: focus is back on the opener and may go anywhere.
+  window.route()->findChild<QPushButton*>("done")->click();
+  EXPECT_EQ(runTask(std::move(task), 2s), std::optional<QString>("done"));
+  EXPECT_EQ(focusName(), "opener");
+  behind->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(focusName(), "behind");
 }
 
 TEST(VoDialog, PlacementIsCentredAndConstrained) {

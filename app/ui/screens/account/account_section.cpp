@@ -9,11 +9,13 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/app/wall_minute.h"
 #include "ui/dev/demo_sign_in.h"
 #include "ui/screens/account/account_icons.h"
 #include "ui/screens/account/account_metrics.h"
 #include "ui/screens/account/account_section_controller.h"
 #include "ui/screens/account/account_texts.h"
+#include "ui/screens/account/synced_ago_label.h"
 #include "ui/screens/account/google_sign_in_block.h"
 #include "ui/screens/account/sign_out_dialogs.h"
 #include "ui/screens/account/totp_dialogs.h"
@@ -105,6 +107,7 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   setObjectName("account-section");
   ProviderContainer& state = ProviderScope::of(context);
   account_ = state.read(accountProvider);
+  now_ = state.read(wallMinuteProvider)->value();
   const std::shared_ptr<TotpActions> totp = state.read(totpActionsProvider);
   offersRecovery_ = state.read(recoveryActionsProvider) != nullptr;
   controller_ = new AccountSectionController(*account_, totp.get(), this);
@@ -138,6 +141,10 @@ AccountSection::AccountSection(QWidget* context, QWidget* parent) : QWidget(pare
   follow(this, accountStatusProvider, [this](AccountStatus) { refresh(); });
   follow(this, syncStatusProvider, [this](SyncStatus) { refresh(); });
   follow(this, syncErrorCodeProvider, [this](const std::optional<QString>&) { refresh(); });
+  follow(this, wallMinuteProvider, [this](const Timestamp& now) {
+    now_ = now;
+    if (account_->status().value() == AccountStatus::signedIn) refreshSignedIn();
+  });
   follow(this, controller_->state(), [this](const AccountSectionState&) { refresh(); });
   connect(controller_, &AccountSectionController::signedIn, this, [this] {
     password_->setText(QString());
@@ -398,11 +405,7 @@ void AccountSection::refreshSignedIn() {
       syncText = t.text(syncDisabled);
       break;
     case SyncStatus::idle:
-      if (const std::optional<QDateTime> last = account_->lastSyncedAt()) {
-        syncText = t.text(syncedAgo, {{"time", relativeTime(t, Timestamp::fromDateTime(*last))}});
-      } else {
-        syncText = t.text(neverSynced);
-      }
+      syncText = syncedAgoLabel(t, account_->lastSyncedAt(), now_);
       break;
     case SyncStatus::syncing:
       syncText = t.text(syncing);

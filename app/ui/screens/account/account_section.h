@@ -7,6 +7,7 @@
 
 #include "api/account_service.h"
 #include "core/lifetime.h"
+#include "core/timestamp.h"
 
 #include <QWidget>
 
@@ -45,6 +46,7 @@ class AccountSection : public QWidget {
   void openRecovery();
 
   std::shared_ptr<AccountService> account_;
+  Timestamp now_;  // what the last sync's age is read against
   AccountSectionController* controller_;
   QList<AccountDevice> shownDevices_;
   bool devicesShown_ = false;

@@ -8,6 +8,7 @@
 #include "ssh/editor/github_api.h"
 #include "ui/app/editor_providers.h"
 #include "ui/app/github_providers.h"
+#include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/editor/editor_entry.h"
@@ -53,22 +54,20 @@ GithubCloneController::GithubCloneController(GithubRepo repo, QList<CloneTarget>
       repo_(std::move(repo)),
       targets_(std::move(targets)),
       runner_(std::move(runner)),
-      target_(targets_.value(0)),
-      branch_(repo_.defaultBranch),
-      branches_{repo_.defaultBranch} {}
+      state_(GithubCloneState{.target = targets_.value(0),
+                              .branch = repo_.defaultBranch,
+                              .branches = {repo_.defaultBranch}}) {}
 
 void GithubCloneController::chooseTarget(const QString& value) {
   for (const CloneTarget& target : targets_) {
     if (target.value() != value) continue;
-    target_ = target;
-    Q_EMIT changed();
+    state_.update([&](GithubCloneState& s) { s.target = target; });
     return;
   }
 }
 
 void GithubCloneController::chooseBranch(const QString& name) {
-  branch_ = name;
-  Q_EMIT changed();
+  state_.update([&](GithubCloneState& s) { s.branch = name; });
 }
 
 QCoro::Task<void> GithubCloneController::loadBranches(std::shared_ptr<GithubApi> api, QString token) {
@@ -81,20 +80,21 @@ QCoro::Task<void> GithubCloneController::loadBranches(std::shared_ptr<GithubApi>
     co_return;  // the default branch alone stays offered; nothing to tell
   }
   if (guard.gone() || names.isEmpty()) co_return;
-  branches_ = names;
-  Q_EMIT changed();
+  state_.update([&](GithubCloneState& s) { s.branches = names; });
 }
 
 QCoro::Task<void> GithubCloneController::clone(QString text) {
   const QString folder = text.trimmed();
-  if (folder.isEmpty() || busy_) co_return;
-  busy_ = true;
-  failure_.reset();
-  Q_EMIT changed();
+  if (folder.isEmpty() || current().busy) co_return;
+  state_.update([](GithubCloneState& s) {
+    s.busy = true;
+    s.failure.reset();
+  });
   const LifetimeGuard guard = life_.guard();
-  const CloneTarget target = target_;
+  const CloneTarget target = current().target;
   // The default branch is what git takes anyway: it is never named.
-  const std::optional<QString> branch = branch_ == repo_.defaultBranch ? std::nullopt : std::optional<QString>(branch_);
+  const QString chosen = current().branch;
+  const std::optional<QString> branch = chosen == repo_.defaultBranch ? std::nullopt : std::optional<QString>(chosen);
   GitCloneResult result = GitCloneResult::failed(GitCloneFailure::other);
   try {
     QCoro::Task<GitCloneResult> cloning = runner_(target, branch, folder);
@@ -103,15 +103,14 @@ QCoro::Task<void> GithubCloneController::clone(QString text) {
     result = GitCloneResult::failed(GitCloneFailure::other, QString::fromUtf8(error.what()));
   }
   if (guard.gone()) co_return;
-  busy_ = false;
-  if (result.succeeded()) {
-    Q_EMIT changed();
-    Q_EMIT cloned(target, *result.path);
-    co_return;
-  }
-  failure_ = result;
-  failedPlace_ = target.place();
-  Q_EMIT changed();
+  const bool succeeded = result.succeeded();
+  state_.update([&](GithubCloneState& s) {
+    s.busy = false;
+    if (succeeded) return;
+    s.failure = result;
+    s.failedPlace = target.place();
+  });
+  if (succeeded) Q_EMIT cloned(target, *result.path);
 }
 
 namespace {
@@ -212,7 +211,8 @@ QWidget* cloneContent(VoModalRoute& route, GithubCloneController* controller, QS
 
   const auto show = [=] {
     const AppLocalizations& t = AppLocalizations::inEffect(content);
-    const bool busy = controller->busy();
+    const GithubCloneState s = controller->current();  // a copy: the selects may change it meanwhile
+    const bool busy = s.busy;
     std::vector<VoMenuItem<QString>> targets;
     for (const CloneTarget& each : controller->targets()) {
       if (each.host) {
@@ -224,29 +224,29 @@ QWidget* cloneContent(VoModalRoute& route, GithubCloneController* controller, QS
       }
     }
     target->setItems(std::move(targets));
-    target->setValue(controller->target().value());
+    target->setValue(s.target.value());
     target->setEnabledSelect(!busy);
-    notice->setVisible(controller->target().host != nullptr);
+    notice->setVisible(s.target.host != nullptr);
     folder->setEnabled(!busy);
     std::vector<VoMenuItem<QString>> names;
-    for (const QString& name : controller->branches()) names.push_back(VoMenuItem<QString>{name, name});
+    for (const QString& name : s.branches) names.push_back(VoMenuItem<QString>{name, name});
     branches->setItems(std::move(names));
-    branches->setValue(controller->branch());
+    branches->setValue(s.branch);
     branches->setEnabledSelect(!busy);
-    const std::optional<GitCloneResult>& failure = controller->failure();
+    const std::optional<GitCloneResult>& failure = s.failure;
     error->setVisible(failure.has_value());
-    if (failure) error->setText(gitCloneFailureText(t, *failure, controller->failedPlace(), siteHost));
+    if (failure) error->setText(gitCloneFailureText(t, *failure, s.failedPlace, siteHost));
     const QString more =
         failure && failure->failure != GitCloneFailure::oldGit ? failure->detail.value_or(QString()) : QString();
     detail->setText(more);
     detail->setVisible(!more.isEmpty());
-    busyText->setText(busy ? t.text(cloning, {{"place", controller->target().place()}}) : QString());
+    busyText->setText(busy ? t.text(cloning, {{"place", s.target.place()}}) : QString());
     dismiss->setOnPressed(busy ? std::function<void()>() : [r] { r->dismiss(); });
     ok->setOnPressed(busy ? std::function<void()>()
                           : [controller, folder] { ignoringFailure(controller->clone(folder->text())); });
     if (r->isVisible()) r->relayout();  // a shown or gone failure changes the dialog's height
   };
-  QObject::connect(controller, &GithubCloneController::changed, content, show);
+  follow(content, controller->state(), [show](const GithubCloneState&) { show(); });
   followLanguage(content, [show](const AppLocalizations&) { show(); });
   QObject::connect(controller, &GithubCloneController::cloned, content,
                    [r](const CloneTarget& target, const QString& path) {

@@ -5,6 +5,7 @@
 // the user can change the folder or the machine and try again.
 
 #include "core/lifetime.h"
+#include "core/notifier.h"
 #include "ssh/editor/git_clone_output.h"
 #include "ssh/editor/github_replies.h"
 #include "vault/github_account_item.h"
@@ -33,6 +34,7 @@ struct CloneTarget {
   QString value() const;
   // How messages name it: the host's label, or this computer's name.
   QString place() const;
+  bool operator==(const CloneTarget&) const = default;
 };
 
 // This computer first when it can edit its own folders, then the hosts by label.
@@ -42,23 +44,29 @@ QList<CloneTarget> cloneTargets(bool localSupported, const QString& machineName,
 using CloneRunner =
     std::function<QCoro::Task<GitCloneResult>(CloneTarget target, std::optional<QString> branch, QString folder)>;
 
-// The clone dialog's state: the chosen target, folder and branch, the branches offered, the
-// clone that runs and the failure of the last one.
+// The clone dialog's state: the chosen target and branch, the branches offered, the clone that
+// runs and the failure of the last one.
+struct GithubCloneState {
+  CloneTarget target;
+  QString branch;
+  QStringList branches;
+  bool busy = false;
+  // The failed result of the last clone and the place it ran on.
+  std::optional<GitCloneResult> failure;
+  QString failedPlace;
+  bool operator==(const GithubCloneState&) const = default;
+};
+
 class GithubCloneController : public QObject {
   Q_OBJECT
 
  public:
   GithubCloneController(GithubRepo repo, QList<CloneTarget> targets, CloneRunner runner, QObject* parent = nullptr);
 
+  const Notifier<GithubCloneState>& state() const { return state_; }
+  const GithubCloneState& current() const { return state_.value(); }
   const GithubRepo& repo() const { return repo_; }
   const QList<CloneTarget>& targets() const { return targets_; }
-  const CloneTarget& target() const { return target_; }
-  const QString& branch() const { return branch_; }
-  const QStringList& branches() const { return branches_; }
-  bool busy() const { return busy_; }
-  // The failed result of the last clone and the place it ran on.
-  const std::optional<GitCloneResult>& failure() const { return failure_; }
-  const QString& failedPlace() const { return failedPlace_; }
 
   void chooseTarget(const QString& value);
   void chooseBranch(const QString& name);
@@ -68,19 +76,13 @@ class GithubCloneController : public QObject {
   QCoro::Task<void> clone(QString folder);
 
  Q_SIGNALS:
-  void changed();
   void cloned(const CloneTarget& target, const QString& path);
 
  private:
   GithubRepo repo_;
   QList<CloneTarget> targets_;
   CloneRunner runner_;
-  CloneTarget target_;
-  QString branch_;
-  QStringList branches_;
-  bool busy_ = false;
-  std::optional<GitCloneResult> failure_;
-  QString failedPlace_;
+  Notifier<GithubCloneState> state_;
   Lifetime life_;  // the last member, so that it ends before the others go
 };
 

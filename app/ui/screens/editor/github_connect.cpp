@@ -7,6 +7,7 @@
 #include "l10n/localization_scope.h"
 #include "ssh/editor/github_api.h"
 #include "ui/app/github_providers.h"
+#include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/editor/editor_metrics.h"
@@ -37,17 +38,16 @@ GithubConnectController::GithubConnectController(std::shared_ptr<GithubApi> api,
     : QObject(parent), api_(std::move(api)), vault_(std::move(vault)), clock_(std::move(clock)) {}
 
 void GithubConnectController::clearError() {
-  if (!error_) return;
-  error_.reset();
-  Q_EMIT changed();
+  state_.update([](GithubConnectState& s) { s.error.reset(); });
 }
 
 QCoro::Task<void> GithubConnectController::submit(QString text) {
   const QString token = text.trimmed();
-  if (token.isEmpty() || checking_) co_return;
-  checking_ = true;
-  error_.reset();
-  Q_EMIT changed();
+  if (token.isEmpty() || current().checking) co_return;
+  state_.update([](GithubConnectState& s) {
+    s.checking = true;
+    s.error.reset();
+  });
   const LifetimeGuard guard = life_.guard();
   // What the check and the write need outlives this controller: a dialog closed meanwhile
   // does not stop them.
@@ -75,9 +75,10 @@ QCoro::Task<void> GithubConnectController::submit(QString text) {
     failure = GithubRequestFailure{std::nullopt, QString::fromUtf8(error.what())};
   }
   if (guard.gone()) co_return;
-  checking_ = false;
-  error_ = failure;
-  Q_EMIT changed();
+  state_.update([&](GithubConnectState& s) {
+    s.checking = false;
+    s.error = failure;
+  });
   if (!failure) Q_EMIT saved(account);
 }
 
@@ -156,20 +157,21 @@ QWidget* connectContent(VoModalRoute& route, ProviderContainer& state) {
 
   const auto show = [controller, field, dismiss, ok, r] {
     const AppLocalizations& t = AppLocalizations::inEffect(field);
-    const bool busy = controller->checking();
+    const GithubConnectState s = controller->current();
+    const bool busy = s.checking;
     field->setEnabled(!busy);
     dismiss->setOnPressed(busy ? std::function<void()>() : [r] { r->dismiss(); });
     ok->setLabel(t.text(busy ? github_texts::checking : github_texts::connect));
     ok->setOnPressed(busy ? std::function<void()>()
                           : [controller, field] { ignoringFailure(controller->submit(field->text())); });
-    const std::optional<GithubRequestFailure>& error = controller->error();
+    const std::optional<GithubRequestFailure>& error = s.error;
     field->setError(error ? std::optional<QString>(error->kind ? githubFailureText(t, *error->kind) : error->text)
                           : std::nullopt);
     // Disabled during the check, the field lost the keyboard: give it back to retype a rejected token.
     if (!busy && error) field->editor()->setFocus(Qt::OtherFocusReason);
     if (r->isVisible()) r->relayout();  // the error line changes the dialog's height
   };
-  QObject::connect(controller, &GithubConnectController::changed, content, show);
+  follow(content, controller->state(), [show](const GithubConnectState&) { show(); });
   followLanguage(content, [show](const AppLocalizations&) { show(); });
   QObject::connect(controller, &GithubConnectController::saved, content,
                    [r](const GithubAccountItemPtr& account) { r->pop(account); });

@@ -5,6 +5,7 @@
 // the integrations settings.
 
 #include "core/lifetime.h"
+#include "core/notifier.h"
 #include "ui/screens/editor/github_panel_controller.h"
 #include "vault/github_account_item.h"
 
@@ -24,6 +25,12 @@ class ProviderContainer;
 class VaultRepository;
 
 // The dialog's state: the check that runs and the failure of the last one.
+struct GithubConnectState {
+  bool checking = false;
+  std::optional<GithubRequestFailure> error;
+  bool operator==(const GithubConnectState&) const = default;
+};
+
 class GithubConnectController : public QObject {
   Q_OBJECT
 
@@ -31,8 +38,8 @@ class GithubConnectController : public QObject {
   GithubConnectController(std::shared_ptr<GithubApi> api, std::shared_ptr<VaultRepository> vault,
                           std::shared_ptr<Clock> clock, QObject* parent = nullptr);
 
-  bool checking() const { return checking_; }
-  const std::optional<GithubRequestFailure>& error() const { return error_; }
+  const Notifier<GithubConnectState>& state() const { return state_; }
+  const GithubConnectState& current() const { return state_.value(); }
   // Typing again clears a shown failure.
   void clearError();
   // Checks and stores the trimmed token; nothing while a check runs or for a blank token. The
@@ -40,15 +47,13 @@ class GithubConnectController : public QObject {
   QCoro::Task<void> submit(QString token);
 
  Q_SIGNALS:
-  void changed();
   void saved(GithubAccountItemPtr account);
 
  private:
   std::shared_ptr<GithubApi> api_;
   std::shared_ptr<VaultRepository> vault_;
   std::shared_ptr<Clock> clock_;
-  bool checking_ = false;
-  std::optional<GithubRequestFailure> error_;
+  Notifier<GithubConnectState> state_;
   Lifetime life_;  // the last member, so that it ends before the others go
 };
 

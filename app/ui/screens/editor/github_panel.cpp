@@ -160,7 +160,7 @@ GithubPanel::GithubPanel(QWidget* parent) : QWidget(parent) {
   accountColumn->addWidget(area_, 1);
   pages_->addWidget(accounts_);
 
-  connect(controller_, &GithubPanelController::changed, this, [this] { render(); });
+  follow(this, controller_->state(), [this](const GithubPanelState&) { render(); });
   auto changed = [this](const auto&) { readAccounts(); };
   follow(this, vaultRevisionProvider, changed);
   follow(this, vaultStatusProvider, changed);
@@ -175,7 +175,8 @@ void GithubPanel::readAccounts() {
 
 void GithubPanel::render() {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
-  const GithubAccountItemPtr account = controller_->shown();
+  const GithubPanelState s = controller_->current();
+  const GithubAccountItemPtr account = s.shown();
   if (!account) {
     pages_->setCurrentWidget(empty_);
     return;
@@ -192,24 +193,24 @@ void GithubPanel::render() {
             openAccountMenu(account_->mapToGlobal(QPoint(account_->width() - 8, account_->height())));
           }});
   account_->setAccessibleName(handle);
-  switch (controller_->state()) {
-    case GithubPanelController::Load::none:
-    case GithubPanelController::Load::loading:
+  switch (s.load) {
+    case GithubPanelState::Load::none:
+    case GithubPanelState::Load::loading:
       messageText_->setText(t.text(loading));
       retry_->hide();
       area_->setCurrentWidget(message_);
       return;
-    case GithubPanelController::Load::failed: {
-      const GithubRequestFailure& failure = *controller_->failure();
+    case GithubPanelState::Load::failed: {
+      const GithubRequestFailure& failure = *s.failure;
       messageText_->setText(failure.kind ? githubFailureText(t, *failure.kind) : failure.text);
       retry_->show();
       area_->setCurrentWidget(message_);
       return;
     }
-    case GithubPanelController::Load::loaded:
+    case GithubPanelState::Load::loaded:
       break;
   }
-  const QList<GithubRepo> repos = controller_->visibleRepos();
+  const QList<GithubRepo> repos = s.visibleRepos();
   if (repos.isEmpty()) {
     messageText_->setText(t.text(noRepository));
     retry_->hide();
@@ -238,11 +239,11 @@ void GithubPanel::openAccountMenu(QPoint at) {
   ignoringFailure([](GithubPanel* panel, QPoint at) -> QCoro::Task<void> {
     const LifetimeGuard guard = viewGuard(panel);
     GithubPanelController* controller = panel->controller_;
-    const GithubAccountItemPtr shown = controller->shown();
+    const GithubAccountItemPtr shown = controller->current().shown();
     if (!shown) co_return;
     const AppLocalizations& t = AppLocalizations::of(panel);
     VoMenuEntries<QString> items;
-    for (const GithubAccountItemPtr& other : controller->accounts()) {
+    for (const GithubAccountItemPtr& other : controller->current().accounts) {
       if (other->id() == shown->id()) continue;
       items.push_back(VoMenuItem<QString>{QStringLiteral("account:") + other->id(), "@" + other->login(),
                                           editorIcon(EditorIcon::swap)});

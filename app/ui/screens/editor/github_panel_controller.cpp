@@ -29,43 +29,39 @@ QList<GithubRepo> filterGithubRepos(const QList<GithubRepo>& repos, const QStrin
   return kept;
 }
 
+GithubAccountItemPtr GithubPanelState::shown() const {
+  if (accounts.isEmpty()) return nullptr;
+  if (selected) {
+    for (const GithubAccountItemPtr& account : accounts) {
+      if (account->id() == *selected) return account;
+    }
+  }
+  return accounts.first();
+}
+
 GithubPanelController::GithubPanelController(std::shared_ptr<GithubApi> api, QObject* parent)
     : QObject(parent), api_(std::move(api)) {}
 
 void GithubPanelController::setAccounts(QList<GithubAccountItemPtr> accounts) {
-  accounts_ = githubAccountsByLogin(std::move(accounts));
+  state_.update([&](GithubPanelState& s) { s.accounts = githubAccountsByLogin(std::move(accounts)); });
   load(false);
-  Q_EMIT changed();
-}
-
-GithubAccountItemPtr GithubPanelController::shown() const {
-  if (accounts_.isEmpty()) return nullptr;
-  if (selected_) {
-    for (const GithubAccountItemPtr& account : accounts_) {
-      if (account->id() == *selected_) return account;
-    }
-  }
-  return accounts_.first();
 }
 
 void GithubPanelController::select(std::optional<QString> id) {
-  selected_ = std::move(id);
+  state_.update([&](GithubPanelState& s) { s.selected = std::move(id); });
   load(false);
-  Q_EMIT changed();
 }
 
 void GithubPanelController::setFilter(const QString& filter) {
-  if (filter == filter_) return;
-  filter_ = filter;
-  Q_EMIT changed();
+  state_.update([&](GithubPanelState& s) { s.filter = filter; });
 }
 
 void GithubPanelController::load(bool force) {
-  const GithubAccountItemPtr account = shown();
+  const GithubAccountItemPtr account = current().shown();
   if (!account) {
     (void)life_.renew();  // an answer for an account that went is dropped
     loadKey_.reset();
-    state_ = Load::none;
+    state_.update([](GithubPanelState& s) { s.load = GithubPanelState::Load::none; });
     return;
   }
   // The token only as a hash: the key must change with it, not hold it.
@@ -74,10 +70,11 @@ void GithubPanelController::load(bool force) {
       QString::fromLatin1(QCryptographicHash::hash(account->token().toUtf8(), QCryptographicHash::Sha256).toHex());
   if (key == loadKey_ && !force) return;
   loadKey_ = key;
-  state_ = Load::loading;
-  failure_.reset();
+  state_.update([](GithubPanelState& s) {
+    s.load = GithubPanelState::Load::loading;
+    s.failure.reset();
+  });
   ignoringFailure(fetch(account->token(), life_.renew()));
-  Q_EMIT changed();
 }
 
 QCoro::Task<void> GithubPanelController::fetch(QString token, LifetimeGuard guard) {
@@ -92,10 +89,11 @@ QCoro::Task<void> GithubPanelController::fetch(QString token, LifetimeGuard guar
     failure = GithubRequestFailure{std::nullopt, QString::fromUtf8(error.what())};
   }
   if (guard.stale()) co_return;
-  failure_ = failure;
-  state_ = failure ? Load::failed : Load::loaded;
-  if (!failure) repos_ = repos;
-  Q_EMIT changed();
+  state_.update([&](GithubPanelState& s) {
+    s.failure = failure;
+    s.load = failure ? GithubPanelState::Load::failed : GithubPanelState::Load::loaded;
+    if (!failure) s.repos = repos;
+  });
 }
 
 }  // namespace quorindal

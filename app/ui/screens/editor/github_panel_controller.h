@@ -6,6 +6,7 @@
 // request makes the answer of an older one ignored.
 
 #include "core/lifetime.h"
+#include "core/notifier.h"
 #include "ssh/editor/github_replies.h"
 #include "vault/github_account_item.h"
 
@@ -25,6 +26,7 @@ class GithubApi;
 struct GithubRequestFailure {
   std::optional<GithubFailure> kind;
   QString text;
+  bool operator==(const GithubRequestFailure&) const = default;
 };
 
 // The accounts sorted by their lower-cased logins.
@@ -33,43 +35,44 @@ QList<GithubAccountItemPtr> githubAccountsByLogin(QList<GithubAccountItemPtr> ac
 // filter, in the given order.
 QList<GithubRepo> filterGithubRepos(const QList<GithubRepo>& repos, const QString& filter);
 
+struct GithubPanelState {
+  enum class Load { none, loading, failed, loaded };
+
+  QList<GithubAccountItemPtr> accounts;  // sorted by login
+  std::optional<QString> selected;
+  QString filter;
+  Load load = Load::none;  // of the shown account's repositories
+  std::optional<GithubRequestFailure> failure;
+  QList<GithubRepo> repos;
+
+  // The selected account, else the first; null without accounts.
+  GithubAccountItemPtr shown() const;
+  QList<GithubRepo> visibleRepos() const { return filterGithubRepos(repos, filter); }
+  bool operator==(const GithubPanelState&) const = default;
+};
+
 class GithubPanelController : public QObject {
   Q_OBJECT
 
  public:
-  enum class Load { none, loading, failed, loaded };
-
   explicit GithubPanelController(std::shared_ptr<GithubApi> api, QObject* parent = nullptr);
+
+  const Notifier<GithubPanelState>& state() const { return state_; }
+  const GithubPanelState& current() const { return state_.value(); }
 
   // The vault's accounts changed; the shown one loads when it is not loaded yet.
   void setAccounts(QList<GithubAccountItemPtr> accounts);
-  const QList<GithubAccountItemPtr>& accounts() const { return accounts_; }
-  // The selected account, else the first; null without accounts.
-  GithubAccountItemPtr shown() const;
   // None shows the first account.
   void select(std::optional<QString> id);
   void setFilter(const QString& filter);
-  const QString& filter() const { return filter_; }
   void load(bool force);
-
-  Load state() const { return state_; }
-  const std::optional<GithubRequestFailure>& failure() const { return failure_; }
-  QList<GithubRepo> visibleRepos() const { return filterGithubRepos(repos_, filter_); }
-
- Q_SIGNALS:
-  void changed();
 
  private:
   QCoro::Task<void> fetch(QString token, LifetimeGuard guard);
 
   std::shared_ptr<GithubApi> api_;
-  QList<GithubAccountItemPtr> accounts_;
-  std::optional<QString> selected_;
-  QString filter_;
   std::optional<QString> loadKey_;
-  Load state_ = Load::none;
-  std::optional<GithubRequestFailure> failure_;
-  QList<GithubRepo> repos_;
+  Notifier<GithubPanelState> state_;
   Lifetime life_;  // the last member, so that it ends before the others go
 };
 

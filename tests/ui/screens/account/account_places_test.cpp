@@ -43,7 +43,8 @@ TEST(RailAccountEntry, SaysHowSyncStandsFirstMatchWinning) {
     std::optional<QDateTime> last;
     RailAccountLook look;
   };
-  const QDateTime fiveMinutesAgo = QDateTime::currentDateTimeUtc().addSecs(-300);
+  const Timestamp now = Timestamp::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+  const QDateTime fiveMinutesAgo = now.addSecs(-300).toDateTime();
   for (const Case& c : {
            Case{AccountStatus::sessionExpired, SyncStatus::error, {}, {}, {"Sign in again", expired, Icon::off}},
            Case{AccountStatus::signedIn,
@@ -65,7 +66,7 @@ TEST(RailAccountEntry, SaysHowSyncStandsFirstMatchWinning) {
                 {},
                 {"Offline, sync pending", "Offline, sync pending", Icon::off}},
        }) {
-    EXPECT_EQ(railAccountLook(t, c.status, c.sync, c.code, c.last), c.look) << c.look.subtitle.toStdString();
+    EXPECT_EQ(railAccountLook(t, c.status, c.sync, c.code, c.last, now), c.look) << c.look.subtitle.toStdString();
   }
 }
 

@@ -347,6 +347,14 @@ TEST_F(AccountSectionTest, TwoFactorIsTurnedOnThroughItsThreeSteps) {
   click("totp-enrol-verify");
   ASSERT_TRUE(waitUntil([&] { return shown("totp-enrol-codes-step"); }));
   EXPECT_EQ(textOf("totp-code-1"), " 1  aaaa-1111");
+  // The focused code field went with its step: Tab walks the dialog, never the section behind.
+  VoModalRoute* dialog = VoModalRoute::openRoutes(window.get()).last();
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && dialog->isAncestorOf(focus))
+        << "Tab " << i + 1 << " went to " << (focus ? focus->objectName().toStdString() : "nothing");
+  }
 
   // Only "Done" leaves now, and only once the codes are ticked as saved.
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);

@@ -76,23 +76,23 @@ TEST_F(GithubCloneOnHostTest, TheChosenBranchIsClonedOnTheHostAndOpensInTheEdito
   QCoro::Task<void> flow = cloneGithubRepo(window.get(), state(), account, repo);
   ASSERT_TRUE(waitUntil([&] {
     return window->route() && window->route()->findChild<GithubCloneController*>() &&
-           window->route()->findChild<GithubCloneController*>()->branches().size() == 3;
+           window->route()->findChild<GithubCloneController*>()->current().branches.size() == 3;
   }));
   GithubCloneController* clone = window->route()->findChild<GithubCloneController*>();
 
   // Where: this computer first, then the host; Branch: main, dev, feature.
   chooseRow("github-clone-target", 1);
-  ASSERT_TRUE(waitUntil([&] { return clone->target().value() == hostId; }));
+  ASSERT_TRUE(waitUntil([&] { return clone->current().target.value() == hostId; }));
   EXPECT_TRUE(inRoute("github-clone-host-notice")->isVisible());
   chooseRow("github-clone-branch", 1);
-  ASSERT_TRUE(waitUntil([&] { return clone->branch() == "dev"; }));
+  ASSERT_TRUE(waitUntil([&] { return clone->current().branch == "dev"; }));
   EXPECT_EQ(inRoute<VoTextField>("github-clone-folder")->text(), "~/demo");
   EXPECT_TRUE(state().read(sessionsProvider)->value().isEmpty());
 
   auto* folder = qobject_cast<QLineEdit*>(inRoute<VoTextField>("github-clone-folder")->editor());
   folder->setFocus();
   QTest::keyClick(folder, Qt::Key_Return);
-  ASSERT_TRUE(clone->busy());
+  ASSERT_TRUE(clone->current().busy);
   EXPECT_FALSE(folder->isEnabled());
   runTask(std::move(flow), 90s);
 

@@ -5,6 +5,7 @@
 #include "ui/screens/editor/github_panel.h"
 
 #include "ssh/editor/git_clone.h"
+#include "ssh/editor/github_api.h"
 #include "support/fake_github_server.h"
 #include "ui/app/editor_providers.h"
 #include "ui/app/editor_sidebar_state.h"
@@ -251,6 +252,35 @@ TEST_F(GithubPanelTest, RepositoriesAreFetchedPerAccountAndTokenOrOnRequestAndAF
   EXPECT_TRUE(accounts().isEmpty());
 }
 
+// The controller alone, watched as the panel watches it: only real changes are announced, and
+// the answer for an account no longer shown never lands.
+TEST_F(GithubPanelTest, TheControllerAnnouncesRealChangesOnlyAndDropsTheAnswerOfAnAccountLeft) {
+  GithubPanelController controller(state_.container->read(githubApiProvider));
+  QList<GithubPanelState> seen;
+  QObject::connect(&controller.state(), &NotifierSignals::changed, [&] { seen << controller.current(); });
+  const QList<GithubAccountItemPtr> accounts{account("b", "bravo", "ghp_revoked"),
+                                             account("a", "alpha", server_.token())};
+  controller.setAccounts(accounts);
+  EXPECT_EQ(controller.current().shown()->login(), "alpha");
+  EXPECT_EQ(controller.current().load, GithubPanelState::Load::loading);
+  controller.select("b");  // before alpha's repositories arrive
+  ASSERT_TRUE(waitUntil([&] { return controller.current().load == GithubPanelState::Load::failed; }));
+  ASSERT_TRUE(waitUntil([&] { return repoRequests() == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controller.current().failure->kind, GithubFailure::invalidToken);
+  EXPECT_TRUE(controller.current().repos.isEmpty());
+  for (const GithubPanelState& state : seen) EXPECT_NE(state.load, GithubPanelState::Load::loaded);
+
+  // The same accounts again (the vault moved for another record), the same filter: nothing.
+  const qsizetype announced = seen.size();
+  controller.setAccounts(accounts);
+  controller.setFilter(QString());
+  EXPECT_EQ(seen.size(), announced);
+  EXPECT_EQ(repoRequests(), 2);
+  controller.setFilter("x");
+  EXPECT_EQ(seen.size(), announced + 1);
+}
+
 class GithubCloneTest : public GithubPanelTest {
  protected:
   GithubRepo demo() const {
@@ -277,8 +307,8 @@ class GithubCloneTest : public GithubPanelTest {
 TEST_F(GithubCloneTest, OnThisComputerAFailureKeepsTheDialogAndASuccessOpensTheCloneInTheEditor) {
   window_.put(new QWidget(&window_));
   QCoro::Task<void> flow = cloneGithubRepo(&window_, *state_.container, account_, demo());
-  ASSERT_TRUE(waitUntil([&] { return controller() && controller()->branches().size() == 3; }));
-  EXPECT_EQ(controller()->branches(), (QStringList{"main", "dev", "feature"}));
+  ASSERT_TRUE(waitUntil([&] { return controller() && controller()->current().branches.size() == 3; }));
+  EXPECT_EQ(controller()->current().branches, (QStringList{"main", "dev", "feature"}));
   EXPECT_EQ(inRoute<VoTextField>("github-clone-folder")->text(), "~/demo");
   EXPECT_EQ(inRoute<VoSelect<QString>>("github-clone-target")->displayText(), machine() + " (this computer)");
   EXPECT_FALSE(inRoute("github-clone-host-notice")->isVisible());
@@ -287,7 +317,7 @@ TEST_F(GithubCloneTest, OnThisComputerAFailureKeepsTheDialogAndASuccessOpensTheC
   setFolder("   ");
   QTest::mouseClick(inRoute("github-clone-ok"), Qt::LeftButton);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(controller()->busy());
+  EXPECT_FALSE(controller()->current().busy);
   EXPECT_TRUE(server_.gitRequests().isEmpty());
   setFolder(dir_.path());
   QTest::mouseClick(inRoute("github-clone-ok"), Qt::LeftButton);
@@ -378,7 +408,7 @@ TEST(GithubScreenshots, PanelConnectAndCloneDialogs) {
     auto* line = qobject_cast<QLineEdit*>(window.route()->findChild<VoTextField*>("github-token")->editor());
     QTest::keyClicks(line, "ghp_wrong");
     QTest::keyClick(line, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !window.route()->findChild<GithubConnectController*>()->checking(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window.route()->findChild<GithubConnectController*>()->current().checking; }));
     save("connect");
     window.route()->dismiss();
     runTask(std::move(connecting));
@@ -396,7 +426,7 @@ TEST(GithubScreenshots, PanelConnectAndCloneDialogs) {
     QCoro::Task<void> flow = cloneGithubRepo(&window, *state.container, octo, demo);
     ASSERT_TRUE(waitUntil([&] { return window.route() && window.route()->findChild<GithubCloneController*>(); }));
     auto* clone = window.route()->findChild<GithubCloneController*>();
-    ASSERT_TRUE(waitUntil([&] { return clone->branches().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return clone->current().branches.size() == 3; }));
     save("clone");
     runTask(clone->clone(dir.path()));
     save("clone-failed");
