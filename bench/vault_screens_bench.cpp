@@ -212,15 +212,15 @@ void BM_UnlockToFirstShellFrame(benchmark::State& state) {
   run(root.vault->putAll(hosts));
   const VaultDocument document = *root.vault->document();
   run(root.vault->lock());
-  root.mount();
   FirstShellPaint paints;
-  qApp->installEventFilter(&paints);
-
   // When the vault reports itself unlocked: what comes after is the root's and the shell's.
+  // Connected before the root is mounted, so it is told before the root builds the shell.
   std::optional<qint64> unlockedAt;
   QObject::connect(&root.vault->status(), &NotifierSignals::changed, &paints, [&] {
     if (!unlockedAt && root.vault->status().value() == VaultStatus::unlocked) unlockedAt = paints.timer.nsecsElapsed();
   });
+  root.mount();
+  qApp->installEventFilter(&paints);
 
   std::vector<double> total;
   std::vector<double> vaultOpen;

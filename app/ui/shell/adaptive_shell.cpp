@@ -183,6 +183,12 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   shortcuts_ = new ShellShortcutDispatcher(this);
   voWatch(this);
 
+  // This device's keymap binds the shortcuts first: the navigation's binding below is then not
+  // made once more for the same table.
+  follow(this, keymapProvider, [this](const std::shared_ptr<KeymapState>& keymap) {
+    connect(keymap.get(), &KeymapState::changed, this, &AdaptiveShell::bindShortcuts, Qt::UniqueConnection);
+    bindShortcuts();
+  });
   follow(this, navProvider, &NavController::state, [this](const NavState& state) {
     applyRail(state);
     // The default combinations hold from the first frame, whether or not this device's keymap can be read.
@@ -191,10 +197,6 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
   // A shown session or a split partner that closed: the view moves to another session or home.
   follow(this, sessionsProvider, [this](const TerminalSessions& sessions) {
     repairNavigation(*ProviderScope::of(this).read(navProvider), sessionIds(sessions));
-  });
-  follow(this, keymapProvider, [this](const std::shared_ptr<KeymapState>& keymap) {
-    connect(keymap.get(), &KeymapState::changed, this, &AdaptiveShell::bindShortcuts, Qt::UniqueConnection);
-    bindShortcuts();
   });
   // A focused widget that leaves (a terminal covered by another screen, a closed dialog's way back
   // to it) leaves the keyboard nowhere: the shell takes it, so its keys work without a click.

@@ -143,6 +143,23 @@ QString groupLabel(const QWidget* view, const RailGroup& group) {
   return group.group ? group.group->label() : *group.key;
 }
 
+// The hosts of the sessions listed, the only ones the rail reads: the rail refreshes often, and a
+// copy of every host of a large vault each time is not free.
+QList<HostItemPtr> sessionHosts(const VaultRepository& vault, const TerminalSessions& sessions,
+                                const QList<EditorSessionPtr>& editors) {
+  QList<HostItemPtr> hosts;
+  const auto add = [&](const TerminalSession& session) {
+    if (const std::optional<QString> id = session.hostId()) {
+      if (HostItemPtr host = vault.byId<HostItem>(*id)) hosts << host;
+    }
+  };
+  for (const TerminalSessionPtr& session : sessions) add(*session);
+  for (const EditorSessionPtr& editor : editors) {
+    if (editor->terminal()) add(*editor->terminal());
+  }
+  return hosts;
+}
+
 }  // namespace
 
 SessionRail::SessionRail(bool collapsed, bool collapsible, QWidget* parent)
@@ -384,8 +401,9 @@ void SessionRail::refresh() {
                           Timestamp::fromDateTime(clock->now()),
                           [&vault](const QString& id) { return vault->byId<HostItem>(id); });
   }
-  model_ = buildRailModel(sessions, vault->allOf<HostItem>(), GroupOps(*vault, *clock).sortedGroups(), previous, kept,
-                          state.read(editorSessionsProvider)->value(), otherDeviceSessions(state));
+  const QList<EditorSessionPtr> editors = state.read(editorSessionsProvider)->value();
+  model_ = buildRailModel(sessions, sessionHosts(*vault, sessions, editors), GroupOps(*vault, *clock).sortedGroups(),
+                          previous, kept, editors, otherDeviceSessions(state));
   refreshList();
   refreshFixedEntries();
   refreshSelection();

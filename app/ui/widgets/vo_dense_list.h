@@ -71,11 +71,17 @@ class VoDenseList : public VoDenseListBase {
   std::vector<VoListEntry> buildEntries() const override {
     if (!idOf_) return {};
     // The rows are sorted again only when the rows, the columns or the sort changed.
-    if (!orders_ || orders_->column != sortColumnId() || orders_->ascending != sortIsAscending()) {
+    if (!ordersCurrent()) {
       orders_ = SortedOrders{sortColumnId(), sortIsAscending(),
                              voGroupRowOrders<T>(groups_, columns_, sortColumnId(), sortIsAscending())};
     }
     return voListEntries<T>(groups_, orders_->rows, idOf_, collapsedGroups(), keep_);
+  }
+  VoListShape buildShape() const override {
+    if (!idOf_) return {};
+    // Rows already in order: making the entries is one pass, and they are needed next anyway.
+    if (ordersCurrent()) return voListShapeOf(entries(), groups_.size());
+    return voListShape<T>(groups_, collapsedGroups(), keep_);
   }
   VoCellText cellText(const VoListEntry& entry, int column) const override {
     const auto& c = columns_[std::size_t(column)];
@@ -120,6 +126,9 @@ class VoDenseList : public VoDenseListBase {
 
  private:
   QSet<QString> collapsedGroups() const { return collapsedSet(); }
+  bool ordersCurrent() const {
+    return orders_ && orders_->column == sortColumnId() && orders_->ascending == sortIsAscending();
+  }
 
   struct SortedOrders {
     std::optional<QString> column;

@@ -146,7 +146,13 @@ void VoDenseListBase::setRowPadding(QMargins padding) {
 
 void VoDenseListBase::invalidate() {
   dirty_ = true;
+  shape_.reset();
   relayout();
+}
+
+const VoListShape& VoDenseListBase::shape() const {
+  if (!shape_) shape_ = buildShape();
+  return *shape_;
 }
 
 void VoDenseListBase::ensureEntries() const {
@@ -287,7 +293,8 @@ void VoDenseListBase::relayout() {
   const int h = itemHeight();
   setViewportMargins(0, headerHeight(), 0, 0);
   header_->setGeometry(0, 0, width(), headerHeight());
-  const int total = int(entries().size()) * h + kTrailingSpace;
+  // The length alone: the rows are sorted when they are first drawn or read.
+  const int total = shape().count * h + kTrailingSpace;
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, std::max(0, total - viewport()->height()));
   bar->setPageStep(viewport()->height());
@@ -326,15 +333,14 @@ void VoDenseListBase::rebuildHeader() {
 }
 
 void VoDenseListBase::layoutTrailing() {
-  const auto& list = entries_;
-  if (dirty_) return;
+  const std::vector<int>& headers = shape().headers;
   const int h = itemHeight();
   const int first = scrollOffset() / std::max(1, h);
   const int last = (scrollOffset() + viewport()->height()) / std::max(1, h);
-  std::vector<bool> placed;
-  for (int i = 0; i < int(list.size()); ++i) {
-    if (!list[std::size_t(i)].isGroup) continue;
-    QWidget* trailing = groupTrailing(list[std::size_t(i)].group);
+  for (std::size_t group = 0; group < headers.size(); ++group) {
+    const int i = headers[group];
+    if (i < 0) continue;
+    QWidget* trailing = groupTrailing(int(group));
     if (!trailing) continue;
     if (i < first || i > last) {
       trailing->hide();

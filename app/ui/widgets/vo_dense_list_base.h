@@ -82,12 +82,15 @@ class VoDenseListBase : public QAbstractScrollArea {
   // default its cells' texts joined by ", ").
   QString accessibleNameOf(int index) const;
 
-  // Recomputes the entries (after the owner changed data, columns or sort).
+  // Makes the entries again at their next use (after the owner changed data, columns or sort):
+  // the rows are sorted once however many changes come before the next frame.
   void invalidate();
 
  protected:
   virtual std::vector<ColumnInfo> columnInfos() const = 0;
   virtual std::vector<VoListEntry> buildEntries() const = 0;
+  // The entries' count and group headers, without sorting rows that are not sorted yet.
+  virtual VoListShape buildShape() const = 0;
   virtual VoCellText cellText(const VoListEntry& entry, int column) const = 0;
   virtual void paintCell(QPainter& painter, const QRectF& rect, const VoListEntry& entry, int column) const = 0;
   virtual std::vector<VoCellSpot> cellSpots(const VoListEntry& entry, int column, const QRectF& cell) const = 0;
@@ -122,6 +125,7 @@ class VoDenseListBase : public QAbstractScrollArea {
 
  private:
   void ensureEntries() const;
+  const VoListShape& shape() const;
   void relayout();
   void rebuildHeader();
   void layoutTrailing();
@@ -153,6 +157,7 @@ class VoDenseListBase : public QAbstractScrollArea {
 
   mutable std::vector<VoListEntry> entries_;
   mutable bool dirty_ = true;
+  mutable std::optional<VoListShape> shape_;
   VoListCursor cursor_;
   int hoverIndex_ = -1;
   int pressIndex_ = -1;

@@ -118,6 +118,44 @@ std::vector<VoListEntry> voListEntries(const std::vector<VoListGroup<T>>& groups
   return entries;
 }
 
+// How many entries a list shows and where each group's header stands (-1 in a flat list), known
+// without sorting: enough to size the scroll range and place the groups' trailing widgets while
+// the sort waits for the first frame or query that reads the rows.
+struct VoListShape {
+  int count = 0;
+  std::vector<int> headers;  // one per group
+};
+
+template <typename T>
+VoListShape voListShape(const std::vector<VoListGroup<T>>& groups, const QSet<QString>& collapsed,
+                        const std::function<bool(const T&)>& keep = {}) {
+  VoListShape shape;
+  shape.headers.assign(groups.size(), -1);
+  const bool flat = groups.size() == 1 && groups.front().title.isEmpty();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const VoListGroup<T>& group = groups[g];
+    if (!flat) {
+      shape.headers[g] = shape.count++;
+      if (collapsed.contains(group.id)) continue;
+    }
+    if (!keep) {
+      shape.count += int(group.rows.size());
+      continue;
+    }
+    for (const T& row : group.rows) shape.count += keep(row) ? 1 : 0;
+  }
+  return shape;
+}
+
+// The shape of entries already made.
+inline VoListShape voListShapeOf(const std::vector<VoListEntry>& entries, std::size_t groupCount) {
+  VoListShape shape{int(entries.size()), std::vector<int>(groupCount, -1)};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isGroup) shape.headers[std::size_t(entries[i].group)] = int(i);
+  }
+  return shape;
+}
+
 // The displayed entries: group headers (unless flat) and the rows of expanded groups, each
 // group sorted on its own when the sort column exists and has a key.
 template <typename T>

@@ -172,6 +172,48 @@ TEST(VoDenseList, ARowFilterHidesRowsWithoutSortingThemAgain) {
   EXPECT_EQ(ids(), QStringList({"n1"})) << "new rows are sorted and filtered";
 }
 
+// A screen sets its columns and rows several times while it is built (its language, its width
+// class, the vault's records): the rows are sorted once, for the frame that first shows them,
+// and that frame shows them in order; the length and each group's trailing control are known
+// before the sort.
+TEST(VoDenseList, ChangesBeforeAFrameSortOnceAndTheFrameShowsTheRowsInOrder) {
+  Owner o(0, false, {600, 400});
+  int keyed = 0;
+  VoColumn<Row> name{"name", "Name", [](const Row& r) { return VoCellText{r.name}; }};
+  name.sortKey = [&keyed](const Row& r) -> std::optional<VoSortKey> {
+    ++keyed;
+    return r.name;
+  };
+  std::vector<Row> many;
+  for (int i = 0; i < 20; ++i) many.push_back({QString("b%1").arg(i), QString("host-%1").arg(19 - i, 2, 10, QChar('0')), i});
+  auto* menu = new QWidget;
+  menu->setFixedSize(20, 20);
+  const auto groups = [&](QWidget* trailing) {
+    return std::vector<VoListGroup<Row>>{{"a", "Alpha", {{"a0", "zulu", 0}, {"a1", "alpha", 1}}},
+                                         {"b", "Beta", many, std::nullopt, trailing}};
+  };
+  o.list->setColumns({name});
+  o.list->setSort(QString("name"), true);
+  o.list->setGroups(groups(nullptr));
+  o.list->setColumns({name});
+  o.list->setGroups(groups(menu));
+  EXPECT_EQ(keyed, 0) << "nothing sorted before a frame";
+  const int range = o.list->verticalScrollBar()->maximum();
+  EXPECT_GT(range, 0) << "the length is known unsorted";
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_TRUE(o.list->entryRect(3).contains(menu->geometry().center())) << "beside Beta's header, after Alpha's rows";
+
+  o.list->viewport()->repaint();
+  EXPECT_EQ(keyed, 22) << "one sort: one key per row";
+  QStringList shown;
+  for (const VoListEntry& e : o.list->entries()) shown << e.id;
+  EXPECT_EQ(shown.mid(0, 6), QStringList({"a", "a1", "a0", "b", "b19", "b18"}));
+  EXPECT_EQ(shown.last(), "b0");
+  EXPECT_EQ(o.list->verticalScrollBar()->maximum(), range);
+  o.list->viewport()->repaint();
+  EXPECT_EQ(keyed, 22) << "a later frame does not sort again";
+}
+
 TEST(VoDenseList, ColumnsUnderTheirMinimumWidthDisappear) {
   Owner wide(3, false, {600, 300});
   EXPECT_EQ(wide.list->visibleColumns(), (std::vector<int>{0, 1, 2}));

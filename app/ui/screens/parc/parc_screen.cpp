@@ -100,8 +100,7 @@ ParcScreen::ParcScreen(WidthClass widthClass, QWidget* parent) : QWidget(parent)
   stack_->addWidget(content_);
 
   makeHost();
-  buildTabs();
-  followLanguage(this, [this](const AppLocalizations&) { buildTabs(); });
+  followLanguage(this, [this](const AppLocalizations&) { buildTabs(); });  // at once, and in another language
   follow(this, navProvider, &NavController::state,
          [this](const NavState& nav) { showSection(parcSectionOr(nav.target)); });
   follow(this, vaultStatusProvider, [this](VaultStatus status) { showStatus(status); });
@@ -187,7 +186,8 @@ void ParcScreen::showSection(ParcSection section) {
   section_ = section;
   if (tabs_) tabs_->setIndex(int(section));
   // A fresh view, with fresh state, for every change of section.
-  ParcSectionView* view = makeParcSection(section, host_);
+  // Made under the switcher, it builds once in the window's language instead of again when placed.
+  ParcSectionView* view = makeParcSection(section, host_, sections_);
   view->setObjectName(QStringLiteral("parc-section"));
   sectionView_ = view;
   sections_->setView(view);

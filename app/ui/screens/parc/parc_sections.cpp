@@ -9,22 +9,22 @@
 
 namespace quorindal {
 
-ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host) {
+ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host, QWidget* parent) {
   switch (section) {
     case ParcSection::hosts:
-      return new HostsSection(host);
+      return new HostsSection(host, parent);
     case ParcSection::keychain:
-      return new KeychainSection(host);
+      return new KeychainSection(host, parent);
     case ParcSection::forwards:
-      return new ForwardsSection(host);
+      return new ForwardsSection(host, parent);
     case ParcSection::snippets:
-      return new SnippetsSection(host);
+      return new SnippetsSection(host, parent);
     case ParcSection::knownHosts:
-      return new KnownHostsSection(host);
+      return new KnownHostsSection(host, parent);
     case ParcSection::logs:
-      return new LogsSection(host);
+      return new LogsSection(host, parent);
   }
-  return new ParcSectionView(host);  // not built yet: an empty view
+  return new ParcSectionView(host, parent);  // not built yet: an empty view
 }
 
 }  // namespace quorindal

@@ -8,6 +8,7 @@
 
 namespace quorindal {
 
-ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host);
+// Built under `parent`, so that it finds the window's state and language as it is made.
+ParcSectionView* makeParcSection(ParcSection section, const InspectorHost& host, QWidget* parent = nullptr);
 
 }  // namespace quorindal

@@ -116,7 +116,6 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   column->addWidget(toolbarBox_);
 
   stack_ = new QStackedWidget;
-  makeEmptyState();
   noResultBox_ = new QWidget;
   noResultBox_->setObjectName(QStringLiteral("hosts-no-result"));
   auto* noResultLayout = new QVBoxLayout(noResultBox_);
@@ -174,9 +173,8 @@ HostsSection::HostsSection(InspectorHost host, QWidget* parent) : ParcSectionVie
   voWatch(selectionBar_, [this] { selectionBar_->setFixedHeight(Vo::of(this).space.topBar()); });
   column->addWidget(selectionBar_);
 
-  buildToolbar();
-  widthClassChanged();
-  // Another language: the toolbar, the columns, the group rows and the empty state take it.
+  // The toolbar, the columns, the group rows and the empty state: made now, and again in another
+  // language.
   followLanguage(this, [this](const AppLocalizations&) {
     const bool emptyShown = stack_->currentWidget() == empty_;
     makeEmptyState();
