@@ -1,5 +1,6 @@
 #include "runner/first_frame_trace.h"
 
+#include "core/after_first_frame.h"
 #include "core/diagnostics.h"
 
 #include <QCoreApplication>
@@ -9,13 +10,22 @@
 
 namespace quorindal {
 
-void FirstFrameTrace::watch(QWidget* root) {
-  if (qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) return;
-  new FirstFrameTrace(root);
+void FirstFrameTrace::watch(QWidget* root) { new FirstFrameTrace(root); }
+
+// The application's child, not the root's: a root gone before it painted still lets the held
+// work run.
+FirstFrameTrace::FirstFrameTrace(QWidget* root) : QObject(QCoreApplication::instance()), root_(root) {
+  QCoreApplication::instance()->installEventFilter(this);
+  QTimer::singleShot(kLongestWaitMs, this, [this] { shown(false); });
 }
 
-FirstFrameTrace::FirstFrameTrace(QWidget* root) : QObject(root), root_(root) {
-  QCoreApplication::instance()->installEventFilter(this);
+void FirstFrameTrace::shown(bool painted) {
+  if (shown_) return;
+  shown_ = true;
+  QCoreApplication::instance()->removeEventFilter(this);
+  if (painted && !qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) diag(QStringLiteral("first frame"));
+  firstFrameShown();
+  deleteLater();
 }
 
 bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
@@ -24,10 +34,7 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
     if (widget && (widget == root_ || root_->isAncestorOf(widget))) {
       QCoreApplication::instance()->removeEventFilter(this);
       // Once this frame's painting has ended and gone to the screen.
-      QTimer::singleShot(0, this, [this] {
-        diag(QStringLiteral("first frame"));
-        deleteLater();
-      });
+      QTimer::singleShot(0, this, [this] { shown(true); });
     }
   }
   return QObject::eventFilter(watched, event);

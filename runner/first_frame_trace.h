@@ -1,8 +1,10 @@
 #pragma once
 
-// For the start-up benchmark: with QUORINDAL_TRACE_START set, the program writes
-// "quorindal: first frame" on its standard error once the application root (the first run, the
-// unlock screen …) has been painted for the first time.
+// Once the application root (the first run, the unlock screen …) has been painted for the first
+// time, the work held until then runs (core/after_first_frame.h); should it not paint within a
+// few seconds (a window started hidden), that work runs anyway. For the start-up benchmark: with
+// QUORINDAL_TRACE_START set, the program then writes "quorindal: first frame" on its standard
+// error.
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,9 @@ class FirstFrameTrace : public QObject {
   Q_OBJECT
 
  public:
-  // Watches `root` when QUORINDAL_TRACE_START is set; does nothing otherwise.
+  static constexpr int kLongestWaitMs = 3000;
+
+  // Watches `root` for its first paint.
   static void watch(QWidget* root);
 
  protected:
@@ -22,8 +26,10 @@ class FirstFrameTrace : public QObject {
 
  private:
   explicit FirstFrameTrace(QWidget* root);
+  void shown(bool painted);
 
   QPointer<QWidget> root_;
+  bool shown_ = false;
 };
 
 // With QUORINDAL_TRACE_START set, the end after a quit signal: "quorindal: <step> after <n> ms"

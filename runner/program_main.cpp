@@ -1,3 +1,4 @@
+#include "core/after_first_frame.h"
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
 #include "core/ignoring_failure.h"
@@ -85,6 +86,8 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
 
   quorindal::prepareWebEngine();
   QApplication app(argc, argv);
+  // What the first screen does not show waits until it is painted.
+  quorindal::holdUntilFirstFrame();
   QApplication::setApplicationName("quorindal");
   QApplication::setApplicationDisplayName("Quorindal");
   QApplication::setApplicationVersion(QUORINDAL_VERSION);

@@ -1,5 +1,7 @@
 #include "core/system_connectivity_source.h"
 
+#include "core/after_first_frame.h"
+
 #include <QHostAddress>
 #include <QNetworkInformation>
 
@@ -90,14 +92,21 @@ NetworkKinds readInterfaceKinds() {
 
 SystemConnectivitySource::SystemConnectivitySource(Clock& clock, Reader reader, bool useBackend, QObject* parent)
     : ConnectivitySource(parent), clock_(clock), reader_(std::move(reader)) {
-  if (useBackend && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-    if (auto* info = QNetworkInformation::instance()) {
-      backend_ = true;
-      connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemConnectivitySource::refresh);
-      connect(info, &QNetworkInformation::transportMediumChanged, this, &SystemConnectivitySource::refresh);
-    }
-  }
+  // Loading a backend loads GLib's or NetworkManager's plugin and reaches the system bus: the
+  // interfaces answer until the first frame is shown.
+  if (useBackend) afterFirstFrame(this, [this] { loadBackend(); });
   schedulePoll();
+}
+
+void SystemConnectivitySource::loadBackend() {
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
+  auto* info = QNetworkInformation::instance();
+  if (!info) return;
+  backend_ = true;
+  connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemConnectivitySource::refresh);
+  connect(info, &QNetworkInformation::transportMediumChanged, this, &SystemConnectivitySource::refresh);
+  // Loaded after the first answer: what the backend adds is told now, not at the next poll.
+  if (last_) refresh();
 }
 
 SystemConnectivitySource::~SystemConnectivitySource() {

@@ -21,8 +21,8 @@ std::optional<NetworkKind> classifyInterface(const QString& name, QNetworkInterf
 NetworkKinds readInterfaceKinds();
 
 // Connectivity on Linux: the interfaces, read again on every report of Qt's network-information
-// backend (when one loads) and every few seconds, since no backend reports VPNs or runs without
-// a system bus. The backend's own medium counts only when no interface shows a network.
+// backend (when one loads, once the first frame is shown) and every few seconds, since no backend reports VPNs or runs
+// without a system bus. The backend's own medium counts only when no interface shows a network.
 class SystemConnectivitySource : public ConnectivitySource {
   Q_OBJECT
  public:
@@ -36,6 +36,7 @@ class SystemConnectivitySource : public ConnectivitySource {
   std::optional<NetworkKinds> current() override;
 
  private:
+  void loadBackend();
   NetworkKinds read() const;
   void refresh();
   void schedulePoll();

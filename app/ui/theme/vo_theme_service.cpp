@@ -1,5 +1,6 @@
 #include "ui/theme/vo_theme_service.h"
 
+#include "core/after_first_frame.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/font_registry.h"
 #include "ui/theme/vo_proxy_style.h"
@@ -35,8 +36,10 @@ VoThemeService::VoThemeService(QObject* parent)
     const double t = value.toDouble();
     if (animation_->state() == QAbstractAnimation::Running && t < 1.0) step(t);
   });
-  // The bundled families must be known before the first text is laid out.
-  registerBundledFonts();
+  // The family in effect must be known before the first text is laid out; the other bundled
+  // families (for settings, terminals, the editor) once the first frame is shown.
+  registerBundledFamily(from_.vo.type.fontFamily);
+  afterFirstFrame(this, [] { registerBundledFonts(); });
   connect(animation_, &QVariantAnimation::finished, this, [this] { step(1.0); });
   if (appliesToApplication_) applyStatic();
 }
@@ -45,6 +48,7 @@ bool VoThemeService::animating() const { return animation_->state() == QAbstract
 
 void VoThemeService::setTheme(const AppTheme& theme) {
   if (theme == target_) return;
+  registerBundledFamily(theme.vo.type.fontFamily);
   animation_->stop();
   from_ = shown_;
   target_ = theme;

@@ -140,6 +140,32 @@ TEST(FontRegistryTest, RegistersReadableFilesAndSkipsTheRest) {
   EXPECT_TRUE(registerFontsIn(dir.filePath("missing")).isEmpty());
 }
 
+// One family's files only, named after it without spaces: IBM Plex Sans is not IBM Plex Mono, and a
+// family with no files gains nothing. The rest comes later, and what came first still counts.
+TEST(FontRegistryTest, RegistersOneFamilyBeforeTheRest) {
+  const QDir bundled(bundledFontsDir());
+  QTemporaryDir dir;
+  for (const char* file : {"Geist-Regular.ttf", "IBMPlexSans-Regular.woff", "IBMPlexMono-Regular.woff"}) {
+    if (!bundled.exists(file)) GTEST_SKIP() << file << " is not in " << bundled.path().toStdString();
+    ASSERT_TRUE(QFile::copy(bundled.filePath(file), dir.filePath(file)));
+  }
+  const struct {
+    const char* family;
+    QStringList gained;
+  } cases[] = {
+      {"IBM Plex Sans", {"IBM Plex Sans"}},
+      {"Geist", {"Geist"}},
+      {"Inter", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(registerFamilyIn(dir.path(), c.family), c.gained) << c.family;
+
+  QStringList all = registerFontsIn(dir.path());
+  all.sort();
+  EXPECT_EQ(all, (QStringList{"Geist", "IBM Plex Mono", "IBM Plex Sans"}));
+  EXPECT_EQ(registerFamilyIn(dir.path(), "IBM Plex Mono"), QStringList{"IBM Plex Mono"});
+}
+
 TEST(FontRegistryTest, BundledFamiliesLoadWhenInstalled) {
   // Each family whose files the install step fetched must register under its own name.
   const std::pair<const char*, const char*> files[] = {
