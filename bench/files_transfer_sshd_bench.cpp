@@ -23,6 +23,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace quorindal {
 namespace {
 
@@ -161,24 +164,64 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Processor seconds of this process, or of its ended children (sftp and its ssh).
+double clientSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One transfer's wall time and the processor time its client spent on it.
+struct Measured {
+  double seconds = -1;
+  double client = 0;
+};
+
+template <typename Transfer>
+Measured measure(Transfer transfer, int clientSide) {
+  const double client = clientSeconds(clientSide);
+  Measured measured;
+  measured.seconds = transfer();
+  measured.client = clientSeconds(clientSide) - client;
+  return measured;
+}
+
+// The median and range of the ratios of the rounds, each taken between transfers that ran
+// one right after the other.
+void ratioCounters(benchmark::State& state, const std::string& name, const std::vector<double>& ratios) {
+  state.counters[name] = median(ratios);
+  state.counters[name + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters[name + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+
 // Both clients start from nothing (connect, log in, open sftp, move the file, close), take
-// turns at going first, and read and write tmpfs on both ends.
+// turns at going first, and read and write tmpfs on both ends. Each round's ratio is taken
+// between the two transfers of one direction, which ran one right after the other, so a load
+// that changes between rounds weighs on both; beside it, the processor time each client
+// spent per GiB (which the machine's load moves less than the time).
 void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
   bench::ensureApplication();
   Bench bench;
   const QString remote = QStringLiteral("/dev/shm/quorindal-bench-sftp-%1").arg(QRandomGenerator::global()->generate());
   sshd().runAsUser("mkdir -p " + remote);
-  std::vector<double> put, ourPut, get, ourGet;
+  std::vector<Measured> put, ourPut, get, ourGet;
+  std::vector<double> upRatios, downRatios;
   int round = 0;
   for (auto _ : state) {
     const bool oursFirst = ++round % 2 == 1;
-    const auto oursUp = [&] { return bench.freshUpload(remote); };
-    const auto theirsUp = [&] { return bench.openSsh("put " + bench.source + " " + remote + "/theirs.bin"); };
-    const auto oursDown = [&] { return bench.freshDownload(remote + "/ours.bin"); };
-    const auto theirsDown = [&] {
-      return bench.openSsh("get " + remote + "/theirs.bin " + bench.local.filePath("theirs.bin"));
+    const auto oursUp = [&] { return measure([&] { return bench.freshUpload(remote); }, RUSAGE_SELF); };
+    const auto theirsUp = [&] {
+      return measure([&] { return bench.openSsh("put " + bench.source + " " + remote + "/theirs.bin"); },
+                     RUSAGE_CHILDREN);
     };
-    double ourUp = 0, theirPut = 0, ourDown = 0, theirGet = 0;
+    const auto oursDown = [&] { return measure([&] { return bench.freshDownload(remote + "/ours.bin"); }, RUSAGE_SELF); };
+    const auto theirsDown = [&] {
+      return measure(
+          [&] { return bench.openSsh("get " + remote + "/theirs.bin " + bench.local.filePath("theirs.bin")); },
+          RUSAGE_CHILDREN);
+    };
+    Measured ourUp, theirPut, ourDown, theirGet;
     if (oursFirst) {
       ourUp = oursUp();
       theirPut = theirsUp();
@@ -190,7 +233,7 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
       theirGet = theirsDown();
       ourDown = oursDown();
     }
-    if (ourUp < 0 || theirPut < 0 || ourDown < 0 || theirGet < 0) {
+    if (ourUp.seconds < 0 || theirPut.seconds < 0 || ourDown.seconds < 0 || theirGet.seconds < 0) {
       state.SkipWithError("a transfer failed");
       break;
     }
@@ -198,18 +241,31 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
     put.push_back(theirPut);
     ourGet.push_back(ourDown);
     get.push_back(theirGet);
+    upRatios.push_back(theirPut.seconds / ourUp.seconds);
+    downRatios.push_back(theirGet.seconds / ourDown.seconds);
     QFile::remove(bench.local.filePath("theirs.bin"));
-    state.SetIterationTime(ourUp + ourDown);
+    state.SetIterationTime(ourUp.seconds + ourDown.seconds);
   }
   sshd().runAsUser("rm -rf " + remote);
   if (ourPut.empty()) return;
   const double mib = double(kSize) / kMiB;
-  state.counters["upload_MiBps"] = mib / median(ourPut);
-  state.counters["sftp_put_MiBps"] = mib / median(put);
-  state.counters["upload_ratio"] = median(put) / median(ourPut);
-  state.counters["download_MiBps"] = mib / median(ourGet);
-  state.counters["sftp_get_MiBps"] = mib / median(get);
-  state.counters["download_ratio"] = median(get) / median(ourGet);
+  const double gib = double(kSize) / (1024 * kMiB);
+  const auto medianOf = [](const std::vector<Measured>& runs, double Measured::*field) {
+    std::vector<double> values;
+    for (const Measured& run : runs) values.push_back(run.*field);
+    return median(values);
+  };
+  state.counters["upload_MiBps"] = mib / medianOf(ourPut, &Measured::seconds);
+  state.counters["sftp_put_MiBps"] = mib / medianOf(put, &Measured::seconds);
+  ratioCounters(state, "upload_ratio", upRatios);
+  state.counters["download_MiBps"] = mib / medianOf(ourGet, &Measured::seconds);
+  state.counters["sftp_get_MiBps"] = mib / medianOf(get, &Measured::seconds);
+  ratioCounters(state, "download_ratio", downRatios);
+  // Processor seconds per GiB: this program (all its threads), or sftp with its ssh.
+  state.counters["upload_cpu_s"] = medianOf(ourPut, &Measured::client) / gib;
+  state.counters["sftp_put_cpu_s"] = medianOf(put, &Measured::client) / gib;
+  state.counters["download_cpu_s"] = medianOf(ourGet, &Measured::client) / gib;
+  state.counters["sftp_get_cpu_s"] = medianOf(get, &Measured::client) / gib;
 }
 BENCHMARK(BM_OneGiBThroughFilesServiceBesideOpenSshSftp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

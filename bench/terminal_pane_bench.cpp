@@ -1,6 +1,7 @@
 // The terminal pane's drawing: the cost of painting one full 200×50 screen of coloured text,
-// `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted, with
-// the longest time the UI loop was held up meanwhile, and the echo of keys typed into a second
+// `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted, beside
+// the same `cat` on a bare pseudo-terminal read to nothing, with the longest time the UI loop
+// was held up meanwhile, and the echo of keys typed into a second
 // terminal during such a flood. Run under a real display server
 // (xvfb-run) for the second figure to include the window system; offscreen otherwise.
 #include "bench_support.h"
@@ -152,6 +153,74 @@ bool writeFlood(const QString& path) {
   return true;
 }
 
+// Seconds from the start of `cat` of the file on a bare pseudo-terminal to its end, its
+// output read and dropped on this thread: what the kernel's terminal allows at most.
+double barePtySeconds(CatSpawner& spawner, qint64& read) {
+  read = 0;
+  QElapsedTimer timer;
+  timer.start();
+  std::shared_ptr<PtyProcess> process = spawner.start(80, spawner.shell(), 24);
+  QEventLoop loop;
+  QObject::connect(process.get(), &PtyProcess::output, [&](const QByteArray& block) { read += block.size(); });
+  QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
+  if (!process->hasExited()) loop.exec();
+  return double(timer.nsecsElapsed()) / 1e9;
+}
+
+struct PaintedRun {
+  double seconds = -1;  // -1: the last line was never painted
+  double longestStall = 0;
+  double longestBusy = 0;
+};
+
+// Seconds from the start of `cat` of the file in a shown terminal pane to the first painted
+// frame that shows its last line.
+PaintedRun paintedSeconds(CatSpawner& spawner) {
+  LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
+  TerminalPaneController controller(session.terminal());
+  TerminalView view(controller);
+  view.setLook(benchLook());
+  const QSizeF cell = view.look().cell();
+  view.resize(int(std::ceil(80 * cell.width())) + 20, int(24 * cell.height()) + 16);
+  view.show();
+  QCoreApplication::processEvents();
+  QEventLoop loop;
+  bool painted = false;
+  // Done when a painted frame shows the last line.
+  QObject::connect(&view, &TerminalView::framePainted, &loop, [&] {
+    TerminalScreenCache& screen = controller.screen();
+    for (qint64 line = screen.viewTop(); line < screen.viewTop() + screen.rows(); ++line) {
+      const TerminalRowRuns& runs = screen.line(line);
+      if (!runs.runs.isEmpty() && runs.runs.first().text.startsWith(kLastLine)) {
+        painted = true;
+        loop.quit();
+        return;
+      }
+    }
+  });
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
+  guard.start(600'000);
+  LoopWatch watch;
+  QElapsedTimer timer;
+  timer.start();
+  auto starting = session.start();
+  loop.exec();
+  PaintedRun run;
+  if (painted) run.seconds = double(timer.nsecsElapsed()) / 1e9;
+  run.longestStall = watch.longestMs();
+  run.longestBusy = watch.longestCpuMs();
+  return run;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Beside each painted run, in turns at going first, the same `cat` on a bare pseudo-terminal:
+// the ratio is the bare terminal's time over the painted one (1 is as fast as the kernel's
+// terminal lets any reader go), its median and range over the rounds.
 void BM_CatFloodUntilPainted(benchmark::State& state) {
   bench::widgetApplication();
   QTemporaryDir dir;
@@ -163,50 +232,41 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   CatSpawner spawner(path);
   double longestStall = 0;
   double longestBusy = 0;
+  std::vector<double> painted, bare, ratios;
+  int round = 0;
   for (auto _ : state) {
-    LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
-    TerminalPaneController controller(session.terminal());
-    TerminalView view(controller);
-    view.setLook(benchLook());
-    const QSizeF cell = view.look().cell();
-    view.resize(int(std::ceil(80 * cell.width())) + 20, int(24 * cell.height()) + 16);
-    view.show();
-    QCoreApplication::processEvents();
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&session, &TerminalSession::linkChanged, &loop, [&] {
-      if (session.state() == LinkState::closed || session.state() == LinkState::failed) ended = true;
-    });
-    // Done when a painted frame shows the last line.
-    QObject::connect(&view, &TerminalView::framePainted, &loop, [&] {
-      TerminalScreenCache& screen = controller.screen();
-      for (qint64 line = screen.viewTop(); line < screen.viewTop() + screen.rows(); ++line) {
-        const TerminalRowRuns& runs = screen.line(line);
-        if (!runs.runs.isEmpty() && runs.runs.first().text.startsWith(kLastLine)) {
-          loop.quit();
-          return;
-        }
-      }
-    });
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
-    guard.start(600'000);
-    LoopWatch watch;
-    QElapsedTimer timer;
-    timer.start();
-    auto starting = session.start();
-    loop.exec();
-    state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-    longestStall = std::max(longestStall, watch.longestMs());
-    longestBusy = std::max(longestBusy, watch.longestCpuMs());
-    if (!guard.isActive() || timer.elapsed() >= 600'000) state.SkipWithError("the last line was never painted");
-    (void)ended;
+    const bool paintedFirst = ++round % 2 == 1;
+    qint64 read = 0;
+    double barePty = paintedFirst ? 0 : barePtySeconds(spawner, read);
+    const PaintedRun run = paintedSeconds(spawner);
+    if (paintedFirst) barePty = barePtySeconds(spawner, read);
+    if (run.seconds < 0) {
+      state.SkipWithError("the last line was never painted");
+      break;
+    }
+    if (read < kFloodBytes) {
+      state.SkipWithError("the bare terminal's output went missing");
+      break;
+    }
+    state.SetIterationTime(run.seconds);
+    longestStall = std::max(longestStall, run.longestStall);
+    longestBusy = std::max(longestBusy, run.longestBusy);
+    painted.push_back(run.seconds);
+    bare.push_back(barePty);
+    ratios.push_back(barePty / run.seconds);
   }
   state.SetBytesProcessed(state.iterations() * kFloodBytes);
   state.counters["ui_longest_stall_ms"] = longestStall;
   state.counters["ui_longest_busy_ms"] = longestBusy;
+  if (ratios.empty()) return;
+  const double mib = double(kFloodBytes) / (1024 * 1024);
+  state.counters["painted_MiBps"] = mib / median(painted);
+  state.counters["bare_pty_MiBps"] = mib / median(bare);
+  state.counters["of_bare_pty"] = median(ratios);
+  state.counters["of_bare_pty_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["of_bare_pty_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A terminal whose program only reads: what is typed comes back as the terminal's echo.
 class EchoSpawner : public SystemPtySpawner {

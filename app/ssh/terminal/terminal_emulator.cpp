@@ -19,13 +19,22 @@ using terminal_input::modifiersOf;
 class TerminalEmulator::Worker final : public QObject {
  public:
   explicit Worker(TerminalEmulator& owner)
-      : owner_(owner), batcher_([this](const QByteArray& bytes) { write(bytes); }) {}
+      : owner_(owner), batcher_([this](const QByteArray& bytes) { write(bytes); }) {
+    // Output that comes while a write is due waits in the inbox until then (or until it is a
+    // batch of its own), instead of waking this thread for every block a reader hands over.
+    batcher_.setIntervalEnd([this] { run(true); });
+  }
 
-  void process() {
+  void process() { run(false); }
+
+ private:
+  // Takes the inbox in order; at the end of the batcher's interval, writes what it holds.
+  void run(bool intervalEnded) {
     std::vector<Item> items;
     {
       std::lock_guard lock(owner_.inboxMutex_);
       items.swap(owner_.inbox_);
+      owner_.inboxBytes_ = 0;
     }
     quint64 ticket = 0;
     for (Item& item : items) {
@@ -64,6 +73,7 @@ class TerminalEmulator::Worker final : public QObject {
           break;
       }
     }
+    if (intervalEnded && !owner_.stopping_) batcher_.flush();
     bool again = false;
     {
       std::lock_guard lock(owner_.inboxMutex_);
@@ -71,6 +81,7 @@ class TerminalEmulator::Worker final : public QObject {
       // One pass per event: the batcher's timer gets its turn between passes.
       again = !owner_.inbox_.empty();
       owner_.wakePosted_ = again;
+      owner_.batchDue_ = batcher_.isWaiting();
     }
     if (ticket) {
       owner_.handled_.notify_all();
@@ -82,7 +93,6 @@ class TerminalEmulator::Worker final : public QObject {
           this, [this] { process(); }, Qt::QueuedConnection);
   }
 
- private:
   void write(const QByteArray& bytes) {
     // Each write takes everything the batcher held, and releases it slice by slice, so that a
     // paused reader goes on while the rest is parsed.
@@ -185,12 +195,15 @@ bool TerminalEmulator::add(QByteArrayView bytes) {
     } else {
       inbox_.push_back({.kind = Item::Kind::bytes, .bytes = bytes.toByteArray()});
     }
+    inboxBytes_ += bytes.size();
     if ((unparsed_ += bytes.size()) >= kBacklogLimit) paused_ = true;
     // Looked at after the pause is marked: either the parser's release sees the mark, or this
     // sees what it released (both sequentially consistent), so no pause is left unanswered.
     if (paused_ && unparsed_ < kBacklogLimit / 2) paused_ = false;
     open = !paused_;
-    wake = !std::exchange(wakePosted_, true);
+    // A write already due takes these bytes when it comes, unless they make a batch of their own.
+    wake = !wakePosted_ && (!batchDue_ || inboxBytes_ >= TerminalOutputBatcher::limit);
+    if (wake) wakePosted_ = true;
   }
   if (wake)
     QMetaObject::invokeMethod(

@@ -53,7 +53,11 @@ void TerminalOutputBatcher::arm() {
   if (timer_ || pending_.isEmpty()) return;
   timer_ = clock_.schedule(interval, [this] {
     timer_.reset();
-    flush();
+    if (intervalEnd_) {
+      intervalEnd_();
+    } else {
+      flush();
+    }
   });
 }
 

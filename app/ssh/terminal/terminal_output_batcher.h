@@ -40,6 +40,11 @@ class TerminalOutputBatcher {
   // Final flush; everything given afterwards is ignored.
   void dispose();
   bool isDisposed() const { return disposed_; }
+  // Whether a write is due at the end of the interval (output is pending).
+  bool isWaiting() const { return bool(timer_); }
+  // Runs at the end of the interval instead of the write, which it must do (flush): an owner
+  // that holds output back while a write is due brings it in first.
+  void setIntervalEnd(std::function<void()> end) { intervalEnd_ = std::move(end); }
 
  private:
   void arm();
@@ -53,6 +58,7 @@ class TerminalOutputBatcher {
   // a write takes, so that engine text never lands inside a character.
   QByteArray unfinished_;
   ScheduledCallHandle timer_;
+  std::function<void()> intervalEnd_;
   bool disposed_ = false;
 };
 

@@ -49,6 +49,9 @@ qsizetype utf16Length(QByteArrayView bytes) {
   const __m128i fourByteBelow = _mm_set1_epi8(-11);
   for (; end - p >= 16; p += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // ASCII, the bulk of most output, counts one unit a byte (and std::popcount is a library
+    // call on a baseline x86-64 build).
+    if (_mm_movemask_epi8(block) == 0) continue;
     const auto continuations = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(block, continuationBelow)));
     const auto fourByteLeads = unsigned(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(block, fourByteAbove), _mm_cmplt_epi8(block, fourByteBelow))));

@@ -128,6 +128,31 @@ TEST_F(SshdTransfers, TwoHundredMebibytesGoBothWaysWholeWithProgress) {
   }
 }
 
+// A terminal on the same connection goes on answering while a large file moves either way:
+// the transfer takes its turns beside the shell's channel instead of holding it up until the
+// file is done.
+TEST_F(SshdTransfers, AShellOnTheSameConnectionAnswersWhileAFileMovesEitherWay) {
+  connect();
+  constexpr qint64 kSize = 256 * kMiB;
+  const QString source = localFile("source.bin", kSize);
+  const auto shell = runTask(transport_->openShell(80, 24, QStringLiteral("cat")), 30s);
+  QByteArray shown;
+  QObject::connect(shell.get(), &SshShell::output, [&shown](const QByteArray& block) { shown += block; });
+
+  const auto answersDuring = [&](QCoro::Task<void> moving, int rowIndex, const QByteArray& marker) {
+    ASSERT_TRUE(waitUntil([&] { return service_->transfers().value().size() > rowIndex && row(rowIndex).done > 0; }, 60s));
+    shell->write(marker + "\n");
+    ASSERT_TRUE(waitUntil([&] { return shown.count(marker) >= 2; }, 60s)) << "the shell never answered";  // echo and cat
+    EXPECT_LT(row(rowIndex).done, kSize) << "the shell answered only once the file was done";
+    runTask(std::move(moving), 120s);
+    EXPECT_EQ(row(rowIndex).done, kSize);
+    EXPECT_FALSE(row(rowIndex).error);
+  };
+  answersDuring(service_->uploadFile(sshd_.home(), {"big.bin", source}), 0, "during-upload");
+  answersDuring(service_->download(remote("big.bin")), 1, "during-download");
+  runTask(shell->close(), 10s);
+}
+
 TEST_F(SshdTransfers, ACancelledUploadStopsWithWhatWasInFlight) {
   // A slow path, so that what moves while the cancel travels to the I/O thread stays small.
   FaultProxy proxy(sshd_.host(), sshd_.port());

@@ -87,6 +87,23 @@ TEST(TerminalEmulator, OutputShowsWithinTheBatchIntervalWithoutAFlush) {
   EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }, 5s));
 }
 
+// A reader on its own thread hands over small blocks, most of them while a write is already
+// due: each still reaches the model, the last one too, with no flush and nothing after it.
+TEST(TerminalEmulator, BlocksGivenWhileAWriteIsDueAllShowWithoutAFlush) {
+  Emulator t(20, 3);
+  std::thread reader([&] {
+    for (int i = 0; i < 3000; ++i) {
+      t.emulator.add(QByteArray::number(i) + "\r\n");
+      if (i % 100 == 0) std::this_thread::sleep_for(1ms);
+    }
+    t.emulator.add("last");
+  });
+  reader.join();
+  ASSERT_TRUE(waitUntil([&] { return t.emulator.screenText().contains("last"); }, 5s));
+  EXPECT_TRUE(t.emulator.hasParsedAll());
+  EXPECT_EQ(t.emulator.lineText(t.emulator.firstLine() + t.emulator.lineCount() - 2), "2999");
+}
+
 TEST(TerminalEmulator, KeystrokesPastesAndResizesGoOutWhileTheParserHoldsTheModel) {
   Emulator t;
   t.emulator.add("\x1b[?1h\x1b[?2004h");  // cursor keys in application mode, bracketed paste
