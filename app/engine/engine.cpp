@@ -17,6 +17,7 @@
 #include "engine/engine_local_share_actions.h"
 #include "engine/engine_remote_access_actions.h"
 #include "engine/engine_session_linker.h"
+#include "engine/local_ssh_port.h"
 #include "ssh/links/link_manager_impl.h"
 #include "ssh/links/presence_memory.h"
 #include "ssh/links/ticket_relay_dialer.h"
@@ -129,6 +130,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 
   // This device's own key, and where local terminals exist, the publisher that shares this
   // computer with the user's other devices.
+  const int localSshPort = localSshPortFromEnvironment();
   deviceKeys_ = std::make_unique<VaultDeviceKeyKeeper>(
       VaultDeviceKeyKeeper::Services{.vault = vault_.get(),
                                      .accountSignedIn = &signedIn_,
@@ -137,7 +139,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
                                      .clock = &clock_});
   created(QStringLiteral("device_key_keeper"));
   if (ptySpawner_->supported()) {
-    localShare_ = std::make_unique<SystemLocalShare>();
+    localShare_ = std::make_unique<SystemLocalShare>(SystemLocalDevice::Options{.sshPort = localSshPort});
     publisher_ = std::make_unique<VaultLocalHostPublisher>(VaultLocalHostPublisher::Services{
         .share = localShare_.get(),
         .device = &localShare_->device(),
@@ -162,7 +164,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 
   // The relay: presence on this device, tickets from the account server, and the dialler
   // that relay paths go through. The listener exists where this computer can be shared (it
-  // has local terminals); its SSH server is on port 22.
+  // has local terminals); it leads to the SSH server the publisher found.
   presence_ = std::make_unique<PresenceMemory>(clock_);
   created(QStringLiteral("presence_confirmer"));
   relayTickets_ = std::make_unique<ApiRemoteRelayClient>(*api_, clock_);
@@ -170,7 +172,8 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   if (publisher_) {
     relayListener_ = std::make_unique<TicketRelayListener>(TicketRelayListener::Services{
         .tickets = relayTickets_.get(),
-        .sshdPort = [publisher = publisher_.get()] { return quint16(publisher->sshdPort().value_or(22)); },
+        .sshdPort = [publisher = publisher_.get(),
+                     localSshPort] { return quint16(publisher->sshdPort().value_or(localSshPort)); },
         .clock = &clock_});
     created(QStringLiteral("relay_listener"));
   }
@@ -199,7 +202,9 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   services.clock = &clock_;
   services.deviceKeys = deviceKeys_.get();
   services.localShare = publisher_.get();
-  localDevice_ = platform.localDevice ? std::move(platform.localDevice) : std::make_unique<SystemLocalDevice>();
+  localDevice_ = platform.localDevice
+                     ? std::move(platform.localDevice)
+                     : std::make_unique<SystemLocalDevice>(SystemLocalDevice::Options{.sshPort = localSshPort});
   services.linkManager = [this](LinkHosts& hosts) -> std::unique_ptr<LinkManager> {
     return std::make_unique<LinkManagerImpl>(hosts, LinkManagerImpl::Services{.connector = connector_.get(),
                                                                               .log = connectionLog_.get(),

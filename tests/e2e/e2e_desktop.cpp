@@ -102,7 +102,10 @@ QProcessEnvironment E2eDesktop::environment() const {
 
 void E2eDesktop::startProgram(const QString& program, const QString& log) {
   program_ = std::make_unique<QProcess>();
-  program_->setProcessEnvironment(environment());
+  QProcessEnvironment variables = environment();
+  for (auto it = programVariables_.cbegin(); it != programVariables_.cend(); ++it)
+    variables.insert(it.key(), it.value());
+  program_->setProcessEnvironment(variables);
   program_->setProcessChannelMode(QProcess::MergedChannels);
   program_->setStandardOutputFile(log, QIODevice::Append);
   program_->start(program, {});

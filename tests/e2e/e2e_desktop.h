@@ -4,6 +4,7 @@
 // program started in it, and the user's hands (xdotool) and eyes (xwininfo, xclip, screenshots).
 // Every wait polls a real outcome within a limit.
 
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -50,6 +51,8 @@ class E2eDesktop {
 
   // The program, started in the fresh home on this display; its output goes to `log`.
   void startProgram(const QString& program, const QString& log);
+  // A variable of the program's environment from its next start on (the tools' stay as they are).
+  void setProgramVariable(const QString& name, const QString& value) { programVariables_.insert(name, value); }
   QProcess& program() { return *program_; }
   bool programRunning() const { return program_ && program_->state() == QProcess::Running; }
   // The program's exit status once it ended within `limit`, else none.
@@ -93,6 +96,7 @@ class E2eDesktop {
   OwnedProcess xvfb_;
   OwnedProcess windowManager_;
   std::unique_ptr<QProcess> program_;
+  QMap<QString, QString> programVariables_;
 };
 
 }  // namespace quorindal::test

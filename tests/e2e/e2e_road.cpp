@@ -1,5 +1,6 @@
 #include "e2e_road.h"
 
+#include "support/fake_account_server.h"
 #include "support/run_task.h"
 #include "support/test_ssh_server.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 
 namespace quorindal::test {
 QRegularExpression shownAs(const QString& pattern) {
@@ -177,6 +179,77 @@ void E2eRoad::connectTrusting(const QString& label, const TestSshServer& sshd, b
   ASSERT_TRUE(waitUntil([&] { return hostSessions(sshd).size() > before.size(); }, 30s))
       << "no tmux session on " << label.toStdString();
   settle();
+}
+
+QJsonObject readJson(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void E2eRoad::createAccount(FakeAccountServer& server, const QString& email) {
+  // "Create account", then the vault's steps.
+  ASSERT_TRUE(desk_->clickOn(shownAs("welcome-create-account"))) << "no Create account on the welcome screen";
+  ASSERT_TRUE(shows("onboarding-password"));
+  desk_->clickOn(shownAs("onboarding-password"));
+  desk_->type(kRoadMasterPassword);
+  desk_->key("Tab");
+  desk_->type(kRoadMasterPassword);
+  desk_->key("Return");
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(vaultFile()); }, 30s)) << "no vault was created";
+  shot("recovery-key");
+
+  // The recovery key through its Copy button, the box ticked, then each group until one is taken.
+  desk_->setClipboard("nothing yet");
+  ASSERT_TRUE(desk_->clickOn(shownAs("recovery-key-copy"))) << "no Copy button by the key";
+  static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
+  QString key;
+  ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
+      << "the recovery key did not reach the clipboard: " << key.toStdString();
+  ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-written-down")));
+  ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-continue")));
+  ASSERT_TRUE(shows("onboarding-group"));
+  bool accountStep = false;
+  const QString confirm = scratch_.path() + "/confirm.png";
+  waitUntil([] { return false; }, 700ms);  // the step's change is over
+  desk_->screenshot(confirm);
+  for (const QString& group : key.split('-')) {
+    desk_->key("ctrl+a");
+    desk_->type(group);
+    desk_->key("Return");
+    // A group that is taken brings the next step.
+    if (!waitUntil([&] { return shows("onboarding-email", 0ms) || shows("onboarding-later", 0ms); }, 3s)) continue;
+    // Quick unlock may come first where the device offers it: "Later" leads on.
+    if (shows("onboarding-later", 1500ms) && !shows("onboarding-email", 0ms))
+      desk_->clickOn(shownAs("onboarding-later"));
+    accountStep = shows("onboarding-email");
+    break;
+  }
+  if (!accountStep) shot("no-account-step");
+  ASSERT_TRUE(accountStep) << "the account's step did not come";
+  shot("account-step");
+
+  // The account: the address, then the code the server e-mailed.
+  desk_->clickOn(shownAs("onboarding-email"));
+  desk_->type(email);
+  desk_->key("Return");
+  ASSERT_TRUE(waitUntil([&] { return server.hasAccount(email); }, 30s)) << "the server got no registration";
+  ASSERT_TRUE(shows("onboarding-code", 20s));
+  shot("code-step");
+  const auto registrations = server.requestsTo("POST", "/auth/register");
+  ASSERT_EQ(registrations.size(), 1);
+  EXPECT_EQ(registrations[0].body["email"], email.toStdString());
+  EXPECT_FALSE(readWholeFile(vaultFile()).contains(kRoadMasterPassword));
+  desk_->type(server.codeFor(email));
+  desk_->key("Return");
+  ASSERT_TRUE(
+      waitUntil([&] { return server.count("POST", "/auth/verify-email") >= 1 && !shows("onboarding-code", 0ms); }, 30s))
+      << "the code step stayed";
+  ASSERT_TRUE(waitUntil([&] { return readJson(vaultFile()).value("account_email").toString() == email; }, 30s))
+      << "the vault file is not bound to the account";
+  // The first sync reaches the server.
+  EXPECT_TRUE(waitUntil([&] { return server.count("GET", "/vault/items") > 0; }, 30s));
+  shot("signed-in");
 }
 
 QStringList E2eRoad::hostSessions(const TestSshServer& sshd) {

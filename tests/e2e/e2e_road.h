@@ -6,6 +6,7 @@
 
 #include "e2e_desktop.h"
 
+#include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
@@ -17,6 +18,7 @@
 
 namespace quorindal::test {
 
+class FakeAccountServer;
 class TestSshServer;
 
 inline constexpr QSize kRoadScreen{1400, 900};
@@ -26,6 +28,8 @@ inline const QString kRoadMasterPassword = QStringLiteral("Correct-Horse-42!");
 // road clicks what it means, wherever the layout puts it.
 QRegularExpression shownAs(const QString& pattern);
 QString readWholeFile(const QString& path);
+// The JSON object of a file (empty when it cannot be read or is no object).
+QJsonObject readJson(const QString& path);
 // The share of pixels that differ between two screenshots, or within `region` of them (0 when
 // one cannot be read).
 double changedShare(const QString& a, const QString& b, QRect region = {});
@@ -52,6 +56,9 @@ class E2eRoad : public ::testing::Test {
   void startProgram();
   // The program started on a new vault of this device only, its shell shown.
   void startOnANewVault();
+  // From the welcome screen: "Create account", the vault's steps, then `email` and the code the
+  // server e-mailed, until the vault is the account's and its first sync reached `server`.
+  void createAccount(FakeAccountServer& server, const QString& email);
   // A vault host named `label` on the fixture, with its own password, from "New host".
   void addHost(const QString& label, const TestSshServer& sshd);
   // Connects `label` from the command field and trusts its new key from the keyboard; the host

@@ -22,16 +22,16 @@ QString PublishedLocalHost::localHostIdFor(const QString& hostname, const QStrin
   return VaultIds::derived(QStringLiteral("local-host/") + hostname + QLatin1Char('/') + username);
 }
 
-QList<HostPath> PublishedLocalHost::pathsFor(const QStringList& addresses, const QString& hostname,
-                                             bool remoteAccess) const {
+QList<HostPath> PublishedLocalHost::pathsFor(const QStringList& addresses, const QString& hostname, bool remoteAccess,
+                                             int sshPort) const {
   QList<HostPath> paths;
   for (const QString& address : addresses) {
-    if (!isTailscaleAddress(address)) paths.append(HostPath(QStringLiteral("LAN"), address, 22));
+    if (!isTailscaleAddress(address)) paths.append(HostPath(QStringLiteral("LAN"), address, sshPort));
   }
-  paths.append(HostPath(QStringLiteral("mDNS"), hostname + QStringLiteral(".local"), 22));
+  paths.append(HostPath(QStringLiteral("mDNS"), hostname + QStringLiteral(".local"), sshPort));
   const std::optional<QString> deviceId = s_.currentDeviceId ? s_.currentDeviceId() : std::nullopt;
   if (remoteAccess && deviceId && !deviceId->isEmpty()) {
-    paths.append(HostPath(QStringLiteral("Relais"), RelayPaths::address(*deviceId), 22));
+    paths.append(HostPath(QStringLiteral("Relais"), RelayPaths::address(*deviceId), sshPort));
   }
   return paths;
 }
@@ -48,7 +48,7 @@ QCoro::Task<HostItemPtr> PublishedLocalHost::upsertHost(QString hostId, QString 
         hostId, now(),
         HostItem::Fields{.label = hostname,
                          .address = address,
-                         .port = 22,
+                         .port = probe.port,
                          .paths = paths,
                          .groupId = group ? std::optional<QString>(group->id()) : std::nullopt,
                          .username = probe.username,
@@ -62,12 +62,12 @@ QCoro::Task<HostItemPtr> PublishedLocalHost::upsertHost(QString hostId, QString 
                  [](const HostPath& a, const HostPath& b) {
                    return a.label() == b.label() && a.address() == b.address() && a.port() == b.port();
                  });
-  if (samePaths && stored->address() == address && stored->port() == 22 && stored->username() == probe.username &&
-      stored->persistence() == persistence) {
+  if (samePaths && stored->address() == address && stored->port() == probe.port &&
+      stored->username() == probe.username && stored->persistence() == persistence) {
     co_return stored;
   }
   HostItemPtr updated = stored->copyWith(
-      {.address = address, .port = 22, .paths = paths, .username = probe.username, .persistence = persistence});
+      {.address = address, .port = probe.port, .paths = paths, .username = probe.username, .persistence = persistence});
   QCoro::Task<void> storing = vault.upsert(updated);
   co_await std::move(storing);
   co_return updated;

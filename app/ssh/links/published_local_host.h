@@ -31,11 +31,12 @@ class PublishedLocalHost {
 
   // The same host name and user always give the same id, on every device.
   static QString localHostIdFor(const QString& hostname, const QString& username);
-  // LAN paths (no Tailscale address), the mDNS name, and the relay path with remote access on.
-  QList<HostPath> pathsFor(const QStringList& addresses, const QString& hostname, bool remoteAccess) const;
+  // LAN paths (no Tailscale address), the mDNS name, and the relay path with remote access on,
+  // each on the port the SSH server answered.
+  QList<HostPath> pathsFor(const QStringList& addresses, const QString& hostname, bool remoteAccess, int sshPort) const;
 
-  // Creates the host or brings its paths, user and persistence up to date; the user's other
-  // changes stay.
+  // Creates the host or brings its paths, port, user and persistence up to date; the user's
+  // other changes stay.
   QCoro::Task<HostItemPtr> upsertHost(QString hostId, QString hostname, LocalSshdInfo probe, QList<HostPath> paths,
                                       SessionPersistence persistence);
   // True when another group carries one of the devices group's names.

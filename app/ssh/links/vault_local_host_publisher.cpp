@@ -106,7 +106,7 @@ QCoro::Task<void> VaultLocalHostPublisher::refreshOnce() {
   QCoro::Task<std::optional<LocalSshdInfo>> probing = s_.share->probeSshd();
   const std::optional<LocalSshdInfo> probe = co_await std::move(probing);
   if (guard.gone()) co_return;
-  sshdPort_ = probe ? std::optional<int>(22) : std::nullopt;
+  sshdPort_ = probe ? std::optional<int>(probe->port) : std::nullopt;
   if (!probe) {
     fresh.state = LocalShareState::sshdOff;
     publish(std::move(fresh));
@@ -116,7 +116,7 @@ QCoro::Task<void> VaultLocalHostPublisher::refreshOnce() {
   const QStringList addresses = co_await std::move(listing);
   if (guard.gone()) co_return;
 
-  const QList<HostPath> paths = host_.pathsFor(addresses, fresh.hostname, remoteAccessOn_);
+  const QList<HostPath> paths = host_.pathsFor(addresses, fresh.hostname, remoteAccessOn_, probe->port);
   QCoro::Task<HostItemPtr> upserting =
       host_.upsertHost(localHostId(), fresh.hostname, *probe, paths, persistenceOf(commands_.multiplexer()));
   const HostItemPtr host = co_await std::move(upserting);

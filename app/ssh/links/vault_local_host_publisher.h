@@ -52,7 +52,8 @@ class VaultLocalHostPublisher final : public LocalHostPublisher {
   }
   QCoro::Task<QList<RemoteSessionInfo>> listLocalSessions() override { return commands_.list(); }
 
-  // 22 after the SSH server answered, none after it did not.
+  // The port the SSH server answered on (22 unless the engine was told another), none after it
+  // did not answer.
   std::optional<int> sshdPort() const { return sshdPort_; }
   bool remoteAccessOn() const { return remoteAccessOn_; }
   // Stores the flag (which decides the relay path and the automatic authorisation) and

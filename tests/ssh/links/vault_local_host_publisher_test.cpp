@@ -79,7 +79,7 @@ TEST_F(VaultLocalHostPublisherTest, ARefreshPublishesPinsAuthorisesAndBeats) {
   const LocalShareInfo info = published->info();
   EXPECT_EQ(info.state, LocalShareState::shared);
   EXPECT_EQ(info.hostId, published->localHostId());
-  EXPECT_EQ(published->sshdPort(), 22);
+  EXPECT_EQ(published->sshdPort(), sshd.port());
   const HostItemPtr host = vault->byId<HostItem>(published->localHostId());
   ASSERT_TRUE(host);
   EXPECT_EQ(host->groupId(), VaultIds::myDevicesGroup());
@@ -89,6 +89,9 @@ TEST_F(VaultLocalHostPublisherTest, ARefreshPublishesPinsAuthorisesAndBeats) {
   EXPECT_EQ(labels.filter("LAN").size(), labels.size() - 2);
   EXPECT_EQ(labels.mid(labels.size() - 2), (QStringList{"mDNS", "Relais"}));
   EXPECT_EQ(host->paths().last().address(), "relay:" + kThisDevice);
+  // Every path leads to the port the server answered on.
+  EXPECT_EQ(host->port(), sshd.port());
+  for (const HostPath& path : host->paths()) EXPECT_EQ(path.port(), sshd.port()) << path.address().toStdString();
   for (const HostPath& path : host->accessPaths()) {
     int pins = 0;
     for (const auto& pin : vault->allOf<KnownHostItem>()) {
