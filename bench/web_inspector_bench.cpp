@@ -168,6 +168,15 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
                                        " return String((performance.now() - t) / 20); })()")))
           .value_or(QStringLiteral("-1"));
   state.counters["in_page_style_ms"] = styles.toDouble();
+  // Against the offset parent, which tells the same for elements that have a box.
+  const QString boxes =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now(), kids = document.body.children, n = 0;"
+                                       " for (var r = 0; r < 20; r++) for (var i = 0; i < kids.length; i++)"
+                                       " n += kids[i].offsetParent != null ? 1 : 0;"
+                                       " return String((performance.now() - t) / 20); })()")))
+          .value_or(QStringLiteral("-1"));
+  state.counters["in_page_box_ms"] = boxes.toDouble();
   // The same reply carried back as a ready string: what the trip out of the page costs alone.
   const QString reply =
       test::runTask(
@@ -275,6 +284,12 @@ void BM_DomTreeOfTenThousandElements(benchmark::State& state) {
   std::sort(opens.begin(), opens.end());
   std::sort(scrolls.begin(), scrolls.end());
   state.counters["open_median_ms"] = opens[opens.size() / 2];
+  // Of which: the body's children asked of the page and read into records, without the tree.
+  std::vector<double> asks;
+  for (int i = 0; i < 5; ++i)
+    asks.push_back(millisecondsOf([&] { test::runTask(tab.page->inspector().children(body)); }));
+  std::sort(asks.begin(), asks.end());
+  state.counters["children_median_ms"] = asks[asks.size() / 2];
   state.counters["scroll_median_ms"] = scrolls[scrolls.size() / 2];
   state.counters["rows"] = double(tree->rows().size());
   state.counters["rss_closed_mb"] = double(closedKb) / 1024;

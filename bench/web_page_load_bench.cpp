@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMultiHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,7 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -177,33 +181,100 @@ void BM_OurTabLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_OurTabLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_OurTabThroughForward(benchmark::State& state) {
-  server();
+// A local forward of the sshd fixture's session to the static server. `withTerminal`: the
+// connection also holds a terminal, as a session's connection in the program does (sshd then
+// sends every packet at once, without waiting for the previous one's acknowledgement).
+struct ForwardToServer {
   test::TestSshServer sshd;
   test::TempSupportDir dir;
   test::ManualClock clock;
-  ConnectionLogImpl log(dir.filePath("connection_log.json"), clock);
-  test::runTask(log.init());
-  std::unique_ptr<SshTransport> transport = test::connectTo(sshd, test::passwordOf(sshd));
-  PortForwardManager manager(QStringLiteral("user@127.0.0.1:22"), QStringLiteral("host-1"), log);
-  PortForwardItem::Fields fields;
-  fields.hostId = QStringLiteral("host-1");
-  fields.kind = PortForwardKind::local;
-  fields.bindAddress = QStringLiteral("127.0.0.1");
-  fields.bindPort = 0;
-  fields.destinationAddress = QStringLiteral("127.0.0.1");
-  fields.destinationPort = server().port();
-  test::runTask(manager.attach(transport.get(), {std::make_shared<const PortForwardItem>(QStringLiteral("web"),
-                                                                                         Timestamp::now(), fields)}),
-                30s);
-  const QString url = QStringLiteral("http://localhost:%1/page.html").arg(*manager.boundPort(QStringLiteral("web")));
+  ConnectionLogImpl log{dir.filePath("connection_log.json"), clock};
+  std::unique_ptr<SshTransport> transport;
+  std::shared_ptr<SshShell> shell;
+  std::unique_ptr<PortForwardManager> manager;
+  int port = 0;
+
+  explicit ForwardToServer(bool withTerminal) {
+    test::runTask(log.init());
+    transport = test::connectTo(sshd, test::passwordOf(sshd));
+    if (withTerminal) shell = test::runTask(transport->openShell(80, 24), 30s);
+    manager = std::make_unique<PortForwardManager>(QStringLiteral("user@127.0.0.1:22"), QStringLiteral("host-1"), log);
+    PortForwardItem::Fields fields;
+    fields.hostId = QStringLiteral("host-1");
+    fields.kind = PortForwardKind::local;
+    fields.bindAddress = QStringLiteral("127.0.0.1");
+    fields.bindPort = 0;
+    fields.destinationAddress = QStringLiteral("127.0.0.1");
+    fields.destinationPort = server().port();
+    test::runTask(manager->attach(transport.get(), {std::make_shared<const PortForwardItem>(QStringLiteral("web"),
+                                                                                            Timestamp::now(), fields)}),
+                  30s);
+    port = *manager->boundPort(QStringLiteral("web"));
+  }
+  ~ForwardToServer() {
+    test::runTask(manager->detach(), 30s);
+    if (shell) test::runTask(shell->close(), 30s);
+  }
+};
+
+// Arg 1: the forward beside a terminal; arg 0: the forward alone.
+void BM_OurTabThroughForward(benchmark::State& state) {
+  server();
+  ForwardToServer forward(state.range(0) == 1);
+  const QString url = QStringLiteral("http://localhost:%1/page.html").arg(forward.port);
   Tab tab;
   const double first = tabLoad(*tab.page, url);
   for (auto _ : state) state.SetIterationTime(tabLoad(*tab.page, url) / 1000);
   state.counters["first_ms"] = first;
-  test::runTask(manager.detach(), 30s);
 }
-BENCHMARK(BM_OurTabThroughForward)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurTabThroughForward)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The page's own requests without the engine: the document, then its 50 images, six at a time
+// as a browser asks them (the server closes each connection, so each is a new one). Milliseconds
+// until the last answer, or a negative time when one failed.
+double fetchPage(QNetworkAccessManager& network, const QString& base) {
+  QElapsedTimer clock;
+  clock.start();
+  int pending = 0;
+  bool failed = false;
+  auto get = [&](const QString& path) {
+    QNetworkRequest request{QUrl(base + path)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = network.get(request);
+    ++pending;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply] {
+      if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty()) failed = true;
+      --pending;
+      reply->deleteLater();
+    });
+  };
+  get(QStringLiteral("/page.html"));
+  if (!QTest::qWaitFor([&] { return pending == 0; }, 30000)) return -1;
+  for (int i = 0; i < 50; ++i) get(QStringLiteral("/i%1.png").arg(i));
+  if (!QTest::qWaitFor([&] { return pending == 0; }, 30000) || failed) return -1;
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Arg 0: direct; 1: through the forward alone; 2: through the forward beside a terminal.
+void BM_PageRequests(benchmark::State& state) {
+  server();
+  std::unique_ptr<ForwardToServer> forward;
+  if (state.range(0) > 0) forward = std::make_unique<ForwardToServer>(state.range(0) == 2);
+  const QString base = forward ? QStringLiteral("http://127.0.0.1:%1").arg(forward->port) : server().url(QString());
+  QNetworkAccessManager network;
+  fetchPage(network, base);  // warms the same paths the measured runs take
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double ms = fetchPage(network, base);
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000);
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["min_ms"] = times.front();
+  state.counters["max_ms"] = times.back();
+}
+BENCHMARK(BM_PageRequests)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Resident memory in MB of this process and of Chromium's processes: every descendant, since
 // the render processes are started by Chromium's zygote, a child of ours, not by us.

@@ -108,15 +108,12 @@ void RemoteAcpTransport::send(const QString& line) {
 }
 
 QCoro::Task<void> RemoteAcpTransport::close() {
-  const std::shared_ptr<SshProcess> process = process_;
-  if (!process->isDone()) {
-    try {
-      QCoro::Task<void> closing = process->closeStdin();
-      co_await std::move(closing);
-    } catch (...) {  // a channel already gone: killing it below is all that is left
-    }
-  }
-  process->kill();
+  // Done at once, waiting for no answer from the connection's thread: a chat let go as the
+  // program ends closes when no event loop runs any more, and a wait would then never end,
+  // holding the connection and its SSH thread past the program's bounded wait for them.
+  // Closing the channel closes the agent's standard input on the host all the same.
+  process_->kill();
+  co_return;
 }
 
 QCoro::Task<std::shared_ptr<AcpTransport>> launchAcpAgent(AiAgentSpec spec, QString cwd, TerminalSession* host,

@@ -61,6 +61,28 @@ TEST_F(AcpRemoteAgentTest, TheAgentStartsInTheLoginFolderWithItsKeyReadFromStand
   closeAll();
 }
 
+// As the program ends its event loop is gone: a close that waited for the connection's thread
+// would never finish and would hold the connection, and its SSH thread, past the program's end.
+TEST_F(AcpRemoteAgentTest, ClosingTheAgentNeedsNoLaterTurnOfTheEventLoopAndEndsItOnTheHost) {
+  TestSshServer sshd;
+  ResilientSession& session = open(specFor(sshd, SessionPersistence::none), passwordOf(sshd));
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  ScriptedAgent agent(Json::object());
+  const std::shared_ptr<AcpTransport> transport =
+      runTask(launchAcpAgent(agent.spec(), QStringLiteral("~"), &session, std::nullopt, Clock::system()), 30s);
+  AskedHandler handler;
+  AcpClient client(transport, handler);
+  runTask(client.initialize(), 30s);
+  const QByteArray running = agent.scriptPath().toUtf8();
+  ASSERT_FALSE(commandLinesHolding(running).isEmpty()) << "the agent does not run on the host";
+
+  QCoro::Task<void> closing = client.close();
+  EXPECT_TRUE(closing.isReady());
+  EXPECT_TRUE(waitUntil([&] { return commandLinesHolding(running).isEmpty(); }, 20s))
+      << "the agent still runs on the host";
+  closeAll();
+}
+
 TEST_F(AcpRemoteAgentTest, AHostThatDoesNotConnectGivesNotConnected) {
   QTcpServer silent;  // accepts and never speaks SSH
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));

@@ -10,6 +10,7 @@
 
 #include "e2e_road.h"
 #include "support/run_task.h"
+#include "support/scripted_agent.h"
 #include "support/test_ssh_server.h"
 #include "support/test_web_server.h"
 
@@ -104,6 +105,72 @@ class MainRoad : public E2eRoad, public ::testing::WithParamInterface<const char
     desk_->key("ctrl+w");
     ASSERT_TRUE(screenChanges(saved, 0.05)) << "the editor did not lead back to the terminal";
     settle();
+  }
+
+  // 15d. The assistant beside the session: the user has Claude Code's adapter installed on the
+  //      host (here the scripted agent under that name, found through the login shell's PATH).
+  //      The session's assistant button starts it on the host; a request typed in the pane gets
+  //      a permission question, "Allow" answers it, and the agent then writes its file in the
+  //      host's home.
+  void askTheAssistant() {
+    ScriptedAgent agent(
+        Json{{"name", "E2E Agent"},
+             {"on",
+              {{"session/prompt",
+                Json::array(
+                    {Json{{"chunk", "I will write agent.txt in your home."}},
+                     Json{{"ask",
+                           {{"toolCall", {{"toolCallId", "t1"}, {"title", "Write agent.txt"}}},
+                            {"options",
+                             Json::array({Json{{"optionId", "once"}, {"name", "Allow"}, {"kind", "allow_once"}},
+                                          Json{{"optionId", "no"}, {"name", "Reject"}, {"kind", "reject_once"}}})}}}},
+                     Json{{"run", "printf 'written by the agent\\n' > agent.txt"}, {"when", "once"}},
+                     Json{{"chunk", "Done."}}})}}}});
+    sshd_.writeHomeFile(".profile", "PATH=\"$HOME/bin:$PATH\"\n");
+    sshd_.writeHomeFile("bin/claude-agent-acp", "#!/bin/sh\n" + agent.launch().toUtf8() + "\n", 0755);
+
+    ASSERT_TRUE(desk_->clickOn(shownAs("rail-session-(?!close-).*"))) << "the session is not in the rail";
+    settle();
+    ASSERT_TRUE(desk_->clickOn(shownAs("session-assistant"))) << "the session has no assistant button";
+    ASSERT_TRUE(waitUntil([&] { return !agent.receivedOf("session/new").isEmpty(); }, 30s))
+        << "the agent did not start on the host";
+    ASSERT_TRUE(shows("ai-input")) << "the assistant pane has no input";
+    settle();
+    shot("assistant-ready");
+
+    ASSERT_TRUE(desk_->clickOn(shownAs("ai-input")));
+    desk_->type("please write agent.txt");
+    desk_->key("Return");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const QList<Json> prompts = agent.receivedOf("session/prompt");
+          return !prompts.isEmpty() && prompts.first().dump().find("please write agent.txt") != std::string::npos;
+        },
+        10s))
+        << "the typed request did not reach the agent";
+    ASSERT_TRUE(shows("ai-permission-once", 20s)) << "no permission question in the pane";
+    settle();
+    shot("assistant-asks");
+    EXPECT_TRUE(sshd_.readHomeFile("agent.txt").isEmpty()) << "the agent ran before it was allowed";
+
+    ASSERT_TRUE(desk_->clickOn(shownAs("ai-permission-once")));
+    EXPECT_TRUE(waitUntil([&] { return sshd_.readHomeFile("agent.txt") == "written by the agent\n"; }, 15s))
+        << "the allowed command did not run on the host";
+    const auto answeredOnce = [&] {
+      for (const QString& line : agent.received()) {
+        const Json message = Json::parse(line.toStdString(), nullptr, false);
+        if (!message.is_object() || message.contains("method") || !message.contains("result")) continue;
+        const Json& result = message["result"];
+        if (result.is_object() && result.contains("outcome") && result["outcome"].is_object() &&
+            result["outcome"].value("optionId", "") == "once" && result["outcome"].value("outcome", "") == "selected")
+          return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(answeredOnce()) << "the agent was not answered with the chosen option: "
+                                << agent.received().join('\n').toStdString();
+    settle();
+    shot("assistant-done");
   }
 
   TestSshServer sshd_;
@@ -396,6 +463,8 @@ TEST_P(MainRoad, FromANewVaultThroughAHostSessionToQuitAndBack) {
       << "the console's command did not run in the page";
   settle();
   shot("devtools");
+  askTheAssistant();
+  if (HasFatalFailure()) return;
 
   // 16. SIGTERM ends it within a second, with its session open.
   QElapsedTimer terminating;

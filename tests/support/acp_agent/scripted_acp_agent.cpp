@@ -16,6 +16,10 @@
 //   {"ask": params}                         a permission request; waits for its reply, then
 //                                           sends the chunk "answer: " + the reply's result
 //   {"waitFor": method}                     reads until a message of that method arrives
+//   {"run": command, "when": optionId}      runs the command through /bin/sh in the working
+//                                           folder, as an agent runs the tool it asked about,
+//                                           only when the last permission answer chose `when`
+//                                           (always without it); then the chunk "ran: " + status
 //   {"echoEnv": name} {"echoCwd": true}     a chunk with that variable / the working folder
 //   {"stderr": text} {"exit": code} {"hang": true}
 //   "times": n                              repeats the action n times
@@ -39,6 +43,7 @@ using Json = nlohmann::ordered_json;
 Json script;
 std::string logPath;
 int nextId = 1000;
+std::string lastChosen;  // the option the last permission answer selected
 
 void writeLine(const std::string& line) {
   std::cout << line << '\n';
@@ -112,10 +117,20 @@ bool run(const Json& action, const Json& id) {
     send({{"jsonrpc", "2.0"}, {"id", askId}, {"method", "session/request_permission"}, {"params", action["ask"]}});
     while (std::optional<Json> message = readMessage()) {
       if (message->contains("id") && (*message)["id"] == askId && !message->contains("method")) {
-        chunk("agent_message_chunk", "answer: " + message->value("result", Json()).dump());
+        const Json result = message->value("result", Json());
+        const Json outcome = result.is_object() ? result.value("outcome", Json()) : Json();
+        lastChosen =
+            outcome.is_object() && outcome.value("outcome", "") == "selected" ? outcome.value("optionId", "") : "";
+        chunk("agent_message_chunk", "answer: " + result.dump());
         break;
       }
     }
+  }
+  if (action.contains("run") && (!action.contains("when") || action["when"] == lastChosen)) {
+    // Kept off the protocol's standard input and output.
+    const std::string line = "(" + action["run"].get<std::string>() + ") </dev/null >/dev/null 2>&1";
+    const int status = std::system(line.c_str());
+    chunk("agent_message_chunk", "ran: " + std::to_string(status));
   }
   if (action.contains("result")) {
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", action["result"]}});
