@@ -163,7 +163,8 @@ void BM_StartIntoTheDemo(benchmark::State& state) {
 
     // The welcome's sign-in with the demo credentials.
     program.click("welcome-sign-in");
-    until([&] { return program.screen() == RootScreen::welcomeSignIn && program.find<VoTextField>("welcome-password"); });
+    until(
+        [&] { return program.screen() == RootScreen::welcomeSignIn && program.find<VoTextField>("welcome-password"); });
     QTest::keyClicks(program.line("welcome-email"), demo::DemoMode::email());
     QLineEdit* password = program.line("welcome-password");
     QTest::keyClicks(password, QStringLiteral("vesk"));

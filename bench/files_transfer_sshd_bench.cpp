@@ -215,7 +215,9 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
       return measure([&] { return bench.openSsh("put " + bench.source + " " + remote + "/theirs.bin"); },
                      RUSAGE_CHILDREN);
     };
-    const auto oursDown = [&] { return measure([&] { return bench.freshDownload(remote + "/ours.bin"); }, RUSAGE_SELF); };
+    const auto oursDown = [&] {
+      return measure([&] { return bench.freshDownload(remote + "/ours.bin"); }, RUSAGE_SELF);
+    };
     const auto theirsDown = [&] {
       return measure(
           [&] { return bench.openSsh("get " + remote + "/theirs.bin " + bench.local.filePath("theirs.bin")); },

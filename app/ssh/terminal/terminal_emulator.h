@@ -166,8 +166,8 @@ class TerminalEmulator : public QObject {
   // pending text included: the backlog `add` answers on.
   std::atomic<qsizetype> unparsed_ = 0;
   bool wakePosted_ = false;
-  qsizetype inboxBytes_ = 0;  // output bytes in the inbox
-  bool batchDue_ = false;     // the worker's batcher writes soon, and takes the inbox first
+  qsizetype inboxBytes_ = 0;                // output bytes in the inbox
+  bool batchDue_ = false;                   // the worker's batcher writes soon, and takes the inbox first
   std::atomic<bool> paused_ = false;        // add() answered false; readyForMore is owed
   std::function<void()> readyForMoreCall_;  // under inboxMutex_
   quint64 lastTicket_ = 0;

@@ -45,9 +45,9 @@ namespace {
 void decorateAccountEntry(RailFixedEntry& entry, const AppLocalizations& t, ProviderContainer& state) {
   if (!state.read(engineProvider)->account) return;  // hidden
   const std::shared_ptr<AccountService> account = state.read(accountProvider);
-  const RailAccountLook look = railAccountLook(t, account->status().value(), account->syncStatus().value(),
-                                               account->syncErrorCode().value(), account->lastSyncedAt(),
-                                               state.read(wallMinuteProvider)->value());
+  const RailAccountLook look =
+      railAccountLook(t, account->status().value(), account->syncStatus().value(), account->syncErrorCode().value(),
+                      account->lastSyncedAt(), state.read(wallMinuteProvider)->value());
   entry.setLabel(t.text(railAccount));
   entry.setSubtitle(look.subtitle);
   entry.setHint(look.hint);

@@ -140,9 +140,11 @@ TEST_F(SshdTransfers, AShellOnTheSameConnectionAnswersWhileAFileMovesEitherWay) 
   QObject::connect(shell.get(), &SshShell::output, [&shown](const QByteArray& block) { shown += block; });
 
   const auto answersDuring = [&](QCoro::Task<void> moving, int rowIndex, const QByteArray& marker) {
-    ASSERT_TRUE(waitUntil([&] { return service_->transfers().value().size() > rowIndex && row(rowIndex).done > 0; }, 60s));
+    ASSERT_TRUE(
+        waitUntil([&] { return service_->transfers().value().size() > rowIndex && row(rowIndex).done > 0; }, 60s));
     shell->write(marker + "\n");
-    ASSERT_TRUE(waitUntil([&] { return shown.count(marker) >= 2; }, 60s)) << "the shell never answered";  // echo and cat
+    ASSERT_TRUE(waitUntil([&] { return shown.count(marker) >= 2; }, 60s))
+        << "the shell never answered";  // echo and cat
     EXPECT_LT(row(rowIndex).done, kSize) << "the shell answered only once the file was done";
     runTask(std::move(moving), 120s);
     EXPECT_EQ(row(rowIndex).done, kSize);

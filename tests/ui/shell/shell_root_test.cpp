@@ -338,12 +338,12 @@ class QuitRecordingDesktop : public DesktopIntegration {
 TEST(ShellRootTest, PrimaryQRunsTheQuitFlowAndATerminalKeepsCtrlQ) {
   QuitRecordingDesktop desktop;
   // No app lock over the shell: the keys must reach the shell itself, not the lock's form.
-  ShellState state(nullptr, {ProviderContainer::overrideWithValue(
-                                 desktopIntegrationProvider,
-                                 std::shared_ptr<DesktopIntegration>(&desktop, [](DesktopIntegration*) {})),
-                             ProviderContainer::overrideWithValue(
-                                 localAuthenticationProvider,
-                                 std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication))});
+  ShellState state(
+      nullptr,
+      {ProviderContainer::overrideWithValue(desktopIntegrationProvider,
+                                            std::shared_ptr<DesktopIntegration>(&desktop, [](DesktopIntegration*) {})),
+       ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                            std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication))});
   TestWindow window({1280, 800});
   auto* layout = new QVBoxLayout(&window);
   auto* root = new ShellRoot(*state.container);

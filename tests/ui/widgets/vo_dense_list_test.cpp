@@ -185,7 +185,8 @@ TEST(VoDenseList, ChangesBeforeAFrameSortOnceAndTheFrameShowsTheRowsInOrder) {
     return r.name;
   };
   std::vector<Row> many;
-  for (int i = 0; i < 20; ++i) many.push_back({QString("b%1").arg(i), QString("host-%1").arg(19 - i, 2, 10, QChar('0')), i});
+  for (int i = 0; i < 20; ++i)
+    many.push_back({QString("b%1").arg(i), QString("host-%1").arg(19 - i, 2, 10, QChar('0')), i});
   auto* menu = new QWidget;
   menu->setFixedSize(20, 20);
   const auto groups = [&](QWidget* trailing) {

@@ -147,7 +147,8 @@ TEST(VoDialog, TheTopmostRouteKeepsTheFocusUntilItClosesThenGivesItBack) {
   }
   QTest::keyClick(window.windowHandle(), Qt::Key_Backtab);
   visited << focusName();
-  for (const QString& name : visited) EXPECT_TRUE(QStringList({"code-1", "code-2", "done"}).contains(name)) << name.toStdString();
+  for (const QString& name : visited)
+    EXPECT_TRUE(QStringList({"code-1", "code-2", "done"}).contains(name)) << name.toStdString();
   EXPECT_EQ(QSet<QString>(visited.begin(), visited.end()), (QSet<QString>{"code-1", "code-2", "done"}));
 
   // Focus set behind it, by a program or a click, comes back to the dialog's field that had it.

@@ -54,9 +54,8 @@ GithubCloneController::GithubCloneController(GithubRepo repo, QList<CloneTarget>
       repo_(std::move(repo)),
       targets_(std::move(targets)),
       runner_(std::move(runner)),
-      state_(GithubCloneState{.target = targets_.value(0),
-                              .branch = repo_.defaultBranch,
-                              .branches = {repo_.defaultBranch}}) {}
+      state_(GithubCloneState{
+          .target = targets_.value(0), .branch = repo_.defaultBranch, .branches = {repo_.defaultBranch}}) {}
 
 void GithubCloneController::chooseTarget(const QString& value) {
   for (const CloneTarget& target : targets_) {
