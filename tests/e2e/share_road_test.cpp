@@ -22,7 +22,7 @@
 namespace quorindal::test {
 namespace {
 
-const QString kEmail = QStringLiteral("grace@example.com");
+const QString kShareEmail = QStringLiteral("grace@example.com");
 
 class ShareRoad : public E2eRoad {
  protected:
@@ -89,7 +89,7 @@ TEST_F(ShareRoad, ThisComputerSharedThroughTheRelayReachesItsSshServer) {
   //    the relay and authorises this device in authorized_keys.
   startProgram();
   if (HasFatalFailure()) return;
-  createAccount(*server_, kEmail);
+  createAccount(*server_, kShareEmail);
   if (HasFatalFailure()) return;
   QString deviceLine;
   ASSERT_TRUE(waitUntil(
