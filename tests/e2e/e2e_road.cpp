@@ -111,10 +111,9 @@ void E2eRoad::startProgram() {
   settle();
 }
 
-void E2eRoad::startOnANewVault() {
-  startProgram();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(desk_->clickOn(shownAs("welcome-local"))) << "no way in to a vault of this device";
+void E2eRoad::vaultStepsToTheKeyCheck(const QString& welcomeChoice, QString& key) {
+  ASSERT_TRUE(desk_->clickOn(shownAs(welcomeChoice)))
+      << "no " << welcomeChoice.toStdString() << " on the welcome screen";
   ASSERT_TRUE(shows("onboarding-password")) << "no master password field";
   desk_->clickOn(shownAs("onboarding-password"));
   desk_->type(kRoadMasterPassword);
@@ -122,14 +121,24 @@ void E2eRoad::startOnANewVault() {
   desk_->type(kRoadMasterPassword);
   desk_->key("Return");
   ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(vaultFile()); }, 30s)) << "no vault was created";
+  shot("recovery-key");
+  // The recovery key through its Copy button, then the box ticked.
   desk_->setClipboard("nothing yet");
   ASSERT_TRUE(desk_->clickOn(shownAs("recovery-key-copy"))) << "no Copy button by the key";
   static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
-  QString key;
-  ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s));
+  ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
+      << "the recovery key did not reach the clipboard: " << key.toStdString();
   ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-written-down")));
   ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-continue")));
   ASSERT_TRUE(shows("onboarding-group"));
+}
+
+void E2eRoad::startOnANewVault() {
+  startProgram();
+  if (HasFatalFailure()) return;
+  QString key;
+  vaultStepsToTheKeyCheck(QStringLiteral("welcome-local"), key);
+  if (HasFatalFailure()) return;
   bool taken = false;
   for (const QString& group : key.split('-')) {
     desk_->key("ctrl+a");
@@ -189,26 +198,9 @@ QJsonObject readJson(const QString& path) {
 
 void E2eRoad::createAccount(FakeAccountServer& server, const QString& email) {
   // "Create account", then the vault's steps.
-  ASSERT_TRUE(desk_->clickOn(shownAs("welcome-create-account"))) << "no Create account on the welcome screen";
-  ASSERT_TRUE(shows("onboarding-password"));
-  desk_->clickOn(shownAs("onboarding-password"));
-  desk_->type(kRoadMasterPassword);
-  desk_->key("Tab");
-  desk_->type(kRoadMasterPassword);
-  desk_->key("Return");
-  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(vaultFile()); }, 30s)) << "no vault was created";
-  shot("recovery-key");
-
-  // The recovery key through its Copy button, the box ticked, then each group until one is taken.
-  desk_->setClipboard("nothing yet");
-  ASSERT_TRUE(desk_->clickOn(shownAs("recovery-key-copy"))) << "no Copy button by the key";
-  static const QRegularExpression keyShape(R"(^[0-9A-Z]{4}(-[0-9A-Z]{4}){7,}$)");
   QString key;
-  ASSERT_TRUE(waitUntil([&] { return keyShape.match(key = desk_->clipboard()).hasMatch(); }, 5s))
-      << "the recovery key did not reach the clipboard: " << key.toStdString();
-  ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-written-down")));
-  ASSERT_TRUE(desk_->clickOn(shownAs("onboarding-continue")));
-  ASSERT_TRUE(shows("onboarding-group"));
+  vaultStepsToTheKeyCheck(QStringLiteral("welcome-create-account"), key);
+  if (HasFatalFailure()) return;
   bool accountStep = false;
   const QString confirm = scratch_.path() + "/confirm.png";
   waitUntil([] { return false; }, 700ms);  // the step's change is over

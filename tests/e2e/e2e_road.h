@@ -54,6 +54,9 @@ class E2eRoad : public ::testing::Test {
   void useHome(const QString& name);
   // Started, its window shown and painted, with the keyboard.
   void startProgram();
+  // From the welcome screen's `welcomeChoice`: the master password twice, the recovery key copied
+  // (into `key`) and said written down, up to the step that asks for one of its groups.
+  void vaultStepsToTheKeyCheck(const QString& welcomeChoice, QString& key);
   // The program started on a new vault of this device only, its shell shown.
   void startOnANewVault();
   // From the welcome screen: "Create account", the vault's steps, then `email` and the code the
