@@ -1,10 +1,14 @@
 #include "core/bounded_json.h"
 
+#include "core/plain_json.h"
+
 #include <string>
 
 namespace quorindal {
 
 Json parseBoundedJson(const char* begin, const char* end, int maxDepth) {
+  // Most text is the plain JSON this program writes: read quickly, to the same value.
+  if (std::optional<Json> plain = readPlainJson(begin, end, maxDepth)) return std::move(*plain);
   // Counted before parsing (strings skipped): exact for valid JSON, and text that is not JSON
   // fails in the parser, whose own walk does not recurse.
   int depth = 0;

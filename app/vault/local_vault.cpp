@@ -19,6 +19,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <exception>
+#include <numeric>
+#include <vector>
 
 namespace quorindal {
 
@@ -256,18 +258,20 @@ OpenedRow openRow(const QByteArray& key, const SealedRow& row) {
 // Below this many rows, handing them to other threads costs more than it saves.
 constexpr qsizetype kParallelOpenThreshold = 256;
 
-}  // namespace
-
-namespace {
-
 // Opens the rows, on every core at once when there are many: they are independent sealed values.
-// The call returns before the event loop runs again, so nothing changes the rows meanwhile.
+// Each row is opened into its own slot: no result is handed over in order under a lock, where a
+// thread that a busy machine holds back stalls the others. The call returns before the event loop runs again, so
+// nothing changes the rows meanwhile.
 QList<OpenedRow> openRows(const QByteArray& key, const QList<SealedRow>& rows) {
-  const auto open = [&key](const SealedRow& row) { return openRow(key, row); };
-  if (rows.size() >= kParallelOpenThreshold) return QtConcurrent::blockingMapped<QList<OpenedRow>>(rows, open);
-  QList<OpenedRow> opened;
-  opened.reserve(rows.size());
-  for (const SealedRow& row : rows) opened.append(open(row));
+  QList<OpenedRow> opened(rows.size());
+  if (rows.size() < kParallelOpenThreshold) {
+    for (qsizetype i = 0; i < rows.size(); ++i) opened[i] = openRow(key, rows[i]);
+    return opened;
+  }
+  std::vector<qsizetype> indices(std::size_t(rows.size()));
+  std::iota(indices.begin(), indices.end(), qsizetype(0));
+  OpenedRow* into = opened.data();  // detached once, here: the threads write distinct slots
+  QtConcurrent::blockingMap(indices, [&key, &rows, into](qsizetype i) { into[i] = openRow(key, rows[i]); });
   return opened;
 }
 

@@ -3,6 +3,9 @@
 
 #include <QRandomGenerator>
 
+#include <iterator>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace quorindal {
@@ -34,6 +37,91 @@ TEST(BoundedJson, ParsesUpToTheBoundAndRefusesOneLevelMore) {
   }
 }
 
+// The same value, to the type of each number, and the same key order.
+bool same(const Json& a, const Json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+      if (x.key() != y.key() || !same(x.value(), y.value())) return false;
+    }
+    return true;
+  }
+  if (a.is_array()) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!same(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+// What the bounded parse gives (a value or a failure) is what the full parser gives.
+void expectAsFullParser(const QByteArray& text) {
+  std::optional<Json> full;
+  try {
+    full = Json::parse(text.constData(), text.constData() + text.size());
+  } catch (const Json::exception&) {
+  }
+  try {
+    const Json bounded = parseBoundedJson(text);
+    ASSERT_TRUE(full) << "accepted what the full parser refuses: " << text.constData();
+    EXPECT_TRUE(same(bounded, *full)) << text.constData() << " read as " << bounded.dump();
+  } catch (const Json::exception&) {
+    EXPECT_FALSE(full) << "refused: " << text.constData();
+  }
+}
+
+// The quick reader of plain text stops at everything outside its shape; either way the value
+// (and each number's type: unsigned, signed or floating) is the full parser's.
+TEST(BoundedJson, ReadsEveryTextAsTheFullParser) {
+  const char* cases[] = {
+      R"({"type":"host","data":{"label":"web-1","port":22,"tags":["a","b"],"group_id":null},"updated_at":"2026"})",
+      " { \"a\" : [ 1 , -2 , 0 , -0 ] ,\n\t\"b\" : { } , \"c\" : [ ] } ",
+      "123456789012345678",
+      "1234567890123456789",
+      "18446744073709551615",
+      "18446744073709551616",
+      "-123456789012345678",
+      "-9223372036854775808",
+      "-9223372036854775809",
+      "1.5",
+      "1e3",
+      "-0.0",
+      "01",
+      "-",
+      "-a",
+      "+1",
+      R"("caf\u00e9")",
+      "\"caf\xc3\xa9\"",
+      "\"\xff\"",
+      "\"tab\there\"",
+      "\"\x7f\"",
+      R"({"a":1,"a":2})",
+      R"({"a":1,})",
+      R"([1,])",
+      R"({"a" 1})",
+      R"({1:2})",
+      "[1 2]",
+      "true",
+      "false",
+      "null",
+      "tru",
+      "nulls",
+      "[true,false,null]",
+      "",
+      " ",
+      "{} {}",
+      "{}x",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    expectAsFullParser(QByteArray(text));
+  }
+  QByteArray wide = "{";
+  for (int i = 0; i < 300; ++i) wide += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+  expectAsFullParser(wide + "}");
+}
+
 // Random brackets, quotes and escapes: every text either parses within the bound or is
 // refused with a parse error, never anything else.
 TEST(BoundedJson, RandomTextParsesOrIsRefused) {
@@ -46,6 +134,19 @@ TEST(BoundedJson, RandomTextParsesOrIsRefused) {
       parseBoundedJson(text, 8);
     } catch (const Json::parse_error&) {
     }
+  }
+}
+
+// Random plain-looking text, within the depth bound: read as the full parser reads it.
+TEST(BoundedJson, RandomPlainTextReadsAsTheFullParser) {
+  QRandomGenerator random(18);
+  const char* pieces[] = {"{",  "}",   "[",  "]",    ",",    ":", "\"k\"", "\"\"",     "0",       "-7",
+                          "12", "1.5", "e2", "true", "null", " ", "\\",    "\xc3\xa9", "\"a\":1", "-"};
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray text;
+    const int count = random.bounded(1, 24);
+    for (int i = 0; i < count; ++i) text += pieces[random.bounded(int(std::size(pieces)))];
+    expectAsFullParser(text);
   }
 }
 
