@@ -212,8 +212,9 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
 QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key) {
   keepVaultKey(key);
   zeroBytes(key);
+  QStringList legacyIds;
   try {
-    rebuildCache();
+    legacyIds = rebuildCache();
   } catch (...) {
     dropVaultKey();
     cache_.clear();
@@ -221,7 +222,7 @@ QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key) {
   }
   bool migrated = false;
   try {
-    migrated = co_await migrateLegacyIds();
+    migrated = co_await migrateLegacyIds(std::move(legacyIds));
   } catch (const std::exception& error) {
     // Old ids still open under the vault key; leaving them is better than refusing to unlock.
     diag(QStringLiteral("vault: legacy ids kept: ") + QString::fromUtf8(error.what()));
@@ -243,11 +244,12 @@ struct SealedRow {
 struct OpenedRow {
   VaultItemPtr item;  // null when the row was skipped
   std::exception_ptr failure;
+  bool legacyId = false;  // an opened record under an id of the old form, told on the opening thread
 };
 
 OpenedRow openRow(const QByteArray& key, const SealedRow& row) {
   try {
-    return {decodeRow(key, row.id, row.blob), nullptr};
+    return {decodeRow(key, row.id, row.blob), nullptr, !VaultIds::isUuid(row.id)};
   } catch (const VaultException&) {
     return {nullptr, nullptr};
   } catch (...) {
@@ -277,7 +279,7 @@ QList<OpenedRow> openRows(const QByteArray& key, const QList<SealedRow>& rows) {
 
 }  // namespace
 
-void LocalVault::rebuildCache() {
+QStringList LocalVault::rebuildCache() {
   const VaultDocument& document = requireDocument();
   if (vaultKey_.isEmpty()) throw VaultException("locked");
   QList<SealedRow> rows;
@@ -288,11 +290,13 @@ void LocalVault::rebuildCache() {
   const QList<OpenedRow> opened = openRows(vaultKey_, rows);
   cache_.clear();
   cache_.reserve(opened.size());
+  QStringList legacyIds;
   int skipped = 0;
   for (const OpenedRow& row : opened) {
     if (row.failure) std::rethrow_exception(row.failure);
     if (row.item) {
       cache_.insert(row.item->id(), withLocalState(row.item));
+      if (row.legacyId) legacyIds.append(row.item->id());
     } else {
       ++skipped;
     }
@@ -300,6 +304,7 @@ void LocalVault::rebuildCache() {
   if (skipped > 0) {
     diag(QStringLiteral("vault: %1 stored records could not be opened and were left as they are").arg(skipped));
   }
+  return legacyIds;
 }
 
 void LocalVault::refreshCached(const QStringList& ids) {
@@ -349,14 +354,11 @@ void LocalVault::forgetLocalState(const QString& id) {
   document_->lastPath.remove(id);
 }
 
-QCoro::Task<bool> LocalVault::migrateLegacyIds() {
+QCoro::Task<bool> LocalVault::migrateLegacyIds(QStringList legacy) {
   VaultDocument& document = requireDocument();
-  // Only rows that opened move: a row that does not open under this key (or a tombstone) is
-  // never deleted by the local vault, and stays under its old id.
-  QStringList legacy;
-  for (const auto& [id, row] : document.items) {
-    if (!VaultIds::isUuid(id) && cache_.contains(id)) legacy.append(id);
-  }
+  // Only rows that opened move (`legacy` holds those, in the document's order): a row that does
+  // not open under this key (or a tombstone) is never deleted by the local vault, and stays under
+  // its old id.
   if (legacy.isEmpty()) co_return false;
 
   // Everything that can fail happens before the document changes.

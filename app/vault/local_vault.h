@@ -174,10 +174,11 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<void> save();
 
   QCoro::Task<void> becomeUnlocked(QByteArray key);
-  void rebuildCache();
+  // Opens every stored record again; gives the ids of the old form among those that opened.
+  QStringList rebuildCache();
   // The records of these rows only, opened again from their sealed content.
   void refreshCached(const QStringList& ids);
-  QCoro::Task<bool> migrateLegacyIds();
+  QCoro::Task<bool> migrateLegacyIds(QStringList legacy);
   // Seals and stores a record as it is, without saving, stamping or counting.
   void put(const VaultItemPtr& item);
   QString sealRow(const VaultItem& item) const;
