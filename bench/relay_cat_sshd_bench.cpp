@@ -121,8 +121,9 @@ BENCHMARK(BM_CatOfHundredMiBRelayedBesideDirect)->UseManualTime()->Iterations(4)
 // 100 MiB of output on a relayed session; a third of the way in, one side of the relay stops
 // reading for 3 s, then reads again. Argument 0: the dialling side's connection (the relay's
 // bytes for it wait in the kernel, as behind a reader that paused); 1: the listening side's
-// (the relay takes nothing more of what the listener sends); 2: no pause, for comparison. The
-// counter is the largest heap growth over the transfer; the goal: under 4 MiB.
+// (the relay takes nothing more of what the listener sends); 2: no pause; 3: no pause and no
+// relay, a direct session, for comparison. The counter is the largest heap growth over the
+// transfer, the devices' both ends and the relay in this one process; the goal: under 4 MiB.
 void BM_HeapWhileRelayedReaderPauses(benchmark::State& state) {
   bench::ensureApplication();
   test::TestSshServer sshd;
@@ -135,20 +136,27 @@ void BM_HeapWhileRelayedReaderPauses(benchmark::State& state) {
   if (!listener) return state.SkipWithError("the listener did not listen");
   SshClientConnector relayed(relay.dialer(presence, Relay::openingThrough(dialPath)));
   test::RecordingVerifier verifier;
-  std::unique_ptr<SshTransport> far = test::runTask(
-      relayed.connect(test::passwordOf(sshd), {QStringLiteral("relay:desk"), 0, sshd.user()}, 10s, verifier.function()),
-      30s);
   const int side = int(state.range(0));
+  SshClientConnector direct(nullptr);
+  const SshEndpoint endpoint = side == 3 ? SshEndpoint{sshd.host(), sshd.port(), sshd.user()}
+                                         : SshEndpoint{QStringLiteral("relay:desk"), 0, sshd.user()};
+  std::unique_ptr<SshTransport> far = test::runTask(
+      (side == 3 ? direct : relayed).connect(test::passwordOf(sshd), endpoint, 10s, verifier.function()), 30s);
   test::FaultProxy& paused = side == 0 ? dialPath : listenPath;
   const auto pause = [&] {
     if (side == 0) paused.stallTarget();
     if (side == 1) paused.stallClient();
   };
 
+  // The first transfer's one-time allocations (pools, caches) are not the session's growth.
+  std::shared_ptr<SshProcess> warmUp = test::runTask(far->openProcess(QStringLiteral("head -c 16777216 /dev/zero")), 30s);
+  test::runTask(warmUp->exitCode(), 60s);
+  warmUp.reset();
+
   for (auto _ : state) {
-    const long long before = test::heapBytesInUse();
+    const long long before = test::heapAndMappedBytesInUse();
     long long peak = before;
-    const auto sample = [&] { peak = std::max(peak, test::heapBytesInUse()); };
+    const auto sample = [&] { peak = std::max(peak, test::heapAndMappedBytesInUse()); };
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start(5);
@@ -181,6 +189,7 @@ BENCHMARK(BM_HeapWhileRelayedReaderPauses)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseRealTime()

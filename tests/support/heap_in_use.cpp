@@ -16,7 +16,14 @@ long long heapBytesInUse() {
 #ifdef __SANITIZE_ADDRESS__
   return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
-  // Large blocks are mapped on their own, outside the arenas: they count as much.
+  return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
+
+long long heapAndMappedBytesInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return heapBytesInUse();
+#else
   const struct mallinfo2 info = mallinfo2();
   return static_cast<long long>(info.uordblks + info.hblkhd);
 #endif

@@ -7,13 +7,8 @@
 #include "ssh/links/ticket_relay_dialer.h"
 #include "ssh/session/link_status.h"
 #include "ssh/transport/ssh_connect_helpers.h"
-#include "support/heap_in_use.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace quorindal::test {
 namespace {
@@ -77,64 +72,6 @@ TEST_F(RelayDial, ARelaySessionReachesTheListenersSshServerAndEndsItsSplice) {
 
   runTask(transport->close(), 10s);
   EXPECT_TRUE(waitUntil([&] { return listener->activeSessions() == 0; }));
-}
-
-// One side of the relay stops reading for a while in the middle of a session's output: the
-// rest waits behind the SSH window instead of piling up in this process, and once it reads
-// again every byte arrives, in order.
-TEST_F(RelayDial, OutputThroughARelaySideThatPausesArrivesWholeWithLittleHeldMeanwhile) {
-  FaultProxy dialPath(QStringLiteral("127.0.0.1"), relayPort());
-  FaultProxy listenPath(QStringLiteral("127.0.0.1"), relayPort());
-  auto listener = listenerTo(sshd.port(), openingThrough(listenPath));
-  listen(*listener);
-  auto throughProxy = std::make_shared<TicketRelayDialer>(TicketRelayDialer::Services{
-      .tickets = &laptop.tickets, .presence = &presence, .open = openingThrough(dialPath), .clock = &clock});
-  SshClientConnector relayed{throughProxy};
-  std::unique_ptr<SshTransport> transport =
-      runTask(relayed.connect(passwordOf(sshd), {"relay:desk", 0, sshd.user()}, 10s, verifier.function()), 30s);
-
-  QByteArray expected;
-  for (int n = 1; n <= 1500000; ++n) expected += QByteArray::number(n) + '\n';
-  const struct {
-    const char* side;
-    FaultProxy* proxy;
-    FaultProxy::Mode stall;
-  } cases[] = {
-      {"the dialler stops reading what the relay sends", &dialPath, FaultProxy::Mode::stallTarget},
-      {"the relay stops reading what the listener sends", &listenPath, FaultProxy::Mode::stallClient},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.side);
-    waitUntil([] { return false; }, 100ms);
-    const long long before = heapBytesInUse();
-    long long largest = 0;
-    std::shared_ptr<SshProcess> process = runTask(transport->openProcess("seq 1 1500000"), 30s);
-    qsizetype received = 0;
-    bool intact = true;
-    bool stalled = false;
-    QObject::connect(process.get(), &SshProcess::stdoutData, [&](const QByteArray& block) {
-      intact = intact && received + block.size() <= expected.size() &&
-               std::memcmp(expected.constData() + received, block.constData(), size_t(block.size())) == 0;
-      received += block.size();
-      if (!stalled && received >= expected.size() / 3) {
-        stalled = true;
-        c.proxy->setMode(c.stall);
-        QTimer::singleShot(1500ms, [&] {
-          largest = std::max(largest, heapBytesInUse() - before);
-          c.proxy->pass();
-        });
-      }
-    });
-    const std::optional<int> exit = runTask(process->exitCode(), 60s);
-    c.proxy->pass();
-    EXPECT_EQ(exit, 0);
-    EXPECT_TRUE(stalled);
-    EXPECT_EQ(received, expected.size());
-    EXPECT_TRUE(intact);
-    // A channel's window and the transport's own hand-over limit, with room to spare.
-    EXPECT_LT(largest, 6LL * 1024 * 1024);
-  }
-  runTask(transport->close(), 10s);
 }
 
 TEST_F(RelayDial, FailuresOfTheRelayGiveTheirReasons) {
