@@ -117,7 +117,6 @@ void BM_CatOfHundredMiBRelayedBesideDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_CatOfHundredMiBRelayedBesideDirect)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
-
 // 100 MiB of output on a relayed session; a third of the way in, one side of the relay stops
 // reading for 3 s, then reads again. Argument 0: the dialling side's connection (the relay's
 // bytes for it wait in the kernel, as behind a reader that paused); 1: the listening side's
@@ -149,7 +148,8 @@ void BM_HeapWhileRelayedReaderPauses(benchmark::State& state) {
   };
 
   // The first transfer's one-time allocations (pools, caches) are not the session's growth.
-  std::shared_ptr<SshProcess> warmUp = test::runTask(far->openProcess(QStringLiteral("head -c 16777216 /dev/zero")), 30s);
+  std::shared_ptr<SshProcess> warmUp =
+      test::runTask(far->openProcess(QStringLiteral("head -c 16777216 /dev/zero")), 30s);
   test::runTask(warmUp->exitCode(), 60s);
   warmUp.reset();
 
