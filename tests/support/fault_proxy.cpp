@@ -71,6 +71,7 @@ class FaultProxy::Worker {
   void setMode(Mode mode, std::chrono::milliseconds latency) {
     onThread([&] {
       const bool wasStalled = mode_ == Mode::stallClient;
+      const bool targetWasStalled = mode_ == Mode::stallTarget;
       mode_ = mode;
       latency_ = latency;
       switch (mode) {
@@ -96,6 +97,9 @@ class FaultProxy::Worker {
         case Mode::stallClient:
           for (Link& link : links_) stall(link.client);
           break;
+        case Mode::stallTarget:
+          for (Link& link : links_) stall(link.target);
+          break;
       }
       if (wasStalled && mode != Mode::stallClient) {
         QList<QTcpSocket*> clients;
@@ -104,6 +108,15 @@ class FaultProxy::Worker {
           client->setReadBufferSize(0);
           fromClient(client);  // what waited in the socket, then new bytes as they come
         }
+      }
+      if (targetWasStalled && mode != Mode::stallTarget) {
+        QList<QTcpSocket*> clients;
+        for (const Link& link : links_) {
+          if (!link.target) continue;
+          link.target->setReadBufferSize(0);
+          clients.append(link.client);
+        }
+        for (QTcpSocket* client : clients) fromTarget(client);
       }
     });
   }
@@ -136,7 +149,9 @@ class FaultProxy::Worker {
   // Qt then takes at most a byte into its own buffer and leaves the rest to the kernel's.
   // (Shrinking the kernel's buffer instead can close the TCP window for good on loopback, whose
   // segments are larger than what such a buffer then offers.)
-  static void stall(QTcpSocket* client) { client->setReadBufferSize(1); }
+  static void stall(QTcpSocket* socket) {
+    if (socket) socket->setReadBufferSize(1);
+  }
 
   template <class F>
   void onThread(F&& work) {
@@ -175,6 +190,7 @@ class FaultProxy::Worker {
 
       QTcpSocket* target = new QTcpSocket(client);
       link.target = target;
+      if (mode_ == Mode::stallTarget) stall(target);
       QObject::connect(target, &QTcpSocket::connected, client, [this, client] {
         const LinkIt it = find(client);
         if (it == links_.end()) return;
@@ -208,7 +224,7 @@ class FaultProxy::Worker {
 
   void fromTarget(QTcpSocket* client) {
     const LinkIt it = find(client);
-    if (it == links_.end()) return;
+    if (it == links_.end() || mode_ == Mode::stallTarget) return;
     hold(it->toClient, it->target->readAll());
     pump(client);
   }

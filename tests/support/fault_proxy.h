@@ -22,13 +22,15 @@ namespace quorindal::test {
 //             full a client's writes back up in its own socket, as behind a peer that reads
 //             slowly; what the target sends still reaches the client. Any other mode reads
 //             again and passes on what waited, in order.
+//   stallTarget the same the other way: the proxy stops reading what the target sends, as a
+//             client that stops reading would; what clients send still reaches the target.
 //
 //   FaultProxy proxy(sshd.host(), sshd.port());
 //   connectTo(proxy.host(), proxy.port());
 //   proxy.setMode(FaultProxy::Mode::blackHole);
 class FaultProxy {
  public:
-  enum class Mode { pass, reset, blackHole, delay, stallClient };
+  enum class Mode { pass, reset, blackHole, delay, stallClient, stallTarget };
 
   FaultProxy(const QString& targetHost, quint16 targetPort);
   ~FaultProxy();
@@ -45,6 +47,7 @@ class FaultProxy {
   void blackHole() { setMode(Mode::blackHole); }
   void delay(std::chrono::milliseconds latency) { setMode(Mode::delay, latency); }
   void stallClient() { setMode(Mode::stallClient); }
+  void stallTarget() { setMode(Mode::stallTarget); }
   Mode mode() const;
 
   // Resets the connections open now and leaves the mode as it is: a one-off drop.

@@ -20,6 +20,15 @@ long long heapBytesInUse() {
 #endif
 }
 
+long long heapAndMappedBytesInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  return heapBytesInUse();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
 int openDescriptorCount() {
   return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files).size());
 }

@@ -10,7 +10,10 @@ namespace quorindal {
 
 // One relayed connection on the accepting computer: the relay's "accept" WebSocket joined to a
 // TCP connection to the local SSH server, byte for byte both ways. Either side ending closes
-// both. The local side is not read while the WebSocket holds too much unsent.
+// both. The local side is not read while the WebSocket holds too much unsent. The WebSocket
+// itself cannot stop reading (QWebSocket drains its socket, and drops a frame left half-read
+// for 5 s); what it hands over is held back by the SSH windows instead, since sshd reads
+// its socket at all times and holds a channel's bytes behind that channel's window.
 class RelaySplice : public QObject {
   Q_OBJECT
  public:

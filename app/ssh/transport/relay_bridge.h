@@ -11,7 +11,10 @@
 namespace quorindal {
 
 // Joins one end of a socket pair (the other end is libssh's socket) to a relay socket,
-// both ways, on the UI thread. Either side ending ends the other.
+// both ways, on the UI thread. Either side ending ends the other. libssh's side is not read
+// while the relay holds too much unsent; the relay's side is never paused (a WebSocket
+// cannot be), but libssh reads its socket at all times, so `toLocal_` holds no more than the
+// SSH windows of the connection's channels let the far side send.
 class RelayBridge : public QObject {
   Q_OBJECT
  public:

@@ -11,6 +11,7 @@
 #include "support/fake_account_server.h"
 #include "support/fake_keychain.h"
 #include "support/fake_relay_server.h"
+#include "support/fault_proxy.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 
@@ -59,10 +60,18 @@ class RelayTest : public ::testing::Test {
   RelayTest() { server.attachRelay(&relay); }
 
   // The desk's listener, splicing to `port` on 127.0.0.1.
-  std::unique_ptr<TicketRelayListener> listenerTo(quint16 port) {
+  std::unique_ptr<TicketRelayListener> listenerTo(quint16 port, RelaySocketOpener open = openRelayWebSocket) {
     return std::make_unique<TicketRelayListener>(TicketRelayListener::Services{
-        .tickets = &desk.tickets, .sshdPort = [port] { return port; }, .clock = &deskClock});
+        .tickets = &desk.tickets, .sshdPort = [port] { return port; }, .open = std::move(open), .clock = &deskClock});
   }
+  // A relay socket opener whose sockets go through `proxy`, a fault proxy in front of the relay.
+  static RelaySocketOpener openingThrough(const FaultProxy& proxy) {
+    return [port = proxy.port()](QUrl url, std::chrono::milliseconds timeout) {
+      url.setPort(port);
+      return openRelayWebSocket(std::move(url), timeout);
+    };
+  }
+  quint16 relayPort() const { return quint16(QUrl(relay.url()).port()); }
   // Switches the listener on and waits until it listens.
   void listen(TicketRelayListener& listener) {
     runTask(listener.setEnabled(true));
