@@ -1,6 +1,7 @@
 // 1 GiB uploads and downloads through FilesService to the loopback sshd fixture, beside
 // OpenSSH's sftp put and get of the same file in the same run, each side paying for its own
-// connection, the order alternated, both ends in memory; and, during an upload, the
+// connection, with the same key exchange and cipher, the order alternated, both ends in
+// memory, with the processor time each client and sshd spent; and, during an upload, the
 // longest gap between the lines of a terminal on the same connection that prints every 50 ms.
 #include "bench_support.h"
 #include "ssh/files/engine_sftp_browser.h"
@@ -13,17 +14,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorindal {
@@ -34,7 +39,11 @@ using test::runTask;
 using test::TestSshServer;
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr qint64 kSize = 1024 * kMiB;
+// 1 GiB, or QUORINDAL_BENCH_MIB mebibytes for a quicker look.
+const qint64 kSize = qEnvironmentVariableIntValue("QUORINDAL_BENCH_MIB") > 0
+                         ? qEnvironmentVariableIntValue("QUORINDAL_BENCH_MIB") * kMiB
+                         : 1024 * kMiB;
+const QStringList kSameAlgorithms = {"-o", "KexAlgorithms=curve25519-sha256", "-c", "chacha20-poly1305@openssh.com"};
 
 TestSshServer& sshd() {
   static TestSshServer* server = new TestSshServer();
@@ -139,9 +148,11 @@ struct Bench {
     }
     return fine ? timer.nsecsElapsed() / 1e9 : -1;
   }
-  // `options` go before the others, e.g. a master connection's ControlPath.
+  // `options` go before the others, e.g. a master connection's ControlPath. The key exchange
+  // and cipher are the ones our client settles on with this server (libssh's defaults), so
+  // both pay the same for the handshake and for every byte.
   double openSsh(const QString& command, const QStringList& options = {}) {
-    QStringList arguments = options + sshd().sshArguments();
+    QStringList arguments = options + kSameAlgorithms + sshd().sshArguments();
     // sftp spells the port -P and takes the destination last, as ssh does.
     const int port = int(arguments.indexOf("-p"));
     arguments[port] = "-P";
@@ -172,18 +183,104 @@ double clientSeconds(int who) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// One transfer's wall time and the processor time its client spent on it.
+// The fixture's sshd: the child of this process that runs the sshd program.
+pid_t serverPid() {
+  static const pid_t pid = [] {
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+      bool number = false;
+      const pid_t candidate = pid_t(entry.toInt(&number));
+      if (!number) continue;
+      QFile stat("/proc/" + entry + "/stat");
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+      if (fields.value(1).toInt() != ::getpid()) continue;
+      if (QFileInfo("/proc/" + entry + "/exe").symLinkTarget().endsWith("/sshd")) return candidate;
+    }
+    return pid_t(-1);
+  }();
+  return pid;
+}
+
+// Processor seconds of each process below the fixture's sshd (the listener's connections:
+// a session, its unprivileged child and the sftp server), by process id.
+std::map<pid_t, double> serverProcesses() {
+  std::map<pid_t, pid_t> parents;
+  std::map<pid_t, double> seconds;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const pid_t pid = pid_t(entry.toInt(&number));
+    if (!number) continue;
+    QFile stat("/proc/" + entry + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    parents[pid] = pid_t(fields.value(1).toInt());
+    // utime and stime, the 14th and 15th fields (the 12th and 13th after the name).
+    seconds[pid] =
+        double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+  }
+  std::map<pid_t, double> below;
+  for (const auto& [pid, time] : seconds) {
+    for (pid_t up = parents[pid]; up > 1; up = parents.count(up) ? parents[up] : 0) {
+      if (up == serverPid()) {
+        below[pid] = time;
+        break;
+      }
+    }
+  }
+  return below;
+}
+
+// Samples the server's processes while a transfer runs (they end with their connection, and
+// a process that ended is not seen any more: its last sample stands for it).
+class ServerClock {
+ public:
+  ServerClock() : start_(serverProcesses()), last_(start_) {
+    timer_.setInterval(100);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { sample(); });
+    timer_.start();
+  }
+  // Seconds spent since the start.
+  double stop() {
+    timer_.stop();
+    sample();
+    double total = 0;
+    for (const auto& [pid, seconds] : last_) total += seconds - (start_.count(pid) ? start_.at(pid) : 0.0);
+    return total;
+  }
+  // What the sampling itself took of this process, which is not the client's.
+  double spent() const { return spent_; }
+
+ private:
+  void sample() {
+    const double before = threadSeconds();
+    for (const auto& [pid, seconds] : serverProcesses()) last_[pid] = seconds;
+    spent_ += threadSeconds() - before;
+  }
+  static double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+  }
+  std::map<pid_t, double> start_, last_;
+  QTimer timer_;
+  double spent_ = 0;
+};
+
+// One transfer's wall time and the processor time its client and the server spent on it.
 struct Measured {
   double seconds = -1;
   double client = 0;
+  double server = 0;
 };
 
 template <typename Transfer>
 Measured measure(Transfer transfer, int clientSide) {
+  ServerClock server;
   const double client = clientSeconds(clientSide);
   Measured measured;
   measured.seconds = transfer();
-  measured.client = clientSeconds(clientSide) - client;
+  measured.server = server.stop();
+  measured.client = clientSeconds(clientSide) - client - (clientSide == RUSAGE_SELF ? server.spent() : 0.0);
   return measured;
 }
 
@@ -198,8 +295,8 @@ void ratioCounters(benchmark::State& state, const std::string& name, const std::
 // Both clients start from nothing (connect, log in, open sftp, move the file, close), take
 // turns at going first, and read and write tmpfs on both ends. Each round's ratio is taken
 // between the two transfers of one direction, which ran one right after the other, so a load
-// that changes between rounds weighs on both; beside it, the processor time each client
-// spent per GiB (which the machine's load moves less than the time).
+// that changes between rounds weighs on both; beside it, the processor time each client and
+// the server spent per GiB (which the machine's load moves less than the time).
 void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
   bench::ensureApplication();
   Bench bench;
@@ -268,6 +365,11 @@ void BM_OneGiBThroughFilesServiceBesideOpenSshSftp(benchmark::State& state) {
   state.counters["sftp_put_cpu_s"] = medianOf(put, &Measured::client) / gib;
   state.counters["download_cpu_s"] = medianOf(ourGet, &Measured::client) / gib;
   state.counters["sftp_get_cpu_s"] = medianOf(get, &Measured::client) / gib;
+  // And sshd's (with its sftp server) for each client: the same work on the far end.
+  state.counters["upload_sshd_cpu_s"] = medianOf(ourPut, &Measured::server) / gib;
+  state.counters["sftp_put_sshd_cpu_s"] = medianOf(put, &Measured::server) / gib;
+  state.counters["download_sshd_cpu_s"] = medianOf(ourGet, &Measured::server) / gib;
+  state.counters["sftp_get_sshd_cpu_s"] = medianOf(get, &Measured::server) / gib;
 }
 BENCHMARK(BM_OneGiBThroughFilesServiceBesideOpenSshSftp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

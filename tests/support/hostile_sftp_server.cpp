@@ -72,9 +72,31 @@ QByteArray HostileSftpServer::answer(const QByteArray& packet) {
   SftpReader reader(packet);
   const quint8 type = reader.u8();
   ++seen_[type];
-  if (type == sftp::INIT) return SftpWriter(sftp::VERSION).u32(sftp::kVersion).packet();
+  if (type == sftp::INIT) {
+    SftpWriter version(sftp::VERSION);
+    version.u32(sftp::kVersion);
+    if (script_.limit) version.string(QByteArray("limits@openssh.com")).string(QByteArray("1"));
+    return version.packet();
+  }
   const quint32 id = reader.u32();
   switch (type) {
+    case sftp::EXTENDED:
+      if (script_.limit && reader.string() == "limits@openssh.com") {
+        // The longest packet, read and write, and how many handles may be open.
+        return SftpWriter(sftp::EXTENDED_REPLY)
+            .id(id)
+            .u64(*script_.limit + 1024)
+            .u64(*script_.limit)
+            .u64(*script_.limit)
+            .u64(0)
+            .packet();
+      }
+      return status(id, sftp::OK);
+    case sftp::WRITE:
+      reader.string();  // the handle
+      reader.u64();
+      writeLengths_.append(quint64(reader.string().size()));
+      return status(id, sftp::OK);
     case sftp::OPENDIR:
       listed_ = false;
       return SftpWriter(sftp::HANDLE).id(id).string(QByteArray("dir")).packet();
@@ -100,8 +122,14 @@ QByteArray HostileSftpServer::answer(const QByteArray& packet) {
       folder.permissions = kFolder;
       return SftpWriter(sftp::ATTRS).id(id).attrs(folder).packet();
     }
-    case sftp::READ:
-      return status(id, sftp::END_OF_FILE);
+    case sftp::READ: {
+      reader.string();  // the handle
+      const quint64 offset = reader.u64();
+      const quint32 length = reader.u32();
+      readLengths_.append(length);
+      if (offset >= quint64(script_.file.size())) return status(id, sftp::END_OF_FILE);
+      return SftpWriter(sftp::DATA).id(id).string(script_.file.mid(qsizetype(offset), qsizetype(length))).packet();
+    }
     default:
       return status(id, sftp::OK);
   }

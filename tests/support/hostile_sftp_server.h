@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ssh/files/sftp/sftp_channel.h"
+#include "ssh/files/sftp/sftp_wire.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quorindal::test {
 
@@ -22,6 +24,10 @@ class HostileSftpServer final : public SftpChannel {
   struct Script {
     QList<QByteArray> listing;
     OpenAnswer open = OpenAnswer::handle;
+    // Announced in "limits@openssh.com" as the longest read and write; no limits without it.
+    std::optional<quint64> limit;
+    // What every file holds for reads.
+    QByteArray file;
   };
 
   explicit HostileSftpServer(Script script);
@@ -34,6 +40,8 @@ class HostileSftpServer final : public SftpChannel {
 
   // How many requests of an SFTP type came.
   int requests(quint8 type) const;
+  // How many bytes each READ asked for and each WRITE carried, in order.
+  const QList<quint64>& lengths(quint8 type) const { return type == sftp::READ ? readLengths_ : writeLengths_; }
 
  private:
   void wake();
@@ -48,6 +56,7 @@ class HostileSftpServer final : public SftpChannel {
   bool turning_ = false;
   bool listed_ = false;  // the open listing gave its names; the next read ends it
   std::map<quint8, int> seen_;
+  QList<quint64> readLengths_, writeLengths_;
 };
 
 }  // namespace quorindal::test

@@ -244,8 +244,8 @@ std::optional<std::pair<quint32, quint32>> ownerOf(const NewFileAttrs& attrs, co
 QCoro::Task<bool> SshClientSftpBrowser::uploadNew(QString path, QByteArray bytes, NewFileAttrs attrs,
                                                   SftpProgress onProgress) {
   JobCallbacks prepared = callbacksFor(std::move(onProgress), nullptr);
-  auto job = std::make_shared<SftpUploadJob>(path, std::move(bytes), std::min(channel_->info().maxWrite, kWriteChunk),
-                                             kWritesInFlight, std::nullopt, true, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpUploadJob>(path, std::move(bytes), channel_->info().maxWrite, kWritesInFlight,
+                                             std::nullopt, true, std::move(prepared.callbacks));
   job->setNewFile(ownerOf(attrs, path), attrs.mode, attrs.modeRequired);
   QCoro::Task<bool> running = runNewFile(job, prepared.promise, nullptr, path);
   co_return co_await std::move(running);
@@ -256,8 +256,8 @@ QCoro::Task<bool> SshClientSftpBrowser::uploadNewFromFile(QString localFile, QSt
   std::shared_ptr<std::atomic<bool>> cancelled = control.cancelled;
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), control.cancelled);
   const qint64 size = QFileInfo(localFile).size();
-  auto job = std::make_shared<SftpUploadJob>(path, localFile, size, std::min(channel_->info().maxWrite, kWriteChunk),
-                                             kWritesInFlight, std::nullopt, false, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpUploadJob>(path, localFile, size, channel_->info().maxWrite, kWritesInFlight,
+                                             std::nullopt, false, std::move(prepared.callbacks));
   job->setNewFile(ownerOf(attrs, path), attrs.mode, attrs.modeRequired);
   QCoro::Task<bool> running = runNewFile(job, prepared.promise, cancelled, path);
   co_return co_await std::move(running);
@@ -266,8 +266,8 @@ QCoro::Task<bool> SshClientSftpBrowser::uploadNewFromFile(QString localFile, QSt
 QCoro::Task<QByteArray> SshClientSftpBrowser::download(QString path, SftpProgress onProgress,
                                                        std::optional<qint64> limit) {
   JobCallbacks prepared = callbacksFor(std::move(onProgress), nullptr);
-  auto job = std::make_shared<SftpDownloadJob>(path, std::min(channel_->info().maxRead, kReadChunk), kReadsInFlight,
-                                               limit, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpDownloadJob>(path, channel_->info().maxRead, kReadsInFlight, limit,
+                                               std::move(prepared.callbacks));
   QCoro::Task<void> running = runJob(job, prepared.promise);
   co_await std::move(running);
   co_return job->takeBytes();
@@ -277,16 +277,16 @@ QCoro::Task<void> SshClientSftpBrowser::upload(QString path, QByteArray bytes, S
                                                std::optional<int> createMode) {
   JobCallbacks prepared = callbacksFor(std::move(onProgress), nullptr);
   // Whole buffers are documents and indexes: put on disk before they replace anything.
-  auto job = std::make_shared<SftpUploadJob>(path, std::move(bytes), std::min(channel_->info().maxWrite, kWriteChunk),
-                                             kWritesInFlight, createMode, true, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpUploadJob>(path, std::move(bytes), channel_->info().maxWrite, kWritesInFlight,
+                                             createMode, true, std::move(prepared.callbacks));
   QCoro::Task<void> running = runJob(job, prepared.promise);
   co_await std::move(running);
 }
 
 QCoro::Task<void> SshClientSftpBrowser::createNew(QString path, std::optional<int> mode) {
   JobCallbacks prepared = callbacksFor({}, nullptr);
-  auto job = std::make_shared<SftpUploadJob>(path, QByteArray(), std::min(channel_->info().maxWrite, kWriteChunk),
-                                             kWritesInFlight, mode, false, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpUploadJob>(path, QByteArray(), channel_->info().maxWrite, kWritesInFlight, mode,
+                                             false, std::move(prepared.callbacks));
   job->setExclusive(true);
   QCoro::Task<bool> running = runNewFile(job, prepared.promise, nullptr, path);
   co_await std::move(running);
@@ -295,8 +295,8 @@ QCoro::Task<void> SshClientSftpBrowser::createNew(QString path, std::optional<in
 QCoro::Task<void> SshClientSftpBrowser::downloadToFile(QString path, QString localFile, TransferControl control) {
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), std::move(control.cancelled));
   std::shared_ptr<std::atomic<bool>> cancelled = prepared.callbacks.cancelled;
-  auto job = std::make_shared<SftpDownloadJob>(path, localFile, std::min(channel_->info().maxRead, kReadChunk),
-                                               kReadsInFlight, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpDownloadJob>(path, localFile, channel_->info().maxRead, kReadsInFlight,
+                                               std::move(prepared.callbacks));
   QCoro::Task<void> running = runJob(job, prepared.promise, cancelled);
   co_await std::move(running);
 }
@@ -306,8 +306,8 @@ QCoro::Task<void> SshClientSftpBrowser::uploadFromFile(QString localFile, QStrin
   JobCallbacks prepared = callbacksFor(std::move(control.onProgress), std::move(control.cancelled));
   const qint64 size = QFileInfo(localFile).size();
   std::shared_ptr<std::atomic<bool>> cancelled = prepared.callbacks.cancelled;
-  auto job = std::make_shared<SftpUploadJob>(path, localFile, size, std::min(channel_->info().maxWrite, kWriteChunk),
-                                             kWritesInFlight, createMode, false, std::move(prepared.callbacks));
+  auto job = std::make_shared<SftpUploadJob>(path, localFile, size, channel_->info().maxWrite, kWritesInFlight,
+                                             createMode, false, std::move(prepared.callbacks));
   QCoro::Task<void> running = runJob(job, prepared.promise, cancelled);
   co_await std::move(running);
 }

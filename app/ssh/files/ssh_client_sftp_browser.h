@@ -18,11 +18,11 @@ class UiPoster;
 // writes in flight on the channel's I/O thread.
 class SshClientSftpBrowser final : public SftpBrowser {
  public:
-  // Requests in flight per transfer, and the size of each.
-  static constexpr int kReadsInFlight = 32;
-  static constexpr quint64 kReadChunk = 64 * 1024;
+  // Requests in flight per transfer. Each is as large as the server takes (what it tells in
+  // "limits@openssh.com", up to SftpServerInfo::kLargestChunk; 32 KiB when it does not say):
+  // a server handles a request at a time, so fewer, larger ones cost it less per byte.
+  static constexpr int kReadsInFlight = 64;
   static constexpr int kWritesInFlight = 64;
-  static constexpr quint64 kWriteChunk = 32 * 1024;
   // SFTP carries 32-bit owner and group ids.
   static constexpr qint64 kMaxId = 4294967295LL;
   static constexpr std::chrono::milliseconds kCancelPoll{100};

@@ -19,6 +19,11 @@ namespace {
 // Everything the thread waits for wakes it, so the idle wait only bounds what a missed
 // signal could cost.
 constexpr int kIdleWaitMs = 1000;
+// libssh reads at most 4 KiB of a socket per poll of its event, so a turn that read once
+// would pump every channel for each 4 KiB that comes (eight turns for one 32 KiB packet).
+// A turn reads on while more waits, up to this many reads (256 KiB, a channel's share of a
+// turn), so the other channels are still served as often.
+constexpr int kReadsPerTurn = 64;
 
 void initLibssh() {
   static std::once_flag once;
@@ -183,7 +188,8 @@ void SshIoThread::loop() {
     }
     if (waitOn[0].revents & POLLIN) waker_->drain();
     // The sessions' packets: whatever arrived is handled now, without waiting.
-    ssh_event_dopoll(event_, 0);
+    for (int read = 0; read < kReadsPerTurn && ssh_event_dopoll(event_, 0) == SSH_OK; ++read) {
+    }
   }
   delete this;
   LiveThreads& live = liveThreads();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -56,6 +57,35 @@ TEST(HostileSftpServer, AFolderThatHoldsItselfIsWalkedToTheDepthBoundOnly) {
   } catch (const SftpFailure& failure) {
     EXPECT_TRUE(failure.message().startsWith("Folders nested too deep at /srv/loop/loop/"))
         << failure.message().toStdString();
+  }
+}
+
+// Reads and writes are as large as the server says it takes (fewer requests for it to
+// handle per byte), never larger than we take, and the SFTP minimum when it says nothing.
+TEST(HostileSftpServer, TransfersUseTheLargestRequestsTheServerTakes) {
+  struct Case {
+    std::optional<quint64> limit;
+    quint64 expected;
+  };
+  const Case cases[] = {{std::nullopt, 32 * 1024}, {128 * 1024, 128 * 1024}, {261120, 261120}, {4 << 20, 256 * 1024}};
+  constexpr qsizetype kSize = 3 * 1024 * 1024 + 5;
+  QByteArray file(kSize, Qt::Uninitialized);
+  for (qsizetype i = 0; i < kSize; ++i) file[i] = char(i * 7);
+  for (const Case& which : cases) {
+    auto server = std::make_shared<HostileSftpServer>(HostileSftpServer::Script{.limit = which.limit, .file = file});
+    SshClientSftpBrowser browser(server);
+    runTask(browser.upload("/srv/up", file, {}, std::nullopt), 10s);
+    EXPECT_EQ(runTask(browser.download("/srv/down", {}, std::nullopt), 10s), file);
+    const QString label = which.limit ? QString::number(*which.limit) : QStringLiteral("no limits");
+    // Every write but the last is a whole one.
+    const QList<quint64>& writes = server->lengths(sftp::WRITE);
+    EXPECT_EQ(writes.size(), qsizetype(kSize / which.expected) + 1) << label.toStdString();
+    EXPECT_EQ(*std::max_element(writes.begin(), writes.end()), which.expected) << label.toStdString();
+    // Reads ask for whole ones, also past the end that they do not know yet.
+    const QList<quint64>& reads = server->lengths(sftp::READ);
+    EXPECT_GE(std::count(reads.begin(), reads.end(), which.expected), qsizetype(kSize / which.expected) + 1)
+        << label.toStdString();
+    EXPECT_EQ(*std::max_element(reads.begin(), reads.end()), which.expected) << label.toStdString();
   }
 }
 

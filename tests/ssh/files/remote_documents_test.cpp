@@ -141,7 +141,7 @@ TEST_P(DocumentsOnSides, AnOwnerOnlyFileNeverShowsItsTextToOthers) {
   const RemoteDocument document = side_->run(documents().open(at("secret.conf")));
   std::optional<int> temporaryMode;
   scripted_->before = [&](const QString& call) {
-    static const QRegularExpression renaming("^rename (\\S+) " + QRegularExpression::escape(at("secret.conf")) + "$");
+    const QRegularExpression renaming("^rename (\\S+) " + QRegularExpression::escape(at("secret.conf")) + "$");
     const QRegularExpressionMatch match = renaming.match(call);
     if (match.hasMatch()) temporaryMode = side_->run(side_->browser().stat(match.captured(1)))->mode;
   };

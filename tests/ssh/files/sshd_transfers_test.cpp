@@ -175,7 +175,7 @@ TEST_F(SshdTransfers, ACancelledUploadStopsWithWhatWasInFlight) {
   ASSERT_GT(doneWhenCancelled, 0);
   // What was written past the point of cancelling is the writes already on their way (and
   // what a busy machine lets through before the cancel is seen: 1 MiB at most on this path).
-  const qint64 window = SshClientSftpBrowser::kWritesInFlight * qint64(SshClientSftpBrowser::kWriteChunk);
+  const qint64 window = SshClientSftpBrowser::kWritesInFlight * qint64(SftpServerInfo::kLargestChunk);
   EXPECT_LE(QFileInfo(remote("partial.bin")).size(), doneWhenCancelled + window + kMiB);
   EXPECT_LT(QFileInfo(remote("partial.bin")).size(), kSize);
 

@@ -9,12 +9,9 @@ namespace {
 
 // What one turn takes at most, so a fast server cannot make the turn (and the buffer) long.
 constexpr size_t kTakePerTurn = 4 * sftp::kMaxPacket;
-// Reads and writes are never larger than this, whatever the server allows.
-constexpr quint64 kLargestChunk = 256 * 1024;
-
 quint64 boundedLimit(quint64 offered, quint64 fallback) {
   if (offered == 0) return fallback;
-  return std::min(offered, kLargestChunk);
+  return std::min(offered, SftpServerInfo::kLargestChunk);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace quorindal {
 
 // What the handshake learned of the server.
 struct SftpServerInfo {
+  // Reads and writes are never larger than this, whatever the server allows.
+  static constexpr quint64 kLargestChunk = 256 * 1024;
   quint32 version = 0;
   bool posixRename = false;  // "posix-rename@openssh.com": a rename that replaces
   bool fsync = false;        // "fsync@openssh.com"
