@@ -1,6 +1,8 @@
 // Signing in on loopback (prelogin, Argon2id, login, the first sync of an empty vault) beside
 // Argon2id alone, and the first sync of 10,000 records into an empty device: its time, the
-// longest the event loop went without turning, and the heap it took.
+// longest the event loop went without turning, the heap it kept and the most it held at once,
+// beside the size of the records' plain JSON. The fake server answers from the same event loop,
+// so its own work counts in the stalls.
 #include "api/account_service_impl.h"
 #include "bench_support.h"
 #include "core/crypto/kdf.h"
@@ -12,6 +14,7 @@
 #include "support/heap_in_use.h"
 #include "support/temp_support_dir.h"
 #include "vault/local_vault.h"
+#include "vault/vault_item_codec.h"
 #include "vault/vault_items.h"
 
 #include <QElapsedTimer>
@@ -93,37 +96,67 @@ void BM_SignInOnLoopbackWithAnEmptyVault(benchmark::State& state) {
 }
 BENCHMARK(BM_SignInOnLoopbackWithAnEmptyVault)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The bytes of the records' plain JSON, as sealed: what "the records' decrypted size" means here.
+long long decryptedSize(const LocalVault& vault) {
+  long long bytes = 0;
+  for (const VaultItemPtr& item : vault.all()) bytes += qint64(VaultItemCodec::encode(*item).dump().size());
+  return bytes;
+}
+
 void BM_FirstSyncOf10000Records(benchmark::State& state) {
   bench::ensureApplication();
   test::FakeAccountServer server;
   const auto first = account(server, 10000);
   qint64 stall = 0;
   long long heap = 0;
+  long long peak = 0;
+  long long plain = 0;
+  double syncMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto next = device(server);
     AccountServiceImpl& service = *next->engine->accountImpl();
-    // Measured: the sign-in (one Argon2id) and its first sync, which brings every record.
+    // Measured: the sign-in (one Argon2id) and its first sync, which brings every record. The
+    // ticker also samples the heap, so a peak between two turns of the loop shows too.
     const long long heapBefore = test::heapBytesInUse();
+    long long highest = heapBefore;
     QElapsedTimer gap;
     gap.start();
     qint64 longest = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+    // Reading the heap's size walks malloc's arenas, itself milliseconds on a large heap: every
+    // fourth turn is enough to see a peak that lasts a page.
+    int turns = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest = std::max(longest, gap.restart());
+      if (++turns % 4 == 0) highest = std::max(highest, test::heapBytesInUse());
+      gap.restart();
+    });
     ticker.start(5);
     state.ResumeTiming();
     bench::run(service.signIn(kEmail, kPassword));
+    QElapsedTimer syncing;
+    syncing.start();
     bench::run(service.syncNow());
+    const qint64 synced = syncing.elapsed();
     state.PauseTiming();
     ticker.stop();
     stall = std::max(stall, longest);
-    heap = std::max(heap, test::heapBytesInUse() - heapBefore);
+    const long long after = test::heapBytesInUse();
+    heap = std::max(heap, after - heapBefore);
+    peak = std::max(peak, std::max(highest, after) - heapBefore);
+    syncMs = std::max(syncMs, double(synced));
+    plain = decryptedSize(next->engine->localVault());
     if (next->engine->localVault().all(VaultItemType::host).size() != 10000) state.SkipWithError("records missing");
     next.reset();
     state.ResumeTiming();
   }
+  state.counters["sync_alone_ms"] = syncMs;
   state.counters["longest_loop_stall_ms"] = double(stall);
+  state.counters["decrypted_MB"] = double(plain) / 1e6;
   state.counters["heap_growth_MB"] = double(heap) / 1e6;
+  state.counters["heap_peak_growth_MB"] = double(peak) / 1e6;
+  state.counters["peak_over_decrypted"] = plain ? double(peak) / double(plain) : 0;
 }
 BENCHMARK(BM_FirstSyncOf10000Records)->Unit(benchmark::kMillisecond)->Iterations(2);
 

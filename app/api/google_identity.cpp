@@ -166,6 +166,7 @@ QCoro::Task<std::optional<GoogleIdentity>> GoogleIdentityProvider::signIn() {
   form.addQueryItem(QStringLiteral("code"), code);
   form.addQueryItem(QStringLiteral("code_verifier"), verifier);
   form.addQueryItem(QStringLiteral("client_id"), settings_.clientId);
+  if (!settings_.clientSecret.isEmpty()) form.addQueryItem(QStringLiteral("client_secret"), settings_.clientSecret);
   form.addQueryItem(QStringLiteral("redirect_uri"), redirectUri);
   QNetworkRequest request(settings_.tokenEndpoint);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));

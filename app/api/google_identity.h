@@ -33,6 +33,10 @@ struct GoogleOAuthSettings {
   QString clientId;  // of the build; empty: Google sign-in is unavailable
   QUrl authorizationEndpoint{QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")};
   QUrl tokenEndpoint{QStringLiteral("https://oauth2.googleapis.com/token")};
+  // Google's "Desktop app" clients want their secret at the code exchange even with PKCE. Google
+  // does not hold an installed program's secret confidential (anyone can read it out of the
+  // binary); PKCE and the loopback redirect are what protect the exchange. Empty: not sent.
+  QString clientSecret;
   bool available() const { return !clientId.isEmpty(); }
 };
 

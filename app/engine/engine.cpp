@@ -45,7 +45,9 @@ Engine::Engine(EngineTexts texts, EnginePlatform& platform)
     : texts_(std::move(texts)),
       clock_(platform.clock ? *platform.clock : Clock::system()),
       onCreated_(std::move(platform.onCreated)),
-      resetStepLimit_(platform.resetStepLimit) {}
+      resetStepLimit_(platform.resetStepLimit),
+      googleClientId_(platform.googleClientId),
+      googleClientSecret_(platform.googleClientSecret) {}
 
 Engine::~Engine() = default;
 

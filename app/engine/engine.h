@@ -81,6 +81,10 @@ struct EnginePlatform {
   std::chrono::milliseconds resetStepLimit = DeviceReset::kDefaultStepLimit;
   // The account server address to judge in place of this build's VO_API_URL.
   std::optional<QString> apiUrlDefine;
+  // Google's OAuth client in place of this build's (QUORINDAL_GOOGLE_CLIENT_ID and
+  // QUORINDAL_GOOGLE_CLIENT_SECRET); an empty id turns Google sign-in off.
+  std::optional<QString> googleClientId;
+  std::optional<QString> googleClientSecret;
   // Told the name of each service as it is created, in order.
   std::function<void(const QString& service)> onCreated;
 };
@@ -99,6 +103,9 @@ class Engine : public QObject {
   // The account server address this engine's clients use: defaultApiBaseUrl(), or the
   // platform's own define judged by the same rule.
   const QString& apiBaseUrl() const { return apiBaseUrl_; }
+  // The platform's Google client in place of this build's, when it gave one.
+  const std::optional<QString>& googleClientIdOverride() const { return googleClientId_; }
+  const std::optional<QString>& googleClientSecretOverride() const { return googleClientSecret_; }
 
   ~Engine() override;
 
@@ -177,6 +184,8 @@ class Engine : public QObject {
   QString supportFolder_;
   DeviceInfo device_;
   QString apiBaseUrl_;
+  std::optional<QString> googleClientId_;
+  std::optional<QString> googleClientSecret_;
   Notifier<bool> signedIn_{false};
 
   // Declared in creation order, so they are destroyed in the reverse one.

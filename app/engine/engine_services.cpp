@@ -14,6 +14,9 @@
 #ifndef QUORINDAL_GOOGLE_CLIENT_ID
 #define QUORINDAL_GOOGLE_CLIENT_ID ""
 #endif
+#ifndef QUORINDAL_GOOGLE_CLIENT_SECRET
+#define QUORINDAL_GOOGLE_CLIENT_SECRET ""
+#endif
 
 namespace quorindal {
 
@@ -56,7 +59,9 @@ EngineServices EngineServices::of(std::shared_ptr<Engine> engine) {
     owner->totp = std::make_unique<EngineTotpActions>(*account);
     // Google sign-in needs the build's client id; Google's page opens through the opener the
     // screens hand in.
-    GoogleOAuthSettings google{QStringLiteral(QUORINDAL_GOOGLE_CLIENT_ID)};
+    GoogleOAuthSettings google;
+    google.clientId = e->googleClientIdOverride().value_or(QStringLiteral(QUORINDAL_GOOGLE_CLIENT_ID));
+    google.clientSecret = e->googleClientSecretOverride().value_or(QStringLiteral(QUORINDAL_GOOGLE_CLIENT_SECRET));
     if (google.available()) {
       Owner* held = owner.get();
       owner->googleIdentity = std::make_unique<GoogleIdentityProvider>(

@@ -1,13 +1,17 @@
 #include "vault/file_vault_store.h"
 
+#include "core/diagnostics.h"
 #include "core/owner_only.h"
 #include "vault/vault_document_text.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QtConcurrent>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <coroutine>
+#include <exception>
 
 namespace quorindal {
 namespace {
@@ -49,29 +55,31 @@ int createTemporary(QString& path, const QString& prefix) {
   return fd;
 }
 
-// Writes the whole text and flushes it to the disk, so that a crash before the rename never
-// leaves an empty vault behind. Closes `fd`.
-void writeDurably(int fd, const QString& path, const std::string& text) {
+// Writes the document's text piece by piece and flushes it to the disk, so that a crash before
+// the rename never leaves an empty vault behind. Closes `fd`.
+void writeDurably(int fd, const QString& path, const VaultDocument& document) {
   const auto fail = [&path](const QString& reason) {
     throw FileSystemException(QStringLiteral("cannot write vault file (") + reason + QLatin1Char(')'), path);
   };
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const QString reason = storeSystemReason();
-      ::close(fd);
-      fail(reason);
-    }
-    written += size_t(n);
-  }
-  if (::fsync(fd) != 0) {
-    const QString reason = storeSystemReason();
+  try {
+    writeVaultDocumentText(document, [&](std::string_view piece) {
+      size_t written = 0;
+      while (written < piece.size()) {
+        const ssize_t n = ::write(fd, piece.data() + written, piece.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(storeSystemReason());
+        written += size_t(n);
+      }
+    });
+    if (::fsync(fd) != 0) fail(storeSystemReason());
+  } catch (...) {
     ::close(fd);
-    fail(reason);
+    throw;
   }
-  if (::close(fd) != 0) fail(storeSystemReason());
+  if (::close(fd) != 0) {
+    throw FileSystemException(QStringLiteral("cannot write vault file (") + storeSystemReason() + QLatin1Char(')'),
+                              path);
+  }
 }
 
 void removeIfPresent(const QString& path) {
@@ -80,10 +88,42 @@ void removeIfPresent(const QString& path) {
   }
 }
 
+// Writes the document's text to a fresh temporary beside `target`, then renames it over.
+void replaceDocument(const VaultDocument& document, const QString& prefix, const QString& target) {
+  QString temporary;
+  const int fd = createTemporary(temporary, prefix);
+  // A save that fails leaves the old file whole and no temporary behind: on a full disk the
+  // temporary would go on holding the space.
+  try {
+    writeDurably(fd, temporary, document);
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+      throw FileSystemException(QStringLiteral("cannot replace vault file (") + storeSystemReason() + QLatin1Char(')'),
+                                target);
+    }
+  } catch (...) {
+    ::unlink(QFile::encodeName(temporary).constData());
+    throw;
+  }
+}
+
 }  // namespace
 
 FileVaultStore::FileVaultStore(QString directory, QString fileName, QObject* parent)
-    : QObject(parent), directory_(std::move(directory)), fileName_(std::move(fileName)) {}
+    : QObject(parent), directory_(std::move(directory)), fileName_(std::move(fileName)) {
+  io_.setMaxThreadCount(1);
+}
+
+// A write under way finishes, and the newest save still waiting its turn is written now: an
+// edit made just before quitting is not lost.
+FileVaultStore::~FileVaultStore() {
+  io_.waitForDone();
+  if (!unwritten_) return;
+  try {
+    replaceDocument(*unwritten_, temporaryPath() + QLatin1Char('-'), documentPath());
+  } catch (const std::exception& error) {
+    diag(QStringLiteral("vault: the last changes were not saved: ") + QString::fromUtf8(error.what()));
+  }
+}
 
 QStringList FileVaultStore::leftOvers() const {
   // Newest first: the last save that was stopped is the one worth adopting.
@@ -132,54 +172,84 @@ QCoro::Task<std::optional<VaultDocument>> FileVaultStore::load() {
   co_return std::nullopt;
 }
 
-QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
-  // Every save goes through the same temporary file, so they take turns in arrival order.
+QCoro::Task<void> FileVaultStore::takeTurn() {
+  // Every save goes through the same temporary file, so they take turns in arrival order; a
+  // wipe or a setting aside waits for the saves asked before it, whose writes run elsewhere.
   const quint64 ticket = nextTicket_++;
-  while (saving_ || ticket != servingTicket_) co_await qCoro(this, &FileVaultStore::saveFinished);
-  saving_ = true;
-  try {
-    co_await write(document);
-  } catch (...) {
-    saving_ = false;
-    ++servingTicket_;
-    Q_EMIT saveFinished();
-    throw;
-  }
-  saving_ = false;
-  ++servingTicket_;
-  Q_EMIT saveFinished();
+  while (busy_ || ticket != servingTicket_) co_await qCoro(this, &FileVaultStore::turnEnded);
+  busy_ = true;
 }
 
-QCoro::Task<void> FileVaultStore::write(const VaultDocument& document) {
+void FileVaultStore::endTurn() {
+  busy_ = false;
+  ++servingTicket_;
+  Q_EMIT turnEnded();
+}
+
+QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
+  const quint64 asked = nextTicket_;
+  // A save that has to wait is kept aside too: the store may close before its turn comes.
+  if (busy_ || servingTicket_ != nextTicket_) unwritten_ = document;
+  QCoro::Task<void> waiting = takeTurn();
+  co_await std::move(waiting);
+  if (asked + 1 == nextTicket_) unwritten_.reset();  // the newest one asked is being written
+  const LifetimeGuard guard = life_.guard();
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> writing = write(std::move(document));
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The store went while the write ran (the engine closed): the vault and whoever asked went
+  // with it, so nothing resumes into them.
+  if (guard.gone()) co_await std::suspend_always{};
+  endTurn();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> FileVaultStore::write(VaultDocument document) {
   if (!QDir().mkpath(directory_)) throw FileSystemException(QStringLiteral("cannot create folder"), directory_);
   if (!folderRestricted_) {
     co_await restrictToOwner(directory_, 0700);
     folderRestricted_ = true;
   }
-  const std::string text = vaultDocumentText(document);
-  QString temporary;
-  const int fd = createTemporary(temporary, temporaryPath() + QLatin1Char('-'));
-  // A save that fails leaves the old file whole and no temporary behind: on a full disk the
-  // temporary would go on holding the space.
-  try {
-    writeDurably(fd, temporary, text);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(documentPath()).constData()) != 0) {
-      throw FileSystemException(QStringLiteral("cannot replace vault file (") + storeSystemReason() + QLatin1Char(')'),
-                                documentPath());
-    }
-  } catch (...) {
-    ::unlink(QFile::encodeName(temporary).constData());
-    throw;
+  // The text of a large vault takes tens of milliseconds and the flush to the disk far more on
+  // a busy one: both run on the store's own thread, so the event loop goes on turning. The copy
+  // shares its texts with the vault's document. A small vault is written at once, as a hop to
+  // another thread would cost about as much as the write.
+  const QString prefix = temporaryPath() + QLatin1Char('-');
+  const QString target = documentPath();
+  if (document.items.size() < kRowsWrittenAside) {
+    replaceDocument(document, prefix, target);
+    co_return;
   }
+  QFuture<std::exception_ptr> writing =
+      QtConcurrent::run(&io_, [document = std::move(document), prefix, target]() -> std::exception_ptr {
+        try {
+          replaceDocument(document, prefix, target);
+          return nullptr;
+        } catch (...) {
+          return std::current_exception();
+        }
+      });
+  const std::exception_ptr failure = co_await writing;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> FileVaultStore::wipe() {
+  unwritten_.reset();  // saves asked before the wipe end in it
+  QCoro::Task<void> waiting = takeTurn();
+  co_await std::move(waiting);
+  const auto ending = qScopeGuard([this] { endTurn(); });
   removeIfPresent(documentPath());
   for (const QString& left : leftOvers()) removeIfPresent(left);
-  co_return;
 }
 
 QCoro::Task<QString> FileVaultStore::setAside() {
+  QCoro::Task<void> waiting = takeTurn();
+  co_await std::move(waiting);
+  const auto ending = qScopeGuard([this] { endTurn(); });
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = documentPath() + QStringLiteral(".damaged-") + stamp;
   for (int n = 2; QFileInfo::exists(target); ++n) {

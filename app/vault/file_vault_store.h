@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/lifetime.h"
 #include "vault/vault_store.h"
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 namespace quorindal {
 
@@ -15,8 +17,12 @@ class FileVaultStore : public QObject, public VaultStore {
   Q_OBJECT
 
  public:
+  // From this many rows on, a save's text is made and written on the store's own thread.
+  static constexpr qsizetype kRowsWrittenAside = 1000;
+
   explicit FileVaultStore(QString directory, QString fileName = QStringLiteral("vault.json"),
                           QObject* parent = nullptr);
+  ~FileVaultStore() override;
 
   const QString& directory() const { return directory_; }
   const QString& fileName() const { return fileName_; }
@@ -28,25 +34,31 @@ class FileVaultStore : public QObject, public VaultStore {
   // is adopted and the others deleted; beside a readable document they are deleted. Failures
   // on the document file itself reach the caller.
   QCoro::Task<std::optional<VaultDocument>> load() override;
-  // Saves run one at a time, in the order they were asked for.
+  // Saves run one at a time, in the order they were asked for; a large vault's text is made and
+  // written off the event loop. A wipe or a setting aside comes after the saves asked before it.
   QCoro::Task<void> save(VaultDocument document) override;
   QCoro::Task<void> wipe() override;
   // Renames the document to "<file>.damaged-<UTC date and time>" beside it.
   QCoro::Task<QString> setAside() override;
 
  Q_SIGNALS:
-  void saveFinished();
+  void turnEnded();
 
  private:
-  QCoro::Task<void> write(const VaultDocument& document);
+  QCoro::Task<void> takeTurn();
+  void endTurn();
+  QCoro::Task<void> write(VaultDocument document);
   QStringList leftOvers() const;
 
   QString directory_;
   QString fileName_;
   bool folderRestricted_ = false;
-  bool saving_ = false;
+  bool busy_ = false;
   quint64 nextTicket_ = 0;
   quint64 servingTicket_ = 0;
+  std::optional<VaultDocument> unwritten_;  // the newest save still waiting its turn
+  QThreadPool io_;
+  Lifetime life_;
 };
 
 }  // namespace quorindal

@@ -39,7 +39,7 @@ void appendRow(std::string& out, const StoredItem& row) {
 
 }  // namespace
 
-std::string vaultDocumentText(const VaultDocument& document) {
+void writeVaultDocumentText(const VaultDocument& document, const std::function<void(std::string_view)>& sink) {
   VaultDocument head(document.kdf, document.kdfSalt, document.wrappedVaultKey);
   head.recoveryWrappedVaultKey = document.recoveryWrappedVaultKey;
   head.recoveryAuthKey = document.recoveryAuthKey;
@@ -57,16 +57,29 @@ std::string vaultDocumentText(const VaultDocument& document) {
   const size_t at = outline.find(marker);
   if (at == std::string::npos) throw std::logic_error("vault document without its rows");
 
-  std::string out;
-  out.reserve(outline.size() + static_cast<size_t>(document.items.size()) * 512);
-  out.append(outline, 0, at + marker.size() - 1);
+  // The rows go out in pieces of about this size: the whole text is never held at once.
+  constexpr size_t kPiece = 64 * 1024;
+  std::string piece;
+  piece.reserve(kPiece + 4096);
+  piece.append(outline, 0, at + marker.size() - 1);
   bool first = true;
   for (const auto& [id, row] : document.items) {
-    if (!first) out += ',';
+    if (!first) piece += ',';
     first = false;
-    appendRow(out, row);
+    appendRow(piece, row);
+    if (piece.size() >= kPiece) {
+      sink(piece);
+      piece.clear();
+    }
   }
-  out.append(outline, at + marker.size() - 1, std::string::npos);
+  piece.append(outline, at + marker.size() - 1, std::string::npos);
+  sink(piece);
+}
+
+std::string vaultDocumentText(const VaultDocument& document) {
+  std::string out;
+  out.reserve(static_cast<size_t>(document.items.size()) * 512 + 1024);
+  writeVaultDocumentText(document, [&out](std::string_view piece) { out.append(piece); });
   return out;
 }
 

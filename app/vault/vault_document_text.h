@@ -2,7 +2,9 @@
 
 #include "vault/vault_document.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorindal {
 
@@ -10,5 +12,8 @@ namespace quorindal {
 // without building a JSON value for every row: a vault of thousands of records is rewritten
 // on every change, and the rows are nearly all of it.
 std::string vaultDocumentText(const VaultDocument& document);
+// The same text handed to `sink` in pieces of some tens of kilobytes, in order, so that a
+// writer never holds all of it.
+void writeVaultDocumentText(const VaultDocument& document, const std::function<void(std::string_view)>& sink);
 
 }  // namespace quorindal

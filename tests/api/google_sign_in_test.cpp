@@ -32,6 +32,13 @@ class FakeGoogle {
   FakeGoogle() {
     server_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
       const QUrlQuery form(QString::fromUtf8(request.body()));
+      exchanges.append(form);
+      // A desktop client's exchange without its secret is refused, as Google does.
+      if (!secret.isEmpty() && form.queryItemValue("client_secret", QUrl::FullyDecoded) != secret) {
+        responder.write(R"({"error":"invalid_request","error_description":"client_secret is missing."})",
+                        "application/json", QHttpServerResponder::StatusCode(400));
+        return;
+      }
       const QString code = form.queryItemValue("code");
       const QString verifier = form.queryItemValue("code_verifier");
       const QString challenge =
@@ -74,7 +81,9 @@ class FakeGoogle {
 
   QString email = QStringLiteral("ada@example.com");
   QString error;
+  QString secret;  // the client's secret that the token endpoint wants; none when empty
   QList<QUrl> opened;
+  QList<QUrlQuery> exchanges;
 
  private:
   QHttpServer server_;
@@ -139,6 +148,31 @@ TEST_F(GoogleSignInTest, ClosingGooglesPageCancelsQuietly) {
   EXPECT_FALSE(runTask(actions.signIn(std::nullopt, std::nullopt, std::nullopt)));
   EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_FALSE(actions.linkEmail());
+}
+
+// The secret of a desktop client goes to the token endpoint only, never into the page the
+// browser opens; a build without it is refused by such a client and the failure says so.
+TEST_F(GoogleSignInTest, ADesktopClientsSecretGoesOnlyWithTheCodeExchange) {
+  google.secret = QStringLiteral("GOCSPX-test_secret");
+  GoogleOAuthSettings settings = google.settings();
+  settings.clientSecret = google.secret;
+  GoogleIdentityProvider withSecret(settings, google.browser(), clock);
+  const std::optional<GoogleIdentity> identity = runTask(withSecret.signIn());
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->email, google.email);
+  ASSERT_EQ(google.exchanges.size(), 1);
+  EXPECT_EQ(google.exchanges[0].queryItemValue("client_secret", QUrl::FullyDecoded), google.secret);
+  ASSERT_EQ(google.opened.size(), 1);
+  EXPECT_FALSE(google.opened[0].toString().contains("GOCSPX")) << "the secret reached the browser";
+
+  GoogleIdentityProvider withoutSecret(google.settings(), google.browser(), clock);
+  try {
+    runTask(withoutSecret.signIn());
+    ADD_FAILURE() << "no failure";
+  } catch (const GoogleIdentityException& error) {
+    EXPECT_EQ(error.code(), "failed");
+  }
+  EXPECT_FALSE(google.exchanges.last().hasQueryItem("client_secret"));
 }
 
 TEST_F(GoogleSignInTest, WithoutAClientIdGoogleIsUnsupported) {

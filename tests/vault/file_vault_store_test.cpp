@@ -198,6 +198,41 @@ TEST_F(FileVaultStoreTest, OverlappingSavesEndWithTheNewestDocument) {
   EXPECT_FALSE(QFile::exists(temporaryFile));
 }
 
+// A large vault is written on the store's own thread: a wipe asked before that write lands still
+// leaves nothing behind.
+VaultDocument largeDocument(const QString& blob) {
+  VaultDocument document = sampleDocument(blob);
+  for (qsizetype i = 0; i < FileVaultStore::kRowsWrittenAside; ++i) {
+    const QString id = QStringLiteral("row-%1").arg(i);
+    document.items.insert(id, StoredItem::local(id, blob));
+  }
+  return document;
+}
+
+TEST_F(FileVaultStoreTest, AWipeAskedWhileALargeVaultIsWrittenComesAfterTheWrite) {
+  runTask(store.save(sampleDocument()));  // the folder exists and is restricted: no wait of its own
+  QCoro::Task<void> saving = store.save(largeDocument("AXNlY29uZA=="));
+  QCoro::Task<void> wiping = store.wipe();
+  runTask(std::move(saving));
+  runTask(std::move(wiping));
+  EXPECT_FALSE(QFile::exists(documentFile));
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+  QCoro::Task<void> again = store.save(sampleDocument("AXRoaXJk"));
+  runTask(std::move(again));
+  EXPECT_EQ(runTask(store.load())->items.find("h1")->blob, "AXRoaXJk");
+}
+
+TEST_F(FileVaultStoreTest, ASaveStillWaitingItsTurnWhenTheStoreClosesIsWritten) {
+  auto closing = std::make_unique<FileVaultStore>(folder);
+  QCoro::Task<void> first = closing->save(largeDocument("AWZpcnN0"));
+  QCoro::Task<void> second = closing->save(sampleDocument("AXNlY29uZA=="));
+  QCoro::Task<void> newest = closing->save(sampleDocument("AXRoaXJk"));
+  closing.reset();
+  EXPECT_EQ(runTask(store.load())->items.find("h1")->blob, "AXRoaXJk");
+  EXPECT_TRUE(QDir(folder).entryList({"vault.json.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(FileVaultStoreTest, WipeDeletesDocumentAndLeftOver) {
   runTask(store.wipe());  // nothing there: no error
   runTask(store.save(sampleDocument()));

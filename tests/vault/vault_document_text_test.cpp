@@ -38,3 +38,25 @@ TEST(VaultDocumentText, MatchesTheJsonDumpForEveryKindOfValue) {
   EXPECT_EQ(vaultDocumentText(document), document.toJson().dump());
   EXPECT_EQ(VaultDocument::fromJson(Json::parse(vaultDocumentText(document))), document);
 }
+
+// A vault of thousands of rows goes out in pieces: together they are the same text, and no piece
+// is anywhere near the whole.
+TEST(VaultDocumentText, ALargeVaultGoesOutInSmallPiecesThatMakeTheSameText) {
+  VaultDocument document(KdfParams::forMasterPassword(), "c2FsdA==", "d3JhcHBlZA==");
+  for (int i = 0; i < 2000; ++i) {
+    const QString id = QStringLiteral("row-%1").arg(i);
+    document.items.insert(id, StoredItem::local(id, QString(400, QLatin1Char('A' + i % 26))));
+  }
+  std::string joined;
+  size_t largest = 0;
+  int pieces = 0;
+  writeVaultDocumentText(document, [&](std::string_view piece) {
+    joined.append(piece);
+    largest = std::max(largest, piece.size());
+    ++pieces;
+  });
+  const std::string whole = document.toJson().dump();
+  EXPECT_EQ(joined, whole);
+  EXPECT_GT(pieces, 1);
+  EXPECT_LT(largest, whole.size() / 4);
+}

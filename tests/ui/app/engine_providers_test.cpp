@@ -1,4 +1,5 @@
 #include "api/account_service.h"
+#include "api/google_sign_in_actions.h"
 #include "api/mcp_relay_actions.h"
 #include "core/connection_log.h"
 #include "engine/engine.h"
@@ -99,6 +100,29 @@ TEST(EngineProvidersTest, EveryServiceOfTheRealEngineIsThereOrSaysWhyNot) {
   for (const AbsentService& absent : bundle->absent) {
     EXPECT_TRUE(listed.contains(absent.name) || absent.name == QLatin1String("sftpFactory"))
         << absent.name.toStdString();
+  }
+}
+
+// Google sign-in is offered exactly when the build (here the platform in its place) names a
+// client; without one the block's provider yields none and the bundle says why.
+TEST(EngineProvidersTest, GoogleSignInIsThereOnlyWithAClientId) {
+  for (const QString& clientId : {QStringLiteral("1234-test.apps.googleusercontent.com"), QString()}) {
+    SCOPED_TRACE(clientId.toStdString());
+    TempSupportDir dir;
+    ManualClock clock;
+    EnginePlatform platform;
+    platform.clock = &clock;
+    platform.keychain = std::make_unique<FakeKeychain>();
+    platform.networkMonitor = std::make_unique<FakeNetworkMonitor>();
+    platform.googleClientId = clientId;
+    const std::shared_ptr<Engine> engine = runTask(Engine::bootstrap(EngineTexts::english(), std::move(platform)));
+    const auto bundle = std::make_shared<EngineServices>(EngineServices::of(engine));
+    ProviderContainer container({ProviderContainer::overrideWithValue(engineProvider, bundle)});
+    expectServiceOrReason(container, *bundle, bundle->googleSignIn, googleSignInProvider, true, "googleSignIn");
+    EXPECT_EQ(container.read(googleSignInProvider) != nullptr, !clientId.isEmpty());
+    if (clientId.isEmpty()) {
+      EXPECT_TRUE(reasonOf(*bundle, QStringLiteral("googleSignIn"))->contains("client id"));
+    }
   }
 }
 

@@ -30,7 +30,9 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -38,6 +40,17 @@
 
 namespace quorindal::test {
 namespace {
+
+// The text of the QR code in a picture, as zbarimg reads it; empty when it finds none.
+QString readQrCode(const QImage& picture) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("shot.png");
+  picture.save(path);
+  QProcess zbar;
+  zbar.start("zbarimg", {"--quiet", "--raw", path});
+  zbar.waitForFinished(10000);
+  return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
 
 class AccountSectionTest : public ::testing::Test {
  protected:
@@ -339,6 +352,8 @@ TEST_F(AccountSectionTest, TwoFactorIsTurnedOnThroughItsThreeSteps) {
   EXPECT_NE(picture.pixelColor(picture.width() / 2, 0), light) << "the border";
   EXPECT_NE(picture.pixelColor(1, 1), light) << "a rounded corner";
   EXPECT_EQ(picture.pixelColor(picture.width() / 2, 6).rgb(), light.rgb()) << "the code's quiet zone";
+  // What an authenticator reads off the screen is the service's link, byte for byte.
+  EXPECT_EQ(readQrCode(window->grab().toImage()), "otpauth://totp/Quorindal:ada?secret=JBSW");
   EXPECT_EQ(textOf("totp-enrol-secret"), "JBSW Y3DP EHPK 3PXP JBSW Y3DP EHPK 3PXP");
   type("totp-enrol-code", "12345");
   click("totp-enrol-verify");
