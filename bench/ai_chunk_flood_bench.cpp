@@ -121,13 +121,21 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
   }
   for (auto _ : state) {
     qint64 longest = 0;
+    double longestCpuMs = 0;
+    double cpuAtTick = threadCpuMs();
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest = std::max(longest, sinceTick.restart());
+      const double cpuNow = threadCpuMs();
+      longestCpuMs = std::max(longestCpuMs, cpuNow - cpuAtTick);
+      cpuAtTick = cpuNow;
+    });
     QElapsedTimer elapsed;
     elapsed.start();
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
     ticker.start();
     application.longestEventNs = 0;
     application.longestEventCpuMs = 0;
@@ -141,6 +149,7 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     state.SetIterationTime(seconds);
     state.counters["chunks_per_s"] = double(kChunks) / seconds;
     state.counters["longest_stall_ms"] = double(longest);
+    state.counters["longest_stall_cpu_ms"] = longestCpuMs;
     state.counters["longest_event_ms"] = double(application.longestEventNs) / 1e6;
     state.counters["longest_event_cpu_ms"] = application.longestEventCpuMs;
     state.counters["events_over_16ms"] = application.eventsOver16Ms;

@@ -52,7 +52,7 @@ class AcpTransport : public QObject {
   // time, the rest on the next turn of the event loop: listeners that parse and show each line
   // would otherwise hold the loop for tens of milliseconds. A few lines always go at once, so
   // that a short reply is never put off by a busy machine.
-  static constexpr int kSliceMs = 4;
+  static constexpr int kSliceMs = 2;
   static constexpr int kLinesAtOnce = 32;
   void drain();
   void endOutputWith(std::optional<QString> error);

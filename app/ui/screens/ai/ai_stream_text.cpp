@@ -2,8 +2,14 @@
 
 #include "ui/util/discard_widget.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,13 +22,39 @@ namespace {
 // text again at every height question, and a layout pass of the thread asks every piece several
 // times (size hint, minimum, height for width): without this, each pass cost the length of the
 // whole answer instead of that of its last piece.
+//
+// A selectable label also lays its text out four times at each change (text, frame, unbounded
+// width, width) and again to paint. Until the pointer first comes over it, which comes before
+// any selection, a piece shows its text through a document of its own instead: laid out once
+// per text and once per new width, with the label's margins and wrapping, so that the heights
+// are the same in both modes and nothing moves when it turns selectable.
 class StreamPiece : public QLabel {
  public:
-  using QLabel::QLabel;
+  explicit StreamPiece(QWidget* parent) : QLabel(parent) {
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    plain_.setDocumentMargin(0);  // as the label's own
+    QTextOption option = plain_.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    plain_.setDefaultTextOption(option);
+    plain_.setUndoRedoEnabled(false);
+    plain_.setDefaultFont(font());
+  }
+
+  void setSelectableOnPointing(bool selectable) {
+    selectableOnPointing_ = selectable;
+    if (!selectable && selectable_) {
+      selectable_ = false;
+      forget();
+      setTextInteractionFlags(Qt::NoTextInteraction);
+      plain_.setPlainText(text());
+      update();
+    }
+  }
 
   void setPieceText(const QString& text) {
     if (text == QLabel::text()) return;
     forget();
+    if (!selectable_) plain_.setPlainText(text);
     setText(text);
   }
 
@@ -38,8 +70,12 @@ class StreamPiece : public QLabel {
       for (const QString& line : text().split(QLatin1Char('\n')))
         longest = std::max(longest, fontMetrics().horizontalAdvance(line));
       width = std::min(width, longest + margins.left() + margins.right());
+      return {width, heightForWidth(width)};
     }
-    return {width, heightForWidth(width)};
+    // A long piece fills the width it is given: its height there is the one the layout and the
+    // painting ask for anyway, while one at the hint's width would lay the text out once more
+    // at every growth, and again for the next paint.
+    return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
   }
   QSize minimumSizeHint() const override {
     const QMargins margins = contentsMargins();
@@ -50,15 +86,45 @@ class StreamPiece : public QLabel {
   int heightForWidth(int width) const override {
     for (const auto& [w, h] : known_)
       if (w == width) return h;
-    const int height = QLabel::heightForWidth(width);
+    const int height = selectable_ ? QLabel::heightForWidth(width) : plainHeightForWidth(width);
     known_[next_] = {width, height};
     next_ = (next_ + 1) % known_.size();
     return height;
   }
 
  protected:
+  void enterEvent(QEnterEvent* event) override {
+    becomeSelectable();
+    QLabel::enterEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    becomeSelectable();  // a press that came with no pointer first, say from a touch
+    QLabel::mousePressEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    if (selectable_) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    const QRect area = contentsRect();
+    plain_.setTextWidth(area.width());
+    painter.translate(area.topLeft());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    context.clip = QRectF(QPointF(0, 0), area.size());
+    painter.setClipRect(context.clip);
+    plain_.documentLayout()->draw(&painter, context);
+  }
+
   void changeEvent(QEvent* event) override {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange) plain_.setDefaultFont(font());
     if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::ContentsRectChange) forget();
     QLabel::changeEvent(event);
   }
@@ -66,13 +132,30 @@ class StreamPiece : public QLabel {
  private:
   static constexpr int kHintChars = 80;
 
+  int plainHeightForWidth(int width) const {
+    const QMargins margins = contentsMargins();
+    plain_.setTextWidth(std::max(0, width - margins.left() - margins.right()));
+    return plain_.size().toSize().height() + margins.top() + margins.bottom();
+  }
+
+  void becomeSelectable() {
+    if (selectable_ || !selectableOnPointing_) return;
+    selectable_ = true;
+    forget();
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    plain_.clear();
+  }
+
   void forget() {
     known_.fill({-1, -1});
     next_ = 0;
   }
 
+  mutable QTextDocument plain_;
   mutable std::array<std::pair<int, int>, 4> known_{{{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}};
   mutable std::size_t next_ = 0;
+  bool selectableOnPointing_ = true;
+  bool selectable_ = false;
 };
 
 void setPieceText(QLabel* piece, const QString& text) { static_cast<StreamPiece*>(piece)->setPieceText(text); }
@@ -102,19 +185,38 @@ AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
 }
 
 QLabel* AiStreamText::addPiece() {
-  auto* label = new StreamPiece(this);
+  if (pieces_.size() % kBlockPieces == 0) {
+    auto* block = new QWidget(this);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(0);
+    column_->addWidget(block);
+    blocks_.push_back(block);
+  }
+  QWidget* block = blocks_.back();
+  auto* label = new StreamPiece(block);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
-  label->setTextInteractionFlags(selectable_ ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
-  column_->addWidget(label);
+  label->setSelectableOnPointing(selectable_);
+  block->layout()->addWidget(label);
   pieces_.push_back(label);
   return label;
 }
 
+void AiStreamText::dropPiecesAfterTheFirst() {
+  while (pieces_.size() > 1) {
+    discardWidget(pieces_.back());
+    pieces_.pop_back();
+  }
+  while (blocks_.size() > 1) {
+    discardWidget(blocks_.back());
+    blocks_.pop_back();
+  }
+}
+
 void AiStreamText::setSelectable(bool selectable) {
   selectable_ = selectable;
-  for (QLabel* label : pieces_)
-    label->setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+  for (QLabel* label : pieces_) static_cast<StreamPiece*>(label)->setSelectableOnPointing(selectable);
 }
 
 void AiStreamText::setText(const QString& text) {
@@ -129,10 +231,7 @@ void AiStreamText::setText(const QString& text) {
 }
 
 void AiStreamText::rebuild() {
-  while (pieces_.size() > 1) {
-    discardWidget(pieces_.back());
-    pieces_.pop_back();
-  }
+  dropPiecesAfterTheFirst();
   lastStart_ = 0;
   appendTail(0);
 }

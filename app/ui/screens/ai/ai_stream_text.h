@@ -4,7 +4,9 @@
 // by a few characters at a time up to hundreds of kilobytes; one label would lay out and paint
 // the whole text again at every growth, while here only the last piece is laid out again and
 // the pieces above keep their cached heights. A piece ends at a line break where it can, else
-// after a blank; selection works within one piece.
+// after a blank; selection works within one piece. Pieces sit in blocks of a few: a layout pass
+// then visits the finished blocks as one item each, whose heights are known, instead of every
+// piece of an answer that may hold hundreds.
 
 #include <QString>
 #include <QWidget>
@@ -22,6 +24,8 @@ class AiStreamText : public QWidget {
   // A piece is cut once it is longer than this; sized so that laying out one piece stays far
   // below a frame.
   static constexpr qsizetype kPieceChars = 2048;
+  // Pieces per block.
+  static constexpr std::size_t kBlockPieces = 16;
 
   explicit AiStreamText(QWidget* parent = nullptr);
 
@@ -35,6 +39,7 @@ class AiStreamText : public QWidget {
  private:
   void appendTail(qsizetype from);
   QLabel* addPiece();
+  void dropPiecesAfterTheFirst();
   void rebuild();
 
   QString text_;
@@ -42,6 +47,7 @@ class AiStreamText : public QWidget {
   qsizetype lastStart_ = 0;  // where the last piece begins in text_
   bool selectable_ = true;
   QVBoxLayout* column_;
+  std::vector<QWidget*> blocks_;
 };
 
 }  // namespace quorindal

@@ -17,7 +17,9 @@
 #include "ui/widgets/vo_icon_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -319,6 +321,11 @@ TEST_F(AiPaneLongThoughtTest, AnOpenedThoughtStaysInSight) {
   EXPECT_FALSE(body->visibleRegion().isEmpty()) << "the opened thought was scrolled out of sight";
 }
 
+void pointerEnters(QWidget* widget) {
+  QEnterEvent enter(QPointF(4, 4), widget->mapTo(widget->window(), QPointF(4, 4)), widget->mapToGlobal(QPointF(4, 4)));
+  QCoreApplication::sendEvent(widget, &enter);
+}
+
 // A growing text is laid out piece by piece: what was shown stays in its labels untouched, only
 // the last piece takes the new words, and a text that does not extend the shown one replaces it.
 TEST(AiStreamTextTest, GrowingTextOnlyTouchesItsLastPiece) {
@@ -365,6 +372,8 @@ TEST(AiStreamTextTest, LayoutPassesWhileStreamingLeaveFinishedPiecesAlone) {
   ASSERT_GT(view->pieces().size(), 3u);
   int finishedLayouts = 0;
   for (std::size_t i = 0; i + 1 < view->pieces().size(); ++i) {
+    // The pointer has passed over them, so they lay out as selectable labels.
+    pointerEnters(view->pieces()[i]);
     auto* document = view->pieces()[i]->findChild<QTextDocument*>();
     ASSERT_NE(document, nullptr) << "a selectable piece lays out through a document";
     QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &area,
@@ -384,6 +393,51 @@ TEST(AiStreamTextTest, LayoutPassesWhileStreamingLeaveFinishedPiecesAlone) {
   }
   EXPECT_EQ(finishedLayouts, 0);
   EXPECT_TRUE(view->pieces().back()->text().endsWith(QStringLiteral("more words ")));
+}
+
+// A streamed piece is plain text until the pointer comes over it or presses on it, then
+// selectable like any label, at the same height, so nothing moves under the pointer; a view
+// made unselectable stays so.
+TEST(AiStreamTextTest, APieceBecomesSelectableWhenThePointerComesOverIt) {
+  QCursor::setPos(QPoint(5000, 5000));  // away from the window, which would pass it an enter
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* view = new AiStreamText;
+  area.setWidget(view);
+  area.resize(400, 600);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  QString text;
+  for (int i = 0; text.size() < 3 * AiStreamText::kPieceChars; ++i)
+    text += (i % 41 == 40) ? QStringLiteral("line\n\n") : QStringLiteral("word%1 ").arg(i % 7 ? "" : "longer");
+  view->setText(text);
+  QCoreApplication::processEvents();
+  ASSERT_GE(view->pieces().size(), 3u);
+  QLabel* hovered = view->pieces()[0];
+  QLabel* pressed = view->pieces()[1];
+  for (QLabel* piece : {hovered, pressed}) {
+    EXPECT_EQ(piece->textInteractionFlags(), Qt::NoTextInteraction);
+    EXPECT_EQ(piece->findChild<QTextDocument*>(), nullptr);
+  }
+  std::vector<int> plainHeights;
+  for (int width : {120, 233, 380}) plainHeights.push_back(hovered->heightForWidth(width));
+
+  pointerEnters(hovered);
+  EXPECT_TRUE(hovered->textInteractionFlags() & Qt::TextSelectableByMouse);
+  std::vector<int> selectableHeights;
+  for (int width : {120, 233, 380}) selectableHeights.push_back(hovered->heightForWidth(width));
+  EXPECT_EQ(selectableHeights, plainHeights);
+
+  QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(2, 5));
+  QTest::mouseMove(pressed, QPoint(pressed->width() - 2, 5));
+  QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(pressed->width() - 2, 5));
+  EXPECT_TRUE(pressed->hasSelectedText());
+
+  view->setSelectable(false);
+  QLabel* other = view->pieces()[2];
+  pointerEnters(other);
+  EXPECT_EQ(other->textInteractionFlags(), Qt::NoTextInteraction);
+  EXPECT_EQ(hovered->textInteractionFlags(), Qt::NoTextInteraction);
 }
 
 class AiPaneLongAnswerTest : public AiPaneTest {

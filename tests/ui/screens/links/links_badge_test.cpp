@@ -7,8 +7,12 @@
 #include "ui/screens/session/session_context_menu.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_view_menu.h"
+#include "ui/screens/links/link_outcome_text.h"
+#include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_menu.h"
+#include "ui/widgets/vo_modal_route.h"
+#include "ui/widgets/vo_toasts.h"
 
 #include <QTest>
 
@@ -124,6 +128,45 @@ TEST(LinkEntriesMenuTest, TheSessionMenusOfferLinkingOnlyWhenAsked) {
   EXPECT_TRUE(hasLink(sessionMenuEntries(ShellWindow::english(), {.hasHost = true, .canLink = true})));
   EXPECT_FALSE(hasLink(sessionMenuEntries(ShellWindow::english(), {.hasHost = true})));
   EXPECT_FALSE(hasLink(sessionMenuEntries(ShellWindow::english(), {.local = true, .hasHost = true, .canLink = true})));
+}
+
+// Closing or terminating a linked session, as a person does it from its view (confirming the
+// question), leaves a toast over the window saying what became of its links.
+TEST(LinkEntriesTest, ClosingOrTerminatingALinkedSessionToastsWhatBecameOfItsLinks) {
+  const struct {
+    const char* name;
+    QList<SessionLink> links;
+    QString toast;
+  } cases[] = {
+      {"revoked", {linkOf("a", {target("db", S::revoked)}, S::revoked)}, "Links revoked"},
+      {"a revocation that failed",
+       {linkOf("a", {target("db", S::failed, "revoke_failed")}, S::failed)},
+       "Revocation incomplete, expires at " + hourMinute(linkOf("a", {}, S::failed).expiresAt)},
+      {"no links", {}, QString()},
+  };
+  for (const bool terminate : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(terminate ? "terminate, " : "close, ") + c.name);
+      LinksState state;
+      ShellWindow window{*state.shell.container, {1000, 600}};
+      auto* view = window.put(new SessionView(state.session, true));
+      state.session->setLinks(c.links);
+      state.session->persistenceValue = ActivePersistence::none;  // so that closing asks first
+      VoToasts::dismiss();
+      std::optional<QCoro::Task<void>> terminating;  // the view's menu entry runs this
+      if (terminate) {
+        terminating.emplace(terminateSessionFromView(view, state.session));
+      } else {
+        QTest::mouseClick(view->findChild<VoIconButton*>("session-close"), Qt::LeftButton);
+      }
+      ASSERT_TRUE(waitUntil([&] { return window.route() && window.route()->findChild<VoButton*>("confirm-ok"); }));
+      QTest::mouseClick(window.route()->findChild<VoButton*>("confirm-ok"), Qt::LeftButton);
+      ASSERT_TRUE(waitUntil([&] { return state.session->calls.size() == 1; }));
+      EXPECT_EQ(state.session->calls, QStringList{terminate ? "terminate" : "close"});
+      QCoreApplication::processEvents();
+      EXPECT_EQ(window.toast(), c.toast);
+    }
+  }
 }
 
 }  // namespace
