@@ -51,6 +51,8 @@ class WebInspector {
   QCoro::Task<std::optional<Json>> highlight(std::optional<QString> id);
   QCoro::Task<std::optional<Json>> scrollTo(QString id);
   QCoro::Task<QList<DomNode>> children(std::optional<QString> id);
+  // Part of a long level: at most `limit` children from `offset`, with the count of the whole.
+  QCoro::Task<DomSlice> children(std::optional<QString> id, int offset, int limit);
   QCoro::Task<QStringList> pathTo(QString id);
   QCoro::Task<QList<SearchHit>> search(QString query);
   QCoro::Task<bool> move(QString id, QString target, DropPlace place);
@@ -87,6 +89,8 @@ class WebInspector {
 
  private:
   QCoro::Task<void> ensureInstalled();
+  // The reply's text; none for no reply, an empty one or "null".
+  QCoro::Task<std::optional<QString>> callText(QString method, Json args);
   QCoro::Task<void> send(QString method, Json args);
   QCoro::Task<void> sendRevising(QString method, Json args, bool thenRefresh);
   QCoro::Task<void> resendOverlays();
