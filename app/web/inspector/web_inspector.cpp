@@ -477,6 +477,11 @@ void WebInspector::documentChanged() {
   });
 }
 
+void WebInspector::documentLoaded() {
+  installed_ = false;
+  treeRevision.set(treeRevision.value() + 1);
+}
+
 QCoro::Task<void> WebInspector::resendOverlays() {
   const LifetimeGuard guard = life_.guard();
   // Each flag is read when its turn comes: the user may switch one off meanwhile.

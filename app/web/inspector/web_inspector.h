@@ -84,6 +84,9 @@ class WebInspector {
 
   // A navigation started: the new document holds no script and none of our ids.
   void documentChanged();
+  // The new document has loaded. Requests sent since the navigation started may have reached
+  // the old one, which still had the script: test the new one again, and have the tree read it.
+  void documentLoaded();
   // An element the user picked in the page; a payload that is not an element's details changes nothing.
   void picked(const ElementDetails& details);
 
