@@ -1,6 +1,6 @@
 // The page inspector on a page of 1,000 elements, beside a bare script evaluation ("1") of the
 // same view in the same run: the first request of a new document (presence test, the script,
-// the request) and a warm "children" of the body.
+// the request) and a warm "children" of the body, whole and as the first part the tree asks.
 #include "bench_support.h"
 
 #include "l10n/app_localizations.h"
@@ -10,12 +10,14 @@
 #include "ui/screens/browser/browser_inspector.h"
 #include "ui/screens/browser/browser_row_list.h"
 #include "web/inapp_web_host.h"
+#include "web/inspector/dom_node_reader.h"
 #include "web/inspector/web_inspector.h"
 #include "web/web_page.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -92,6 +94,21 @@ double millisecondsOf(Step step) {
   return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// Waits for `done` as the event loop runs, woken by each event rather than polled every 10 ms
+// as QTest::qWaitFor does, so the wait adds no steps of its own to a time.
+template <class Done>
+bool settle(Done done, int timeoutMs = 60000) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer wake;
+  wake.start(1);
+  while (!done()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
 void report(benchmark::State& state, std::vector<double> times) {
   std::sort(times.begin(), times.end());
   state.counters["median_ms"] = times[times.size() / 2];
@@ -137,6 +154,13 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
     state.SetIterationTime(ms / 1000);
   }
   state.counters["rows"] = double(rows);
+  // What the tree asks first of a long level: the rows a view shows at once.
+  std::vector<double> firstParts;
+  for (int i = 0; i < 20; ++i) {
+    firstParts.push_back(millisecondsOf([&] { test::runTask(inspector.children(body, 0, kDomFirstRows)); }));
+  }
+  std::sort(firstParts.begin(), firstParts.end());
+  state.counters["first_part_ms"] = firstParts[firstParts.size() / 2];
   // The same request timed inside the page: what the script itself takes.
   const QString inPage =
       test::runTask(tab.page->engine()->evaluate(
@@ -205,6 +229,13 @@ void BM_WarmChildrenOfTheBody(benchmark::State& state) {
   }
   std::sort(read.begin(), read.end());
   state.counters["read_ms"] = read[read.size() / 2];
+  // Against the reading straight from the text that the bridge does.
+  std::vector<double> straight;
+  for (int i = 0; i < 20; ++i) {
+    straight.push_back(millisecondsOf([&] { benchmark::DoNotOptimize(readDomNodeList(reply)->size()); }));
+  }
+  std::sort(straight.begin(), straight.end());
+  state.counters["read_straight_ms"] = straight[straight.size() / 2];
   // Of which: the JSON text parsed alone, the records made from the parsed value, and the
   // parsed value freed.
   std::vector<double> parsed;
@@ -256,23 +287,39 @@ void BM_DomTreeOfTenThousandElements(benchmark::State& state) {
   window.show();
   // The start of the document: html open, the body closed for the timed opening.
   if (!QTest::qWaitFor([&] { return tree->rows().size() >= 3; }, 60000)) qWarning("the tree never loaded");
+  // The first load opens the body too: its rows all in before the timed openings.
+  if (!settle([&] { return !tree->model().isLoading() && !tree->model().isFilling(); })) qWarning("never filled");
   QString body;
   for (const DomRow& row : tree->rows()) {
     if (row.node.tag == QLatin1String("body")) body = row.node.id;
   }
   std::vector<double> opens;
   std::vector<double> scrolls;
+  std::vector<double> fills;
+  std::vector<double> reloads;
+  std::vector<double> toggles;
   for (auto _ : state) {
     if (tree->model().isExpanded(body)) test::runTask(tree->model().toggle(body));
     // Closed rows keep their children: forget them by a new revision so each opening asks the page.
+    double reloaded = 0;
+    double toggled = 0;
     const double open = millisecondsOf([&] {
-      tab.page->inspector().treeRevision.set(tab.page->inspector().treeRevision.value() + 1);
-      if (!QTest::qWaitFor([&] { return !tree->model().isLoading() && tree->rows().size() >= 3; }, 60000))
-        qWarning("the tree did not reload");
-      test::runTask(tree->model().toggle(body));
+      reloaded = millisecondsOf([&] {
+        tab.page->inspector().treeRevision.set(tab.page->inspector().treeRevision.value() + 1);
+        if (!settle([&] { return !tree->model().isLoading() && tree->rows().size() >= 3; }))
+          qWarning("the tree did not reload");
+      });
+      toggled = millisecondsOf([&] { test::runTask(tree->model().toggle(body)); });
       tree->list()->viewport()->repaint();
     });
     opens.push_back(open);
+    // Of which: the open levels asked again, and the body's first rows.
+    reloads.push_back(reloaded);
+    toggles.push_back(toggled);
+    // The rest of the body's rows, fetched part by part after the first are painted.
+    fills.push_back(open + millisecondsOf([&] {
+                      if (!settle([&] { return !tree->model().isFilling(); })) qWarning("the level never filled");
+                    }));
     QScrollBar* bar = tree->list()->verticalScrollBar();
     const double scroll = millisecondsOf([&] {
       bar->setValue(bar->value() + bar->pageStep());
@@ -284,12 +331,34 @@ void BM_DomTreeOfTenThousandElements(benchmark::State& state) {
   std::sort(opens.begin(), opens.end());
   std::sort(scrolls.begin(), scrolls.end());
   state.counters["open_median_ms"] = opens[opens.size() / 2];
+  state.counters["open_p90_ms"] = opens[opens.size() * 9 / 10];
+  std::sort(reloads.begin(), reloads.end());
+  state.counters["reload_median_ms"] = reloads[reloads.size() / 2];
+  std::sort(toggles.begin(), toggles.end());
+  state.counters["toggle_median_ms"] = toggles[toggles.size() / 2];
+  std::sort(fills.begin(), fills.end());
+  state.counters["filled_median_ms"] = fills[fills.size() / 2];
   // Of which: the body's children asked of the page and read into records, without the tree.
   std::vector<double> asks;
   for (int i = 0; i < 5; ++i)
     asks.push_back(millisecondsOf([&] { test::runTask(tab.page->inspector().children(body)); }));
   std::sort(asks.begin(), asks.end());
   state.counters["children_median_ms"] = asks[asks.size() / 2];
+  // Of which: the script in the page, the reply carried back as a ready string, and our reading.
+  const QString inPage =
+      test::runTask(tab.page->engine()->evaluate(
+                        QStringLiteral("(function () { var t = performance.now();"
+                                       " window.__benchReply = __qInspector.call({m: 'children', id: '%1'});"
+                                       " return String(performance.now() - t); })()")
+                            .arg(body)))
+          .value_or(QStringLiteral("-1"));
+  state.counters["children_in_page_ms"] = inPage.toDouble();
+  QString reply;
+  state.counters["children_carry_ms"] = millisecondsOf([&] {
+    reply = test::runTask(tab.page->engine()->evaluate(QStringLiteral("window.__benchReply"))).value_or(QString());
+  });
+  state.counters["children_read_ms"] =
+      millisecondsOf([&] { benchmark::DoNotOptimize(readDomNodeList(reply)->size()); });
   state.counters["scroll_median_ms"] = scrolls[scrolls.size() / 2];
   state.counters["rows"] = double(tree->rows().size());
   state.counters["rss_closed_mb"] = double(closedKb) / 1024;

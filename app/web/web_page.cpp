@@ -165,6 +165,7 @@ void WebPage::finishedLoading(const std::optional<QString>& address) {
   loading.set(false);
   progress.set(100);
   if (address && !address->isEmpty()) url.set(*address);
+  if (inspector_) inspector_->documentLoaded();
   if (onLoaded) onLoaded(url.value(), title.value());
 }
 

@@ -102,6 +102,50 @@ TEST_F(InspectorPageTest, RequestsAnswerAsTheProtocolSays) {
   EXPECT_EQ(call("setAttr", Json{{"id", "q9999"}, {"name", "a"}, {"value", "b"}}), std::nullopt);
 }
 
+// A level asked in parts: the parts join into the whole list, and rows tell hidden elements
+// whether or not they have a box.
+TEST_F(InspectorPageTest, ALevelAskedInPartsJoinsIntoTheWholeList) {
+  QByteArray html = R"(<!doctype html><html><body>
+<div id="none" style="display:none">a</div><p hidden>b</p><span>c</span>
+<div style="position:fixed">d</div><div style="display:none"><i id="inside">e</i></div><!-- note -->)";
+  for (int i = 0; i < 20; ++i) html += "<b>" + QByteArray::number(i) + "</b>";
+  openPage(QStringLiteral("/long.html"), html + "</body></html>");
+  const Json body = idOf("body");
+  const std::optional<Json> whole = call("children", Json{{"id", body}});
+  ASSERT_TRUE(whole && whole->size() == 26);
+
+  const struct {
+    const char* element;
+    bool hidden;
+  } rows[] = {{"#none", true}, {"p", true}, {"span", false}, {"div[style*=fixed]", false}, {"#inside", false}};
+  for (const auto& row : rows) {
+    const std::optional<Json> level =
+        call("children", Json{{"id", call("path", Json{{"id", idOf(row.element)}})->back()}});
+    ASSERT_TRUE(level) << row.element;
+    Json found;
+    for (const Json& node : *level) {
+      if (node["id"] == idOf(row.element)) found = node;
+    }
+    EXPECT_EQ(found["hidden"], row.hidden) << row.element;
+  }
+
+  Json joined = Json::array();
+  for (int offset = 0; offset < 30; offset += 10) {
+    const std::optional<Json> part = call("children", Json{{"id", body}, {"offset", offset}, {"limit", 10}});
+    ASSERT_TRUE(part) << offset;
+    EXPECT_EQ((*part)["total"], 26);
+    EXPECT_EQ((*part)["offset"], offset);
+    for (const Json& node : (*part)["nodes"]) joined.push_back(node);
+  }
+  EXPECT_EQ(joined, *whole);
+  EXPECT_EQ(call("children", Json{{"id", body}, {"offset", 40}, {"limit", 10}}),
+            (Json{{"total", 26}, {"offset", 26}, {"nodes", Json::array()}}));
+  // Without an id the part holds the document element; a missing node has an empty level.
+  EXPECT_EQ((*call("children", Json{{"offset", 0}, {"limit", 5}}))["nodes"][0]["tag"], "html");
+  EXPECT_EQ(call("children", Json{{"id", "q9999"}, {"limit", 5}}),
+            (Json{{"total", 0}, {"offset", 0}, {"nodes", Json::array()}}));
+}
+
 TEST_F(InspectorPageTest, SelectorsPathsAndSearch) {
   const struct {
     const char* css;

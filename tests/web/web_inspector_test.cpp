@@ -51,6 +51,21 @@ TEST_F(WebInspectorTest, TheScriptIsInstalledOncePerDocument) {
   EXPECT_EQ(takeSent(), (QStringList{"presence", "script", R"({"m":"search","q":"nav"})"}));
 }
 
+// The tree reloads as a navigation starts, while the old document, script and all, still
+// answers; the new one arrives without the script.
+TEST_F(WebInspectorTest, ARequestBeforeTheNewDocumentArrivesDoesNotLeaveItWithoutTheScript) {
+  engine.installed = true;
+  page.startedLoading(QStringLiteral("http://h.test/"));
+  test::runTask(inspector().children(std::nullopt));
+  engine.installed = false;
+  const int revision = inspector().treeRevision.value();
+  page.finishedLoading(QStringLiteral("http://h.test/"));
+  EXPECT_EQ(inspector().treeRevision.value(), revision + 1);  // the tree reads the loaded document
+  takeSent();
+  test::runTask(inspector().children(std::nullopt));
+  EXPECT_EQ(takeSent(), (QStringList{"presence", "script", R"({"m":"children","id":null})"}));
+}
+
 TEST_F(WebInspectorTest, EmptyRepliesGiveNothingAndAnUnreadableOneMakesTheNextRequestTestAgain) {
   for (const char* answer : {"null", ""}) {
     engine.reply = [&](const Json&) { return QString::fromUtf8(answer); };

@@ -225,6 +225,24 @@ std::optional<DomNode> DomNode::fromJson(const Json& v) {
   return node;
 }
 
+DomSlice DomSlice::fromJson(const Json& v) {
+  DomSlice slice;
+  if (v.is_array()) {
+    forItems(v, [&](const Json& item) {
+      if (std::optional<DomNode> node = DomNode::fromJson(item)) slice.nodes.append(std::move(*node));
+    });
+    slice.total = int(slice.nodes.size());
+    return slice;
+  }
+  if (!v.is_object()) return slice;
+  slice.total = integerOf<int>(v, "total");
+  slice.offset = integerOf<int>(v, "offset");
+  forItems(v, "nodes", [&](const Json& item) {
+    if (std::optional<DomNode> node = DomNode::fromJson(item)) slice.nodes.append(std::move(*node));
+  });
+  return slice;
+}
+
 QString DomNode::attribute(const QString& name) const {
   for (const auto& [have, value] : attrs) {
     if (have == name) return value;

@@ -118,6 +118,17 @@ struct DomNode {
   bool operator==(const DomNode&) const = default;
 };
 
+// A part of a long level of the tree: the reply of "children" asked with "offset" and "limit".
+struct DomSlice {
+  QList<DomNode> nodes;
+  int total = 0;   // the children the level holds in the page
+  int offset = 0;  // where `nodes` start among them
+  // A list, the reply of a script that answers every level whole, is the whole level; anything
+  // but a list or an object reads as an empty slice.
+  static DomSlice fromJson(const Json& value);
+  bool operator==(const DomSlice&) const = default;
+};
+
 struct SearchHit {
   QString id;
   bool operator==(const SearchHit&) const = default;

@@ -67,6 +67,7 @@
     if (cls.length) out += '.' + cls.slice(0, 3).join('.');
     return out;
   }
+  function count(v, fallback) { return typeof v === 'number' && v >= 0 ? Math.floor(Math.min(v, 1e9)) : fallback; }
   function num(v) { var x = parseFloat(v); return isFinite(x) ? x : 0; }
 
   // ---- nodes ----
@@ -82,6 +83,9 @@
   }
   function isHidden(el) {
     if (has.call(hiddenBefore, idOf(el)) || el.hidden) return true;
+    // An element with an offset parent has a box, so its display is not none: the computed
+    // style, far dearer on a long level, is read only for the others.
+    if (el.offsetParent) return false;
     var cs = getComputedStyle(el);
     return !!cs && cs.display === 'none';
   }
@@ -671,9 +675,13 @@
   function forget(key, name) { if (disabled[key]) delete disabled[key][name]; }
   var methods = {
     children: function (q) {
-      if (q.id === undefined || q.id === null) return document.documentElement ? [info(document.documentElement)] : [];
-      var n = resolve(q.id);
-      return n ? listed(n).map(info) : [];
+      var kids;
+      if (q.id === undefined || q.id === null) kids = document.documentElement ? [document.documentElement] : [];
+      else { var n = resolve(q.id); kids = n ? listed(n) : []; }
+      if (q.offset == null && q.limit == null) return kids.map(info);
+      // A long level asked in parts: the slice, with the count of the whole level.
+      var from = Math.min(count(q.offset, 0), kids.length);
+      return { total: kids.length, offset: from, nodes: kids.slice(from, from + count(q.limit, kids.length)).map(info) };
     },
     path: function (q) { var n = resolve(q.id); return n ? ancestors(n) : []; },
     select: function (q) {

@@ -1,6 +1,7 @@
 #include "web/inspector/web_inspector.h"
 
 #include "core/ignoring_failure.h"
+#include "web/inspector/dom_node_reader.h"
 #include "web/inspector/inspector_script.h"
 #include "web/web_page.h"
 
@@ -82,6 +83,17 @@ QCoro::Task<void> WebInspector::ensureInstalled() {
 }
 
 QCoro::Task<std::optional<Json>> WebInspector::call(QString method, Json args) {
+  const LifetimeGuard guard = life_.guard();
+  QCoro::Task<std::optional<QString>> asking = callText(std::move(method), std::move(args));
+  const std::optional<QString> reply = co_await std::move(asking);
+  if (guard.gone() || !reply) co_return std::nullopt;
+  std::optional<Json> value = parseInspectorReply(*reply);
+  // The page may have replaced the script: test it again next time.
+  if (!value) installed_ = false;
+  co_return value;
+}
+
+QCoro::Task<std::optional<QString>> WebInspector::callText(QString method, Json args) {
   if (!page_.engine()) co_return std::nullopt;
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<void> installing = ensureInstalled();
@@ -101,10 +113,7 @@ QCoro::Task<std::optional<Json>> WebInspector::call(QString method, Json args) {
   const std::optional<QString> reply = co_await std::move(evaluating);
   if (guard.gone()) co_return std::nullopt;
   if (!reply || reply->isEmpty() || *reply == QLatin1String("null")) co_return std::nullopt;
-  std::optional<Json> value = parseInspectorReply(*reply);
-  // The page may have replaced the script: test it again next time.
-  if (!value) installed_ = false;
-  co_return value;
+  co_return reply;
 }
 
 QCoro::Task<void> WebInspector::send(QString method, Json args) {
@@ -162,9 +171,24 @@ QCoro::Task<std::optional<Json>> WebInspector::scrollTo(QString id) {
 }
 
 QCoro::Task<QList<DomNode>> WebInspector::children(std::optional<QString> id) {
-  QCoro::Task<std::optional<Json>> asking = call(QStringLiteral("children"), Json{{"id", idOrNull(id)}});
-  const std::optional<Json> reply = co_await std::move(asking);
-  co_return listOf<DomNode>(reply, [](const Json& item) { return DomNode::fromJson(item); });
+  const LifetimeGuard guard = life_.guard();
+  QCoro::Task<std::optional<QString>> asking = callText(QStringLiteral("children"), Json{{"id", idOrNull(id)}});
+  const std::optional<QString> reply = co_await std::move(asking);
+  if (guard.gone() || !reply) co_return QList<DomNode>();
+  std::optional<QList<DomNode>> nodes = readDomNodeList(*reply);
+  if (!nodes) installed_ = false;
+  co_return nodes.value_or(QList<DomNode>());
+}
+
+QCoro::Task<DomSlice> WebInspector::children(std::optional<QString> id, int offset, int limit) {
+  const LifetimeGuard guard = life_.guard();
+  QCoro::Task<std::optional<QString>> asking =
+      callText(QStringLiteral("children"), Json{{"id", idOrNull(id)}, {"offset", offset}, {"limit", limit}});
+  const std::optional<QString> reply = co_await std::move(asking);
+  if (guard.gone() || !reply) co_return DomSlice();
+  std::optional<DomSlice> slice = readDomSlice(*reply);
+  if (!slice) installed_ = false;
+  co_return slice.value_or(DomSlice());
 }
 
 QCoro::Task<QStringList> WebInspector::pathTo(QString id) {
@@ -451,6 +475,11 @@ void WebInspector::documentChanged() {
     QCoro::Task<void> resending = resendOverlays();
     ignoringFailure(std::move(resending));
   });
+}
+
+void WebInspector::documentLoaded() {
+  installed_ = false;
+  treeRevision.set(treeRevision.value() + 1);
 }
 
 QCoro::Task<void> WebInspector::resendOverlays() {

@@ -51,6 +51,8 @@ class WebInspector {
   QCoro::Task<std::optional<Json>> highlight(std::optional<QString> id);
   QCoro::Task<std::optional<Json>> scrollTo(QString id);
   QCoro::Task<QList<DomNode>> children(std::optional<QString> id);
+  // Part of a long level: at most `limit` children from `offset`, with the count of the whole.
+  QCoro::Task<DomSlice> children(std::optional<QString> id, int offset, int limit);
   QCoro::Task<QStringList> pathTo(QString id);
   QCoro::Task<QList<SearchHit>> search(QString query);
   QCoro::Task<bool> move(QString id, QString target, DropPlace place);
@@ -82,11 +84,16 @@ class WebInspector {
 
   // A navigation started: the new document holds no script and none of our ids.
   void documentChanged();
+  // The new document has loaded. Requests sent since the navigation started may have reached
+  // the old one, which still had the script: test the new one again, and have the tree read it.
+  void documentLoaded();
   // An element the user picked in the page; a payload that is not an element's details changes nothing.
   void picked(const ElementDetails& details);
 
  private:
   QCoro::Task<void> ensureInstalled();
+  // The reply's text; none for no reply, an empty one or "null".
+  QCoro::Task<std::optional<QString>> callText(QString method, Json args);
   QCoro::Task<void> send(QString method, Json args);
   QCoro::Task<void> sendRevising(QString method, Json args, bool thenRefresh);
   QCoro::Task<void> resendOverlays();

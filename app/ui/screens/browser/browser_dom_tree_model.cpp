@@ -78,14 +78,45 @@ QCoro::Task<void> DomTreeModel::load(std::optional<QString> parent) {
   const QString key = keyOf(parent);
   if (loading_.contains(key)) co_return;
   loading_.insert(key);
+  const int generation = generation_.value(key) + 1;
+  generation_.insert(key, generation);
   const LifetimeGuard guard = life_.guard();
-  QCoro::Task<QList<DomNode>> asking = inspector_.children(parent);
-  const QList<DomNode> nodes = co_await std::move(asking);
+  QCoro::Task<DomSlice> asking = inspector_.children(parent, 0, kDomFirstRows);
+  const DomSlice first = co_await std::move(asking);
   if (guard.gone()) co_return;
   loading_.remove(key);
-  children_.insert(key, nodes);
-  for (const DomNode& node : nodes) parentOf_.insert(node.id, parent);
+  children_.insert(key, first.nodes);
+  for (const DomNode& node : first.nodes) parentOf_.insert(node.id, parent);
   changed();
+  if (!first.nodes.isEmpty() && first.nodes.size() < first.total)
+    ignoringFailure(fill(parent, generation, int(first.nodes.size())));
+}
+
+QCoro::Task<void> DomTreeModel::fill(std::optional<QString> parent, int generation, int received) {
+  const QString key = keyOf(parent);
+  const LifetimeGuard guard = life_.guard();
+  ++filling_;
+  while (received < kDomMaxLevelRows) {
+    QCoro::Task<DomSlice> asking = inspector_.children(parent, received, kDomMoreRows);
+    const DomSlice more = co_await std::move(asking);
+    if (guard.gone()) co_return;
+    if (!current(key, generation) || more.nodes.isEmpty()) break;
+    // The page may have changed between two parts: a node already listed is not listed twice.
+    QList<DomNode>& level = children_[key];
+    QSet<QString> listed;
+    listed.reserve(level.size());
+    for (const DomNode& node : level) listed.insert(node.id);
+    for (const DomNode& node : more.nodes) {
+      if (level.size() >= kDomMaxLevelRows) break;
+      if (listed.contains(node.id)) continue;
+      level.append(node);
+      parentOf_.insert(node.id, parent);
+    }
+    received += int(more.nodes.size());
+    changed();
+    if (received >= more.total) break;
+  }
+  --filling_;
 }
 
 QCoro::Task<void> DomTreeModel::reload() {

@@ -28,6 +28,13 @@ struct DomRow {
 
 // The rows a list shows: depth first from the top level, the children of an open row right
 // after it. `children` is keyed by parent id, the top level by the empty text.
+// A level is asked first for the rows a view can show at once, then for the rest in larger
+// parts, so that opening a long level paints at once and no part stalls the event loop.
+inline constexpr int kDomFirstRows = 200;
+inline constexpr int kDomMoreRows = 2000;
+// The rows kept of one level; a page cannot grow the tree past it.
+inline constexpr int kDomMaxLevelRows = 200000;
+
 QList<DomRow> visibleDomRows(const QHash<QString, QList<DomNode>>& children, const QStringList& expanded);
 
 // Where a row dropped at height `y` of a row `height` high goes: an element takes the middle
@@ -51,6 +58,8 @@ class DomTreeModel {
   QList<DomRow> rows() const { return visibleDomRows(children_, expanded_); }
   bool isExpanded(const QString& id) const { return expanded_.contains(id); }
   bool isLoading() const { return !loading_.isEmpty(); }
+  // Some long level is still fetching the rest of its rows.
+  bool isFilling() const { return filling_ > 0; }
   const QStringList& expanded() const { return expanded_; }
   // The selected element's crumbs, the outermost first; the id alone when its parents are unknown.
   QStringList pathOf(const std::optional<QString>& id) const;
@@ -66,12 +75,20 @@ class DomTreeModel {
 
  private:
   void changed() { revision.set(revision.value() + 1); }
+  // The rows of a long level after its first part, asked part by part while the list is already
+  // shown; a newer load of the level, or a reload that drops it, ends the filling.
+  QCoro::Task<void> fill(std::optional<QString> parent, int generation, int received);
+  bool current(const QString& key, int generation) const {
+    return generation_.value(key) == generation && children_.contains(key);
+  }
 
   WebInspector& inspector_;
   QHash<QString, QList<DomNode>> children_;
   QHash<QString, std::optional<QString>> parentOf_;
   QStringList expanded_;  // in the order the rows were opened
   QSet<QString> loading_;
+  QHash<QString, int> generation_;  // per level, raised by each load
+  int filling_ = 0;
   int loadedRevision_ = -1;
   Lifetime life_;
 };

@@ -234,6 +234,39 @@ TEST_F(DomTreeModelTest, AReloadKeepsOpenRowsAndClosingOneDoesNotAskThePageAgain
   EXPECT_TRUE(QTest::qWaitFor([&] { return shape(model).size() == 6; }, 2000));
 }
 
+// A body of 25,000 rows, more than one reply may carry: it is asked in parts, the first small
+// enough to show at once, and every row arrives once, in order.
+TEST_F(DomTreeModelTest, ALongLevelArrivesInPartsAndKeepsEveryRowOnce) {
+  const int rows = 25000;
+  QList<QString> asks;
+  // The page inserts a row at the front after the first part, so the next part repeats one.
+  int shift = 0;
+  engine.reply = [&, inner = engine.reply](const Json& request) -> std::optional<QString> {
+    if (request.value("m", "") != "children" || request.value("id", Json()) != "3" || !request.contains("limit"))
+      return inner(request);
+    const int offset = request["offset"].get<int>();
+    const int limit = request["limit"].get<int>();
+    asks << QStringLiteral("%1+%2").arg(offset).arg(limit);
+    const int total = rows + shift;
+    QStringList nodes;
+    for (int i = offset; i < std::min(total, offset + limit); ++i) {
+      const int id = i - shift;
+      nodes << node(QByteArray::number(100 + id).constData(), "div", 0);
+    }
+    shift = 1;
+    return QStringLiteral("{\"total\":%1,\"offset\":%2,\"nodes\":[%3]}").arg(total).arg(offset).arg(nodes.join(','));
+  };
+  DomTreeModel model(page.inspector());
+  runTask(model.reload());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isFilling(); }, 20000));
+  const QList<DomRow> shown = model.rows();
+  ASSERT_EQ(shown.size(), 3 + rows);
+  for (int i = 0; i < rows; ++i) ASSERT_EQ(shown[3 + i].node.id, QString::number(100 + i)) << i;
+  EXPECT_EQ(asks.first(), QStringLiteral("0+%1").arg(kDomFirstRows));
+  EXPECT_EQ(asks.value(1), QStringLiteral("%1+%2").arg(kDomFirstRows).arg(kDomMoreRows));
+  EXPECT_EQ(model.pathOf(QString::number(100 + rows - 1)), (QStringList{"1", "3", QString::number(100 + rows - 1)}));
+}
+
 TEST_F(DomTreeModelTest, ASearchSelectsItsFirstHitAndArrowsWalkTheHits) {
   engine.reply = [inner = engine.reply](const Json& request) -> std::optional<QString> {
     if (request.value("m", "") == "search") return QStringLiteral("[{\"id\":\"5\"},{\"id\":\"6\"},{\"id\":\"7\"}]");
