@@ -1,6 +1,6 @@
 // The quorindal program under Xvfb: from its start to its first painted frame (the unlock screen
 // of a device that holds a vault) beside a bare Qt Widgets window started the same way (and
-// beside itself with Qt WebEngine preloaded, as when it linked the engine), its
+// beside itself with the libraries it loads on first use preloaded, as when it linked them), its
 // memory once it idles there, and a second launch: until it has handed over and ended, and until
 // the window hidden by its close button is shown again.
 
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -185,48 +186,50 @@ double median(std::vector<double> values) {
 }
 
 // The program and the bare window in one run, the order alternated; the ratio is of the
-// medians. Beside them, the program with Qt WebEngine put in before it starts
-// (LD_PRELOAD), as when the program linked it: the engine's own constructor then has the
-// application make the shared OpenGL context (Mesa, LLVM, their threads) at its start.
+// medians. Beside them, the program with libraries it loads only on first use put in before it
+// starts (LD_PRELOAD), as when it linked them: Qt WebEngine, whose own constructor then has the
+// application make the shared OpenGL context (Mesa, LLVM, their threads) at its start, and
+// libpq with MariaDB's client (GnuTLS, LDAP, SASL, Kerberos).
 void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   bench::ensureApplication();
   if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
   Home home;
   const QProcessEnvironment environment = home.environment(xvfb().display());
-  QProcessEnvironment withEngine = environment;
-  withEngine.insert("LD_PRELOAD", "libQt6WebEngineWidgets.so.6");
-  std::vector<double> ours;
-  std::vector<double> bare;
-  std::vector<double> engine;
-  const auto firstFrame = [&](const char* program, const QProcessEnvironment& in) {
-    QProcess process;
-    const auto took = untilFirstFrame(process, QString::fromUtf8(program), {}, in);
-    end(process);
-    return took;
+  const auto preloading = [&](const char* libraries) {
+    QProcessEnvironment e = environment;
+    e.insert("LD_PRELOAD", QString::fromUtf8(libraries));
+    return e;
   };
+  const struct {
+    const char* program;
+    QProcessEnvironment environment;
+  } runs[] = {
+      {QUORINDAL_PROGRAM, environment},
+      {BARE_WINDOW_PROBE, environment},
+      {QUORINDAL_PROGRAM, preloading("libQt6WebEngineWidgets.so.6")},
+      {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3")},
+  };
+  constexpr int kRuns = int(std::size(runs));
+  std::vector<double> took[kRuns];
   int round = 0;
   for (auto _ : state) {
-    // The three take turns at going first.
-    std::optional<double> one, other, preloaded;
-    for (int turn = 0; turn < 3; ++turn) {
-      switch ((round + turn) % 3) {
-        case 0:
-          one = firstFrame(QUORINDAL_PROGRAM, environment);
-          break;
-        case 1:
-          other = firstFrame(BARE_WINDOW_PROBE, environment);
-          break;
-        default:
-          preloaded = firstFrame(QUORINDAL_PROGRAM, withEngine);
-      }
+    // They take turns at going first.
+    std::optional<double> now[kRuns];
+    for (int turn = 0; turn < kRuns; ++turn) {
+      const int which = (round + turn) % kRuns;
+      QProcess process;
+      now[which] = untilFirstFrame(process, QString::fromUtf8(runs[which].program), {}, runs[which].environment);
+      end(process);
     }
     ++round;
-    if (!one || !other || !preloaded) return state.SkipWithError("a window painted nothing");
-    ours.push_back(*one * 1000);
-    bare.push_back(*other * 1000);
-    engine.push_back(*preloaded * 1000);
-    state.SetIterationTime(*one);
+    for (int which = 0; which < kRuns; ++which) {
+      if (!now[which]) return state.SkipWithError("a window painted nothing");
+      took[which].push_back(*now[which] * 1000);
+    }
+    state.SetIterationTime(*now[0]);
   }
+  const std::vector<double>& ours = took[0];
+  const std::vector<double>& bare = took[1];
   const auto [oursLow, oursHigh] = std::minmax_element(ours.begin(), ours.end());
   const auto [bareLow, bareHigh] = std::minmax_element(bare.begin(), bare.end());
   state.counters["ours_median_ms"] = median(ours);
@@ -236,7 +239,8 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["bare_min_ms"] = *bareLow;
   state.counters["bare_max_ms"] = *bareHigh;
   state.counters["ratio_of_medians"] = median(ours) / median(bare);
-  state.counters["engine_preloaded_median_ms"] = median(engine);
+  state.counters["engine_preloaded_median_ms"] = median(took[2]);
+  state.counters["db_preloaded_median_ms"] = median(took[3]);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has

@@ -129,5 +129,27 @@ TEST_F(DbSessionTest, AFailedConnectionOrTunnelIsToldAndOpenCanBeTriedAgain) {
   }
 }
 
+// The clients' library is loaded with the first connection: when it cannot be, the session fails
+// with the loader's reason and a later try (the library back in place) connects.
+TEST_F(DbSessionTest, ClientsThatCannotBeLoadedAreToldAsTheConnectionsFailure) {
+  bool missing = true;
+  DbSessionDeps withLibrary = deps();
+  const DbClientFactory working = withLibrary.clients;
+  withLibrary.clients = [&](DbEngine engine) {
+    if (missing) loadDbClientLibrary(QStringLiteral("/nonexistent/libquorindal-db.so"));
+    return working(engine);
+  };
+  DbSession session(connection(), withLibrary);
+  runTask(session.open(), 30s);
+  EXPECT_EQ(session.state(), DbSessionState::failed);
+  EXPECT_TRUE(
+      session.error()->startsWith("client: the database clients cannot be loaded: /nonexistent/libquorindal-db.so"))
+      << session.error()->toStdString();
+
+  missing = false;
+  runTask(session.open(), 30s);
+  EXPECT_EQ(session.state(), DbSessionState::ready) << session.error().value_or("").toStdString();
+}
+
 }  // namespace
 }  // namespace quorindal::test
