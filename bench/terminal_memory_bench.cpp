@@ -115,8 +115,10 @@ void keepSmaps(qint64 pid, const QString& name) {
   const QString folder = qEnvironmentVariable("QUORINDAL_BENCH_SMAPS");
   if (folder.isEmpty()) return;
   QDir().mkpath(folder);
-  QFile::remove(folder + "/" + name);
-  QFile::copy(QStringLiteral("/proc/%1/smaps").arg(pid), folder + "/" + name);
+  // Read, not copied: a file of /proc says its size is 0.
+  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+  QFile kept(folder + "/" + name);
+  if (smaps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) kept.write(smaps.readAll());
 }
 
 // A fresh user's folders on the desktop's display, the shell bash, no widget map (the program
