@@ -2,9 +2,9 @@
 // (openbox), its vault unlocked from the keyboard and one local terminal opened with
 // Ctrl+Shift+T, beside alacritty with one bash, in the same run, the order alternated. Each
 // one's RSS and PSS (smaps_rollup) once it has idled a while after its shell started; the
-// shell itself is counted on neither side (nor the tmux that holds ours, printed apart). QUORINDAL_BENCH_SMAPS=<folder> keeps each side's
-// /proc/<pid>/smaps of the last round there, for an account per mapping (and a picture of
-// the screen where the program's terminal did not come).
+// shell itself is counted on neither side (nor the tmux that holds ours, printed apart). QUORINDAL_BENCH_SMAPS=<folder>
+// keeps each side's /proc/<pid>/smaps of the last round there, for an account per mapping (and a picture of the screen
+// where the program's terminal did not come).
 #include "bench_support.h"
 #include "e2e/e2e_desktop.h"
 #include "support/fake_quick_unlock_store.h"
@@ -118,7 +118,8 @@ void keepSmaps(qint64 pid, const QString& name) {
   // Read, not copied: a file of /proc says its size is 0.
   QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
   QFile kept(folder + "/" + name);
-  if (smaps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) kept.write(smaps.readAll());
+  if (smaps.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    kept.write(smaps.readAll());
 }
 
 // A fresh user's folders on the desktop's display, the shell bash, no widget map (the program
@@ -204,8 +205,7 @@ std::optional<Memory> alacrittyWithOneBash(const test::E2eDesktop& desk) {
   QProcess alacritty;
   alacritty.setProcessEnvironment(userEnvironment(desk));
   alacritty.start(QStringLiteral("alacritty"), {"--config-file", "/dev/null"});
-  if (!alacritty.waitForStarted(10000) ||
-      !test::waitUntil([&] { return shellsOf(alacritty.processId()) == 1; }, 30s)) {
+  if (!alacritty.waitForStarted(10000) || !test::waitUntil([&] { return shellsOf(alacritty.processId()) == 1; }, 30s)) {
     end(alacritty);
     return std::nullopt;
   }
