@@ -1,7 +1,8 @@
 // The terminal pane's drawing: the cost of painting one full 200×50 screen of coloured text,
 // `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted, beside
-// the same `cat` on a bare pseudo-terminal read to nothing, with the longest time the UI loop
-// was held up meanwhile, and the echo of keys typed into a second
+// the same `cat` on a bare pseudo-terminal read to nothing (with the share of each run's time
+// `cat` itself was on a processor), with the longest time the UI loop was held up meanwhile,
+// and the echo of keys typed into a second
 // terminal during such a flood. Run under a real display server
 // (xvfb-run) for the second figure to include the window system; offscreen otherwise.
 #include "bench_support.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 
 namespace quorindal {
@@ -153,6 +155,14 @@ bool writeFlood(const QString& path) {
   return true;
 }
 
+// Processor seconds of this process's children that ended (each `cat` once reaped).
+double childrenCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Seconds from the start of `cat` of the file on a bare pseudo-terminal to its end, its
 // output read and dropped on this thread: what the kernel's terminal allows at most.
 double barePtySeconds(CatSpawner& spawner, qint64& read) {
@@ -232,14 +242,30 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   CatSpawner spawner(path);
   double longestStall = 0;
   double longestBusy = 0;
-  std::vector<double> painted, bare, ratios;
+  std::vector<double> painted, bare, ratios, catBusyPainted, catBusyBare;
   int round = 0;
+  // The share of a run's time `cat` spent on a processor, writing into the terminal: near 1,
+  // the kernel's writing side is the floor, whoever reads.
+  const auto catBusy = [](auto&& run, std::vector<double>& shares) {
+    const double before = childrenCpuSeconds();
+    const auto result = run();
+    shares.push_back((childrenCpuSeconds() - before) / result.first);
+    return result.second;
+  };
   for (auto _ : state) {
     const bool paintedFirst = ++round % 2 == 1;
     qint64 read = 0;
-    double barePty = paintedFirst ? 0 : barePtySeconds(spawner, read);
-    const PaintedRun run = paintedSeconds(spawner);
-    if (paintedFirst) barePty = barePtySeconds(spawner, read);
+    const auto bareRun = [&] {
+      const double seconds = barePtySeconds(spawner, read);
+      return std::pair{seconds, seconds};
+    };
+    const auto paintedRun = [&] {
+      const PaintedRun result = paintedSeconds(spawner);
+      return std::pair{result.seconds, result};
+    };
+    double barePty = paintedFirst ? 0 : catBusy(bareRun, catBusyBare);
+    const PaintedRun run = catBusy(paintedRun, catBusyPainted);
+    if (paintedFirst) barePty = catBusy(bareRun, catBusyBare);
     if (run.seconds < 0) {
       state.SkipWithError("the last line was never painted");
       break;
@@ -265,6 +291,8 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   state.counters["of_bare_pty"] = median(ratios);
   state.counters["of_bare_pty_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["of_bare_pty_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["cat_busy_painted"] = median(catBusyPainted);
+  state.counters["cat_busy_bare"] = median(catBusyBare);
 }
 BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

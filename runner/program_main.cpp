@@ -1,6 +1,7 @@
 #include "core/after_first_frame.h"
 #include "core/diagnostics.h"
 #include "core/error_type_name.h"
+#include "core/freed_memory.h"
 #include "core/ignoring_failure.h"
 #include "core/process_privacy.h"
 #include "core/support_folder.h"
@@ -88,6 +89,8 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   QApplication app(argc, argv);
   // What the first screen does not show waits until it is painted.
   quorindal::holdUntilFirstFrame();
+  // Memory freed after the start, an unlock or a closed screen goes back to the system.
+  quorindal::FreedMemoryReturner freedMemory;
   QApplication::setApplicationName("quorindal");
   QApplication::setApplicationDisplayName("Quorindal");
   QApplication::setApplicationVersion(QUORINDAL_VERSION);
