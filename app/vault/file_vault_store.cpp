@@ -18,10 +18,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <coroutine>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <coroutine>
 #include <exception>
 
 namespace quorindal {

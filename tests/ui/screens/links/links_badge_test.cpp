@@ -2,12 +2,12 @@
 // menus, and the host menu's "Link to the current session".
 
 #include "ui/screens/links/links_badge.h"
+#include "ui/screens/links/link_outcome_text.h"
 #include "ui/screens/links/link_sheet.h"
 #include "ui/screens/links/links_fixture.h"
 #include "ui/screens/session/session_context_menu.h"
 #include "ui/screens/session/session_view.h"
 #include "ui/screens/session/session_view_menu.h"
-#include "ui/screens/links/link_outcome_text.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_icon_button.h"
 #include "ui/widgets/vo_menu.h"
