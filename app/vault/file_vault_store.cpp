@@ -76,10 +76,7 @@ void writeDurably(int fd, const QString& path, const VaultDocument& document) {
     ::close(fd);
     throw;
   }
-  if (::close(fd) != 0) {
-    throw FileSystemException(QStringLiteral("cannot write vault file (") + storeSystemReason() + QLatin1Char(')'),
-                              path);
-  }
+  if (::close(fd) != 0) fail(storeSystemReason());
 }
 
 void removeIfPresent(const QString& path) {
