@@ -1,8 +1,9 @@
 // Signing in on loopback (prelogin, Argon2id, login, the first sync of an empty vault) beside
 // Argon2id alone, and the first sync of 10,000 records into an empty device: its time, the
 // longest the event loop went without turning, the heap it kept and the most it held at once,
-// beside the size of the records' plain JSON. The fake server answers from the same event loop,
-// so its own work counts in the stalls.
+// beside the size of the records' plain JSON, and where the kept heap is (the opened records, the
+// sealed rows, the rest). The fake server answers from the same event loop, so its own work
+// counts in the stalls.
 #include "api/account_service_impl.h"
 #include "bench_support.h"
 #include "core/crypto/kdf.h"
@@ -111,7 +112,11 @@ void BM_FirstSyncOf10000Records(benchmark::State& state) {
   long long heap = 0;
   long long peak = 0;
   long long plain = 0;
+  long long records = 0;
+  long long rows = 0;
+  long long rest = 0;
   double syncMs = 0;
+  double syncCpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto next = device(server);
@@ -137,8 +142,10 @@ void BM_FirstSyncOf10000Records(benchmark::State& state) {
     bench::run(service.signIn(kEmail, kPassword));
     QElapsedTimer syncing;
     syncing.start();
+    const double cpuBefore = bench::processCpuSeconds();
     bench::run(service.syncNow());
     const qint64 synced = syncing.elapsed();
+    syncCpuMs = std::max(syncCpuMs, (bench::processCpuSeconds() - cpuBefore) * 1000);
     state.PauseTiming();
     ticker.stop();
     stall = std::max(stall, longest);
@@ -146,15 +153,30 @@ void BM_FirstSyncOf10000Records(benchmark::State& state) {
     heap = std::max(heap, after - heapBefore);
     peak = std::max(peak, std::max(highest, after) - heapBefore);
     syncMs = std::max(syncMs, double(synced));
-    plain = decryptedSize(next->engine->localVault());
-    if (next->engine->localVault().all(VaultItemType::host).size() != 10000) state.SkipWithError("records missing");
+    LocalVault& vault = next->engine->localVault();
+    plain = decryptedSize(vault);
+    if (vault.all(VaultItemType::host).size() != 10000) state.SkipWithError("records missing");
+    // Where the kept heap is: the opened records go with a lock, the sealed rows with the
+    // document; the rest is the engine's and the account's own.
+    bench::run(vault.lock());
+    const long long locked = test::heapBytesInUse();
+    bench::run(vault.wipeDevice());
+    const long long wiped = test::heapBytesInUse();
+    records = after - locked;
+    rows = locked - wiped;
+    rest = wiped - heapBefore;
     next.reset();
     state.ResumeTiming();
   }
   state.counters["sync_alone_ms"] = syncMs;
+  state.counters["sync_alone_cpu_ms"] = syncCpuMs;
   state.counters["longest_loop_stall_ms"] = double(stall);
   state.counters["decrypted_MB"] = double(plain) / 1e6;
   state.counters["heap_growth_MB"] = double(heap) / 1e6;
+  state.counters["heap_over_decrypted"] = plain ? double(heap) / double(plain) : 0;
+  state.counters["kept_records_MB"] = double(records) / 1e6;
+  state.counters["kept_rows_MB"] = double(rows) / 1e6;
+  state.counters["kept_rest_MB"] = double(rest) / 1e6;
   state.counters["heap_peak_growth_MB"] = double(peak) / 1e6;
   state.counters["peak_over_decrypted"] = plain ? double(peak) / double(plain) : 0;
 }
