@@ -47,7 +47,7 @@ VaultDocument sealedVault(int count) {
                            {"port", 22},
                            {"username", "deploy"},
                            {"tags", {"production", "eu-west"}}}}};
-    StoredItem item = StoredItem::local(id, sealJson(vaultKey, record, SealAad::item(id)));
+    StoredItem item = StoredItem::local(id, sealJsonToBlob(vaultKey, record, SealAad::item(id)));
     item.revision = i;
     item.baseRevision = i;
     item.dirty = false;

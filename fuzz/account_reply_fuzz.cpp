@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const VaultPage page = parseVaultPage(value);
     check(page.items.size() <= kMaxVaultPageItems);
-    for (const RemoteRow& row : page.items) {
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+      const RemoteRow& row = page.items[i];
       check(!row.id.isEmpty() && row.id.size() <= kMaxRowIdLength && row.revision >= 0);
+      // A blob is kept so that it goes out again as the very text that came.
+      if (row.blob) check(row.blob->text() == value["items"][size_t(i)]["blob"].get_ref<const std::string&>());
     }
   } catch (const AccountException&) {
   }

@@ -35,9 +35,11 @@ RemoteRow rowOf(const Json& item, const QString& id) {
   row.id = id;
   row.revision = *number;
   row.deleted = wireFlag(item, "deleted");
-  row.blob = jsonText(item, "blob", kMaxBlobLength);
-  if (const Json* blob = memberOf(item, "blob"); blob && blob->is_string() && !row.blob)
-    throw malformed("blob too long");
+  if (const Json* blob = memberOf(item, "blob"); blob && blob->is_string()) {
+    const std::string& text = blob->get_ref<const std::string&>();
+    if (qsizetype(text.size()) > kMaxBlobLength) throw malformed("blob too long");
+    row.blob = SealedBlob::fromText(text);
+  }
   return row;
 }
 

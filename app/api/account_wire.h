@@ -7,6 +7,7 @@
 #include "api/account_exception.h"
 #include "api/account_types.h"
 #include "core/json.h"
+#include "core/sealed_blob.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,7 +31,7 @@ struct RemoteRow {
   QString id;
   qint64 revision = 0;
   bool deleted = false;
-  std::optional<QString> blob;
+  std::optional<SealedBlob> blob;
 };
 
 struct VaultPage {

@@ -218,12 +218,11 @@ void SyncEngine::keepConflictCopy(Run& run, const Json& loser) {
   const VaultItemPtr copy = VaultItemCopies::withIdAndLabel(
       *record, id, label ? std::optional<QString>(*label + conflictSuffix_) : std::nullopt);
   VaultDocument& document = still(run);
-  const QString blob = vault_.sealRowMap(id, VaultItemCodec::encode(*copy));
-  document.items.insert(id, StoredItem::local(id, blob));
+  document.items.insert(id, StoredItem::local(id, vault_.sealRowMap(id, VaultItemCodec::encode(*copy))));
   run.touched.append(id);
 }
 
-std::optional<Json> SyncEngine::openOrNull(const QString& id, const std::optional<QString>& blob) {
+std::optional<Json> SyncEngine::openOrNull(const QString& id, const std::optional<SealedBlob>& blob) {
   if (!blob) return std::nullopt;
   // Without the key nothing can be judged: the run stops rather than call the row unreadable.
   try {
@@ -257,7 +256,7 @@ QCoro::Task<bool> SyncEngine::push(Run& run, QStringList ids) {
     for (qsizetype i = start; i < std::min<qsizetype>(start + kBatchSize, outgoing.size()); ++i) {
       const StoredItem& row = outgoing[i];
       Json item{{"id", row.id.toStdString()}, {"base_revision", row.baseRevision}, {"deleted", row.deleted}};
-      if (!row.deleted) item["blob"] = row.blob.value_or(QString()).toStdString();
+      if (!row.deleted) item["blob"] = row.blob ? row.blob->text() : std::string();
       items.push_back(std::move(item));
     }
     QCoro::Task<Json> sending = api_.post(QStringLiteral("/vault/items"), Json{{"items", items}}, true);

@@ -47,7 +47,7 @@ class SyncEngine {
   bool applyRemote(Run& run, const RemoteRow& remote);
   void resolveConflict(Run& run, StoredItem& row, const RemoteRow& remote);
   void keepConflictCopy(Run& run, const Json& loser);
-  std::optional<Json> openOrNull(const QString& id, const std::optional<QString>& blob);
+  std::optional<Json> openOrNull(const QString& id, const std::optional<SealedBlob>& blob);
   VaultDocument& still(const Run& run);
 
   ApiClient& api_;

@@ -3,19 +3,21 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <utility>
-#include <vector>
 
 namespace quorindal {
 
 // A map from text keys that iterates in insertion order; replacing a value keeps its place.
-// Pointers returned by find() stay valid until the next insert or remove.
+// Pointers returned by find() stay valid until the next remove. The entries sit in a deque: a
+// vault's rows and records grow by thousands at a sync, and a vector would keep up to as many
+// again in spare capacity (and hold both copies while it grows).
 template <class V>
 class InsertionOrderedMap {
  public:
   using Entry = std::pair<QString, V>;
-  using const_iterator = typename std::vector<Entry>::const_iterator;
-  using iterator = typename std::vector<Entry>::iterator;
+  using const_iterator = typename std::deque<Entry>::const_iterator;
+  using iterator = typename std::deque<Entry>::iterator;
 
   qsizetype size() const { return static_cast<qsizetype>(entries_.size()); }
   bool isEmpty() const { return entries_.empty(); }
@@ -59,10 +61,7 @@ class InsertionOrderedMap {
     index_.clear();
   }
 
-  void reserve(qsizetype size) {
-    entries_.reserve(static_cast<size_t>(size));
-    index_.reserve(size);
-  }
+  void reserve(qsizetype size) { index_.reserve(size); }
 
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
@@ -80,7 +79,7 @@ class InsertionOrderedMap {
   }
 
  private:
-  std::vector<Entry> entries_;
+  std::deque<Entry> entries_;
   QHash<QString, size_t> index_;
 };
 

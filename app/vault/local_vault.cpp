@@ -238,7 +238,7 @@ namespace {
 
 struct SealedRow {
   QString id;
-  QString blob;
+  SealedBlob blob;
 };
 
 struct OpenedRow {
@@ -366,7 +366,7 @@ QCoro::Task<bool> LocalVault::migrateLegacyIds(QStringList legacy) {
   cached.reserve(cache_.size());
   for (const auto& [id, item] : cache_) cached.append(item);
   const IdRemapResult result = VaultIdMigration::remap(cached);
-  QList<std::pair<VaultItemPtr, QString>> rewritten;
+  QList<std::pair<VaultItemPtr, SealedBlob>> rewritten;
   for (const VaultItemPtr& item : result.items) {
     if (result.changedIds.contains(item->id())) rewritten.append({item, sealRow(*item)});
   }
@@ -489,12 +489,12 @@ VaultItemPtr LocalVault::byId(VaultItemType type, const QString& id) const {
   return *item;
 }
 
-QString LocalVault::sealRow(const VaultItem& item) const {
+SealedBlob LocalVault::sealRow(const VaultItem& item) const {
   if (vaultKey_.isEmpty()) throw VaultException("locked");
-  return sealJson(vaultKey_, VaultItemCodec::encode(item), SealAad::item(item.id()));
+  return sealJsonToBlob(vaultKey_, VaultItemCodec::encode(item), SealAad::item(item.id()));
 }
 
-void LocalVault::putSealed(const VaultItemPtr& item, QString blob) {
+void LocalVault::putSealed(const VaultItemPtr& item, SealedBlob blob) {
   VaultDocument& document = requireDocument();
   if (StoredItem* row = document.items.find(item->id())) {
     row->blob = std::move(blob);

@@ -135,8 +135,8 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<Json> openEnvelope(QString id, QString blob);
   // The same without a wait, for merges that must not let an edit in between. Both throw
   // VaultException "locked" without the key; opening throws SealException for a bad blob.
-  QString sealRowMap(const QString& id, const Json& map) const;
-  Json openRowMap(const QString& id, const QString& blob) const;
+  SealedBlob sealRowMap(const QString& id, const Json& map) const;
+  Json openRowMap(const QString& id, const SealedBlob& blob) const;
   // The rows' changes reach the records, then the document is saved: every row, or only the
   // rows named (added, changed or removed ones).
   QCoro::Task<void> commitRows();
@@ -181,8 +181,8 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<bool> migrateLegacyIds(QStringList legacy);
   // Seals and stores a record as it is, without saving, stamping or counting.
   void put(const VaultItemPtr& item);
-  QString sealRow(const VaultItem& item) const;
-  void putSealed(const VaultItemPtr& item, QString blob);
+  SealedBlob sealRow(const VaultItem& item) const;
+  void putSealed(const VaultItemPtr& item, SealedBlob blob);
   VaultItemPtr withLocalState(VaultItemPtr item) const;
   void forgetLocalState(const QString& id);
   void lockNow();

@@ -18,11 +18,11 @@ QCoro::Task<Json> LocalVault::openEnvelope(QString id, QString blob) {
   co_return openJson(requireKey(), blob, SealAad::item(id));
 }
 
-QString LocalVault::sealRowMap(const QString& id, const Json& map) const {
-  return sealJson(requireKey(), map, SealAad::item(id));
+SealedBlob LocalVault::sealRowMap(const QString& id, const Json& map) const {
+  return sealJsonToBlob(requireKey(), map, SealAad::item(id));
 }
 
-Json LocalVault::openRowMap(const QString& id, const QString& blob) const {
+Json LocalVault::openRowMap(const QString& id, const SealedBlob& blob) const {
   return openJson(requireKey(), blob, SealAad::item(id));
 }
 
@@ -82,12 +82,12 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
 
   try {
     const bool rekey = !old.isEmpty() && !constantTimeEquals(old, newKey);
-    QHash<QString, QString> resealed;
+    QHash<QString, SealedBlob> resealed;
     if (rekey) {
       for (const auto& [id, row] : target.items) {
         if (row.deleted || !row.blob) continue;
         const Json map = openJson(old, *row.blob, SealAad::item(id));
-        resealed.insert(id, sealJson(newKey, map, SealAad::item(id)));
+        resealed.insert(id, sealJsonToBlob(newKey, map, SealAad::item(id)));
       }
     }
 

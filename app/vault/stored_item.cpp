@@ -13,7 +13,7 @@ const Json& itemField(const Json& map, const char* key) {
 
 }  // namespace
 
-StoredItem StoredItem::local(QString id, QString blob) {
+StoredItem StoredItem::local(QString id, SealedBlob blob) {
   StoredItem item;
   item.id = std::move(id);
   item.blob = std::move(blob);
@@ -36,7 +36,7 @@ Json StoredItem::toJson() const {
   json["base_revision"] = baseRevision;
   json["deleted"] = deleted;
   json["dirty"] = dirty;
-  json["blob"] = blob ? Json(blob->toStdString()) : Json(nullptr);
+  json["blob"] = blob ? Json(blob->text()) : Json(nullptr);
   return json;
 }
 
@@ -51,7 +51,7 @@ StoredItem StoredItem::fromJson(const Json& map) {
   item.deleted = itemField(map, "deleted") == Json(true);
   item.dirty = itemField(map, "dirty") == Json(true);
   const Json& blob = itemField(map, "blob");
-  if (blob.is_string()) item.blob = QString::fromStdString(blob.get<std::string>());
+  if (blob.is_string()) item.blob = SealedBlob::fromText(blob.get_ref<const std::string&>());
   return item;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/sealed_blob.h"
 
 #include <QString>
 
@@ -12,14 +13,14 @@ namespace quorindal {
 // engine update its fields in place.
 struct StoredItem {
   QString id;
-  qint64 revision = 0;          // the server's revision of this row; 0 = never seen there
-  qint64 baseRevision = 0;      // the server revision the local content builds on
-  bool deleted = false;         // tombstone
-  bool dirty = false;           // local changes not pushed yet
-  std::optional<QString> blob;  // sealed under SealAad::item(id); none for a tombstone
+  qint64 revision = 0;             // the server's revision of this row; 0 = never seen there
+  qint64 baseRevision = 0;         // the server revision the local content builds on
+  bool deleted = false;            // tombstone
+  bool dirty = false;              // local changes not pushed yet
+  std::optional<SealedBlob> blob;  // sealed under SealAad::item(id); none for a tombstone
 
   // A row made on this device: never on the server, waiting to be pushed.
-  static StoredItem local(QString id, QString blob);
+  static StoredItem local(QString id, SealedBlob blob);
   static StoredItem tombstone(QString id);
 
   Json toJson() const;

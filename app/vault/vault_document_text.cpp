@@ -5,7 +5,7 @@
 namespace quorindal {
 namespace {
 
-// A JSON string; the common case (ids and base64 blobs) needs no escaping at all.
+// A JSON string; the common case (ids) needs no escaping at all.
 void appendString(std::string& out, const QString& value) {
   const std::string utf8 = value.toStdString();
   for (const char c : utf8) {
@@ -30,7 +30,7 @@ void appendRow(std::string& out, const StoredItem& row) {
   out += row.dirty ? ",\"dirty\":true" : ",\"dirty\":false";
   out += ",\"blob\":";
   if (row.blob) {
-    appendString(out, *row.blob);
+    row.blob->appendJsonString(out);
   } else {
     out += "null";
   }

@@ -24,7 +24,7 @@ QByteArray openWrappedVaultKey(const QByteArray& key, const QString& blob, const
   return opened;
 }
 
-VaultItemPtr decodeRow(const QByteArray& key, const QString& id, const QString& blob) {
+VaultItemPtr decodeRow(const QByteArray& key, const QString& id, const SealedBlob& blob) {
   try {
     return VaultItemCodec::decode(id, openJson(key, blob, SealAad::item(id)));
   } catch (const std::bad_alloc&) {
@@ -34,7 +34,10 @@ VaultItemPtr decodeRow(const QByteArray& key, const QString& id, const QString& 
   }
 }
 
-bool opensUnder(const QByteArray& key, const QString& blob, const QString& context) {
+namespace {
+
+template <class Blob>
+bool opens(const QByteArray& key, const Blob& blob, const QString& context) {
   try {
     QByteArray plain = open(key, blob, context);
     zeroBytes(plain);
@@ -42,6 +45,16 @@ bool opensUnder(const QByteArray& key, const QString& blob, const QString& conte
   } catch (const SealException&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool opensUnder(const QByteArray& key, const QString& blob, const QString& context) {
+  return opens(key, blob, context);
+}
+
+bool opensUnder(const QByteArray& key, const SealedBlob& blob, const QString& context) {
+  return opens(key, blob, context);
 }
 
 }  // namespace quorindal

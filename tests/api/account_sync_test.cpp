@@ -2,9 +2,12 @@
 
 #include "account_fixture.h"
 
+#include "core/sealed_blob.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_ids.h"
 #include "vault/vault_items.h"
+
+#include <QFile>
 
 namespace quorindal::test {
 namespace {
@@ -163,6 +166,50 @@ TEST_F(AccountSyncTest, AnEmptyPageThatSaysMoreFollowsEndsThePull) {
   sync(*a);
   EXPECT_EQ(a->account().syncStatus().value(), SyncStatus::idle);
   EXPECT_LE(server.count("GET", "/vault/items"), 4);
+}
+
+// The server receives each row's blob as the vault file holds it, byte for byte: sealed records
+// as written, and rows that are not canonical base64 as they were read. The other device keeps
+// them so too.
+TEST_F(AccountSyncTest, EveryBlobTravelsAsTheTextOfTheVaultFile) {
+  a = makeDevice();
+  addHost(*a, QStringLiteral("web"));
+  addHost(*a, QStringLiteral("db"));
+  const char* odd[] = {"AWhvc3R=", "AWhvc3Q", "not base64 at all!", "caf\u00e9"};
+  for (const char* text : odd) {
+    const QString id = a->vault().newId();
+    a->vault().document()->items.insert(id, StoredItem::local(id, SealedBlob::fromText(text)));
+  }
+  runTask(a->vault().saveDocument());
+  const auto fileRows = [](AccountDevice_& device) {
+    QFile file(device.dir.root() + QStringLiteral("/data/quorindal/vault.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const Json document = Json::parse(file.readAll().toStdString());
+    QMap<QString, std::string> blobs;
+    for (const Json& row : document["items"]) {
+      if (row["blob"].is_string())
+        blobs.insert(QString::fromStdString(row["id"].get<std::string>()), row["blob"].get<std::string>());
+    }
+    return blobs;
+  };
+  const QMap<QString, std::string> written = fileRows(*a);
+  ASSERT_EQ(written.size(), 6);
+
+  server.clearRequests();
+  registerAndVerify(*a);
+  QMap<QString, std::string> sent;
+  for (const auto& request : server.requestsTo("POST", "/vault/items")) {
+    for (const Json& item : request.body["items"])
+      sent.insert(QString::fromStdString(item["id"].get<std::string>()), item["blob"].get<std::string>());
+  }
+  const QMap<QString, std::string> after = fileRows(*a);
+  for (const QString& id : written.keys()) EXPECT_EQ(after.value(id), written.value(id)) << id.toStdString();
+  EXPECT_EQ(sent, after);
+
+  b = makeDevice();
+  signIn(*b);
+  const QMap<QString, std::string> pulled = fileRows(*b);
+  for (const QString& id : after.keys()) EXPECT_EQ(pulled.value(id), after.value(id)) << id.toStdString();
 }
 
 // B pushes while A's push is under way: A's cursor must not jump over B's row.

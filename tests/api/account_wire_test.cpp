@@ -64,5 +64,23 @@ TEST(AccountWireTest, MalformedOrOversizedVaultAnswersAreProtocolFailures) {
   EXPECT_TRUE(parseVaultPage(Json::parse(R"({"items":null})")).items.isEmpty());
 }
 
+// A row's blob is kept to go out again as the very text that came, whatever it is, up to a bound.
+TEST(AccountWireTest, AVaultRowsBlobKeepsItsTextUpToTheBound) {
+  const VaultPage page = parseVaultPage(Json::parse(R"({"items":[{"id":"a","revision":1,"blob":"AQID"},)"
+                                                    R"({"id":"b","revision":2,"blob":"AQI"},)"
+                                                    R"({"id":"c","revision":3,"blob":7}]})"));
+  ASSERT_EQ(page.items.size(), 3);
+  EXPECT_EQ(page.items[0].blob, "AQID");
+  EXPECT_EQ(page.items[1].blob, "AQI");
+  EXPECT_FALSE(page.items[2].blob);
+
+  const auto pageWithBlobOf = [](qsizetype length) {
+    return Json{
+        {"items", Json::array({Json{{"id", "a"}, {"revision", 1}, {"blob", std::string(size_t(length), 'A')}}})}};
+  };
+  EXPECT_EQ(parseVaultPage(pageWithBlobOf(kMaxBlobLength)).items[0].blob->text().size(), size_t(kMaxBlobLength));
+  EXPECT_THROW(parseVaultPage(pageWithBlobOf(kMaxBlobLength + 1)), AccountException);
+}
+
 }  // namespace
 }  // namespace quorindal::test

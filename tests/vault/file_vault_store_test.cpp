@@ -20,7 +20,7 @@ namespace {
 
 VaultDocument sampleDocument(const QString& blob = "AWhvc3Q=") {
   VaultDocument document(KdfParams::forMasterPassword(), "c2FsdHNhbHRzYWx0c2FsdA==", "AXdyYXBwZWQ=");
-  document.items.insert("h1", StoredItem::local("h1", blob));
+  document.items.insert("h1", StoredItem::local("h1", SealedBlob::fromText(blob)));
   document.lastConnectedAt.insert("h1", Timestamp::fromMicros(1740821400000000));
   return document;
 }
@@ -204,7 +204,7 @@ VaultDocument largeDocument(const QString& blob) {
   VaultDocument document = sampleDocument(blob);
   for (qsizetype i = 0; i < FileVaultStore::kRowsWrittenAside; ++i) {
     const QString id = QStringLiteral("row-%1").arg(i);
-    document.items.insert(id, StoredItem::local(id, blob));
+    document.items.insert(id, StoredItem::local(id, SealedBlob::fromText(blob)));
   }
   return document;
 }

@@ -211,7 +211,7 @@ TEST_F(LocalVaultSyncTest, EnvelopesAndCommittedRows) {
   }
 
   // The sync engine writes a pulled row in place, then commits.
-  StoredItem pulled = StoredItem::local(id, blob);
+  StoredItem pulled = StoredItem::local(id, SealedBlob::fromText(blob));
   pulled.revision = 9;
   pulled.dirty = false;
   vault->document()->items.insert(id, pulled);

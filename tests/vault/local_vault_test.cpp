@@ -236,7 +236,8 @@ TEST_F(LocalVaultTest, DamagedRowsAreSkippedAndKeptWhileTheRestLoads) {
         {"00000000-0000-4000-8000-000000000006", sealJson(key, Json{{"type", "host"}, {"data", Json::object()}},
                                                           SealAad::item("00000000-0000-4000-8000-000000000099"))},
     };
-    for (const Damage& damage : damages) document.items.insert(damage.id, StoredItem::local(damage.id, damage.blob));
+    for (const Damage& damage : damages)
+      document.items.insert(damage.id, StoredItem::local(damage.id, SealedBlob::fromText(damage.blob)));
     writeDocument(document);
 
     restart();
@@ -251,7 +252,7 @@ TEST_F(LocalVaultTest, DamagedRowsAreSkippedAndKeptWhileTheRestLoads) {
       SCOPED_TRACE(damage.id);
       const StoredItem* row = after.items.find(damage.id);
       ASSERT_NE(row, nullptr);
-      EXPECT_EQ(row->blob, damage.blob);
+      EXPECT_EQ(row->blob, damage.blob.toStdString());
     }
   }
 }
@@ -388,8 +389,8 @@ TEST_F(LocalVaultTest, UnlockMovesLegacyIdsAndEverythingThatPointsAtThem) {
   const QByteArray key = vaultKey();
   VaultDocument document = readDocument();
   const auto store = [&document, &key](const VaultItem& item) {
-    document.items.insert(
-        item.id(), StoredItem::local(item.id(), sealJson(key, VaultItemCodec::encode(item), SealAad::item(item.id()))));
+    document.items.insert(item.id(), StoredItem::local(item.id(), sealJsonToBlob(key, VaultItemCodec::encode(item),
+                                                                                 SealAad::item(item.id()))));
   };
   const QString forwardId = "aaaaaaaa-bbbb-4ccc-8ddd-eeeeeeeeeeee";
   store(HostItem("h1", Timestamp::epoch(), {.label = "legacy", .address = "10.0.0.9"}));
@@ -437,11 +438,11 @@ TEST_F(LocalVaultTest, UnlockLeavesLegacyRowsThatDoNotOpenWhereTheyAre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VaultDocument document = readDocument();
-    document.items.insert("h2", StoredItem::local("h2", foreign));
+    document.items.insert("h2", StoredItem::local("h2", SealedBlob::fromText(foreign)));
     if (c.withOpenableLegacyRow) {
       const HostItem legacy("h1", Timestamp::epoch(), {.label = "legacy", .address = "10.0.0.9"});
       document.items.insert(
-          "h1", StoredItem::local("h1", sealJson(key, VaultItemCodec::encode(legacy), SealAad::item("h1"))));
+          "h1", StoredItem::local("h1", sealJsonToBlob(key, VaultItemCodec::encode(legacy), SealAad::item("h1"))));
     }
     writeDocument(document);
     restart();
@@ -451,7 +452,7 @@ TEST_F(LocalVaultTest, UnlockLeavesLegacyRowsThatDoNotOpenWhereTheyAre) {
 
     const VaultDocument after = readDocument();
     ASSERT_TRUE(after.items.contains("h2"));
-    EXPECT_EQ(after.items.find("h2")->blob, foreign);
+    EXPECT_EQ(after.items.find("h2")->blob, foreign.toStdString());
     EXPECT_FALSE(after.items.contains("h1"));
     EXPECT_EQ(vault->all(VaultItemType::host).size(), c.withOpenableLegacyRow ? 1 : 0);
     EXPECT_EQ(syncCalls, c.syncCalls);

@@ -16,7 +16,7 @@ VaultDocument fullDocument() {
   document.accountId = "acc-1";
   document.accountEmail = "ann@example.org";
   document.localDeviceKeys.insert("dk-1", "AWRldmljZQ==");
-  StoredItem host = StoredItem::local("h1", "AWhvc3Q=");
+  StoredItem host = StoredItem::local("h1", SealedBlob::fromText("AWhvc3Q="));
   host.revision = 7;
   host.baseRevision = 6;
   host.dirty = false;
@@ -187,7 +187,7 @@ TEST(VaultDocument, WrongTypesInRequiredValuesAreTypeFailures) {
 }
 
 TEST(StoredItem, TextFormHidesTheBlob) {
-  StoredItem item = StoredItem::local("h1", "AXNlY3JldA==");
+  StoredItem item = StoredItem::local("h1", SealedBlob::fromText("AXNlY3JldA=="));
   EXPECT_EQ(item.toString(), "StoredItem(h1, rev=0, base=0, deleted=false, dirty=true)");
   const StoredItem tombstone = StoredItem::tombstone("h2");
   EXPECT_FALSE(tombstone.blob);

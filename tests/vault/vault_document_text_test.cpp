@@ -16,7 +16,7 @@ TEST(VaultDocumentText, MatchesTheJsonDumpForEveryKindOfValue) {
   document.lastConnectedAt.insert("h1", Timestamp::fromMicros(1'700'000'000'000'000));
   document.lastPath.insert("items", HostPath("", "10.0.0.1", 2222));
 
-  StoredItem plain = StoredItem::local("5f0c3c1e-1111-4222-8333-444455556666", "AQID+/w=");
+  StoredItem plain = StoredItem::local("5f0c3c1e-1111-4222-8333-444455556666", SealedBlob::fromText("AQID+/w="));
   StoredItem pulled = plain;
   pulled.id = "pulled";
   pulled.revision = 9'007'199'254'740'993;
@@ -30,7 +30,7 @@ TEST(VaultDocumentText, MatchesTheJsonDumpForEveryKindOfValue) {
   for (const QString& id : odd) {
     StoredItem row = StoredItem::tombstone(id);
     document.items.insert(id, row);
-    StoredItem withOddBlob = StoredItem::local(id + "-blob", id);
+    StoredItem withOddBlob = StoredItem::local(id + "-blob", SealedBlob::fromText(id));
     document.items.insert(withOddBlob.id, withOddBlob);
   }
 
@@ -45,7 +45,7 @@ TEST(VaultDocumentText, ALargeVaultGoesOutInSmallPiecesThatMakeTheSameText) {
   VaultDocument document(KdfParams::forMasterPassword(), "c2FsdA==", "d3JhcHBlZA==");
   for (int i = 0; i < 2000; ++i) {
     const QString id = QStringLiteral("row-%1").arg(i);
-    document.items.insert(id, StoredItem::local(id, QString(400, QLatin1Char('A' + i % 26))));
+    document.items.insert(id, StoredItem::local(id, SealedBlob::fromText(QString(400, QLatin1Char('A' + i % 26)))));
   }
   std::string joined;
   size_t largest = 0;

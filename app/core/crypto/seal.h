@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/sealed_blob.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,14 +45,20 @@ inline constexpr qsizetype kSealMinimumLength = 1 + kSealNonceLength + kSealTagL
 // same one. A key that is not 32 bytes long is std::invalid_argument, never a SealException.
 QString seal(const QByteArray& key, const QByteArray& plaintext, const QString& context);
 
+// The same, kept as bytes: what a vault record's row holds.
+SealedBlob sealToBlob(const QByteArray& key, const QByteArray& plaintext, const QString& context);
+
 // The plaintext as a new array; the caller wipes it when it held a secret.
 QByteArray open(const QByteArray& key, const QString& blob, const QString& context);
+QByteArray open(const QByteArray& key, const SealedBlob& blob, const QString& context);
 
 // Seals the compact JSON text of the map.
 QString sealJson(const QByteArray& key, const Json& map, const QString& context);
+SealedBlob sealJsonToBlob(const QByteArray& key, const Json& map, const QString& context);
 
 // Opens a blob sealed by sealJson. Plaintext that is not UTF-8 JSON is "corrupted"; valid JSON
 // that is not an object is a Json::type_error. The decrypted bytes are wiped either way.
 Json openJson(const QByteArray& key, const QString& blob, const QString& context);
+Json openJson(const QByteArray& key, const SealedBlob& blob, const QString& context);
 
 }  // namespace quorindal

@@ -184,3 +184,29 @@ TEST(SealJson, RoundTripsAnObjectAndRefusesAnythingElse) {
   }
   EXPECT_EQ(sealCode([&] { openJson(kOtherKey, blob, SealAad::item("h1")); }), "wrong_key");
 }
+
+// A record's row keeps its blob as bytes: it must open exactly as the text it stands for, and a
+// text kept as it came (a peer's unpadded form) as before.
+TEST(SealToBlob, OpensAsItsTextDoes) {
+  for (int length = 0; length < 6; ++length) {
+    const QByteArray text(length, 'r');
+    const SealedBlob blob = sealToBlob(kKey, text, SealAad::item("r1"));
+    ASSERT_NE(blob.bytes(), nullptr);
+    EXPECT_EQ(open(kKey, blob, SealAad::item("r1")), text) << length;
+    EXPECT_EQ(open(kKey, blob.toQString(), SealAad::item("r1")), text) << length;
+    EXPECT_EQ(sealCode([&] { open(kKey, blob, SealAad::item("r2")); }), "wrong_key") << length;
+
+    QString unpadded = blob.toQString();
+    while (unpadded.endsWith('=')) unpadded.chop(1);
+    const SealedBlob asItCame = SealedBlob::fromText(unpadded);
+    EXPECT_EQ(asItCame.bytes() == nullptr, unpadded != blob.toQString()) << length;
+    EXPECT_EQ(open(kKey, asItCame, SealAad::item("r1")), text) << length;
+  }
+  const Json map = {{"type", "host"}, {"data", {{"label", "web"}}}};
+  EXPECT_EQ(openJson(kKey, sealJsonToBlob(kKey, map, SealAad::item("h1")), SealAad::item("h1")), map);
+  const std::pair<const char*, const char*> broken[] = {
+      {"AAAA", "corrupted"}, {"not base64 at all!", "corrupted"}, {"", "corrupted"}};
+  for (const auto& [text, code] : broken) {
+    EXPECT_EQ(sealCode([&] { open(kKey, SealedBlob::fromText(text), SealAad::item("h1")); }), code) << text;
+  }
+}

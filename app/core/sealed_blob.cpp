@@ -1,0 +1,126 @@
+#include "core/sealed_blob.h"
+
+#include "core/json.h"
+
+#include <array>
+
+namespace quorindal {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// By table: opening ten thousand records spent much of its time decoding with Qt's or
+// libsodium's decoders, several times slower.
+const std::array<qint8, 256>& decodingTable() {
+  static const auto table = [] {
+    std::array<qint8, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<qint8>(i);
+    return values;
+  }();
+  return table;
+}
+
+bool plainJsonText(std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
+  const auto& table = decodingTable();
+  const qsizetype size = qsizetype(text.size());
+  if (size == 0 || size % 4 != 0) return std::nullopt;
+  const qsizetype padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  qsizetype written = 0;
+  for (qsizetype i = 0; i < size; i += 4) {
+    const bool last = i + 4 == size;
+    const int a = table[in[i]], b = table[in[i + 1]];
+    const int c = last && padding == 2 ? 0 : table[in[i + 2]];
+    const int d = last && padding >= 1 ? 0 : table[in[i + 3]];
+    if ((a | b | c | d) < 0) return std::nullopt;
+    const unsigned value = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+    // Bits the padding drops must be zero, else two texts would stand for the same bytes.
+    if (last && padding == 2 && (value & 0xffff) != 0) return std::nullopt;
+    if (last && padding == 1 && (value & 0xff) != 0) return std::nullopt;
+    const unsigned char three[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value)};
+    const qsizetype take = last ? 3 - padding : 3;
+    for (qsizetype k = 0; k < take; ++k) to[written++] = three[k];
+  }
+  return out;
+}
+
+void appendBase64(std::string& out, const QByteArray& bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype size = bytes.size();
+  const size_t start = out.size();
+  out.resize(start + size_t((size + 2) / 3 * 4));
+  char* to = out.data() + start;
+  qsizetype i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const unsigned value = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | unsigned(in[i + 2]);
+    *to++ = kAlphabet[value >> 18];
+    *to++ = kAlphabet[(value >> 12) & 63];
+    *to++ = kAlphabet[(value >> 6) & 63];
+    *to++ = kAlphabet[value & 63];
+  }
+  if (i < size) {
+    const bool two = i + 1 < size;
+    const unsigned value = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
+    *to++ = kAlphabet[value >> 18];
+    *to++ = kAlphabet[(value >> 12) & 63];
+    *to++ = two ? kAlphabet[(value >> 6) & 63] : '=';
+    *to++ = '=';
+  }
+}
+
+SealedBlob SealedBlob::fromBytes(QByteArray sealed) {
+  SealedBlob blob;
+  blob.data_ = std::move(sealed);
+  blob.decoded_ = true;
+  return blob;
+}
+
+SealedBlob SealedBlob::fromText(std::string_view text) {
+  if (std::optional<QByteArray> bytes = decodeCanonicalBase64(text)) return fromBytes(std::move(*bytes));
+  SealedBlob blob;
+  blob.data_ = QByteArray(text.data(), qsizetype(text.size()));
+  return blob;
+}
+
+SealedBlob SealedBlob::fromText(const QString& text) { return fromText(std::string_view(text.toStdString())); }
+
+std::string SealedBlob::text() const {
+  if (!decoded_) return data_.toStdString();
+  std::string out;
+  appendBase64(out, data_);
+  return out;
+}
+
+QString SealedBlob::toQString() const { return decoded_ ? QString::fromLatin1(data_.toBase64()) : QString::fromUtf8(data_); }
+
+void SealedBlob::appendJsonString(std::string& out) const {
+  if (decoded_) {
+    out += '"';
+    appendBase64(out, data_);
+    out += '"';
+    return;
+  }
+  const std::string_view text(data_.constData(), size_t(data_.size()));
+  if (!plainJsonText(text)) {
+    out += Json(std::string(text)).dump();
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+}  // namespace quorindal
