@@ -104,7 +104,9 @@ std::string SealedBlob::text() const {
   return out;
 }
 
-QString SealedBlob::toQString() const { return decoded_ ? QString::fromLatin1(data_.toBase64()) : QString::fromUtf8(data_); }
+QString SealedBlob::toQString() const {
+  return decoded_ ? QString::fromLatin1(data_.toBase64()) : QString::fromUtf8(data_);
+}
 
 void SealedBlob::appendJsonString(std::string& out) const {
   if (decoded_) {

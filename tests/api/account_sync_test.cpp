@@ -176,9 +176,11 @@ TEST_F(AccountSyncTest, EveryBlobTravelsAsTheTextOfTheVaultFile) {
   addHost(*a, QStringLiteral("web"));
   addHost(*a, QStringLiteral("db"));
   const char* odd[] = {"AWhvc3R=", "AWhvc3Q", "not base64 at all!", "caf\u00e9"};
+  QMap<QString, std::string> oddRows;
   for (const char* text : odd) {
     const QString id = a->vault().newId();
     a->vault().document()->items.insert(id, StoredItem::local(id, SealedBlob::fromText(text)));
+    oddRows.insert(id, text);
   }
   runTask(a->vault().saveDocument());
   const auto fileRows = [](AccountDevice_& device) {
@@ -194,6 +196,7 @@ TEST_F(AccountSyncTest, EveryBlobTravelsAsTheTextOfTheVaultFile) {
   };
   const QMap<QString, std::string> written = fileRows(*a);
   ASSERT_EQ(written.size(), 6);
+  for (const QString& id : oddRows.keys()) EXPECT_EQ(written.value(id), oddRows.value(id));
 
   server.clearRequests();
   registerAndVerify(*a);
