@@ -83,8 +83,10 @@ void appendBase64(std::string& out, const QByteArray& bytes) {
 
 SealedBlob SealedBlob::fromBytes(QByteArray sealed) {
   SealedBlob blob;
+  // No bytes have the empty text, which is no base64 of anything: kept as that text, so that
+  // equal texts stay equal blobs.
+  blob.decoded_ = !sealed.isEmpty();
   blob.data_ = std::move(sealed);
-  blob.decoded_ = true;
   return blob;
 }
 

@@ -50,11 +50,11 @@ TEST(SealedBlob, BytesOfEveryLengthTravelAsQtsBase64AndBack) {
     for (int i = 0; i < length; ++i) bytes[i] = char((i * 53 + length * 7) & 0xff);
     const SealedBlob blob = SealedBlob::fromBytes(bytes);
     EXPECT_EQ(blob.text(), bytes.toBase64().toStdString()) << length;
-    if (length == 0) continue;  // the empty text is no base64 of anything
     const SealedBlob read = SealedBlob::fromText(blob.text());
+    EXPECT_EQ(read, blob) << length;
+    if (length == 0) continue;  // the empty text is no base64 of anything
     ASSERT_NE(read.bytes(), nullptr) << length;
     EXPECT_EQ(*read.bytes(), bytes) << length;
-    EXPECT_EQ(read, blob) << length;
   }
 }
 
