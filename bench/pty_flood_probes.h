@@ -8,10 +8,10 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
-#include <optional>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>

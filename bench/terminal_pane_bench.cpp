@@ -180,6 +180,7 @@ struct CatRun {
   double longestStall = 0;
   double longestBusy = 0;
   int pauses = 0;  // times the emulator's backlog stopped the reader
+  double pausedSeconds = 0;
 
   double onCpu() const { return cat.runSeconds / catSeconds; }
   double waiting() const { return cat.waitSeconds / catSeconds; }
@@ -407,6 +408,7 @@ enum class Stage { bare, reader, parsed, painted };
 // `cat` of the file read by the process's own reader thread; done when `expected` bytes came
 // (after `parse`, when the emulator holds them).
 CatRun readerRun(CatSpawner& spawner, qint64 expected, bool parse) {
+  const double cpuBefore = bench::processCpuSeconds();
   QElapsedTimer clock;
   clock.start();
   std::shared_ptr<PtyProcess> process = spawner.start(80, spawner.shell(), 24);
@@ -419,9 +421,14 @@ CatRun readerRun(CatSpawner& spawner, qint64 expected, bool parse) {
   std::atomic<qint64> got = 0;
   std::atomic<qint64> allAt = -1;
   std::atomic<int> pauses = 0;
+  std::atomic<qint64> pausedAt = -1;
+  std::atomic<qint64> pausedFor = 0;
   process->setOutputSink([&](QByteArrayView block) {
     const bool open = parse ? terminal.add(block) : true;
-    if (!open) ++pauses;
+    if (!open) {
+      ++pauses;
+      pausedAt = clock.nsecsElapsed();
+    }
     if ((got += block.size()) >= expected && allAt < 0) {
       allAt = clock.nsecsElapsed();
       QMetaObject::invokeMethod(
@@ -429,7 +436,12 @@ CatRun readerRun(CatSpawner& spawner, qint64 expected, bool parse) {
     }
     return open;
   });
-  if (parse) terminal.setReadyForMoreCall(process->outputResumer());
+  if (parse) {
+    terminal.setReadyForMoreCall([&, resume = process->outputResumer()] {
+      if (const qint64 at = pausedAt.exchange(-1); at >= 0) pausedFor += clock.nsecsElapsed() - at;
+      resume();
+    });
+  }
   QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
   if (!process->hasExited()) loop.exec();
   CatRun run;
@@ -442,9 +454,11 @@ CatRun readerRun(CatSpawner& spawner, qint64 expected, bool parse) {
       run.seconds = double(clock.nsecsElapsed()) / 1e9;
     }
   }
+  run.oursCpuSeconds = bench::processCpuSeconds() - cpuBefore;
   // `cat` is reaped before the next run.
   while (!process->hasExited()) loop.exec();
   run.pauses = pauses;
+  run.pausedSeconds = double(pausedFor) / 1e9;
   terminal.setReadyForMoreCall(nullptr);
   process->setOutputSink(nullptr);
   if (cat) {
@@ -469,6 +483,7 @@ void BM_CatFloodStages(benchmark::State& state) {
   const std::vector<Stage> stages{Stage::bare, Stage::reader, Stage::parsed, Stage::painted};
   std::map<Stage, std::vector<double>> ratios;
   std::map<Stage, std::vector<double>> onCpu;
+  std::map<Stage, std::vector<double>> oursCpu;  // ms per MiB
   int round = 0;
   const double loadBefore = bench::loadAverage();
   for (auto _ : state) {
@@ -499,14 +514,17 @@ void BM_CatFloodStages(benchmark::State& state) {
     for (const Stage stage : stages) {
       ratios[stage].push_back(runs[Stage::bare].seconds / runs[stage].seconds);
       onCpu[stage].push_back(runs[stage].onCpu());
+      oursCpu[stage].push_back(runs[stage].oursCpuSeconds * 1000 / (double(kFloodBytes) / (1024 * 1024)));
     }
     std::fprintf(stderr,
                  "round %d: bare %.3f s; of bare: reader %.3f, parsed %.3f, painted %.3f; cat on a processor "
-                 "%.2f / %.2f / %.2f / %.2f; the parser's backlog stopped the reader %d times; load %.1f\n",
+                 "%.2f / %.2f / %.2f / %.2f; ours %.1f / %.1f / %.1f / %.1f ms/MiB; the parser's backlog stopped the "
+                 "reader %d times for %.0f ms; load %.1f\n",
                  round, runs[Stage::bare].seconds, ratios[Stage::reader].back(), ratios[Stage::parsed].back(),
                  ratios[Stage::painted].back(), runs[Stage::bare].onCpu(), runs[Stage::reader].onCpu(),
-                 runs[Stage::parsed].onCpu(), runs[Stage::painted].onCpu(), runs[Stage::parsed].pauses,
-                 bench::loadAverage());
+                 runs[Stage::parsed].onCpu(), runs[Stage::painted].onCpu(), oursCpu[Stage::bare].back(),
+                 oursCpu[Stage::reader].back(), oursCpu[Stage::parsed].back(), oursCpu[Stage::painted].back(),
+                 runs[Stage::parsed].pauses, runs[Stage::parsed].pausedSeconds * 1000, bench::loadAverage());
   }
   if (ratios.empty()) return;
   const char* names[] = {"bare", "reader", "parsed", "painted"};
@@ -519,6 +537,7 @@ void BM_CatFloodStages(benchmark::State& state) {
       state.counters[name + "_of_bare_max"] = *std::max_element(values.begin(), values.end());
     }
     state.counters["cat_on_cpu_" + name] = median(onCpu[stage]);
+    state.counters["ours_cpu_ms_per_MiB_" + name] = median(oursCpu[stage]);
   }
   state.counters["load_before"] = loadBefore;
   state.counters["load_after"] = bench::loadAverage();
