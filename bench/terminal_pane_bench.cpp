@@ -1,12 +1,13 @@
 // The terminal pane's drawing: the cost of painting one full 200×50 screen of coloured text,
 // `cat` of 100 MiB in a local terminal of an 80×24 view until its last line is painted, beside
-// the same `cat` on a bare pseudo-terminal read to nothing (with the share of each run's time
-// `cat` itself was on a processor), with the longest time the UI loop was held up meanwhile,
-// and the echo of keys typed into a second
-// terminal during such a flood. Run under a real display server
+// the same `cat` on a bare pseudo-terminal read to nothing (pty_flood_probes.h), with where
+// `cat`'s own time went in each and the longest time the UI loop was held up meanwhile, and the
+// echo of keys typed into a second terminal during such a flood. Run under a real display server
 // (xvfb-run) for the second figure to include the window system; offscreen otherwise.
 #include "bench_support.h"
+#include "pty_flood_probes.h"
 #include "ssh/local/local_terminal.h"
+#include "ssh/local/system_pty_process.h"
 #include "ssh/local/system_pty_spawner.h"
 #include "ssh/terminal/terminal_emulator.h"
 #include "ui/screens/session/terminal/terminal_pane_controller.h"
@@ -23,10 +24,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <time.h>
 
 namespace quorindal {
@@ -128,6 +134,7 @@ class LoopWatch {
   qint64 longestCpu_ = 0;
 };
 
+// Runs `cat` of one file; tells the id of each `cat` it started.
 class CatSpawner : public SystemPtySpawner {
  public:
   explicit CatSpawner(QString path) : path_(std::move(path)) {}
@@ -138,6 +145,14 @@ class CatSpawner : public SystemPtySpawner {
                       {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
                        {QStringLiteral("TERM"), QStringLiteral("xterm-256color")}}};
   }
+  QCoro::Task<std::shared_ptr<PtyProcess>> spawn(int columns, std::optional<LocalShell> shell, int rows) override {
+    auto spawning = SystemPtySpawner::spawn(columns, std::move(shell), rows);
+    std::shared_ptr<PtyProcess> process = co_await std::move(spawning);
+    if (auto* system = dynamic_cast<SystemPtyProcess*>(process.get()); system && spawned) spawned(system->pid());
+    co_return process;
+  }
+
+  std::function<void(pid_t)> spawned;
 
  private:
   QString path_;
@@ -155,37 +170,27 @@ bool writeFlood(const QString& path) {
   return true;
 }
 
-// Processor seconds of this process's children that ended (each `cat` once reaped).
-double childrenCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Seconds from the start of `cat` of the file on a bare pseudo-terminal to its end, its
-// output read and dropped on this thread: what the kernel's terminal allows at most.
-double barePtySeconds(CatSpawner& spawner, qint64& read) {
-  read = 0;
-  QElapsedTimer timer;
-  timer.start();
-  std::shared_ptr<PtyProcess> process = spawner.start(80, spawner.shell(), 24);
-  QEventLoop loop;
-  QObject::connect(process.get(), &PtyProcess::output, [&](const QByteArray& block) { read += block.size(); });
-  QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
-  if (!process->hasExited()) loop.exec();
-  return double(timer.nsecsElapsed()) / 1e9;
-}
-
-struct PaintedRun {
-  double seconds = -1;  // -1: the last line was never painted
+// One run of `cat`, painted or bare: its time, and where `cat`'s and the reader's time went.
+struct CatRun {
+  double seconds = -1;    // start to the painted last line (bare: to the terminal's close); -1: never
+  double catSeconds = 0;  // start to the end of `cat`
+  bench::Schedule cat;
+  bench::Schedule reader;     // the thread that reads the terminal
+  double oursCpuSeconds = 0;  // this process's threads
   double longestStall = 0;
   double longestBusy = 0;
+  int pauses = 0;  // times the emulator's backlog stopped the reader
+  double pausedSeconds = 0;
+
+  double onCpu() const { return cat.runSeconds / catSeconds; }
+  double waiting() const { return cat.waitSeconds / catSeconds; }
+  double blocked() const { return 1 - onCpu() - waiting(); }
 };
 
-// Seconds from the start of `cat` of the file in a shown terminal pane to the first painted
-// frame that shows its last line.
-PaintedRun paintedSeconds(CatSpawner& spawner) {
+// `cat` of the file in a shown terminal pane, timed from its start to the first painted frame
+// that shows its last line. A watched loop ticks every millisecond, which costs the run itself:
+// only runs that measure the loop watch it.
+CatRun paintedRun(CatSpawner& spawner, bool watchLoop = false) {
   LocalTerminalSessionImpl session({.spawner = spawner, .defaultTitle = QStringLiteral("bench")});
   TerminalPaneController controller(session.terminal());
   TerminalView view(controller);
@@ -208,18 +213,54 @@ PaintedRun paintedSeconds(CatSpawner& spawner) {
       }
     }
   });
+  const auto ended = [&] { return session.state() == LinkState::closed || session.state() == LinkState::failed; };
+  QObject::connect(&session, &TerminalSession::linkChanged, &loop, [&] {
+    if (painted && ended()) loop.quit();
+  });
   QTimer guard;
-  QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
+  QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.exit(1); });
   guard.start(600'000);
-  LoopWatch watch;
-  QElapsedTimer timer;
-  timer.start();
+  std::optional<LoopWatch> watch;
+  if (watchLoop) watch.emplace();
+  QElapsedTimer clock;
+  std::unique_ptr<bench::ScheduleSampler> cat;
+  spawner.spawned = [&](pid_t pid) {
+    cat = std::make_unique<bench::ScheduleSampler>([pid] { return bench::processTask(pid); }, clock);
+  };
+  bench::ScheduleSampler reader([] { return bench::threadNamed("pty-reader"); }, clock);
+  const double cpuBefore = bench::processCpuSeconds();
+  clock.start();
   auto starting = session.start();
   loop.exec();
-  PaintedRun run;
-  if (painted) run.seconds = double(timer.nsecsElapsed()) / 1e9;
-  run.longestStall = watch.longestMs();
-  run.longestBusy = watch.longestCpuMs();
+  CatRun run;
+  if (painted) run.seconds = double(clock.nsecsElapsed()) / 1e9;
+  run.oursCpuSeconds = bench::processCpuSeconds() - cpuBefore;
+  if (watch) {
+    run.longestStall = watch->longestMs();
+    run.longestBusy = watch->longestCpuMs();
+  }
+  // `cat` is reaped by the time its session closes.
+  if (painted && !ended()) loop.exec();
+  spawner.spawned = nullptr;
+  reader.stop();
+  run.reader = reader.sinceFirst();
+  if (cat) {
+    cat->stop();
+    run.cat = cat->last();
+    run.catSeconds = cat->lastSeenSeconds();
+  }
+  return run;
+}
+
+CatRun bareRun(const QString& path) {
+  const double cpuBefore = bench::processCpuSeconds();
+  const bench::BarePtyRun bare = bench::runBarePty(path);
+  CatRun run;
+  if (bare.bytes >= kFloodBytes) run.seconds = bare.seconds;
+  run.catSeconds = bare.seconds;
+  run.cat = bare.cat;
+  run.reader = bare.reader;
+  run.oursCpuSeconds = bench::processCpuSeconds() - cpuBefore;
   return run;
 }
 
@@ -228,9 +269,20 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Beside each painted run, in turns at going first, the same `cat` on a bare pseudo-terminal:
-// the ratio is the bare terminal's time over the painted one (1 is as fast as the kernel's
-// terminal lets any reader go), its median and range over the rounds.
+template <typename Value>
+double medianOf(const std::vector<CatRun>& runs, Value value) {
+  std::vector<double> values;
+  for (const CatRun& run : runs) values.push_back(value(run));
+  return median(values);
+}
+
+// Beside each painted run, in turns at going first, the same `cat` on a bare pseudo-terminal
+// read by blocking reads and dropped: the ratio is the bare terminal's time over the painted
+// one (1 is as fast as the kernel's terminal lets any reader go), its median and range over the
+// rounds. Where `cat`'s time went in each (on a processor, waiting for one, blocked on a full
+// terminal) tells whether the reader or the machine set the pace. Pin the whole program with
+// taskset so that both runs, and their `cat`, get the same processors; each round prints a line
+// to stderr.
 void BM_CatFloodUntilPainted(benchmark::State& state) {
   bench::widgetApplication();
   QTemporaryDir dir;
@@ -240,61 +292,257 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
     return;
   }
   CatSpawner spawner(path);
-  double longestStall = 0;
-  double longestBusy = 0;
-  std::vector<double> painted, bare, ratios, catBusyPainted, catBusyBare;
+  std::vector<CatRun> painted, bare;
+  std::vector<double> ratios;
   int round = 0;
-  // The share of a run's time `cat` spent on a processor, writing into the terminal: near 1,
-  // the kernel's writing side is the floor, whoever reads.
-  const auto catBusy = [](auto&& run, std::vector<double>& shares) {
-    const double before = childrenCpuSeconds();
-    const auto result = run();
-    shares.push_back((childrenCpuSeconds() - before) / result.first);
-    return result.second;
-  };
+  const double loadBefore = bench::loadAverage();
+  const double mib = double(kFloodBytes) / (1024 * 1024);
   for (auto _ : state) {
     const bool paintedFirst = ++round % 2 == 1;
-    qint64 read = 0;
-    const auto bareRun = [&] {
-      const double seconds = barePtySeconds(spawner, read);
-      return std::pair{seconds, seconds};
-    };
-    const auto paintedRun = [&] {
-      const PaintedRun result = paintedSeconds(spawner);
-      return std::pair{result.seconds, result};
-    };
-    double barePty = paintedFirst ? 0 : catBusy(bareRun, catBusyBare);
-    const PaintedRun run = catBusy(paintedRun, catBusyPainted);
-    if (paintedFirst) barePty = catBusy(bareRun, catBusyBare);
+    CatRun bareOne = paintedFirst ? CatRun{} : bareRun(path);
+    const CatRun paintedOne = paintedRun(spawner);
+    if (paintedFirst) bareOne = bareRun(path);
+    if (paintedOne.seconds < 0) {
+      state.SkipWithError("the last line was never painted");
+      break;
+    }
+    if (bareOne.seconds < 0) {
+      state.SkipWithError("the bare terminal's output went missing");
+      break;
+    }
+    state.SetIterationTime(paintedOne.seconds);
+    painted.push_back(paintedOne);
+    bare.push_back(bareOne);
+    ratios.push_back(bareOne.seconds / paintedOne.seconds);
+    std::fprintf(stderr,
+                 "round %d (%s first): painted %.3f s, bare %.3f s, ratio %.3f; painted / bare: cat on a processor "
+                 "%.2f / %.2f, waiting %.2f / %.2f, blocked %.2f / %.2f, CPU %.1f / %.1f ms/MiB, blocks %.0f / "
+                 "%.0f per MiB; reader on a processor %.2f / %.2f, waiting %.2f / %.2f, wake-ups %.0f / %.0f per "
+                 "MiB; ours %.1f / %.1f ms/MiB; painted after cat's end %.0f ms; load %.1f\n",
+                 round, paintedFirst ? "painted" : "bare", paintedOne.seconds, bareOne.seconds, ratios.back(),
+                 paintedOne.onCpu(), bareOne.onCpu(), paintedOne.waiting(), bareOne.waiting(), paintedOne.blocked(),
+                 bareOne.blocked(), paintedOne.cat.runSeconds * 1000 / mib, bareOne.cat.runSeconds * 1000 / mib,
+                 double(paintedOne.cat.blocks) / mib, double(bareOne.cat.blocks) / mib,
+                 paintedOne.reader.runSeconds / paintedOne.catSeconds, bareOne.reader.runSeconds / bareOne.catSeconds,
+                 paintedOne.reader.waitSeconds / paintedOne.catSeconds, bareOne.reader.waitSeconds / bareOne.catSeconds,
+                 double(paintedOne.reader.blocks) / mib, double(bareOne.reader.blocks) / mib,
+                 paintedOne.oursCpuSeconds * 1000 / mib, bareOne.oursCpuSeconds * 1000 / mib,
+                 (paintedOne.seconds - paintedOne.catSeconds) * 1000, bench::loadAverage());
+  }
+  state.SetBytesProcessed(state.iterations() * kFloodBytes);
+  if (ratios.empty()) return;
+  state.counters["painted_MiBps"] = mib / medianOf(painted, [](const CatRun& run) { return run.seconds; });
+  state.counters["bare_pty_MiBps"] = mib / medianOf(bare, [](const CatRun& run) { return run.seconds; });
+  state.counters["of_bare_pty"] = median(ratios);
+  state.counters["of_bare_pty_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["of_bare_pty_max"] = *std::max_element(ratios.begin(), ratios.end());
+  // Shares of `cat`'s life, painted and bare.
+  state.counters["cat_on_cpu_painted"] = medianOf(painted, [](const CatRun& run) { return run.onCpu(); });
+  state.counters["cat_on_cpu_bare"] = medianOf(bare, [](const CatRun& run) { return run.onCpu(); });
+  state.counters["cat_waiting_painted"] = medianOf(painted, [](const CatRun& run) { return run.waiting(); });
+  state.counters["cat_waiting_bare"] = medianOf(bare, [](const CatRun& run) { return run.waiting(); });
+  state.counters["cat_blocked_painted"] = medianOf(painted, [](const CatRun& run) { return run.blocked(); });
+  state.counters["cat_blocked_bare"] = medianOf(bare, [](const CatRun& run) { return run.blocked(); });
+  // Per MiB: `cat`'s own processor time and blocks, and this process's.
+  const auto perMib = [mib](double value) { return value * 1000 / mib; };
+  state.counters["cat_cpu_ms_per_MiB_painted"] =
+      medianOf(painted, [&](const CatRun& run) { return perMib(run.cat.runSeconds); });
+  state.counters["cat_cpu_ms_per_MiB_bare"] =
+      medianOf(bare, [&](const CatRun& run) { return perMib(run.cat.runSeconds); });
+  state.counters["cat_blocks_per_MiB_painted"] =
+      medianOf(painted, [&](const CatRun& run) { return double(run.cat.blocks) / mib; });
+  state.counters["cat_blocks_per_MiB_bare"] =
+      medianOf(bare, [&](const CatRun& run) { return double(run.cat.blocks) / mib; });
+  // The reader's: its share of `cat`'s life waiting for a processor, and how often it slept.
+  state.counters["reader_waiting_painted"] =
+      medianOf(painted, [](const CatRun& run) { return run.reader.waitSeconds / run.catSeconds; });
+  state.counters["reader_waiting_bare"] =
+      medianOf(bare, [](const CatRun& run) { return run.reader.waitSeconds / run.catSeconds; });
+  state.counters["reader_wakeups_per_MiB_painted"] =
+      medianOf(painted, [&](const CatRun& run) { return double(run.reader.blocks) / mib; });
+  state.counters["reader_wakeups_per_MiB_bare"] =
+      medianOf(bare, [&](const CatRun& run) { return double(run.reader.blocks) / mib; });
+  state.counters["ours_cpu_ms_per_MiB_painted"] =
+      medianOf(painted, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
+  state.counters["ours_cpu_ms_per_MiB_bare"] =
+      medianOf(bare, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
+  state.counters["painted_after_cat_ms"] =
+      medianOf(painted, [](const CatRun& run) { return (run.seconds - run.catSeconds) * 1000; });
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = bench::loadAverage();
+}
+BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// How long the UI loop is held up while the flood is painted (a 1 ms timer's late ticks), and
+// the UI thread's own processor time in the longest gap: work on it, or a busy machine.
+void BM_CatFloodUiStall(benchmark::State& state) {
+  bench::widgetApplication();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("flood.txt"));
+  if (!writeFlood(path)) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  CatSpawner spawner(path);
+  std::vector<CatRun> runs;
+  for (auto _ : state) {
+    const CatRun run = paintedRun(spawner, true);
     if (run.seconds < 0) {
       state.SkipWithError("the last line was never painted");
       break;
     }
-    if (read < kFloodBytes) {
-      state.SkipWithError("the bare terminal's output went missing");
-      break;
-    }
     state.SetIterationTime(run.seconds);
-    longestStall = std::max(longestStall, run.longestStall);
-    longestBusy = std::max(longestBusy, run.longestBusy);
-    painted.push_back(run.seconds);
-    bare.push_back(barePty);
-    ratios.push_back(barePty / run.seconds);
+    runs.push_back(run);
   }
-  state.SetBytesProcessed(state.iterations() * kFloodBytes);
-  state.counters["ui_longest_stall_ms"] = longestStall;
-  state.counters["ui_longest_busy_ms"] = longestBusy;
-  if (ratios.empty()) return;
-  const double mib = double(kFloodBytes) / (1024 * 1024);
-  state.counters["painted_MiBps"] = mib / median(painted);
-  state.counters["bare_pty_MiBps"] = mib / median(bare);
-  state.counters["of_bare_pty"] = median(ratios);
-  state.counters["of_bare_pty_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["of_bare_pty_max"] = *std::max_element(ratios.begin(), ratios.end());
-  state.counters["cat_busy_painted"] = median(catBusyPainted);
-  state.counters["cat_busy_bare"] = median(catBusyBare);
+  if (runs.empty()) return;
+  state.counters["ui_longest_stall_ms"] = medianOf(runs, [](const CatRun& run) { return run.longestStall; });
+  state.counters["ui_longest_busy_ms"] = medianOf(runs, [](const CatRun& run) { return run.longestBusy; });
 }
-BENCHMARK(BM_CatFloodUntilPainted)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatFloodUiStall)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The painted path a stage at a time, each beside the bare terminal in the same round, in turns
+// at going first: our reader handing the output to a sink that drops it, then the emulator
+// parsing it (no view), then painted. Where the ratio drops is the stage that costs the flood.
+enum class Stage { bare, reader, parsed, painted };
+
+// `cat` of the file read by the process's own reader thread; done when `expected` bytes came
+// (after `parse`, when the emulator holds them).
+CatRun readerRun(CatSpawner& spawner, qint64 expected, bool parse) {
+  const double cpuBefore = bench::processCpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  std::shared_ptr<PtyProcess> process = spawner.start(80, spawner.shell(), 24);
+  std::unique_ptr<bench::ScheduleSampler> cat;
+  if (auto* system = dynamic_cast<SystemPtyProcess*>(process.get())) {
+    cat = std::make_unique<bench::ScheduleSampler>([pid = system->pid()] { return bench::processTask(pid); }, clock);
+  }
+  TerminalEmulator terminal(80, 24);
+  QEventLoop loop;
+  std::atomic<qint64> got = 0;
+  std::atomic<qint64> allAt = -1;
+  std::atomic<int> pauses = 0;
+  std::atomic<qint64> pausedAt = -1;
+  std::atomic<qint64> pausedFor = 0;
+  process->setOutputSink([&](QByteArrayView block) {
+    const bool open = parse ? terminal.add(block) : true;
+    if (!open) {
+      ++pauses;
+      pausedAt = clock.nsecsElapsed();
+    }
+    if ((got += block.size()) >= expected && allAt < 0) {
+      allAt = clock.nsecsElapsed();
+      QMetaObject::invokeMethod(
+          &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    }
+    return open;
+  });
+  if (parse) {
+    terminal.setReadyForMoreCall([&, resume = process->outputResumer()] {
+      if (const qint64 at = pausedAt.exchange(-1); at >= 0) pausedFor += clock.nsecsElapsed() - at;
+      resume();
+    });
+  }
+  QObject::connect(process.get(), &PtyProcess::finished, &loop, &QEventLoop::quit);
+  if (!process->hasExited()) loop.exec();
+  CatRun run;
+  if (got >= expected) {
+    run.seconds = double(allAt) / 1e9;
+    if (parse) {
+      // Done once everything is in the model.
+      QObject::connect(&terminal, &TerminalEmulator::flushed, &loop, &QEventLoop::quit);
+      while (!terminal.flush()) loop.exec();
+      run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    }
+  }
+  run.oursCpuSeconds = bench::processCpuSeconds() - cpuBefore;
+  // `cat` is reaped before the next run.
+  while (!process->hasExited()) loop.exec();
+  run.pauses = pauses;
+  run.pausedSeconds = double(pausedFor) / 1e9;
+  terminal.setReadyForMoreCall(nullptr);
+  process->setOutputSink(nullptr);
+  if (cat) {
+    cat->stop();
+    run.cat = cat->last();
+    run.catSeconds = cat->lastSeenSeconds();
+  }
+  return run;
+}
+
+void BM_CatFloodStages(benchmark::State& state) {
+  bench::widgetApplication();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("flood.txt"));
+  if (!writeFlood(path)) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  CatSpawner spawner(path);
+  // What the terminal carries (each line end made "\r\n"); the file is in the page cache after.
+  const qint64 expected = bench::runBarePty(path).bytes;
+  const std::vector<Stage> stages{Stage::bare, Stage::reader, Stage::parsed, Stage::painted};
+  std::map<Stage, std::vector<double>> ratios;
+  std::map<Stage, std::vector<double>> onCpu;
+  std::map<Stage, std::vector<double>> oursCpu;  // ms per MiB
+  int round = 0;
+  const double loadBefore = bench::loadAverage();
+  for (auto _ : state) {
+    std::map<Stage, CatRun> runs;
+    for (size_t i = 0; i < stages.size(); ++i) {
+      const Stage stage = stages[(i + size_t(round)) % stages.size()];
+      switch (stage) {
+        case Stage::bare:
+          runs[stage] = bareRun(path);
+          break;
+        case Stage::reader:
+          runs[stage] = readerRun(spawner, expected, false);
+          break;
+        case Stage::parsed:
+          runs[stage] = readerRun(spawner, expected, true);
+          break;
+        case Stage::painted:
+          runs[stage] = paintedRun(spawner);
+          break;
+      }
+      if (runs[stage].seconds < 0) {
+        state.SkipWithError("a run did not carry the whole flood");
+        return;
+      }
+    }
+    ++round;
+    state.SetIterationTime(runs[Stage::painted].seconds);
+    for (const Stage stage : stages) {
+      ratios[stage].push_back(runs[Stage::bare].seconds / runs[stage].seconds);
+      onCpu[stage].push_back(runs[stage].onCpu());
+      oursCpu[stage].push_back(runs[stage].oursCpuSeconds * 1000 / (double(kFloodBytes) / (1024 * 1024)));
+    }
+    std::fprintf(stderr,
+                 "round %d: bare %.3f s; of bare: reader %.3f, parsed %.3f, painted %.3f; cat on a processor "
+                 "%.2f / %.2f / %.2f / %.2f; ours %.1f / %.1f / %.1f / %.1f ms/MiB; the parser's backlog stopped the "
+                 "reader %d times for %.0f ms; load %.1f\n",
+                 round, runs[Stage::bare].seconds, ratios[Stage::reader].back(), ratios[Stage::parsed].back(),
+                 ratios[Stage::painted].back(), runs[Stage::bare].onCpu(), runs[Stage::reader].onCpu(),
+                 runs[Stage::parsed].onCpu(), runs[Stage::painted].onCpu(), oursCpu[Stage::bare].back(),
+                 oursCpu[Stage::reader].back(), oursCpu[Stage::parsed].back(), oursCpu[Stage::painted].back(),
+                 runs[Stage::parsed].pauses, runs[Stage::parsed].pausedSeconds * 1000, bench::loadAverage());
+  }
+  if (ratios.empty()) return;
+  const char* names[] = {"bare", "reader", "parsed", "painted"};
+  for (const Stage stage : stages) {
+    const std::string name = names[int(stage)];
+    if (stage != Stage::bare) {
+      std::vector<double>& values = ratios[stage];
+      state.counters[name + "_of_bare"] = median(values);
+      state.counters[name + "_of_bare_min"] = *std::min_element(values.begin(), values.end());
+      state.counters[name + "_of_bare_max"] = *std::max_element(values.begin(), values.end());
+    }
+    state.counters["cat_on_cpu_" + name] = median(onCpu[stage]);
+    state.counters["ours_cpu_ms_per_MiB_" + name] = median(oursCpu[stage]);
+  }
+  state.counters["load_before"] = loadBefore;
+  state.counters["load_after"] = bench::loadAverage();
+}
+BENCHMARK(BM_CatFloodStages)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // A terminal whose program only reads: what is typed comes back as the terminal's echo.
 class EchoSpawner : public SystemPtySpawner {
