@@ -316,6 +316,7 @@ TEST_F(AiPaneLongThoughtTest, AnOpenedThoughtStaysInSight) {
   };
   ASSERT_TRUE(
       waitUntil([&] { return status().contains("ready") && labelWith("weighing the options") && allShown(); }, 30s));
+  QTest::qWait(100);  // its last jump to the end done, as before a user's hand reaches the wheel
   auto* scroll = find<QScrollArea>("ai-thread");
   scroll->verticalScrollBar()->setValue(0);  // the user scrolls up to the thought
   QTest::qWait(50);
