@@ -1,8 +1,10 @@
 // 100,000 "agent_message_chunk" lines from the scripted agent into an open assistant pane:
-// chunks per second from the prompt to the end of the turn; the longest single event the event
+// chunks per second from the prompt to the end of the turn, and how much later the pane showed
+// the whole answer; until then, the longest single event the event
 // loop handled meanwhile (how long the window could not repaint or take a key), and a 1 ms
 // timer's largest gap (Qt runs timers after other pending work, so a busy loop delays them
-// without any one step being long).
+// without any one step being long). QUORINDAL_FLOOD_TRACE=1 also prints what the loop handled
+// in the longest gap and over the whole flood, event by event, in processor time.
 #include "ai/acp_transports.h"
 #include "ai/ai_chat.h"
 #include "core/clock.h"
@@ -14,6 +16,7 @@
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
 #include "ui/screens/ai/ai_chat_pane.h"
+#include "ui/screens/ai/ai_stream_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <vector>
 
 using namespace quorindal;
 
@@ -35,6 +42,12 @@ double threadCpuMs() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+
+// One event handled straight from the event loop: what it was, and its processor time.
+struct HandledEvent {
+  QString what;
+  double cpuMs = 0;
+};
 
 // Times each event handled straight from the event loop (not those sent while handling one).
 class TimingApplication : public QApplication {
@@ -58,9 +71,18 @@ class TimingApplication : public QApplication {
     const double cpuMs = threadCpuMs() - cpuBefore;
     longestEventNs = std::max(longestEventNs, handling.nsecsElapsed());
     if (cpuMs > 16) ++eventsOver16Ms;
+    const auto what = [&] {
+      return QStringLiteral("%1 to %2").arg(int(eventType)).arg(QString::fromLatin1(receiverClass));
+    };
     if (cpuMs > longestEventCpuMs) {
       longestEventCpuMs = cpuMs;
-      longestEventWhat = QStringLiteral("%1 to %2").arg(int(eventType)).arg(QString::fromLatin1(receiverClass));
+      longestEventWhat = what();
+    }
+    if (tracing) {
+      sinceTick.push_back({what(), cpuMs});
+      auto& [count, total] = wholeFlood[what()];
+      ++count;
+      total += cpuMs;
     }
     return handled;
   }
@@ -72,6 +94,11 @@ class TimingApplication : public QApplication {
   // Which event that was (its type and receiver), to know where to look.
   QString longestEventWhat;
   int eventsOver16Ms = 0;
+  // With tracing: the events since the timer's last tick, and the count and processor time of
+  // each kind over the whole flood.
+  bool tracing = false;
+  std::vector<HandledEvent> sinceTick;
+  std::map<QString, std::pair<int, double>> wholeFlood;
 
  private:
   int depth_ = 0;
@@ -126,10 +153,15 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
+    std::vector<HandledEvent> longestGapEvents;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       longest = std::max(longest, sinceTick.restart());
       const double cpuNow = threadCpuMs();
-      longestCpuMs = std::max(longestCpuMs, cpuNow - cpuAtTick);
+      if (cpuNow - cpuAtTick > longestCpuMs) {
+        longestCpuMs = cpuNow - cpuAtTick;
+        longestGapEvents = application.sinceTick;
+      }
+      application.sinceTick.clear();
       cpuAtTick = cpuNow;
     });
     QElapsedTimer elapsed;
@@ -140,20 +172,45 @@ void BM_AssistantPaneChunkFlood(benchmark::State& state) {
     application.longestEventNs = 0;
     application.longestEventCpuMs = 0;
     application.eventsOver16Ms = 0;
+    application.tracing = qEnvironmentVariableIsSet("QUORINDAL_FLOOD_TRACE");
+    application.sinceTick.clear();
+    application.wholeFlood.clear();
     application.timing = true;
     chat->send(QStringLiteral("flood"));
     test::waitUntil([&] { return chat->current().status == AiChatStatus::ready; }, std::chrono::seconds(600));
+    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+    // The pane lays out a bounded amount of text per turn: the stalls are timed until it shows
+    // the whole answer.
+    const auto shown = [&] {
+      const QList<AiStreamText*> texts = pane->findChildren<AiStreamText*>();
+      return std::all_of(texts.begin(), texts.end(), [](const AiStreamText* text) { return text->caughtUp(); });
+    };
+    test::waitUntil(shown, std::chrono::seconds(600));
+    const double shownSeconds = double(elapsed.nsecsElapsed()) / 1e9;
     ticker.stop();
     application.timing = false;
-    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     state.counters["chunks_per_s"] = double(kChunks) / seconds;
+    state.counters["shown_after_end_ms"] = (shownSeconds - seconds) * 1e3;
     state.counters["longest_stall_ms"] = double(longest);
     state.counters["longest_stall_cpu_ms"] = longestCpuMs;
     state.counters["longest_event_ms"] = double(application.longestEventNs) / 1e6;
     state.counters["longest_event_cpu_ms"] = application.longestEventCpuMs;
     state.counters["events_over_16ms"] = application.eventsOver16Ms;
     state.SetLabel(("longest: event " + application.longestEventWhat).toStdString());
+    if (application.tracing) {
+      double handled = 0;
+      std::printf("longest gap, %.2f ms of processor time:\n", longestCpuMs);
+      for (const HandledEvent& event : longestGapEvents) {
+        handled += event.cpuMs;
+        std::printf("  %7.3f ms  %s\n", event.cpuMs, qPrintable(event.what));
+      }
+      std::printf("  %7.3f ms  outside any event\n", longestCpuMs - handled);
+      std::printf("whole flood (count, processor ms):\n");
+      for (const auto& [what, figures] : application.wholeFlood)
+        std::printf("  %8d %10.1f  %s\n", figures.first, figures.second, qPrintable(what));
+      application.tracing = false;
+    }
   }
 }
 BENCHMARK(BM_AssistantPaneChunkFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

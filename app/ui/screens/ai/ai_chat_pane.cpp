@@ -12,6 +12,7 @@
 #include "ui/screens/ai/ai_pane_model.h"
 #include "ui/screens/ai/ai_stream_text.h"
 #include "ui/screens/ai/ai_texts.h"
+#include "ui/screens/ai/height_at_own_width.h"
 #include "ui/theme/brand_mark_icon.h"
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_watcher.h"
@@ -65,12 +66,16 @@ class AiEntryView : public QFrame {
     column->addWidget(paths_);
     column->addWidget(status_);
     status_->setAlignment(Qt::AlignRight);
+    connect(body_, &AiStreamText::grew, this, [this] {
+      if (grew) grew();
+    });
     if (kind == AiEntryKind::thought) {
       head_->setCursor(Qt::PointingHandCursor);
       head_->installEventFilter(this);
     }
   }
   AiEntryKind kind() const { return kind_; }
+  QSize sizeHint() const override { return hintAtOwnWidth(this); }
 
   void show(const AppLocalizations& t, const AiChatEntry& entry) {
     const bool tool = kind_ == AiEntryKind::tool;
@@ -144,6 +149,8 @@ class AiEntryView : public QFrame {
   }
 
   std::function<void()> toggled;
+  // The text grew on its own, catching up with words that came faster than a turn shows.
+  std::function<void()> grew;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -230,7 +237,7 @@ AiChatPane::AiChatPane(QString cwd, std::shared_ptr<TerminalSession> host, std::
   scroll_->setObjectName(QStringLiteral("ai-thread"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
-  threadBody_ = new QWidget(scroll_);
+  threadBody_ = new HeightAtOwnWidth(scroll_);
   threadBody_->setObjectName(QStringLiteral("ai-thread-body"));
   thread_ = new QVBoxLayout(threadBody_);
   thread_->setContentsMargins(ai::kThreadSide, ai::kThreadVertical, ai::kThreadSide, ai::kThreadVertical);
@@ -382,6 +389,7 @@ void AiChatPane::applyThread(const AiChatState& state) {
       auto* view = new AiEntryView(entry.kind, threadBody_);
       // Opening a thought is no change of the chat: the thread stays where the user put it.
       view->toggled = [this] { apply(false); };
+      view->grew = [this] { scrollToEnd(); };
       view->restyle(vo);
       // Entries come after the introduction, before the permission card.
       thread_->insertWidget(int(i) + 1, view, 0, entry.kind == AiEntryKind::user ? Qt::AlignRight : Qt::Alignment());

@@ -1,5 +1,6 @@
 #include "ui/screens/ai/ai_stream_text.h"
 
+#include "ui/screens/ai/height_at_own_width.h"
 #include "ui/util/discard_widget.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -9,7 +10,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,9 +55,19 @@ class StreamPiece : public QLabel {
   }
 
   void setPieceText(const QString& text) {
-    if (text == QLabel::text()) return;
+    const QString& shown = QLabel::text();
+    if (text == shown) return;
     forget();
-    if (!selectable_) plain_.setPlainText(text);
+    if (!selectable_) {
+      if (!shown.isEmpty() && text.startsWith(shown)) {
+        // Only the paragraph that grows is laid out again, not the whole piece.
+        QTextCursor end(&plain_);
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringView(text).mid(shown.size()).toString());
+      } else {
+        plain_.setPlainText(text);
+      }
+    }
     setText(text);
   }
 
@@ -74,8 +87,10 @@ class StreamPiece : public QLabel {
     }
     // A long piece fills the width it is given: its height there is the one the layout and the
     // painting ask for anyway, while one at the hint's width would lay the text out once more
-    // at every growth, and again for the next paint.
-    return {width, heightForWidth(this->width() > 0 ? this->width() : width)};
+    // at every growth, and again for the next paint. A new piece is given its block's width.
+    const QWidget* block = parentWidget();
+    const int given = this->width() > 0 ? this->width() : block && block->width() > 0 ? block->width() : width;
+    return {width, heightForWidth(given)};
   }
   QSize minimumSizeHint() const override {
     const QMargins margins = contentsMargins();
@@ -112,7 +127,7 @@ class StreamPiece : public QLabel {
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     const QRect area = contentsRect();
-    plain_.setTextWidth(area.width());
+    layOutAt(area.width());
     painter.translate(area.topLeft());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
@@ -134,8 +149,13 @@ class StreamPiece : public QLabel {
 
   int plainHeightForWidth(int width) const {
     const QMargins margins = contentsMargins();
-    plain_.setTextWidth(std::max(0, width - margins.left() - margins.right()));
+    layOutAt(std::max(0, width - margins.left() - margins.right()));
     return plain_.size().toSize().height() + margins.top() + margins.bottom();
+  }
+
+  // Setting a document's width lays it all out again, even at the width it has.
+  void layOutAt(int textWidth) const {
+    if (plain_.textWidth() != qreal(textWidth)) plain_.setTextWidth(textWidth);
   }
 
   void becomeSelectable() {
@@ -168,7 +188,7 @@ std::pair<qsizetype, qsizetype> cutOf(const QString& text, qsizetype start) {
   const qsizetype half = start + AiStreamText::kPieceChars / 2;
   for (qsizetype i = limit; i > half; --i)
     if (text.at(i) == QLatin1Char('\n')) return {i, i + 1};
-  for (qsizetype i = limit; i > half; --i)
+  for (qsizetype i = limit - 1; i > half; --i)
     if (text.at(i).isSpace()) return {i + 1, i + 1};
   qsizetype end = limit;
   if (text.at(end).isLowSurrogate()) --end;  // never split a character in two
@@ -176,6 +196,8 @@ std::pair<qsizetype, qsizetype> cutOf(const QString& text, qsizetype start) {
 }
 
 }  // namespace
+
+QSize AiStreamText::sizeHint() const { return hintAtOwnWidth(this); }
 
 AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
   column_ = new QVBoxLayout(this);
@@ -186,7 +208,7 @@ AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
 
 QLabel* AiStreamText::addPiece() {
   if (pieces_.size() % kBlockPieces == 0) {
-    auto* block = new QWidget(this);
+    auto* block = new HeightAtOwnWidth(this);
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(0);
@@ -223,30 +245,37 @@ void AiStreamText::setText(const QString& text) {
   if (text.size() >= text_.size() && QStringView(text).left(text_.size()) == text_) {
     if (text.size() == text_.size()) return;
     text_ = text;
-    appendTail(lastStart_);
+    if (!moreScheduled_) showMore();
     return;
   }
   text_ = text;
-  rebuild();
-}
-
-void AiStreamText::rebuild() {
   dropPiecesAfterTheFirst();
   lastStart_ = 0;
-  appendTail(0);
+  shown_ = 0;
+  showMore();
 }
 
-void AiStreamText::appendTail(qsizetype from) {
+void AiStreamText::showMore() {
+  qsizetype end = std::min(text_.size(), shown_ + kIntakeChars);
+  if (end < text_.size() && text_.at(end).isLowSurrogate()) --end;  // never split a character in two
   // Pieces before the last one are final: the text only grows past them.
-  qsizetype start = from;
-  while (text_.size() - start > kPieceChars) {
-    const auto [end, next] = cutOf(text_, start);
-    setPieceText(pieces_.back(), text_.mid(start, end - start));
+  qsizetype start = lastStart_;
+  while (end - start > kPieceChars) {
+    const auto [pieceEnd, next] = cutOf(text_, start);
+    setPieceText(pieces_.back(), text_.mid(start, pieceEnd - start));
     addPiece();
     start = next;
   }
   lastStart_ = start;
-  setPieceText(pieces_.back(), text_.mid(start));
+  setPieceText(pieces_.back(), text_.mid(start, end - start));
+  shown_ = end;
+  if (shown_ == text_.size() || moreScheduled_) return;
+  moreScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    moreScheduled_ = false;
+    showMore();
+    Q_EMIT grew();
+  });
 }
 
 }  // namespace quorindal

@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -308,7 +309,14 @@ TEST_F(AiPaneLongThoughtTest, AnOpenedThoughtStaysInSight) {
       if (label->text().contains(text)) return label;
     return nullptr;
   };
-  ASSERT_TRUE(waitUntil([&] { return status().contains("ready") && labelWith("weighing the options"); }, 30s));
+  // The thread follows the answer to its end until the answer is all shown.
+  const auto allShown = [&] {
+    const QList<AiStreamText*> texts = window->findChildren<AiStreamText*>();
+    return std::all_of(texts.begin(), texts.end(), [](const AiStreamText* text) { return text->caughtUp(); });
+  };
+  ASSERT_TRUE(
+      waitUntil([&] { return status().contains("ready") && labelWith("weighing the options") && allShown(); }, 30s));
+  QTest::qWait(100);  // its last jump to the end done, as before a user's hand reaches the wheel
   auto* scroll = find<QScrollArea>("ai-thread");
   scroll->verticalScrollBar()->setValue(0);  // the user scrolls up to the thought
   QTest::qWait(50);
@@ -368,7 +376,7 @@ TEST(AiStreamTextTest, LayoutPassesWhileStreamingLeaveFinishedPiecesAlone) {
   QString text;
   while (text.size() < 6 * AiStreamText::kPieceChars) text += QStringLiteral("word ");
   view->setText(text);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(waitUntil([&] { return view->caughtUp(); }));
   ASSERT_GT(view->pieces().size(), 3u);
   int finishedLayouts = 0;
   for (std::size_t i = 0; i + 1 < view->pieces().size(); ++i) {
@@ -379,7 +387,10 @@ TEST(AiStreamTextTest, LayoutPassesWhileStreamingLeaveFinishedPiecesAlone) {
     QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, &area,
                      [&] { ++finishedLayouts; });
   }
-  // Settled first: the show's own passes (polish, scroll bar) are not the chunks'.
+  // Settled first: the show's own passes (polish, scroll bar) are not the chunks', nor the first
+  // one after the pieces turned selectable, which lays their new documents out once.
+  text += QStringLiteral("first ");
+  view->setText(text);
   for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
     const int before = finishedLayouts;
     QTest::qWait(30);
@@ -411,6 +422,7 @@ TEST(AiStreamTextTest, APieceBecomesSelectableWhenThePointerComesOverIt) {
   for (int i = 0; text.size() < 3 * AiStreamText::kPieceChars; ++i)
     text += (i % 41 == 40) ? QStringLiteral("line\n\n") : QStringLiteral("word%1 ").arg(i % 7 ? "" : "longer");
   view->setText(text);
+  ASSERT_TRUE(waitUntil([&] { return view->caughtUp(); }));
   QCoreApplication::processEvents();
   ASSERT_GE(view->pieces().size(), 3u);
   QLabel* hovered = view->pieces()[0];
@@ -438,6 +450,89 @@ TEST(AiStreamTextTest, APieceBecomesSelectableWhenThePointerComesOverIt) {
   pointerEnters(other);
   EXPECT_EQ(other->textInteractionFlags(), Qt::NoTextInteraction);
   EXPECT_EQ(hovered->textInteractionFlags(), Qt::NoTextInteraction);
+}
+
+QString joinedPieces(const AiStreamText& view) {
+  QString joined;
+  for (QLabel* piece : view.pieces()) joined += piece->text();
+  return joined;
+}
+
+// An answer of many lines, its blanks and breaks where cuts and appends fall.
+QString manyLines(qsizetype atLeast) {
+  QString text;
+  for (int i = 0; text.size() < atLeast; ++i)
+    text += (i % 13 == 12) ? QStringLiteral("end of line\n") : QStringLiteral("w%1 ").arg(i % 100);
+  return text;
+}
+
+// A text that arrives faster than a turn lays out is taken in a bounded amount per turn and
+// caught up on the next ones: nothing is lost, words that come meanwhile join the end, and a
+// text that replaces it meanwhile leaves only itself.
+TEST(AiStreamTextTest, ALongTextIsShownABoundedAmountPerTurnAndAllOfItInTheEnd) {
+  AiStreamText view;
+  int grew = 0;
+  QObject::connect(&view, &AiStreamText::grew, [&] { ++grew; });
+  const QString text = manyLines(8 * AiStreamText::kIntakeChars);
+  view.setText(text);
+  EXPECT_FALSE(view.caughtUp());
+  EXPECT_LE(joinedPieces(view).size(), AiStreamText::kIntakeChars);
+  view.setText(text + QStringLiteral("and more"));  // words arriving while it catches up
+  ASSERT_TRUE(waitUntil([&] { return view.caughtUp(); }));
+  EXPECT_GT(grew, 0) << "the owner follows the text as it grows";
+  QString whole = joinedPieces(view);
+  // Cuts fall after a blank, or on a line break that no piece keeps.
+  EXPECT_EQ(whole.size() + text.count('\n') - whole.count('\n'), text.size() + 8);
+  EXPECT_TRUE(whole.endsWith("and more"));
+
+  view.setText(manyLines(4 * AiStreamText::kIntakeChars));
+  view.setText(QStringLiteral("short"));  // replaced before it was all shown
+  ASSERT_TRUE(waitUntil([&] { return view.caughtUp(); }));
+  ASSERT_EQ(view.pieces().size(), 1u);
+  EXPECT_EQ(view.pieces().front()->text(), "short");
+}
+
+// A text grown chunk by chunk (its pieces' lines appended in place) shows the same pieces at
+// the same heights as the same text shown at once; both follow a resize.
+TEST(AiStreamTextTest, AGrownTextMeasuresAsTheSameTextShownAtOnceBeforeAndAfterAResize) {
+  QCursor::setPos(QPoint(5000, 5000));
+  const QString text = manyLines(3 * AiStreamText::kPieceChars);
+  QScrollArea area;
+  area.setWidgetResizable(true);
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  auto* grown = new AiStreamText;
+  auto* whole = new AiStreamText;
+  layout->addWidget(grown);
+  layout->addWidget(whole);
+  area.setWidget(column);
+  area.resize(420, 600);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  for (qsizetype at = 0; at < text.size(); at += 7) {
+    grown->setText(text.left(at + 7));
+    if (at % 210 == 0) QCoreApplication::processEvents();  // laid out and painted in between
+  }
+  whole->setText(text);
+  ASSERT_TRUE(waitUntil([&] { return grown->caughtUp() && whole->caughtUp(); }));
+  for (int width : {420, 260, 520}) {
+    SCOPED_TRACE(width);
+    area.resize(width, 600);
+    QTest::qWait(30);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grown->pieces().size(), whole->pieces().size());
+    int piecesHeight = 0;
+    for (std::size_t i = 0; i < grown->pieces().size(); ++i) {
+      QLabel* a = grown->pieces()[i];
+      QLabel* b = whole->pieces()[i];
+      EXPECT_EQ(a->text(), b->text());
+      EXPECT_EQ(a->height(), b->height()) << "piece " << i;
+      EXPECT_EQ(a->height(), a->heightForWidth(a->width())) << "piece " << i;
+      piecesHeight += a->height();
+    }
+    EXPECT_EQ(grown->height(), piecesHeight);
+    EXPECT_LE(grown->width(), width);
+  }
 }
 
 class AiPaneLongAnswerTest : public AiPaneTest {
