@@ -106,9 +106,9 @@ TEST(CodeEditorLoading, ALibraryThatCannotBeLoadedSaysWhyAndTheTabKeepsItsText) 
 
 TEST(CodeEditorLoading, WithoutTheLibraryTheEditorAndTheConsoleShowTheLoadersReason) {
   const QString missing = QStringLiteral("/nonexistent/libquorindal-editor.so");
-  ShellState state{nullptr,
-                   {ProviderContainer::overrideWithValue(codeEditorLibraryProvider,
-                                                         std::make_shared<CodeEditorLibrary>(missing))}};
+  ShellState state{
+      nullptr,
+      {ProviderContainer::overrideWithValue(codeEditorLibraryProvider, std::make_shared<CodeEditorLibrary>(missing))}};
   ShellWindow window{*state.container, {1000, 700}};
   auto* view = window.put(new EditorSessionView(std::nullopt, &window));
   const EditorTabPtr tab = state.container->read(editorWorkspacesProvider)->drafts()->newDraft("a.txt");
