@@ -10,10 +10,11 @@ namespace quorindal {
 namespace {
 // The scopes by the widget each stands on: Vo::of asks at every ancestor of every widget that
 // paints, and a hash lookup is far cheaper than QObject::property, which first compares the name
-// with every property of the widget's classes (a tenth of a start's work went there). UI thread.
+// with every property of the widget's classes (4% of a start's instructions went there). UI thread.
 QHash<const QWidget*, VoThemeScope*>& scopes() {
-  static QHash<const QWidget*, VoThemeScope*> byWidget;
-  return byWidget;
+  // Never destroyed: a widget that outlives the statics still takes its scope out on its way.
+  static auto* byWidget = new QHash<const QWidget*, VoThemeScope*>;
+  return *byWidget;
 }
 
 VoThemeScope* scopeOn(const QWidget* widget) { return scopes().isEmpty() ? nullptr : scopes().value(widget); }
