@@ -179,6 +179,18 @@ void BM_ProgramFirstFrameAndIdleMemory(benchmark::State& state) {
   state.counters["idle_pss_MiB"] = double(pss) / 1024;
 }
 
+// What the scheduler has run a process's live threads for so far, in milliseconds: a figure that
+// other work on a shared machine does not stretch as it does the wall time.
+double cpuMsOf(qint64 pid) {
+  double ns = 0;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file(tasks.filePath(task) + "/schedstat");
+    if (file.open(QIODevice::ReadOnly)) ns += file.readAll().split(' ').first().toDouble();
+  }
+  return ns / 1e6;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -188,8 +200,8 @@ double median(std::vector<double> values) {
 // The program and the bare window in one run, the order alternated; the ratio is of the
 // medians. Beside them, the program with libraries it loads only on first use put in before it
 // starts (LD_PRELOAD), as when it linked them: Qt WebEngine, whose own constructor then has the
-// application make the shared OpenGL context (Mesa, LLVM, their threads) at its start, and
-// libpq with MariaDB's client (GnuTLS, LDAP, SASL, Kerberos).
+// application make the shared OpenGL context (Mesa, LLVM, their threads) at its start,
+// libpq with MariaDB's client (GnuTLS, LDAP, SASL, Kerberos), and QScintilla (QtPrintSupport).
 void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   bench::ensureApplication();
   if (xvfb().display().isEmpty()) return state.SkipWithError("Xvfb is needed");
@@ -208,9 +220,11 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
       {BARE_WINDOW_PROBE, environment},
       {QUORINDAL_PROGRAM, preloading("libQt6WebEngineWidgets.so.6")},
       {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3")},
+      {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15")},
   };
   constexpr int kRuns = int(std::size(runs));
   std::vector<double> took[kRuns];
+  std::vector<double> cpu[kRuns];
   int round = 0;
   for (auto _ : state) {
     // They take turns at going first.
@@ -219,6 +233,7 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
       const int which = (round + turn) % kRuns;
       QProcess process;
       now[which] = untilFirstFrame(process, QString::fromUtf8(runs[which].program), {}, runs[which].environment);
+      if (now[which]) cpu[which].push_back(cpuMsOf(process.processId()));
       end(process);
     }
     ++round;
@@ -239,8 +254,15 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["bare_min_ms"] = *bareLow;
   state.counters["bare_max_ms"] = *bareHigh;
   state.counters["ratio_of_medians"] = median(ours) / median(bare);
+  const auto [oursCpuLow, oursCpuHigh] = std::minmax_element(cpu[0].begin(), cpu[0].end());
+  state.counters["ours_cpu_median_ms"] = median(cpu[0]);
+  state.counters["ours_cpu_min_ms"] = *oursCpuLow;
+  state.counters["ours_cpu_max_ms"] = *oursCpuHigh;
+  state.counters["bare_cpu_median_ms"] = median(cpu[1]);
+  state.counters["cpu_ratio_of_medians"] = median(cpu[0]) / median(cpu[1]);
   state.counters["engine_preloaded_median_ms"] = median(took[2]);
   state.counters["db_preloaded_median_ms"] = median(took[3]);
+  state.counters["editor_preloaded_median_ms"] = median(took[4]);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has

@@ -10,14 +10,20 @@
 #include "ui/app/providers.h"
 #include "ui/app/settings_controller.h"
 #include "ui/integration/file_manager_reveal.h"
-#include "ui/screens/editor/scintilla_editing_controller.h"
+#include "ui/screens/editor/code_editor_library.h"
 
 #include <QSysInfo>
 
 namespace quorindal {
 
-const Provider<EditorWorkspaces> editorWorkspacesProvider("editorWorkspacesProvider", [](ProviderRef&) {
-  return std::make_shared<EditorWorkspaces>(ScintillaEditingController::factory());
+const Provider<CodeEditorLibrary> codeEditorLibraryProvider("codeEditorLibraryProvider", [](ProviderRef&) {
+  return std::make_shared<CodeEditorLibrary>();
+});
+
+const Provider<EditorWorkspaces> editorWorkspacesProvider("editorWorkspacesProvider", [](ProviderRef& ref) {
+  const std::shared_ptr<CodeEditorLibrary> library = ref.read(codeEditorLibraryProvider);
+  return std::make_shared<EditorWorkspaces>(
+      [library](const QString& text, int indentSize) { return library->newEditingController(text, indentSize); });
 });
 
 const Provider<EditorSessions> editorSessionsProvider("editorSessionsProvider", [](ProviderRef& ref) {

@@ -16,8 +16,12 @@
 namespace quorindal {
 
 class AppLocalizations;
+class CodeEditorLibrary;
 class FilesService;
 
+// The code editor's library (QScintilla's parts), opened when the first tab, editor screen or
+// SQL console is made.
+extern const Provider<CodeEditorLibrary> codeEditorLibraryProvider;
 // Every workspace by key; each tab gets its own code editor view.
 extern const Provider<EditorWorkspaces> editorWorkspacesProvider;
 // The open editor sessions; closing one tells navigation (`NavController::editorGone`).

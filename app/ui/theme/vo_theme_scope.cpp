@@ -2,18 +2,22 @@
 
 #include "ui/theme/vo_watcher.h"
 
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
 namespace quorindal {
 
 namespace {
-// A dynamic property lookup per ancestor keeps Vo::of cheap even under wide parents.
-constexpr const char* kScopeProperty = "_q_voThemeScope";
-
-VoThemeScope* scopeOn(const QWidget* widget) {
-  return qobject_cast<VoThemeScope*>(widget->property(kScopeProperty).value<QObject*>());
+// The scopes by the widget each stands on: Vo::of asks at every ancestor of every widget that
+// paints, and a hash lookup is far cheaper than QObject::property, which first compares the name
+// with every property of the widget's classes (4% of a start's instructions went there). UI thread.
+QHash<const QWidget*, VoThemeScope*>& scopes() {
+  // Never destroyed: a widget that outlives the statics still takes its scope out on its way.
+  static auto* byWidget = new QHash<const QWidget*, VoThemeScope*>;
+  return *byWidget;
 }
+
+VoThemeScope* scopeOn(const QWidget* widget) { return scopes().isEmpty() ? nullptr : scopes().value(widget); }
 // Watchers react (and repaint); the rest of the subtree is repainted as it is.
 void repaintSubtree(QWidget* root) {
   VoWatcher::notifySubtree(root);
@@ -24,7 +28,9 @@ void repaintSubtree(QWidget* root) {
 }  // namespace
 
 VoThemeScope::VoThemeScope(QWidget* widget, const Vo& vo) : QObject(widget), widget_(widget), vo_(vo) {
-  widget->setProperty(kScopeProperty, QVariant::fromValue<QObject*>(this));
+  scopes().insert(widget, this);
+  // Its widget deletes it among its children, before the widget's memory can serve another.
+  connect(this, &QObject::destroyed, [widget] { scopes().remove(widget); });
 }
 
 VoThemeScope* VoThemeScope::install(QWidget* widget, const Vo& vo) {
@@ -39,7 +45,7 @@ VoThemeScope* VoThemeScope::install(QWidget* widget, const Vo& vo) {
 
 void VoThemeScope::remove(QWidget* widget) {
   if (VoThemeScope* existing = scopeOn(widget)) {
-    widget->setProperty(kScopeProperty, QVariant());
+    scopes().remove(widget);
     Q_EMIT existing->changed();
     delete existing;
     repaintSubtree(widget);

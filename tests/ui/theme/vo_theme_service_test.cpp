@@ -117,6 +117,22 @@ TEST_F(VoThemeServiceTest, ScopesOverrideTheTokensOfTheirSubtree) {
   EXPECT_EQ(Vo::of(leaf).colors.id, "graphite");
 }
 
+// A scope is found by the widget it stands on: once that widget is gone, a new widget in its
+// place (the allocator hands the same memory back) has no scope.
+TEST_F(VoThemeServiceTest, AScopeGoesWithItsWidget) {
+  QWidget root;
+  for (int i = 0; i < 20; ++i) {
+    auto* panel = new QWidget(&root);
+    VoThemeScope::install(panel, serviceThemeOf("sepia").vo);
+    const void* place = panel;
+    delete panel;
+    auto* next = new QWidget(&root);
+    EXPECT_EQ(VoThemeScope::nearest(next), nullptr) << (place == next ? "in the same place" : "elsewhere");
+    EXPECT_EQ(Vo::of(next).colors.id, "graphite");
+    delete next;
+  }
+}
+
 TEST_F(VoThemeServiceTest, WatchersHearGlobalChangesUnlessScoped) {
   QWidget root;
   auto* scoped = new QWidget(&root);

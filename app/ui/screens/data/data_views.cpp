@@ -1,10 +1,13 @@
 #include "ui/screens/data/data_views.h"
 
 #include "l10n/follow_text.h"
+#include "ui/app/editor_providers.h"
+#include "ui/app/provider_scope.h"
 #include "ui/screens/data/data_texts.h"
 #include "ui/screens/data/sql_console.h"
 #include "ui/screens/data/table_view.h"
 #include "ui/screens/data/users_view.h"
+#include "ui/screens/editor/code_editor_library.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_empty_state.h"
 
@@ -24,9 +27,13 @@ QWidget* tableView(const DataViewContext& c, QWidget* parent) { return new Table
 QWidget* structureView(const DataViewContext& c, QWidget* parent) {
   return new StructureView(c.session, c.table->database, c.table->table, parent);
 }
-// One console per connection: it starts in the database of the table chosen when it opened.
+// One console per connection: it starts in the database of the table chosen when it opened. It
+// comes from the code editor's library, which says why when it cannot be loaded.
 QWidget* console(const DataViewContext& c, QWidget* parent) {
-  return new SqlConsole(c.session, c.table ? std::optional<QString>(c.table->database) : std::nullopt, parent);
+  CodeEditorLibrary& library = *ProviderScope::of(parent).read(codeEditorLibraryProvider);
+  const CodeEditorEntries* code = library.entries();
+  if (!code) return codeEditorUnavailable(library.failure(), parent);
+  return code->newSqlConsole(c.session, c.table ? std::optional<QString>(c.table->database) : std::nullopt, parent);
 }
 QWidget* usersView(const DataViewContext& c, QWidget* parent) { return new UsersView(c.session, parent); }
 

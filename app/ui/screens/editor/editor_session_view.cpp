@@ -7,6 +7,7 @@
 #include "ui/app/provider_binding.h"
 #include "ui/app/provider_scope.h"
 #include "ui/app/providers.h"
+#include "ui/screens/editor/code_editor_library.h"
 #include "ui/screens/editor/editor_metrics.h"
 #include "ui/screens/editor/editor_screen.h"
 #include "ui/screens/editor/editor_sidebar.h"
@@ -58,11 +59,37 @@ EditorSessionView::EditorSessionView(std::optional<QString> sessionId, QWidget* 
 }
 
 EditorScreen* EditorSessionView::screen() const {
-  if (auto* screen = qobject_cast<EditorScreen*>(stack_->currentWidget())) return screen;
-  if (stack_->currentWidget() == sources_ && beside_->isVisibleTo(sources_)) {
-    return qobject_cast<EditorScreen*>(beside_->currentWidget());
-  }
+  // Compared, not cast: the screens' class lives in the code editor's library.
+  const auto shown = [this](QWidget* widget) -> EditorScreen* {
+    for (EditorScreen* screen : screens_) {
+      if (widget == screen) return screen;
+    }
+    return nullptr;
+  };
+  if (EditorScreen* screen = shown(stack_->currentWidget())) return screen;
+  if (stack_->currentWidget() == sources_ && beside_->isVisibleTo(sources_)) return shown(beside_->currentWidget());
   return nullptr;
+}
+
+QWidget* EditorSessionView::screenFor(const QString& key, std::shared_ptr<EditorWorkspace> workspace,
+                                      EditorSessionPtr session, QStackedWidget* in) {
+  if (EditorScreen* screen = screens_.value(key)) return screen;
+  CodeEditorLibrary& library = *ProviderScope::of(this).read(codeEditorLibraryProvider);
+  if (const CodeEditorEntries* code = library.entries()) {
+    delete unavailable_.data();
+    EditorScreen* screen = code->newEditorScreen(std::move(workspace), std::move(session), in);
+    in->addWidget(screen);
+    screens_.insert(key, screen);
+    return screen;
+  }
+  // Without its library the view says why, and tries again the next time it is shown.
+  if (!unavailable_ || unavailable_->parentWidget() != in || unavailableWhy_ != library.failure()) {
+    delete unavailable_.data();
+    unavailableWhy_ = library.failure();
+    unavailable_ = codeEditorUnavailable(unavailableWhy_, in);
+    in->addWidget(unavailable_);
+  }
+  return unavailable_;
 }
 
 void EditorSessionView::resizeEvent(QResizeEvent* event) {
@@ -75,27 +102,15 @@ void EditorSessionView::showSession() {
   EditorSessionPtr session;
   if (sessionId_) session = state.read(editorSessionsProvider)->byId(*sessionId_);
   if (session) {
-    EditorScreen*& screen = screens_[QStringLiteral("editor-session-") + session->id()];
-    if (!screen) {
-      screen = new EditorScreen(session->workspace(), session, stack_);
-      stack_->addWidget(screen);
-    }
-    stack_->setCurrentWidget(screen);
+    stack_->setCurrentWidget(
+        screenFor(QStringLiteral("editor-session-") + session->id(), session->workspace(), session, stack_));
     return;
   }
   const std::shared_ptr<EditorWorkspace> drafts = state.read(editorWorkspacesProvider)->drafts();
   const bool hasDrafts = !drafts->tabs().isEmpty();
   const bool narrow = width() < editor::kNarrowWidth;
-  if (hasDrafts) {
-    EditorScreen*& screen = screens_[QStringLiteral("editor-drafts")];
-    if (!screen) {
-      screen = new EditorScreen(drafts, nullptr, beside_);
-      beside_->addWidget(screen);
-    }
-    beside_->setCurrentWidget(screen);
-  } else {
-    beside_->setCurrentWidget(noFolder_);
-  }
+  beside_->setCurrentWidget(hasDrafts ? screenFor(QStringLiteral("editor-drafts"), drafts, nullptr, beside_)
+                                      : noFolder_);
   // Narrow: the drafts alone when there are, else the sidebar alone.
   sidebar_->setFill(narrow);
   sidebar_->setVisible(!narrow || !hasDrafts);

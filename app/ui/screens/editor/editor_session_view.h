@@ -5,9 +5,13 @@
 // drafts, else beside the "No folder open" invitation. Narrow, one of them fills the view:
 // the drafts when there are, else the sidebar.
 
+#include "ssh/editor/editor_session.h"
+
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
@@ -25,7 +29,8 @@ class EditorSessionView : public QWidget {
   // Reads the state through the scope of `parent`.
   EditorSessionView(std::optional<QString> sessionId, QWidget* parent);
 
-  // The screen shown, or null while the invitation or the sidebar alone shows.
+  // The screen shown, or null while the invitation or the sidebar alone shows (or the code
+  // editor's library cannot be loaded).
   EditorScreen* screen() const;
 
  protected:
@@ -33,6 +38,10 @@ class EditorSessionView : public QWidget {
 
  private:
   void showSession();
+  // The screen kept under `key`, else a new one in `in`; without the code editor's library, a
+  // notice of why.
+  QWidget* screenFor(const QString& key, std::shared_ptr<EditorWorkspace> workspace, EditorSessionPtr session,
+                     QStackedWidget* in);
 
   std::optional<QString> sessionId_;
   QStackedWidget* stack_ = nullptr;
@@ -41,6 +50,8 @@ class EditorSessionView : public QWidget {
   QStackedWidget* beside_ = nullptr;
   VoEmptyState* noFolder_ = nullptr;
   QHash<QString, EditorScreen*> screens_;  // by key: "editor-session-<id>" or "editor-drafts"
+  QPointer<QWidget> unavailable_;
+  QString unavailableWhy_;
 };
 
 }  // namespace quorindal

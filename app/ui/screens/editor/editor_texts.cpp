@@ -156,5 +156,7 @@ const Text closeFolder{"editor.folderMenu.close", "Close the folder", "Fermer le
 const Text saveWhere{"editor.saveWhere", "Save where?", "Enregistrer où ?"};
 const Text saveOnDevice{"editor.saveWhere.local", "Save on this device…", "Enregistrer sur cet appareil…"};
 const Text saveOnHost{"editor.saveWhere.host", "Save on {label}", "Enregistrer sur {label}"};
+const Text cannotLoadEditor{"editor.cannotLoad", "The code editor cannot be loaded",
+                            "L'éditeur de code ne peut pas être chargé"};
 
 }  // namespace quorindal::editor_texts

@@ -127,5 +127,6 @@ extern const Text closeFolder;
 extern const Text saveWhere;
 extern const Text saveOnDevice;
 extern const Text saveOnHost;
+extern const Text cannotLoadEditor;
 
 }  // namespace quorindal::editor_texts
