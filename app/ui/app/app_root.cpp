@@ -75,9 +75,13 @@ void AppRoot::choose() {
   if (shown_ == screen) return;
   shown_ = screen;
   QWidget* previous = current_;
-  current_ = screen == RootScreen::shell && prepared_ ? std::exchange(prepared_, nullptr) : build(screen);
+  const bool wasPrepared = screen == RootScreen::shell && prepared_;
+  current_ = wasPrepared ? std::exchange(prepared_, nullptr) : build(screen);
   if (stack_->indexOf(current_) < 0) stack_->addWidget(current_);
   stack_->setCurrentWidget(current_);
+  // A screen made hidden may have noted a control to focus before it showed (the stack then hands
+  // it the keyboard): as a shell made now, it takes the keyboard itself.
+  if (wasPrepared) current_->setFocus(Qt::OtherFocusReason);
   if (previous) {
     stack_->removeWidget(previous);
     previous->deleteLater();
