@@ -20,7 +20,10 @@
 #include "ui/screens/welcome/welcome_sign_in_screen.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorindal {
 
@@ -68,16 +71,47 @@ AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : VoSurface(parent), shell
 
 void AppRoot::choose() {
   const RootScreen screen = chooseRootScreen(inputs_);
+  prepareShell(screen);
   if (shown_ == screen) return;
   shown_ = screen;
   QWidget* previous = current_;
-  current_ = build(screen);
-  stack_->addWidget(current_);
+  const bool wasPrepared = screen == RootScreen::shell && prepared_;
+  current_ = wasPrepared ? std::exchange(prepared_, nullptr) : build(screen);
+  if (stack_->indexOf(current_) < 0) stack_->addWidget(current_);
   stack_->setCurrentWidget(current_);
+  // A screen made hidden may have noted a control to focus before it showed (the stack then hands
+  // it the keyboard): as a shell made now, it takes the keyboard itself.
+  if (wasPrepared) current_->setFocus(Qt::OtherFocusReason);
   if (previous) {
     stack_->removeWidget(previous);
     previous->deleteLater();
   }
+}
+
+// While the key is derived the interface thread only waits: the shell an unlock leads to is made
+// then, hidden under the unlock screen, and shown as it is once the vault opens. The shell follows
+// the vault like any screen, so it fills in when the records arrive. An unlock that fails drops it.
+// It is made on the next turn of the loop: the unlock starts deriving the key first.
+void AppRoot::prepareShell(RootScreen screen) {
+  const bool wanted = shell_ && screen == RootScreen::unlock && inputs_.vault == VaultStatus::unlocking;
+  if (wanted && !prepared_ && !preparing_) {
+    preparing_ = true;
+    QTimer::singleShot(0, this, [this] {
+      preparing_ = false;
+      makePreparedShell();
+    });
+  } else if (!wanted && prepared_ && screen != RootScreen::shell) {
+    stack_->removeWidget(prepared_);
+    prepared_->deleteLater();
+    prepared_ = nullptr;
+  }
+}
+
+void AppRoot::makePreparedShell() {
+  if (prepared_ || shown_ != RootScreen::unlock || inputs_.vault != VaultStatus::unlocking) return;
+  prepared_ = shell_(this);
+  stack_->addWidget(prepared_);  // not current: hidden
+  prepared_->ensurePolished();
 }
 
 QWidget* AppRoot::build(RootScreen screen) {

@@ -31,6 +31,8 @@ class AppRoot : public VoSurface {
 
  private:
   void choose();
+  void prepareShell(RootScreen screen);
+  void makePreparedShell();
   QWidget* build(RootScreen screen);
 
   ShellFactory shell_;
@@ -39,6 +41,8 @@ class AppRoot : public VoSurface {
   std::optional<RootScreen> shown_;
   QStackedWidget* stack_;
   QWidget* current_ = nullptr;
+  QWidget* prepared_ = nullptr;  // the shell made, hidden, while the unlock derives the key
+  bool preparing_ = false;
 };
 
 // The root view of a window whose state and language scopes are installed: the listener of

@@ -206,7 +206,10 @@ AdaptiveShell::AdaptiveShell(QWidget* parent) : QWidget(parent) {
       if (!QApplication::focusWidget() && isVisible() && window()->isActiveWindow()) setFocus(Qt::OtherFocusReason);
     });
   });
-  // The layout waits for the window's width: the first show chooses it.
+  // The layout follows the window's width. A shell made under a window already shown (the root
+  // makes it while the unlock derives the key) is laid out now, hidden, so that showing it later
+  // has nothing left to build; otherwise the first show chooses it.
+  if (window() != this && window()->isVisible()) layOut(false);
 }
 
 void AdaptiveShell::paintEvent(QPaintEvent*) {
@@ -246,8 +249,12 @@ void AdaptiveShell::buildDesktop() {
 }
 
 void AdaptiveShell::applyWidth() {
-  // A hidden shell has no width of its own yet: a layout chosen now could be the wrong one.
-  if (!isVisible() || !ProviderScope::nearest(this)) return;
+  // A hidden shell's window may still change: the layout waits for the show.
+  if (isVisible()) layOut(true);
+}
+
+void AdaptiveShell::layOut(bool keepFocusInside) {
+  if (!ProviderScope::nearest(this)) return;
   const QWidget* before = stack_->currentWidget();
   widthClass_ = widthClassForWidth(window()->width());
   if (widthClass_ == WidthClass::narrow) {
@@ -269,7 +276,7 @@ void AdaptiveShell::applyWidth() {
     }
     applyRail(ProviderScope::of(this).read(navProvider)->current());
   }
-  if (stack_->currentWidget() != before) {
+  if (keepFocusInside && stack_->currentWidget() != before) {
     // The layout that went may have held the keyboard: the shortcuts keep working.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);

@@ -111,6 +111,7 @@ class AdaptiveShell : public QWidget {
 
  private:
   void applyWidth();
+  void layOut(bool keepFocusInside);
   void buildDesktop();
   void applyRail(const NavState& state);
   void bindShortcuts();

@@ -5,6 +5,7 @@
 #include "ui/widgets/vo_inspector.h"
 
 #include "ui/app/deep_link_handler.h"
+#include "ui/screens/parc/hosts/hosts_section.h"
 #include "ui/screens/vault/onboarding_controller.h"
 #include "ui/screens/vault/onboarding_screen.h"
 #include "ui/screens/vault/rotate_recovery_key_controller.h"
@@ -16,6 +17,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QPointer>
 
 namespace quorindal::test {
 namespace {
@@ -165,6 +167,48 @@ TEST(VaultFlows, ALockedVaultRefusesAWrongPasswordOpensWithTheRightOneAndRecover
   vaults.restart();
   EXPECT_EQ(vaultCodeOf(vaults.vault->unlock(kMasterPassword)), "wrong_password");
   runTask(vaults.vault->unlock("a brand new passphrase"));
+}
+
+// The shell is made, hidden, while the key is derived: a wrong password drops it, and the right one
+// shows the one made for it, filled with the records opened after it was made.
+TEST(VaultFlows, TheShellMadeWhileTheKeyIsDerivedIsDroppedOnAWrongPasswordAndShownFilledOnTheRightOne) {
+  VaultFixture vaults;
+  vaults.create();
+  const HostItemPtr web = aHost(*vaults.vault, "web");
+  const HostItemPtr db = aHost(*vaults.vault, "db");
+  runTask(vaults.vault->putAll({web, db}));
+  runTask(vaults.vault->lock());
+  auto harness = std::make_unique<RootHarness>(vaults);
+  RootHarness& app = *harness;
+  ASSERT_TRUE(eventually([&] { return app.find("unlock-password") != nullptr; }));
+  const auto preparedShell = [&]() -> AdaptiveShell* {
+    if (vaults.vault->status().value() != VaultStatus::unlocking) return nullptr;
+    AdaptiveShell* shell = app.root()->findChild<AdaptiveShell*>();
+    return shell && !shell->isVisible() ? shell : nullptr;
+  };
+
+  app.type("unlock-password", "not the password");
+  app.click("unlock-submit");
+  ASSERT_TRUE(eventually([&] { return preparedShell() != nullptr; }));
+  const QPointer<AdaptiveShell> dropped = preparedShell();
+  ASSERT_TRUE(eventually([&] { return app.errorOf("unlock-password") == "Wrong password."; }));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dropped.isNull());
+  EXPECT_EQ(app.screen(), RootScreen::unlock);
+
+  app.type("unlock-password", kMasterPassword);
+  app.click("unlock-submit");
+  ASSERT_TRUE(eventually([&] { return preparedShell() != nullptr; }));
+  const QPointer<AdaptiveShell> prepared = preparedShell();
+  ASSERT_TRUE(eventually([&] { return app.screen() == RootScreen::shell; }));
+  EXPECT_EQ(app.root()->current(), prepared.data());
+  ASSERT_TRUE(eventually([&] { return prepared && prepared->isVisible(); }));
+  auto* hosts = prepared->findChild<HostsSection*>();
+  ASSERT_NE(hosts, nullptr);
+  QStringList shown;
+  for (const VoListEntry& entry : hosts->list()->entries()) shown << entry.id;
+  EXPECT_TRUE(shown.contains(web->id()) && shown.contains(db->id())) << shown.join(' ').toStdString();
+  EXPECT_TRUE(hosts->list()->isVisible());
 }
 
 TEST(VaultFlows, RenewingTheRecoveryKeyShowsTheNewKeyAndCannotBeEscapedWhileItRuns) {

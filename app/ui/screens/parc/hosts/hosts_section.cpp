@@ -393,8 +393,9 @@ std::vector<VoColumn<HostRow>> HostsSection::columns() {
 
 void HostsSection::rebuildCatalogueIfChanged() {
   const std::shared_ptr<VaultRepository> vault = vaultOf(this);
-  const std::tuple<const void*, qint64, VaultStatus> source{vault.get(), vault->revision().value(),
-                                                            vault->status().value()};
+  // Every change of the records bumps the revision (an unlock and a lock too): a status change
+  // alone, as the unlocked status right after an unlock's bump, leaves the rows as they are.
+  const std::pair<const void*, qint64> source{vault.get(), vault->revision().value()};
   if (source == catalogueSource_) return;
   catalogueSource_ = source;
   rebuildCatalogue();

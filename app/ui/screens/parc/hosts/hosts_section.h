@@ -15,7 +15,7 @@
 #include <QCoroTask>
 #include <QSet>
 
-#include <tuple>
+#include <utility>
 
 class QStackedWidget;
 
@@ -76,7 +76,7 @@ class HostsSection : public ParcSectionView {
   QString sortColumn_ = QStringLiteral("name");
   bool ascending_ = true;
   HostsCatalogue catalogue_;
-  std::tuple<const void*, qint64, VaultStatus> catalogueSource_{nullptr, -1, VaultStatus::uninitialized};
+  std::pair<const void*, qint64> catalogueSource_{nullptr, -1};
   QHash<QString, HostSessions> sessions_;
   QObject* linkWatch_ = nullptr;
 
