@@ -5,33 +5,21 @@
 #include "core/clock.h"
 #include "db/db_client_factory.h"
 #include "db/db_exception.h"
+#include "support/loaded_libraries.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace quorindal {
 namespace {
 
-bool loaded(const char* library) {
-  void* handle = ::dlopen(library, RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) return false;
-  ::dlclose(handle);
-  return true;
-}
-
-QString appLibraryPath() {
-  Dl_info self{};
-  EXPECT_NE(::dladdr(reinterpret_cast<void*>(&clientFor), &self), 0);
-  return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absoluteFilePath();
-}
+using test::libraryLoaded;
+using test::libraryPathOf;
 
 TEST(DbClientLoading, TheClientLibrariesLoadWithTheFirstClient) {
-  EXPECT_FALSE(loaded("libpq.so.5"));
-  EXPECT_FALSE(loaded("libmariadb.so.3"));
+  EXPECT_FALSE(libraryLoaded("libpq.so.5"));
+  EXPECT_FALSE(libraryLoaded("libmariadb.so.3"));
 
   const struct {
     DbEngine engine;
@@ -47,8 +35,8 @@ TEST(DbClientLoading, TheClientLibrariesLoadWithTheFirstClient) {
     EXPECT_EQ(client->quote("a\"b"), c.quoted) << "the engine's own dialect";
     EXPECT_FALSE(client->isOpen());
   }
-  EXPECT_TRUE(loaded("libpq.so.5"));
-  EXPECT_TRUE(loaded("libmariadb.so.3"));
+  EXPECT_TRUE(libraryLoaded("libpq.so.5"));
+  EXPECT_TRUE(libraryLoaded("libmariadb.so.3"));
 }
 
 TEST(DbClientLoading, ALibraryThatCannotBeLoadedSaysWhy) {
@@ -64,7 +52,7 @@ TEST(DbClientLoading, ALibraryThatCannotBeLoadedSaysWhy) {
   } cases[] = {
       {dir.filePath("missing/libquorindal-db.so"), "cannot open shared object file"},
       {notALibrary, "libquorindal-db.so"},
-      {appLibraryPath(), "has no entry"},
+      {libraryPathOf(reinterpret_cast<const void*>(&clientFor)), "has no entry"},
   };
   for (const auto& c : cases) {
     try {

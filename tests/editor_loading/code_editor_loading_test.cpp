@@ -5,6 +5,7 @@
 
 #include "db/db_client_factory.h"
 #include "db/db_session.h"
+#include "support/loaded_libraries.h"
 #include "ui/app/editor_providers.h"
 #include "ui/screens/data/data_views.h"
 #include "ui/screens/editor/code_editor_library.h"
@@ -13,28 +14,12 @@
 #include "ui/widgets/vo_text.h"
 #include "vault/db_connection_item.h"
 
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace quorindal::test {
 namespace {
-
-bool loaded(const char* library) {
-  void* handle = ::dlopen(library, RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) return false;
-  ::dlclose(handle);
-  return true;
-}
-
-QString appLibraryPath() {
-  Dl_info self{};
-  EXPECT_NE(::dladdr(reinterpret_cast<void*>(&codeEditorUnavailable), &self), 0);
-  return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absoluteFilePath();
-}
 
 QStringList shownTexts(QWidget* widget) {
   QStringList shown;
@@ -52,17 +37,17 @@ struct ConsoleContext {
 };
 
 TEST(CodeEditorLoading, QScintillaLoadsWithTheFirstEditorTabAndServesTheEditorAndTheConsole) {
-  if (loaded("libquorindal-editor.so")) GTEST_SKIP() << "an earlier test of this process loaded the editor";
+  if (libraryLoaded("libquorindal-editor.so")) GTEST_SKIP() << "an earlier test of this process loaded the editor";
   ShellState state;
   ShellWindow window{*state.container, {1000, 700}};
   auto* view = window.put(new EditorSessionView(std::nullopt, &window));
-  EXPECT_FALSE(loaded("libqscintilla2_qt6.so.15"));
-  EXPECT_FALSE(loaded("libQt6PrintSupport.so.6"));
+  EXPECT_FALSE(libraryLoaded("libqscintilla2_qt6.so.15"));
+  EXPECT_FALSE(libraryLoaded("libQt6PrintSupport.so.6"));
 
   const EditorTabPtr tab = state.container->read(editorWorkspacesProvider)->drafts()->newDraft("a.txt");
-  EXPECT_TRUE(loaded("libquorindal-editor.so"));
-  EXPECT_TRUE(loaded("libqscintilla2_qt6.so.15"));
-  EXPECT_TRUE(loaded("libQt6PrintSupport.so.6"));
+  EXPECT_TRUE(libraryLoaded("libquorindal-editor.so"));
+  EXPECT_TRUE(libraryLoaded("libqscintilla2_qt6.so.15"));
+  EXPECT_TRUE(libraryLoaded("libQt6PrintSupport.so.6"));
   EXPECT_EQ(dynamic_cast<PlainEditingController*>(tab->controller()), nullptr);
   QCoreApplication::processEvents();
   ASSERT_NE(view->screen(), nullptr);
@@ -92,7 +77,7 @@ TEST(CodeEditorLoading, ALibraryThatCannotBeLoadedSaysWhyAndTheTabKeepsItsText) 
   } cases[] = {
       {dir.filePath("missing/libquorindal-editor.so"), "cannot open shared object file"},
       {notALibrary, notALibrary},
-      {appLibraryPath(), "has no entry"},
+      {libraryPathOf(reinterpret_cast<const void*>(&codeEditorUnavailable)), "has no entry"},
   };
   for (const auto& c : cases) {
     CodeEditorLibrary library(c.path);

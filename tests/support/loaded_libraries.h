@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+namespace quorindal::test {
+
+// Whether this process has the library mapped, without loading it.
+inline bool libraryLoaded(const char* library) {
+  void* handle = ::dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return false;
+  ::dlclose(handle);
+  return true;
+}
+
+// The file of the library that holds this symbol.
+inline QString libraryPathOf(const void* symbol) {
+  Dl_info self{};
+  EXPECT_NE(::dladdr(symbol, &self), 0);
+  return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absoluteFilePath();
+}
+
+}  // namespace quorindal::test
