@@ -6,6 +6,7 @@
 // that already runs, as another device's session does.
 #include "bench_support.h"
 #include "ssh/links/device_pair_fixture.h"
+#include "ssh/session/remote_persistence.h"
 #include "ssh/session/resilient_session.h"
 #include "support/heap_in_use.h"
 #include "vault/live_session_item.h"
@@ -63,7 +64,8 @@ class Pair : public test::DevicePairTest {
   // server first) to the resumed shell's answer; -1 when it did not come.
   double resume(const QString& hostId, int round) {
     const QString sessionId = QStringLiteral("benchresume%1").arg(QChar('a' + round % 26));
-    sshd.runAsUser(QStringLiteral("tmux -L quorindal new-session -d -s %1").arg(sessionId));
+    sshd.runAsUser(QStringLiteral("tmux -L %1 new-session -d -s %2")
+                       .arg(RemotePersistence::socket(), RemotePersistence::sessionName(sessionId)));
     const QString recordId = VaultIds::random();
     test::runTask(laptop.vault->upsert(
         std::make_shared<const LiveSessionItem>(recordId, now(),

@@ -58,7 +58,11 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
   auto state = std::make_shared<detail::TaskState<T>>();
   auto driver = std::make_shared<QCoro::Task<void>>(detail::drive<T>(std::move(task), state));
   if (!state->done) {
-    QTimer::singleShot(limit, &state->loop, [state] { state->loop.quit(); });
+    // Gone with the wait: a timer left pending would hold the state until the limit.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &state->loop, &QEventLoop::quit);
+    deadline.start(limit);
     state->loop.exec();
   }
   if (!state->done) {

@@ -12,13 +12,43 @@
 #include "vault/vault_ids.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// glibc keeps up to seven freed blocks of each small size per thread (its tcache) and counts
+// them as in use: they fill over tens of cycles and hand nothing back, so they look exactly
+// like a leak, of hundreds of bytes a cycle. The heap is measured in a run of its own without
+// them.
+constexpr char kNoThreadCaches[] = "glibc.malloc.tcache_count=0";
+
+bool threadCachesOff() {
+#ifdef __SANITIZE_ADDRESS__
+  return true;  // the sanitizer counts live blocks itself
+#else
+  return qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String(kNoThreadCaches));
+#endif
+}
+
+// How much the samples grow from one to the next: the median of the slopes between every two
+// of them, which a few samples taken amid a burst (a pool thread ending, a write in flight) do
+// not move.
+double medianSlope(const std::vector<long long>& samples) {
+  std::vector<double> slopes;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    for (size_t j = i + 1; j < samples.size(); ++j) slopes.push_back(double(samples[j] - samples[i]) / double(j - i));
+  }
+  std::nth_element(slopes.begin(), slopes.begin() + long(slopes.size() / 2), slopes.end());
+  return slopes[slopes.size() / 2];
+}
 
 class SessionCycleSshdTest : public SessionManagerTest {
  protected:
@@ -42,16 +72,17 @@ class SessionCycleSshdTest : public SessionManagerTest {
   }
 
   // The log keeps its newest 1000 entries: filled with what one cycle writes, it stays the same
-  // size. Each filler holds its own strings, as a cycle's entries do, not shared copies.
+  // size. Each filler holds its strings as a cycle's entries do: its own copy of a text made at
+  // run time, the shared literal of a fixed one (which has no block to copy).
   void fillLogWithCycles() {
     const QList<LogEntry> written = log->recent();
     ASSERT_FALSE(written.isEmpty());
-    const auto own = [](const QString& text) { return QString(text.constData(), text.size()); };
+    const auto own = [](const QString& text) {
+      return text.data_ptr().isMutable() ? QString(text.constData(), text.size()) : text;
+    };
     for (int i = 0; i < 1000; ++i) {
       const LogEntry& entry = written[i % written.size()];
-      std::optional<QString> hostId;
-      if (entry.hostId) hostId = own(*entry.hostId);
-      log->add({own(entry.endpoint), own(entry.event), hostId, own(entry.detail.value_or(QString()))});
+      log->add({own(entry.endpoint), own(entry.event), entry.hostId, own(entry.detail.value_or(QString()))});
     }
   }
 
@@ -72,16 +103,32 @@ class SessionCycleSshdTest : public SessionManagerTest {
 };
 
 TEST_F(SessionCycleSshdTest, ASessionOpenedAndClosedOverAndOverLeavesTheHeapAndDescriptorsFlat) {
+  if (!threadCachesOff()) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GLIBC_TUNABLES", kNoThreadCaches);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(child.waitForFinished(240000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    return;
+  }
   // Caches, pools and the first connection's one-time work settle first.
   ASSERT_TRUE(cycle());
   fillLogWithCycles();
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
-  const long long heapBefore = heapBytesInUse();
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(cycle()) << "warm-up cycle " << i;
   const int descriptorsBefore = openDescriptorCount();
-  constexpr int kCycles = 30;
-  for (int i = 0; i < kCycles; ++i) ASSERT_TRUE(cycle()) << "cycle " << i;
-  // A closed session's frames left suspended would hold about a kilobyte or more each cycle.
-  EXPECT_LT((heapBytesInUse() - heapBefore) / kCycles, 1024);
+  std::vector<long long> heap;
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(cycle()) << "cycle " << i;
+    heap.push_back(heapBytesInUse());
+  }
+  // A closed session's frames left suspended would hold about a kilobyte or more each cycle; a
+  // leak of 250 bytes a cycle already shows.
+  EXPECT_LT(medianSlope(heap), 160) << "bytes a cycle";
   EXPECT_LE(openDescriptorCount(), descriptorsBefore);
 }
 

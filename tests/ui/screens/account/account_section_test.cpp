@@ -384,6 +384,57 @@ TEST_F(AccountSectionTest, TwoFactorIsTurnedOnThroughItsThreeSteps) {
   EXPECT_EQ(find<VoButton>("account-totp-toggle")->label(), "Disable");
 }
 
+// Keyboard first: a dialog opened from a control of the section gives the focus back to that
+// control when it closes, however it closes.
+TEST_F(AccountSectionTest, EachDialogGivesTheFocusBackToTheControlThatOpenedIt) {
+  signedIn();
+  mount();
+  ASSERT_TRUE(waitUntil([&] { return textOf("account-totp-state") == "Disabled"; }));
+  const auto key = [&](int k) { QTest::keyClick(window->windowHandle(), Qt::Key(k)); };
+  const auto focusName = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : std::string("nothing");
+  };
+  struct Round {
+    const char* opener;
+    const char* dialog;
+    std::function<void()> answer;
+  };
+  const Round rounds[] = {
+      // Turning two-factor authentication on ends on the recovery codes and "Done".
+      {"account-totp-toggle", "totp-enrol-dialog",
+       [&] {
+         type("totp-enrol-password", "pw");
+         press("totp-enrol-password", Qt::Key_Return);
+         ASSERT_TRUE(waitUntil([&] { return shown("totp-enrol-scan-step"); }));
+         type("totp-enrol-code", "123456");
+         press("totp-enrol-code", Qt::Key_Return);
+         ASSERT_TRUE(waitUntil([&] { return shown("totp-enrol-codes-step"); }));
+         find("totp-enrol-saved")->setFocus(Qt::TabFocusReason);
+         key(Qt::Key_Space);
+         find("totp-enrol-done")->setFocus(Qt::TabFocusReason);
+         key(Qt::Key_Space);
+       }},
+      {"account-totp-toggle", "totp-disable-dialog", [&] { key(Qt::Key_Escape); }},
+      {"account-sign-out", "sign-out-dialog", [&] { key(Qt::Key_Escape); }},
+      {"account-delete", "account-delete-dialog", [&] { key(Qt::Key_Escape); }},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.dialog);
+    QWidget* opener = find(round.opener);
+    ASSERT_NE(opener, nullptr);
+    if (auto* scroll = window->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(opener);
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), opener);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return shown(round.dialog); }));
+    round.answer();
+    ASSERT_TRUE(waitUntil([&] { return !dialogOpen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), opener) << "the focus went to " << focusName();
+  }
+}
+
 TEST_F(AccountSectionTest, DeletingTheAccountAsksForTheMasterPasswordAndAFailureStays) {
   signedIn();
   mount();
