@@ -7,7 +7,7 @@
 namespace quorindal {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // By table: opening ten thousand records spent much of its time decoding with Qt's or
 // libsodium's decoders, several times slower.
@@ -15,7 +15,7 @@ const std::array<qint8, 256>& decodingTable() {
   static const auto table = [] {
     std::array<qint8, 256> values{};
     values.fill(-1);
-    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<qint8>(i);
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<qint8>(i);
     return values;
   }();
   return table;
@@ -66,17 +66,17 @@ void appendBase64(std::string& out, const QByteArray& bytes) {
   qsizetype i = 0;
   for (; i + 3 <= size; i += 3) {
     const unsigned value = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | unsigned(in[i + 2]);
-    *to++ = kAlphabet[value >> 18];
-    *to++ = kAlphabet[(value >> 12) & 63];
-    *to++ = kAlphabet[(value >> 6) & 63];
-    *to++ = kAlphabet[value & 63];
+    *to++ = kBase64Alphabet[value >> 18];
+    *to++ = kBase64Alphabet[(value >> 12) & 63];
+    *to++ = kBase64Alphabet[(value >> 6) & 63];
+    *to++ = kBase64Alphabet[value & 63];
   }
   if (i < size) {
     const bool two = i + 1 < size;
     const unsigned value = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
-    *to++ = kAlphabet[value >> 18];
-    *to++ = kAlphabet[(value >> 12) & 63];
-    *to++ = two ? kAlphabet[(value >> 6) & 63] : '=';
+    *to++ = kBase64Alphabet[value >> 18];
+    *to++ = kBase64Alphabet[(value >> 12) & 63];
+    *to++ = two ? kBase64Alphabet[(value >> 6) & 63] : '=';
     *to++ = '=';
   }
 }
