@@ -87,7 +87,25 @@ void VoThemeService::applyStatic() {
   style_->setIconSize(shown_.iconSize());
   QApplication::setPalette(shown_.palette());
   QApplication::setFont(shown_.font());
-  app->setStyleSheet(shown_.styleSheet());
+  applySheet();
+}
+
+void VoThemeService::applySheet() {
+  // The sheet styles only tooltips, menus and scroll bars, none of which the first frame shows,
+  // yet while it is set Qt matches every widget polished against it: it comes once that frame is
+  // on the screen, with the theme in effect then.
+  if (holdingUntilFirstFrame()) {
+    if (!sheetHeld_) {
+      sheetHeld_ = true;
+      afterFirstFrame(this, [this] {
+        sheetHeld_ = false;
+        if (appliesToApplication_) applySheet();
+      });
+    }
+    return;
+  }
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app) app->setStyleSheet(shown_.styleSheet());
 }
 
 void VoThemeService::setAppliesToApplication(bool on) {

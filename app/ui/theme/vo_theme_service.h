@@ -51,6 +51,7 @@ class VoThemeService : public QObject {
   void step(double t);
   void applyPalette();
   void applyStatic();
+  void applySheet();
 
   AppTheme from_;
   AppTheme target_;
@@ -58,6 +59,7 @@ class VoThemeService : public QObject {
   QVariantAnimation* animation_;
   QPointer<VoProxyStyle> style_;
   bool appliesToApplication_;
+  bool sheetHeld_ = false;
 };
 
 // Repaints `widget` whenever the tokens it reads may have changed (the app theme, or the

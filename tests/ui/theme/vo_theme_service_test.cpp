@@ -1,4 +1,5 @@
 #include "ui/theme/vo_theme_service.h"
+#include "core/after_first_frame.h"
 #include "support/run_task.h"
 #include "ui/theme/app_themes.h"
 #include "ui/theme/vo_theme_scope.h"
@@ -94,6 +95,24 @@ TEST_F(VoThemeServiceTest, ApplicationFollowsTheThemeWhereQtReadsItFromTheStyle)
   EXPECT_EQ(QApplication::font().pixelSize(), 15);
   EXPECT_EQ(QApplication::palette().color(QPalette::Base), voHex(0xF7F9FB));
   EXPECT_TRUE(qApp->styleSheet().contains("QToolTip"));
+}
+
+// Before the first frame only the palette and font change; the sheet follows once that frame is
+// shown, with the theme in effect then rather than the one asked for first.
+TEST_F(VoThemeServiceTest, TheSheetWaitsForTheFirstFrameAndThenFollowsTheLatestTheme) {
+  const QString before = qApp->styleSheet();
+  ASSERT_EQ(before, serviceThemeOf("graphite", true).styleSheet());
+  holdUntilFirstFrame();
+  service().setTheme(serviceThemeOf("papier", true));
+  const AppTheme latest = serviceThemeOf("fjord", true);
+  service().setTheme(latest);
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), latest.vo.colors.background);
+  EXPECT_EQ(qApp->styleSheet(), before);
+  firstFrameShown();
+  EXPECT_EQ(qApp->styleSheet(), latest.styleSheet());
+  // Once the frame is out, a change applies the sheet at once.
+  service().setTheme(serviceThemeOf("papier", true));
+  EXPECT_EQ(qApp->styleSheet(), serviceThemeOf("papier", true).styleSheet());
 }
 
 TEST_F(VoThemeServiceTest, ScopesOverrideTheTokensOfTheirSubtree) {
