@@ -62,6 +62,7 @@ class TimingApplication : public QApplication {
     }
     const QEvent::Type eventType = event->type();
     const char* receiverClass = receiver->metaObject()->className();
+    const char* receiverParent = receiver->parent() ? receiver->parent()->metaObject()->className() : "-";
     QElapsedTimer handling;
     handling.start();
     const double cpuBefore = threadCpuMs();
@@ -72,7 +73,10 @@ class TimingApplication : public QApplication {
     longestEventNs = std::max(longestEventNs, handling.nsecsElapsed());
     if (cpuMs > 16) ++eventsOver16Ms;
     const auto what = [&] {
-      return QStringLiteral("%1 to %2").arg(int(eventType)).arg(QString::fromLatin1(receiverClass));
+      return QStringLiteral("%1 to %2 in %3")
+          .arg(int(eventType))
+          .arg(QString::fromLatin1(receiverClass))
+          .arg(QString::fromLatin1(receiverParent));
     };
     if (cpuMs > longestEventCpuMs) {
       longestEventCpuMs = cpuMs;

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <deque>
 #include <optional>
@@ -17,7 +18,7 @@ namespace quorindal {
 class AcpTransport : public QObject {
   Q_OBJECT
  public:
-  using QObject::QObject;
+  explicit AcpTransport(QObject* parent = nullptr);
 
   // Writes one line and "\n" to the agent's standard input.
   virtual void send(const QString& line) = 0;
@@ -51,15 +52,24 @@ class AcpTransport : public QObject {
   // A burst of output (a pipe's 64 KiB hold hundreds of lines) is announced a time slice at a
   // time, the rest on the next turn of the event loop: listeners that parse and show each line
   // would otherwise hold the loop for tens of milliseconds. A few lines always go at once, so
-  // that a short reply is never put off by a busy machine.
+  // that a short reply is never put off by a busy machine. The rest waits on a timer, not a
+  // posted call: Qt runs timers only once no posted work is left, so a chain of posted slices
+  // (and the pane's own catching up) kept every timer of the window waiting meanwhile.
   static constexpr int kSliceMs = 2;
   static constexpr int kLinesAtOnce = 32;
+  // Bytes split into lines at a time: a read hands over up to a whole pipe's 64 KiB, whose
+  // splitting alone took longer than a slice; it is split as the lines are given out.
+  static constexpr qsizetype kSplitBytes = 4096;
   void drain();
+  bool splitMore();
   void endOutputWith(std::optional<QString> error);
 
   acp_wire::LineSplitter splitter_;
+  std::deque<QByteArray> unsplit_;  // the reads not yet split, from unsplitFrom_ in the first
+  qsizetype unsplitFrom_ = 0;
+  bool unsplitEnds_ = false;  // the output ended after the unsplit bytes
   std::deque<QString> pending_;
-  bool drainScheduled_ = false;
+  QTimer drainLater_;
   // The ends received but not yet announced: they wait for the lines before them.
   std::optional<std::optional<QString>> outputEnd_;
   std::optional<std::optional<int>> processEnd_;

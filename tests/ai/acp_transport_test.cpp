@@ -47,6 +47,31 @@ TEST(AcpTransport, ABurstOfSlowLinesLeavesTheEventLoopBetweenSlicesAndEndsAfterI
   EXPECT_TRUE(transport.linesEnded());
 }
 
+TEST(AcpTransport, APipesWorthReadAtOnceComesOutWholeInOrderAndBeforeItsEnds) {
+  HandTransport transport;
+  QStringList heard;
+  QObject::connect(&transport, &AcpTransport::line, [&](const QString& text) { heard << text; });
+  QObject::connect(&transport, &AcpTransport::ended,
+                   [&](const std::optional<QString>& error) { heard << (error ? "error" : "ended"); });
+  QObject::connect(&transport, &AcpTransport::finished, [&](std::optional<int>) { heard << "finished"; });
+
+  // Lines of many lengths, one far longer than the others, and characters of two to four bytes
+  // everywhere: wherever the read is cut to be split, a line or a character runs across the cut.
+  QStringList lines;
+  QByteArray read;
+  for (int i = 0; read.size() < 64 * 1024; ++i) {
+    lines << QStringLiteral("%1 é€😀 ").arg(i) + QString(i % 37, QLatin1Char('x'));
+    if (i == 50) lines.back() += QString(9000, QChar(0x00e9));
+    read += lines.back().toUtf8() + (i % 3 ? "\n" : "\r\n");
+  }
+  transport.print(read + "last without its end");
+  transport.endOfOutput();
+  transport.exit(0);
+
+  ASSERT_TRUE(waitUntil([&] { return transport.isDone(); }, 5s));
+  EXPECT_EQ(heard, lines + QStringList({"last without its end", "ended", "finished"}));
+}
+
 TEST(AcpTransport, SmallOutputIsGivenOutAtOnceAndABadLineEndsItAfterTheGoodOnes) {
   HandTransport transport;
   QStringList heard;

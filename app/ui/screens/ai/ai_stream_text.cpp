@@ -203,6 +203,13 @@ AiStreamText::AiStreamText(QWidget* parent) : QWidget(parent) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
+  moreLater_ = new QTimer(this);
+  moreLater_->setSingleShot(true);
+  moreLater_->setInterval(0);
+  connect(moreLater_, &QTimer::timeout, this, [this] {
+    showMore();
+    Q_EMIT grew();
+  });
   addPiece();
 }
 
@@ -213,6 +220,9 @@ QLabel* AiStreamText::addPiece() {
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(0);
     column_->addWidget(block);
+    // Shown now, while empty, like the piece below: a layout shows a widget added to a shown
+    // parent only on the next turn, which then laid out and painted the whole piece once more.
+    block->setVisible(true);
     blocks_.push_back(block);
   }
   QWidget* block = blocks_.back();
@@ -221,6 +231,7 @@ QLabel* AiStreamText::addPiece() {
   label->setWordWrap(true);
   label->setSelectableOnPointing(selectable_);
   block->layout()->addWidget(label);
+  label->setVisible(true);
   pieces_.push_back(label);
   return label;
 }
@@ -245,7 +256,7 @@ void AiStreamText::setText(const QString& text) {
   if (text.size() >= text_.size() && QStringView(text).left(text_.size()) == text_) {
     if (text.size() == text_.size()) return;
     text_ = text;
-    if (!moreScheduled_) showMore();
+    if (!moreLater_->isActive()) showMore();
     return;
   }
   text_ = text;
@@ -269,13 +280,8 @@ void AiStreamText::showMore() {
   lastStart_ = start;
   setPieceText(pieces_.back(), text_.mid(start, end - start));
   shown_ = end;
-  if (shown_ == text_.size() || moreScheduled_) return;
-  moreScheduled_ = true;
-  QTimer::singleShot(0, this, [this] {
-    moreScheduled_ = false;
-    showMore();
-    Q_EMIT grew();
-  });
+  if (shown_ == text_.size() || moreLater_->isActive()) return;
+  moreLater_->start();
 }
 
 }  // namespace quorindal

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace quorindal {
@@ -56,7 +57,9 @@ class AiStreamText : public QWidget {
   std::vector<QLabel*> pieces_;
   qsizetype lastStart_ = 0;  // where the last piece begins in text_
   qsizetype shown_ = 0;      // how much of text_ the pieces hold
-  bool moreScheduled_ = false;
+  // The next turn's intake, on a timer rather than a posted call so that the window's other
+  // timers take turns with it.
+  QTimer* moreLater_;
   bool selectable_ = true;
   QVBoxLayout* column_;
   std::vector<QWidget*> blocks_;
