@@ -44,6 +44,7 @@ bool AcpTransport::splitMore() {
         unsplitFrom_ = 0;
       }
       pending_.insert(pending_.end(), lines.begin(), lines.end());
+      if (const auto& failure = splitter_.failure()) endOutputWith(failure->message);
       return true;
     }
     if (!unsplitEnds_) return false;

@@ -81,24 +81,31 @@ AcpPlan plan(const Json& update) {
 }  // namespace
 
 QStringList LineSplitter::feed(const QByteArray& bytes) {
+  if (failure_) throw *failure_;
   QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\n' && c != '\r') continue;
-    // "\r\n" gives an empty line between the two, which is left out like any empty line.
-    partial_.append(bytes.constData() + start, i - start);
-    start = i + 1;
+  try {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c != '\n' && c != '\r') continue;
+      // "\r\n" gives an empty line between the two, which is left out like any empty line.
+      partial_.append(bytes.constData() + start, i - start);
+      start = i + 1;
+      if (partial_.size() > kMaxLineBytes) throw ReadError{QStringLiteral("line too long")};
+      if (!partial_.isEmpty()) lines.append(decodeStrict(partial_));
+      partial_.clear();
+    }
+    partial_.append(bytes.constData() + start, bytes.size() - start);
     if (partial_.size() > kMaxLineBytes) throw ReadError{QStringLiteral("line too long")};
-    if (!partial_.isEmpty()) lines.append(decodeStrict(partial_));
+  } catch (const ReadError& error) {
+    failure_ = error;
     partial_.clear();
   }
-  partial_.append(bytes.constData() + start, bytes.size() - start);
-  if (partial_.size() > kMaxLineBytes) throw ReadError{QStringLiteral("line too long")};
   return lines;
 }
 
 std::optional<QString> LineSplitter::finish() {
+  if (failure_) throw *failure_;
   if (partial_.isEmpty()) return std::nullopt;
   const QByteArray rest = std::exchange(partial_, {});
   return decodeStrict(rest);

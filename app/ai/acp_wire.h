@@ -31,13 +31,17 @@ class LineSplitter {
   struct ReadError {
     QString message;
   };
-  // The complete lines of `bytes` (empty ones left out); throws ReadError.
+  // The complete lines of `bytes` (empty ones left out), up to the first that cannot be read:
+  // the lines before it still count, and `failure()` then says why the output cannot go on.
+  // Throws ReadError when fed again after a failure.
   QStringList feed(const QByteArray& bytes);
   // What is left after the output ended, as a last line when not empty; throws ReadError.
   std::optional<QString> finish();
+  const std::optional<ReadError>& failure() const { return failure_; }
 
  private:
   QByteArray partial_;
+  std::optional<ReadError> failure_;
 };
 
 // A call from the agent: a request when `id` is present (echoed as received), else a notification.

@@ -86,5 +86,26 @@ TEST(AcpTransport, SmallOutputIsGivenOutAtOnceAndABadLineEndsItAfterTheGoodOnes)
   EXPECT_TRUE(transport.linesEnded());
 }
 
+TEST(AcpTransport, TheGoodLinesReadWithABadOneComeOutBeforeItsError) {
+  const struct {
+    const char* name;
+    QByteArray bad;
+  } cases[] = {
+      {"not UTF-8", QByteArray("\xff\xfe\n", 3)},
+      {"too long", QByteArray(int(acp_wire::kMaxLineBytes) + 1, 'x') + '\n'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandTransport transport;
+    QStringList heard;
+    QObject::connect(&transport, &AcpTransport::line, [&](const QString& text) { heard << text; });
+    QObject::connect(&transport, &AcpTransport::ended,
+                     [&](const std::optional<QString>& error) { heard << (error ? "error" : "ended"); });
+    transport.print("one\ntwo\n" + c.bad + "after the error\n");
+    ASSERT_TRUE(waitUntil([&] { return transport.linesEnded(); }, 5s));
+    EXPECT_EQ(heard, (QStringList{"one", "two", "error"}));
+  }
+}
+
 }  // namespace
 }  // namespace quorindal::test
