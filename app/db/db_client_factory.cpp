@@ -1,23 +1,19 @@
 #include "db/db_client_factory.h"
 
+#include "core/beside_app_library.h"
 #include "db/db_exception.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
 #include <mutex>
 
 namespace quorindal {
 namespace {
 
-// The library beside the App library (as the program and the tests are laid out, and installed).
 QString clientLibraryPath() {
-  Dl_info self{};
-  if (::dladdr(reinterpret_cast<void*>(&loadDbClientLibrary), &self) == 0 || !self.dli_fname)
+  QString path = besideAppLibrary(QStringLiteral("libquorindal-db.so"));
+  if (path.isEmpty())
     throw DbException(QStringLiteral("client"),
                       QStringLiteral("the database clients cannot be loaded: the App library's folder is unknown"));
-  return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QStringLiteral("/libquorindal-db.so");
+  return path;
 }
 
 // Loaded once and kept for the process's life; a failure is not kept, so that every try says why.
@@ -35,14 +31,9 @@ DbClientEntry loadDbClientLibrary(const QString& path) {
   const auto failed = [](const QString& why) {
     return DbException(QStringLiteral("client"), QStringLiteral("the database clients cannot be loaded: ") + why);
   };
-  void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) throw failed(QString::fromLocal8Bit(::dlerror()));
-  auto* found = reinterpret_cast<DbClientEntry>(::dlsym(library, "quorindalNewDbClient"));
-  if (!found) {
-    ::dlclose(library);
-    throw failed(path + QStringLiteral(" has no entry"));
-  }
-  return found;
+  const LibraryEntry loaded = openLibraryEntry(path, "quorindalNewDbClient");
+  if (!loaded.symbol) throw failed(loaded.failure);
+  return reinterpret_cast<DbClientEntry>(loaded.symbol);
 }
 
 std::unique_ptr<DbEngineClient> clientFor(DbEngine engine, Clock& clock) {

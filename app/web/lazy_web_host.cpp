@@ -1,13 +1,10 @@
 #include "web/lazy_web_host.h"
 
+#include "core/beside_app_library.h"
 #include "core/diagnostics.h"
 #include "web/web_engine_setup.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QWidget>
-
-#include <dlfcn.h>
 
 namespace quorindal {
 namespace {
@@ -25,22 +22,19 @@ using NewInAppWebHost = WebHost* (*)(const QString* storageFolder);
 // The entry, its library loaded once and kept for the process's life: Chromium cannot be unloaded.
 NewInAppWebHost engineEntry() {
   static const NewInAppWebHost entry = []() -> NewInAppWebHost {
-    Dl_info self{};
-    if (::dladdr(reinterpret_cast<void*>(&loadInAppWebHost), &self) == 0 || !self.dli_fname) {
+    const QString path = besideAppLibrary(QStringLiteral("libquorindal-web.so"));
+    if (path.isEmpty()) {
       diag(QStringLiteral("web engine: cannot find the App library's folder"));
       return nullptr;
     }
-    const QString path =
-        QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QStringLiteral("/libquorindal-web.so");
     shareOpenGlContextsForWebEngine();
-    void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      diag(QStringLiteral("web engine: cannot load: ") + QString::fromLocal8Bit(::dlerror()));
+    const LibraryEntry loaded = openLibraryEntry(path, "quorindalNewInAppWebHost", WithoutEntry::keepOpen);
+    if (!loaded.opened) {
+      diag(QStringLiteral("web engine: cannot load: ") + loaded.failure);
       return nullptr;
     }
-    auto* found = reinterpret_cast<NewInAppWebHost>(::dlsym(library, "quorindalNewInAppWebHost"));
-    if (!found) diag(QStringLiteral("web engine: the library has no entry"));
-    return found;
+    if (!loaded.symbol) diag(QStringLiteral("web engine: the library has no entry"));
+    return reinterpret_cast<NewInAppWebHost>(loaded.symbol);
   }();
   return entry;
 }

@@ -16,6 +16,7 @@ namespace {
 
 using test::libraryLoaded;
 using test::libraryPathOf;
+using test::writeNotALibrary;
 
 TEST(DbClientLoading, TheClientLibrariesLoadWithTheFirstClient) {
   EXPECT_FALSE(libraryLoaded("libpq.so.5"));
@@ -41,11 +42,7 @@ TEST(DbClientLoading, TheClientLibrariesLoadWithTheFirstClient) {
 
 TEST(DbClientLoading, ALibraryThatCannotBeLoadedSaysWhy) {
   QTemporaryDir dir;
-  const QString notALibrary = dir.filePath("libquorindal-db.so");
-  QFile file(notALibrary);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not an ELF file");
-  file.close();
+  const QString notALibrary = writeNotALibrary(QDir(dir.path()), "libquorindal-db.so");
 
   const struct {
     QString path, says;

@@ -66,11 +66,7 @@ TEST(CodeEditorLoading, QScintillaLoadsWithTheFirstEditorTabAndServesTheEditorAn
 
 TEST(CodeEditorLoading, ALibraryThatCannotBeLoadedSaysWhyAndTheTabKeepsItsText) {
   QTemporaryDir dir;
-  const QString notALibrary = dir.filePath("libquorindal-editor.so");
-  QFile file(notALibrary);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not an ELF file");
-  file.close();
+  const QString notALibrary = writeNotALibrary(QDir(dir.path()), "libquorindal-editor.so");
 
   const struct {
     QString path, says;

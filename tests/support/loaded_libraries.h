@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -22,6 +24,15 @@ inline QString libraryPathOf(const void* symbol) {
   Dl_info self{};
   EXPECT_NE(::dladdr(symbol, &self), 0);
   return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absoluteFilePath();
+}
+
+// A file named `name` in `dir` that the loader refuses: it is not an ELF file.
+inline QString writeNotALibrary(const QDir& dir, const QString& name) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not an ELF file");
+  return path;
 }
 
 }  // namespace quorindal::test

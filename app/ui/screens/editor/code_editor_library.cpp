@@ -1,15 +1,11 @@
 #include "ui/screens/editor/code_editor_library.h"
 
+#include "core/beside_app_library.h"
 #include "core/diagnostics.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "ui/screens/editor/editor_texts.h"
 #include "ui/widgets/vo_empty_state.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <dlfcn.h>
 
 namespace quorindal {
 
@@ -19,9 +15,7 @@ using CodeEditorEntry = const CodeEditorEntries* (*)();
 CodeEditorLibrary::CodeEditorLibrary(QString path) : path_(std::move(path)) {}
 
 QString CodeEditorLibrary::besideAppLibrary() {
-  Dl_info self{};
-  if (::dladdr(reinterpret_cast<void*>(&codeEditorUnavailable), &self) == 0 || !self.dli_fname) return {};
-  return QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath() + QStringLiteral("/libquorindal-editor.so");
+  return quorindal::besideAppLibrary(QStringLiteral("libquorindal-editor.so"));
 }
 
 const CodeEditorEntries* CodeEditorLibrary::entries() {
@@ -33,15 +27,10 @@ const CodeEditorEntries* CodeEditorLibrary::entries() {
   };
   if (path_.isEmpty()) return failed(QStringLiteral("the App library's folder is unknown"));
   // Never closed: widgets it made may outlive any owner here.
-  void* library = ::dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) return failed(QString::fromLocal8Bit(::dlerror()));
-  auto* entry = reinterpret_cast<CodeEditorEntry>(::dlsym(library, "quorindalCodeEditorEntries"));
-  if (!entry) {
-    ::dlclose(library);
-    return failed(path_ + QStringLiteral(" has no entry"));
-  }
+  const LibraryEntry loaded = openLibraryEntry(path_, "quorindalCodeEditorEntries");
+  if (!loaded.symbol) return failed(loaded.failure);
   failure_.clear();
-  entries_ = entry();
+  entries_ = reinterpret_cast<CodeEditorEntry>(loaded.symbol)();
   return entries_;
 }
 
