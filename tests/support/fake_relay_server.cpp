@@ -18,13 +18,25 @@ void closeWith(QWebSocket* socket, int code) {
 }  // namespace
 
 FakeRelayServer::FakeRelayServer() : server_(QStringLiteral("fake relay"), QWebSocketServer::NonSecureMode) {
-  if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("the fake relay cannot listen");
+  // QWebSocketServer's own sockets keep Nagle's algorithm on: the second of two frames passed on
+  // would wait 40 ms for the first one's delayed acknowledgement, a stall of the fake's own that
+  // measurements of the relayed path would take for ours.
+  if (!tcp_.listen(QHostAddress::LocalHost, 0)) qFatal("the fake relay cannot listen");
+  connect(&tcp_, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+      socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+      server_.handleConnection(socket);
+    }
+  });
   connect(&server_, &QWebSocketServer::newConnection, this, &FakeRelayServer::onConnection);
 }
 
-FakeRelayServer::~FakeRelayServer() { server_.close(); }
+FakeRelayServer::~FakeRelayServer() {
+  tcp_.close();
+  server_.close();
+}
 
-QString FakeRelayServer::url() const { return QStringLiteral("ws://127.0.0.1:%1/relay/").arg(server_.serverPort()); }
+QString FakeRelayServer::url() const { return QStringLiteral("ws://127.0.0.1:%1/relay/").arg(tcp_.serverPort()); }
 
 QString FakeRelayServer::issueListenTicket(const QString& deviceId) {
   const QString ticket = QStringLiteral("lt-%1+/=&secret").arg(next_++);

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTcpServer>
 #include <QUrl>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -71,6 +72,7 @@ class FakeRelayServer : public QObject {
   void onAccept(QWebSocket* socket, const QString& deviceId, const QString& session);
   void endPair(const QString& session);
 
+  QTcpServer tcp_;  // accepts for server_, each socket set to send small writes at once
   QWebSocketServer server_;
   QHash<QString, Ticket> tickets_;
   QMap<QString, QPointer<QWebSocket>> listeners_;  // by device id
