@@ -8,6 +8,9 @@ RelaySplice::RelaySplice(std::unique_ptr<QWebSocket> accept, std::unique_ptr<QTc
     : QObject(parent), accept_(std::move(accept)), local_(std::move(local)) {
   // Bytes the WebSocket cannot take yet wait in the kernel, not in our buffer.
   local_->setReadBufferSize(kRelayHighWater);
+  // What the relay passes on goes to sshd at once, not behind the previous segment's
+  // acknowledgement (the relay's own WebSockets are set so by Qt).
+  local_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   for (const QByteArray& bytes : takeEarlyFrames(*accept_)) local_->write(bytes);
   connect(accept_.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& bytes) {
     if (!closed_) local_->write(bytes);

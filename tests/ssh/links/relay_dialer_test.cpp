@@ -8,12 +8,41 @@
 #include "ssh/session/link_status.h"
 #include "ssh/transport/ssh_connect_helpers.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace quorindal::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The TCP sockets of this process with one end at `port` on 127.0.0.1, each with whether it
+// sends small writes at once (TCP_NODELAY).
+QList<bool> sendsAtOnceAt(quint16 port) {
+  QList<bool> found;
+  for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files)) {
+    bool number = false;
+    const int fd = name.toInt(&number);
+    if (!number) continue;
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 || local.sin_family != AF_INET)
+      continue;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;  // a listening socket
+    if (ntohs(local.sin_port) != port && ntohs(peer.sin_port) != port) continue;
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    found.append(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size) == 0 && noDelay != 0);
+  }
+  return found;
+}
 
 class RelayDial : public RelayTest {
  protected:
@@ -72,6 +101,23 @@ TEST_F(RelayDial, ARelaySessionReachesTheListenersSshServerAndEndsItsSplice) {
 
   runTask(transport->close(), 10s);
   EXPECT_TRUE(waitUntil([&] { return listener->activeSessions() == 0; }));
+}
+
+// A command's answer comes in several small SSH packets; one held back for the previous one's
+// acknowledgement (Nagle's algorithm against a delayed ACK) costs 40 ms on any leg of the relay.
+TEST_F(RelayDial, EveryTcpLegOfARelaySessionSendsSmallWritesAtOnce) {
+  auto listener = listenerTo(sshd.port());
+  listen(*listener);
+  std::unique_ptr<SshTransport> transport =
+      runTask(connector.connect(passwordOf(sshd), {"relay:desk", 0, sshd.user()}, 10s, verifier.function()), 30s);
+
+  // Both ends of the listen, dial and accept sockets (ours and the relay's), and the listener's
+  // socket to sshd.
+  const QList<bool> relayLegs = sendsAtOnceAt(relayPort());
+  const QList<bool> sshdLegs = sendsAtOnceAt(sshd.port());
+  EXPECT_EQ(relayLegs, QList<bool>(6, true));
+  EXPECT_EQ(sshdLegs, QList<bool>(1, true));
+  runTask(transport->close(), 10s);
 }
 
 TEST_F(RelayDial, FailuresOfTheRelayGiveTheirReasons) {
