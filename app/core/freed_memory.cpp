@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -17,58 +16,9 @@ namespace quorindal {
 
 namespace {
 
-// A mapping of a file that holds none of the process's own pages: nothing copied on a write,
-// nothing swapped, so what is mapped there reads as the file does.
-struct FileMapping {
-  uintptr_t start = 0;
-  uintptr_t end = 0;
-  size_t residentBytes = 0;
-};
-
-// The private, read-only mappings of files with resident pages, none of them the process's own,
-// in address order (as /proc lists them).
-std::vector<FileMapping> unmodifiedFileMappings() {
-  std::vector<FileMapping> mappings;
-  std::FILE* smaps = std::fopen("/proc/self/smaps", "re");
-  if (!smaps) return mappings;
-  char* line = nullptr;
-  size_t capacity = 0;
-  FileMapping current;
-  bool candidate = false;
-  bool ownPages = false;
-  const auto finish = [&] {
-    if (candidate && !ownPages && current.residentBytes > 0) mappings.push_back(current);
-    candidate = false;
-  };
-  while (::getline(&line, &capacity, smaps) > 0) {
-    unsigned long start = 0;
-    unsigned long end = 0;
-    char permissions[5] = {};
-    int pathAt = 0;
-    if (std::sscanf(line, "%lx-%lx %4s %*s %*s %*s %n", &start, &end, permissions, &pathAt) == 3 && pathAt > 0) {
-      finish();
-      current = {uintptr_t(start), uintptr_t(end), 0};
-      // Read-only and private, of a file (not [vdso], an anonymous map or a device).
-      candidate = permissions[1] != 'w' && permissions[3] == 'p' && line[pathAt] == '/' &&
-                  std::strncmp(line + pathAt, "/dev/", 5) != 0;
-      ownPages = false;
-      continue;
-    }
-    unsigned long kib = 0;
-    if (std::sscanf(line, "Rss: %lu kB", &kib) == 1) current.residentBytes = size_t(kib) * 1024;
-    if ((std::sscanf(line, "Anonymous: %lu kB", &kib) == 1 || std::sscanf(line, "Swap: %lu kB", &kib) == 1) && kib > 0)
-      ownPages = true;
-  }
-  finish();
-  std::free(line);
-  std::fclose(smaps);
-  return mappings;
-}
-
-struct CodePages {
-  std::vector<FileMapping> mappings;
-  size_t returned = 0;
-};
+constexpr uint64_t kPagePresent = uint64_t(1) << 63;
+constexpr uint64_t kPageSwapped = uint64_t(1) << 62;
+constexpr uint64_t kPageOfAFile = uint64_t(1) << 61;
 
 bool relocatesItsText(const dl_phdr_info& object) {
   for (int i = 0; i < object.dlpi_phnum; ++i) {
@@ -82,26 +32,58 @@ bool relocatesItsText(const dl_phdr_info& object) {
   return false;
 }
 
+struct CodePages {
+  int pagemap = -1;  // /proc/self/pagemap: for each page, whether it is resident and whose
+  uintptr_t pageSize = 4096;
+  size_t returned = 0;
+
+  // Unmaps the pages of [start, end) in runs that hold none of the process's own (written, or
+  // copied on a write, or swapped out): what stays mapped there reads as the file does.
+  void giveBack(uintptr_t start, uintptr_t end) {
+    constexpr size_t kBatch = 512;
+    uint64_t entries[kBatch];
+    uintptr_t run = start;  // the first page of the run not given back yet
+    size_t resident = 0;    // of the run
+    const auto endRun = [&](uintptr_t at) {
+      if (at > run && resident > 0 && ::madvise(reinterpret_cast<void*>(run), at - run, MADV_DONTNEED) == 0)
+        returned += resident;
+      resident = 0;
+    };
+    uintptr_t page = start;
+    while (page < end) {
+      const size_t count = std::min<size_t>(kBatch, (end - page) / pageSize);
+      const ssize_t read =
+          ::pread(pagemap, entries, count * sizeof(uint64_t), off_t(page / pageSize * sizeof(uint64_t)));
+      if (read != ssize_t(count * sizeof(uint64_t))) break;
+      for (size_t i = 0; i < count; ++i, page += pageSize) {
+        const uint64_t entry = entries[i];
+        if ((entry & kPageSwapped) || ((entry & kPagePresent) && !(entry & kPageOfAFile))) {
+          endRun(page);
+          run = page + pageSize;
+        } else if (entry & kPagePresent) {
+          resident += pageSize;
+        }
+      }
+    }
+    endRun(page);
+  }
+};
+
 // Called for each loaded object with the loader's list held, so that none is unloaded (and its
 // addresses given to another) meanwhile.
 int returnPagesOf(dl_phdr_info* object, size_t, void* data) {
   auto& pages = *static_cast<CodePages*>(data);
-  // A segment the loader writes into while it relocates (text relocations) may hold pages that
-  // differ from the file's even where smaps was read before.
-  if (relocatesItsText(*object)) return 0;
-  const uintptr_t pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+  // A segment the loader writes into while it relocates (text relocations) may be being written;
+  // the kernel's own object (vDSO) is no file's.
+  if (relocatesItsText(*object) || std::strncmp(object->dlpi_name, "linux-vdso", 10) == 0) return 0;
   for (int i = 0; i < object->dlpi_phnum; ++i) {
     const ElfW(Phdr)& header = object->dlpi_phdr[i];
     // Only segments never writable: the relocated constants (RELRO) live in a writable one.
     if (header.p_type != PT_LOAD || (header.p_flags & PF_W)) continue;
-    const uintptr_t start = (object->dlpi_addr + header.p_vaddr) & ~(pageSize - 1);
-    const uintptr_t end = (object->dlpi_addr + header.p_vaddr + header.p_memsz + pageSize - 1) & ~(pageSize - 1);
-    auto mapping = std::lower_bound(pages.mappings.begin(), pages.mappings.end(), start,
-                                    [](const FileMapping& m, uintptr_t at) { return m.start < at; });
-    for (; mapping != pages.mappings.end() && mapping->end <= end; ++mapping) {
-      if (::madvise(reinterpret_cast<void*>(mapping->start), mapping->end - mapping->start, MADV_DONTNEED) == 0)
-        pages.returned += mapping->residentBytes;
-    }
+    const uintptr_t mask = ~(pages.pageSize - 1);
+    const uintptr_t start = (object->dlpi_addr + header.p_vaddr) & mask;
+    const uintptr_t end = (object->dlpi_addr + header.p_vaddr + header.p_memsz + pages.pageSize - 1) & mask;
+    pages.giveBack(start, end);
   }
   return 0;
 }
@@ -113,8 +95,12 @@ size_t heapFreeBytes() { return ::mallinfo2().fordblks; }
 void returnFreedMemory() { ::malloc_trim(0); }
 
 size_t returnMappedCodePages() {
-  CodePages pages{unmodifiedFileMappings()};
-  if (!pages.mappings.empty()) ::dl_iterate_phdr(returnPagesOf, &pages);
+  CodePages pages;
+  pages.pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  if (pages.pagemap < 0) return 0;
+  pages.pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+  ::dl_iterate_phdr(returnPagesOf, &pages);
+  ::close(pages.pagemap);
   return pages.returned;
 }
 
@@ -129,15 +115,16 @@ size_t mappedFileBytes() {
   return read ? size_t(shared) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-FreedMemoryReturner::FreedMemoryReturner(QObject* parent, std::chrono::milliseconds period, size_t threshold)
-    : QObject(parent), threshold_(threshold), filesAtLastReturn_(mappedFileBytes()) {
-  // A coarse timer: the look needs no precision, and may wait for another wake-up.
+FreedMemoryReturner::FreedMemoryReturner(QObject* parent, std::chrono::milliseconds period, size_t threshold,
+                                         std::chrono::milliseconds codePeriod)
+    : QObject(parent), threshold_(threshold), filesAtRest_(mappedFileBytes()), filesAtLastLook_(filesAtRest_) {
+  // Coarse timers: the looks need no precision, and may wait for another wake-up.
   timer_.setTimerType(Qt::VeryCoarseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    look();
-    lookAtCode();
-  });
+  connect(&timer_, &QTimer::timeout, this, [this] { look(); });
   timer_.start(period);
+  codeTimer_.setTimerType(Qt::VeryCoarseTimer);
+  connect(&codeTimer_, &QTimer::timeout, this, [this] { lookAtCode(); });
+  codeTimer_.start(codePeriod);
 }
 
 bool FreedMemoryReturner::look() {
@@ -153,15 +140,20 @@ bool FreedMemoryReturner::look() {
 
 bool FreedMemoryReturner::lookAtCode() {
   const size_t files = mappedFileBytes();
-  // The code in use (painting, the event loop, a blinking cursor) comes back in the look after
-  // a return: measured from there on, it alone brings no other return.
+  // Work still running maps more code: its pages go once it is over.
+  const bool quiet = files < filesAtLastLook_ + threshold_ / 4;
+  filesAtLastLook_ = files;
+  if (!quiet) return false;
+  // The code in use (painting, the event loop, a blinking cursor) comes back after a return:
+  // once it has, what is mapped is the level the next burst of work is measured from.
   if (codeReturned_) {
     codeReturned_ = false;
-    filesAtLastReturn_ = files;
+    filesAtRest_ = files;
     return false;
   }
-  if (files < filesAtLastReturn_ + threshold_) return false;
+  if (files < filesAtRest_ + threshold_) return false;
   returnMappedCodePages();
+  filesAtLastLook_ = mappedFileBytes();
   codeReturned_ = true;
   return true;
 }

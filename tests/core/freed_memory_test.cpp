@@ -97,22 +97,24 @@ void touchLoadedPages(size_t bytes) {
       &reading);
 }
 
-TEST(FreedMemoryTest, CodePagesGoBackOnceEnoughWasMappedAndNotForTheCodeInUse) {
+TEST(FreedMemoryTest, CodePagesGoBackOnceABurstOfWorkIsOverAndNotForTheCodeInUse) {
   returnMappedCodePages();
-  FreedMemoryReturner returner(nullptr, std::chrono::hours(1), 4 * kMiB);
+  FreedMemoryReturner returner(nullptr, std::chrono::hours(1), 4 * kMiB, std::chrono::hours(1));
   touchLoadedPages(kMiB);
+  returner.lookAtCode();
   EXPECT_FALSE(returner.lookAtCode()) << "less than the threshold was mapped";
 
   touchLoadedPages(16 * kMiB);
+  EXPECT_FALSE(returner.lookAtCode()) << "the work was still mapping code";
   const size_t before = residentBytes();
   EXPECT_TRUE(returner.lookAtCode());
   EXPECT_GT(before, residentBytes() + 8 * kMiB) << "the mapped code stayed resident";
 
-  // What runs after a return comes back once and is the code in use: no return for it.
+  // What comes back after a return is the code in use: no return for it, however long it runs.
   touchLoadedPages(8 * kMiB);
-  EXPECT_FALSE(returner.lookAtCode());
-  EXPECT_FALSE(returner.lookAtCode());
+  for (int look = 0; look < 3; ++look) EXPECT_FALSE(returner.lookAtCode()) << look;
   touchLoadedPages(16 * kMiB);
+  returner.lookAtCode();
   EXPECT_TRUE(returner.lookAtCode()) << "more code ran since";
 }
 
