@@ -140,20 +140,20 @@ bool FreedMemoryReturner::look() {
 
 bool FreedMemoryReturner::lookAtCode() {
   const size_t files = mappedFileBytes();
-  // Work still running maps more code: its pages go once it is over.
-  const bool quiet = files < filesAtLastLook_ + threshold_ / 4;
+  const size_t sinceLastLook = files > filesAtLastLook_ ? files - filesAtLastLook_ : 0;
   filesAtLastLook_ = files;
-  if (!quiet) return false;
-  // The code in use (painting, the event loop, a blinking cursor) comes back after a return:
-  // once it has, what is mapped is the level the next burst of work is measured from.
   if (codeReturned_) {
     codeReturned_ = false;
-    filesAtRest_ = files;
+    // The code in use (painting, the event loop, a blinking cursor) comes back after a return:
+    // what is mapped then is the level the next burst of work is measured from. More than it
+    // takes is a burst that began meanwhile, measured from the return.
+    if (sinceLastLook < 4 * threshold_) filesAtRest_ = files;
     return false;
   }
-  if (files < filesAtRest_ + threshold_) return false;
+  // Work still running maps more code: its pages go once it is over.
+  if (sinceLastLook >= threshold_ / 4 || files < filesAtRest_ + threshold_) return false;
   returnMappedCodePages();
-  filesAtLastLook_ = mappedFileBytes();
+  filesAtRest_ = filesAtLastLook_ = mappedFileBytes();
   codeReturned_ = true;
   return true;
 }

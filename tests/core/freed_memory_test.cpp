@@ -116,6 +116,11 @@ TEST(FreedMemoryTest, CodePagesGoBackOnceABurstOfWorkIsOverAndNotForTheCodeInUse
   touchLoadedPages(16 * kMiB);
   returner.lookAtCode();
   EXPECT_TRUE(returner.lookAtCode()) << "more code ran since";
+
+  // A burst that began right after a return is no code in use: its pages go once it is over.
+  touchLoadedPages(40 * kMiB);
+  EXPECT_FALSE(returner.lookAtCode());
+  EXPECT_TRUE(returner.lookAtCode());
 }
 
 TEST(FreedMemoryTest, CodePagesGoBackAndWhatTheProcessWroteStays) {
