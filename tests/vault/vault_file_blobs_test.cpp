@@ -31,6 +31,12 @@ QStringList openFilesBelow(const QString& folder) {
   return found;
 }
 
+// The record a row holds right when `before` ends, before the event loop turns again.
+QCoro::Task<Json> rowWhenDone(LocalVault& vault, QCoro::Task<void> before, QString id) {
+  co_await std::move(before);
+  co_return vault.openRowMap(id, *vault.document()->items.find(id)->blob);
+}
+
 }  // namespace
 
 class VaultFileBlobsTest : public LocalVaultTest {
@@ -86,7 +92,10 @@ TEST_F(VaultFileBlobsTest, ARowChangedWhileALargeSaveIsWrittenKeepsItsChange) {
   // The first save is written on the store's thread while the second row changes.
   QCoro::Task<void> editing = vault->upsert(first->copyWith({.label = "first edited"}));
   QCoro::Task<void> editingAgain = vault->upsert(second->copyWith({.label = "second edited"}));
-  runTask(std::move(editing));
+  // When the first save ends the second is still to be written: the row holds its change, not
+  // what the first save wrote of it.
+  QCoro::Task<Json> looking = rowWhenDone(*vault, std::move(editing), second->id());
+  EXPECT_EQ(runTask(std::move(looking))["data"]["label"], "second edited");
   runTask(std::move(editingAgain));
   runTask(vault->lock());
   runTask(vault->unlock(kPassword));
