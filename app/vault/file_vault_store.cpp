@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -272,17 +273,20 @@ QCoro::Task<SavedBlobs> FileVaultStore::write(VaultDocument document) {
   const QString prefix = temporaryPath() + QLatin1Char('-');
   const QString target = documentPath();
   if (document.items.size() < kRowsWrittenAside) co_return replaceDocument(document, prefix, target);
-  using Written = std::pair<SavedBlobs, std::exception_ptr>;
-  QFuture<Written> writing = QtConcurrent::run(&io_, [document = std::move(document), prefix, target]() -> Written {
+  // The rows' places come back through a holder of our own, emptied here: a future's result
+  // stays with whatever still holds the future (the awaiter's watcher, deleted later), and
+  // these hold every row's sealed bytes.
+  const auto written = std::make_shared<std::pair<SavedBlobs, std::exception_ptr>>();
+  QFuture<void> writing = QtConcurrent::run(&io_, [document = std::move(document), prefix, target, written] {
     try {
-      return {replaceDocument(document, prefix, target), nullptr};
+      written->first = replaceDocument(document, prefix, target);
     } catch (...) {
-      return {SavedBlobs(), std::current_exception()};
+      written->second = std::current_exception();
     }
   });
-  Written written = co_await writing;
-  if (written.second) std::rethrow_exception(written.second);
-  co_return std::move(written.first);
+  co_await writing;
+  if (written->second) std::rethrow_exception(std::exchange(written->second, nullptr));
+  co_return std::exchange(written->first, SavedBlobs());
 }
 
 QCoro::Task<void> FileVaultStore::wipe() {
