@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <array>
+#include <cstring>
 
 namespace quorindal {
 namespace {
@@ -106,13 +107,22 @@ SealedBlob SealedBlob::inFile(SealedBlobFilePtr file, qint64 offset, qsizetype l
 }
 
 quint32 SealedBlob::textCheck(std::string_view text) {
-  // FNV-1a: a change made to the file in place shows, without a second copy of the text.
-  quint32 hash = 2166136261u;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
+  // A change made to the file in place shows, without a second copy of the text. Eight bytes a
+  // step (each a bijection of the state): it runs over every row twice at each save.
+  constexpr quint64 kMultiplier = 0xff51afd7ed558ccdull;
+  quint64 hash = 0x9e3779b97f4a7c15ull ^ quint64(text.size());
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    quint64 word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
   }
-  return hash;
+  quint64 tail = 0;
+  if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  hash ^= hash >> 29;
+  return quint32(hash);
 }
 
 QByteArray SealedBlob::readText(const Place& place) const {

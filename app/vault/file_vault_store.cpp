@@ -122,6 +122,7 @@ void removeIfPresent(const QString& path) {
 // Writes the document's text to a fresh temporary beside `target`, then renames it over. The
 // written file stays open: its rows' blobs are read back from it from then on.
 SavedBlobs replaceDocument(const VaultDocument& document, const QString& prefix, const QString& target) {
+  const SealedBlobFile::ReadAhead readingAhead;  // the rows kept in the old file, read in order
   QString temporary;
   const int fd = createTemporary(temporary, prefix);
   auto file = std::make_shared<const SealedBlobFile>(fd, target);
