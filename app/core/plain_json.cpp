@@ -175,44 +175,58 @@ class PlainReader : PlainLexer {
   std::vector<Members> scratch_;  // one list of gathered members per depth
 };
 
-// Checks plain JSON without building it and lists the entries of its outermost object or array.
+// Checks plain JSON without building it and lists the entries of its outermost object or array
+// (and, when asked, those of one object member).
 class PlainScanner : PlainLexer {
  public:
   PlainScanner(const char* begin, const char* end, int maxDepth) : PlainLexer(begin, end), maxDepth_(maxDepth) {}
 
-  std::optional<std::vector<PlainEntry>> entries() {
+  std::optional<std::vector<PlainEntry>> entries(std::string_view nested = {},
+                                                 std::vector<PlainEntry>* nestedEntries = nullptr) {
     std::vector<PlainEntry> out;
     skipSpace();
-    if (atEnd() || 1 > maxDepth_) return std::nullopt;
-    const bool isObject = *at_ == '{';
-    if (!take(isObject ? '{' : '[')) return std::nullopt;
-    out.reserve(16);
-    skipSpace();
-    if (!take(isObject ? '}' : ']')) {
-      while (true) {
-        PlainEntry& entry = out.emplace_back();
-        if (isObject) {
-          if (!string(entry.key) || out.size() > kMaxPlainMembers) return std::nullopt;
-          for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-            if (out[i].key == entry.key) return std::nullopt;
-          }
-          skipSpace();
-          if (!take(':')) return std::nullopt;
-          skipSpace();
-        }
-        if (!value(1, entry)) return std::nullopt;
-        skipSpace();
-        if (take(isObject ? '}' : ']')) break;
-        if (!take(',')) return std::nullopt;
-        skipSpace();
-      }
-    }
+    if (atEnd()) return std::nullopt;
+    if (!list(out, 1, nested, nestedEntries)) return std::nullopt;
     skipSpace();
     if (!atEnd()) return std::nullopt;
     return out;
   }
 
  private:
+  // The object or array at `at_`, inside `depth - 1` containers, its entries into `out`.
+  bool list(std::vector<PlainEntry>& out, int depth, std::string_view nested, std::vector<PlainEntry>* nestedEntries) {
+    if (depth > maxDepth_) return false;
+    const bool isObject = *at_ == '{';
+    if (!take(isObject ? '{' : '[')) return false;
+    out.reserve(16);
+    skipSpace();
+    if (take(isObject ? '}' : ']')) return true;
+    while (true) {
+      PlainEntry& entry = out.emplace_back();
+      if (isObject) {
+        if (!string(entry.key) || out.size() > kMaxPlainMembers) return false;
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+          if (out[i].key == entry.key) return false;
+        }
+        skipSpace();
+        if (!take(':')) return false;
+        skipSpace();
+      }
+      if (nestedEntries && isObject && entry.key == nested && !atEnd() && *at_ == '{') {
+        const char* start = at_;
+        if (!list(*nestedEntries, depth + 1, {}, nullptr)) return false;
+        entry.kind = PlainKind::object;
+        entry.text = std::string_view(start, std::size_t(at_ - start));
+      } else if (!value(depth, entry)) {
+        return false;
+      }
+      skipSpace();
+      if (take(isObject ? '}' : ']')) return true;
+      if (!take(',')) return false;
+      skipSpace();
+    }
+  }
+
   // A value inside `depth` levels of containers.
   bool value(int depth, PlainEntry& entry) {
     if (atEnd()) return false;
@@ -292,6 +306,12 @@ std::optional<Json> readPlainJson(const char* begin, const char* end, int maxDep
 
 std::optional<std::vector<PlainEntry>> readPlainEntries(const char* begin, const char* end, int maxDepth) {
   return PlainScanner(begin, end, maxDepth).entries();
+}
+
+std::optional<std::vector<PlainEntry>> readPlainEntries(const char* begin, const char* end, int maxDepth,
+                                                        std::string_view nested, std::vector<PlainEntry>& nestedEntries) {
+  nestedEntries.clear();
+  return PlainScanner(begin, end, maxDepth).entries(nested, &nestedEntries);
 }
 
 Json plainNumber(std::string_view text) {

@@ -396,21 +396,18 @@ VaultItemPtr VaultItemCodec::decodeData(VaultItemType type, const QString& id, T
 
 VaultItemPtr VaultItemCodec::decodePlain(const QString& id, const char* begin, const char* end) {
   try {
-    const std::optional<std::vector<PlainEntry>> record = readPlainEntries(begin, end, kMaxJsonDepth);
+    std::vector<PlainEntry> data;
+    const std::optional<std::vector<PlainEntry>> record = readPlainEntries(begin, end, kMaxJsonDepth, "data", data);
     if (!record) return nullptr;
     const PlainReader top(*record, kMaxJsonDepth - 1);
     const auto name = top.optionalText("type");
     const auto type = name ? typeFromName(*name) : std::nullopt;
     if (!type) return nullptr;
-    const PlainEntry* data = top.find("data");
-    std::optional<std::vector<PlainEntry>> entries;
-    if (!data || data->kind == PlainKind::null) {
-      entries.emplace();
-    } else if (data->kind == PlainKind::object) {
-      entries = readPlainEntries(data->text, kMaxJsonDepth - 1);
-    }
-    if (!entries) return nullptr;
-    return decodeWith(*type, id, top.date("updated_at", Timestamp::epoch()), PlainReader(*entries, kMaxJsonDepth - 2));
+    // The data's entries were listed with the record's when it is a map; absent or null reads as
+    // an empty map, anything else is refused by the full reading.
+    const PlainEntry* dataEntry = top.find("data");
+    if (dataEntry && dataEntry->kind != PlainKind::object && dataEntry->kind != PlainKind::null) return nullptr;
+    return decodeWith(*type, id, top.date("updated_at", Timestamp::epoch()), PlainReader(data, kMaxJsonDepth - 2));
   } catch (const NotPlain&) {
     return nullptr;
   }

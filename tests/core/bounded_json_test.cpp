@@ -162,7 +162,9 @@ namespace {
 void expectEntriesAsFullParser(const QByteArray& text) {
   const auto entries = readPlainEntries(text.constData(), text.constData() + text.size(), 8);
   const std::optional<Json> plain = readPlainJson(text.constData(), text.constData() + text.size(), 8);
-  if (plain && plain->is_structured()) EXPECT_TRUE(entries) << "plain, but no entries: " << text.constData();
+  if (plain && plain->is_structured()) {
+    EXPECT_TRUE(entries) << "plain, but no entries: " << text.constData();
+  }
   if (!entries) return;
   const Json full = Json::parse(text.constData(), text.constData() + text.size());
   ASSERT_TRUE(full.is_structured()) << text.constData();
@@ -170,13 +172,31 @@ void expectEntriesAsFullParser(const QByteArray& text) {
   std::size_t i = 0;
   for (auto member = full.begin(); member != full.end(); ++member, ++i) {
     const PlainEntry& entry = (*entries)[i];
-    if (full.is_object()) EXPECT_EQ(entry.key, member.key()) << text.constData();
+    if (full.is_object()) {
+      EXPECT_EQ(entry.key, member.key()) << text.constData();
+    }
     const std::string value = entry.kind == PlainKind::string ? "\"" + std::string(entry.text) + "\"" : std::string(entry.text);
     const Json read = entry.kind == PlainKind::number ? plainNumber(entry.text) : Json::parse(value);
     EXPECT_TRUE(same(read, member.value())) << text.constData() << " entry " << i;
     EXPECT_EQ(read.is_string(), entry.kind == PlainKind::string);
     EXPECT_EQ(read.is_object(), entry.kind == PlainKind::object);
     EXPECT_EQ(read.is_array(), entry.kind == PlainKind::array);
+  }
+  // A member's entries listed in the same pass are those its own text lists.
+  for (const PlainEntry& entry : *entries) {
+    if (entry.kind != PlainKind::object || !full.is_object()) continue;
+    std::vector<PlainEntry> nested;
+    const auto outer = readPlainEntries(text.constData(), text.constData() + text.size(), 8, entry.key, nested);
+    const auto alone = readPlainEntries(entry.text, 7);
+    ASSERT_EQ(outer.has_value(), alone.has_value()) << text.constData();
+    if (!outer) continue;
+    EXPECT_EQ(outer->size(), entries->size());
+    ASSERT_EQ(nested.size(), alone->size()) << text.constData();
+    for (std::size_t n = 0; n < nested.size(); ++n) {
+      EXPECT_EQ(nested[n].key, (*alone)[n].key);
+      EXPECT_EQ(nested[n].text, (*alone)[n].text);
+      EXPECT_EQ(nested[n].kind, (*alone)[n].kind);
+    }
   }
 }
 

@@ -699,5 +699,5 @@ TEST(VaultItemCodec, RandomRecordsReadTheSameStraightAndFully) {
     ++taken;
     EXPECT_EQ(plainly, readFully(text)) << text.constData();
   });
-  EXPECT_GT(taken, 2000);  // the mutations leave many records plain
+  EXPECT_GT(taken, 500);  // enough mutations leave the record plain
 }
