@@ -309,7 +309,8 @@ std::optional<std::vector<PlainEntry>> readPlainEntries(const char* begin, const
 }
 
 std::optional<std::vector<PlainEntry>> readPlainEntries(const char* begin, const char* end, int maxDepth,
-                                                        std::string_view nested, std::vector<PlainEntry>& nestedEntries) {
+                                                        std::string_view nested,
+                                                        std::vector<PlainEntry>& nestedEntries) {
   nestedEntries.clear();
   return PlainScanner(begin, end, maxDepth).entries(nested, &nestedEntries);
 }

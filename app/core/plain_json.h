@@ -39,7 +39,8 @@ inline std::optional<std::vector<PlainEntry>> readPlainEntries(std::string_view 
 // in the same pass (the text is read once) and checked in the same way; nothing in `nested` for a
 // member of any other kind, or none.
 std::optional<std::vector<PlainEntry>> readPlainEntries(const char* begin, const char* end, int maxDepth,
-                                                        std::string_view nested, std::vector<PlainEntry>& nestedEntries);
+                                                        std::string_view nested,
+                                                        std::vector<PlainEntry>& nestedEntries);
 
 // A number entry's value as readPlainJson types it: unsigned without a sign, signed when negative.
 Json plainNumber(std::string_view text);

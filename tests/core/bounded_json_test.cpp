@@ -175,7 +175,8 @@ void expectEntriesAsFullParser(const QByteArray& text) {
     if (full.is_object()) {
       EXPECT_EQ(entry.key, member.key()) << text.constData();
     }
-    const std::string value = entry.kind == PlainKind::string ? "\"" + std::string(entry.text) + "\"" : std::string(entry.text);
+    const std::string value =
+        entry.kind == PlainKind::string ? "\"" + std::string(entry.text) + "\"" : std::string(entry.text);
     const Json read = entry.kind == PlainKind::number ? plainNumber(entry.text) : Json::parse(value);
     EXPECT_TRUE(same(read, member.value())) << text.constData() << " entry " << i;
     EXPECT_EQ(read.is_string(), entry.kind == PlainKind::string);

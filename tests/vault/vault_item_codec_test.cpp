@@ -635,12 +635,14 @@ TEST(VaultItemCodec, StraightReadingTakesOnlyPlainTextAndAgreesWithTheFullParse)
       {"repeated record key", R"({"type":"host","type":"group","data":{}})", false},
       {"repeated key in a path", hostText(R"("address":"x","paths":[{"address":"a","address":"b"}])"), false},
       {"repeated key in a value nobody reads", hostText(R"("address":"x","future":{"k":1,"k":2})"), true},
-      {"wrong types", hostText(R"("label":7,"address":["x"],"port":"22","tags":{"a":"b"},"username":true,)"
-                               R"("persistence":3,"paths":"p","group_id":{})"),
+      {"wrong types",
+       hostText(R"("label":7,"address":["x"],"port":"22","tags":{"a":"b"},"username":true,)"
+                R"("persistence":3,"paths":"p","group_id":{})"),
        true},
       {"tags of every kind", hostText(R"("address":"x","tags":["a",1,null,["b"],{"c":"d"},true,"e"])"), true},
-      {"paths", hostText(R"("address":"x","port":22,"paths":[{"label":"vpn","address":"10.8.0.3","port":2}])"
-                         R"(,"tags":[])"),
+      {"paths",
+       hostText(R"("address":"x","port":22,"paths":[{"label":"vpn","address":"10.8.0.3","port":2}])"
+                R"(,"tags":[])"),
        true},
       {"port past int", hostText(R"("address":"x","port":99999999999)"), true},
       {"port below int", hostText(R"("address":"x","port":-99999999999)"), true},
@@ -652,9 +654,10 @@ TEST(VaultItemCodec, StraightReadingTakesOnlyPlainTextAndAgreesWithTheFullParse)
       {"unknown enumeration", hostText(R"("address":"x","persistence":"forever")"), true},
       {"dates in other forms",
        R"({"type":"host","data":{"last_connected_at":"2026-09-20T08:15:30+02:00"},"updated_at":"yesterday"})", true},
-      {"flags", R"({"type":"settings","data":{"mono_ligatures":false,"links_agent_confirm":true,)"
-                R"("close_keeps_session":"false","quick_unlock_enabled":true,"terminal_font_size":14,)"
-                R"("editor_favorites":[{"host_id":"h","path":"/p"},{"host_id":"h","path":"/p"},7]}})",
+      {"flags",
+       R"({"type":"settings","data":{"mono_ligatures":false,"links_agent_confirm":true,)"
+       R"("close_keeps_session":"false","quick_unlock_enabled":true,"terminal_font_size":14,)"
+       R"("editor_favorites":[{"host_id":"h","path":"/p"},{"host_id":"h","path":"/p"},7]}})",
        true},
       {"font size not a number", R"({"type":"settings","data":{"terminal_font_size":"big"}})", true},
       {"live session with a bad id", R"({"type":"live_session","data":{"session_id":"SHOUTING1234"}})", true},
