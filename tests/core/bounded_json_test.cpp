@@ -228,12 +228,12 @@ TEST(PlainJsonEntries, ListTheOutermostMembersAsTheFullParserReadsThem) {
 
 TEST(PlainJsonEntries, RandomPlainTextListsAsTheFullParserReadsIt) {
   QRandomGenerator random(27);
-  const char* pieces[] = {"{",  "}",   "[",  "]",    ",",    ":", "\"k\"", "\"\"",     "0",       "-7",
+  const char* tokens[] = {"{",  "}",   "[",  "]",    ",",    ":", "\"k\"", "\"\"",     "0",       "-7",
                           "12", "1.5", "e2", "true", "null", " ", "\\",    "\xc3\xa9", "\"a\":1", "-"};
   for (int round = 0; round < 20000; ++round) {
     QByteArray text = random.bounded(2) ? "{" : "[";
     const int count = random.bounded(1, 24);
-    for (int i = 0; i < count; ++i) text += pieces[random.bounded(int(std::size(pieces)))];
+    for (int i = 0; i < count; ++i) text += tokens[random.bounded(int(std::size(tokens)))];
     text += text[0] == '{' ? "}" : "]";
     expectEntriesAsFullParser(text);
   }
