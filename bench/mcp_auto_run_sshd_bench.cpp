@@ -222,6 +222,7 @@ void BM_McpAutoRunFromPickupBesideSshBatchModeTrue(benchmark::State& state) {
   report(state, "answer", answers);
   // The goal: at most 1.5 times one `ssh -o BatchMode=yes <host> true`.
   state.counters["pickup_over_ssh"] = median(ours) / median(anchor);
+  state.SetLabel("fetch start to result posted; a new connection per command");
 }
 BENCHMARK(BM_McpAutoRunFromPickupBesideSshBatchModeTrue)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -254,6 +255,7 @@ void BM_McpAutoRunFromArrivalPollAfter1sBesideSshBatchModeTrue(benchmark::State&
   report(state, "arrival", ours);
   report(state, "ssh_true", anchor);
   state.counters["arrival_over_ssh"] = median(ours) / median(anchor);
+  state.SetLabel("queued to result posted, poll_after 1 s; the default 30 s adds 15 s on average");
 }
 BENCHMARK(BM_McpAutoRunFromArrivalPollAfter1sBesideSshBatchModeTrue)
     ->UseManualTime()
