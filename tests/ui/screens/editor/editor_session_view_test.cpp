@@ -174,6 +174,7 @@ TEST_F(EditorViewTest, NewFileHandsTheKeyboardToTheNewDraft) {
     EXPECT_EQ(draft->controller()->text(), "ab c");
     EXPECT_EQ(window_.route(), nullptr) << "no second name dialog";
     workspace->close(draft);
+    delete view;  // or it would follow the next case's session too
   }
 }
 
