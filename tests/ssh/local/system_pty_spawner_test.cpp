@@ -7,11 +7,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <csignal>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -26,6 +30,7 @@ namespace quorindal {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kSanitizerSlowdown;
 using test::ManualClock;
 using test::PtyClient;
 using test::runTask;
@@ -254,22 +259,60 @@ TEST(SystemPtySpawner, StartFailuresRaisePtyException) {
   }
 }
 
+// Holds every thread of the shared worker pool until it goes: work handed to the pool waits.
+class HeldWorkerPool {
+ public:
+  HeldWorkerPool() {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    auto started = std::make_shared<QSemaphore>();
+    const std::shared_future<void> gate = gate_.get_future().share();
+    for (int i = 0; i < threads; ++i) {
+      pool.start([started, gate] {
+        started->release();
+        gate.wait();
+      });
+    }
+    started->acquire(threads);
+  }
+  ~HeldWorkerPool() { gate_.set_value(); }
+  HeldWorkerPool(const HeldWorkerPool&) = delete;
+  HeldWorkerPool& operator=(const HeldWorkerPool&) = delete;
+
+ private:
+  std::promise<void> gate_;
+};
+
 // The spawner (and the clock its processes end by) went while the shell started: nothing may
 // hold on to it, and the shell does not live on.
 TEST(SystemPtySpawner, AShellWhoseSpawnerWentWhileItStartedIsKilled) {
   QTemporaryDir dir;
   const QString pidFile = dir.filePath("pid");
   auto spawner = std::make_unique<SystemPtySpawner>();
-  QCoro::Task<std::shared_ptr<PtyProcess>> spawning =
-      spawner->spawn(80, spawnerShell(QStringLiteral("echo $$ > '%1'; exec sleep 30").arg(pidFile)), 24);
-  spawner.reset();
-  EXPECT_THROW(runTask(std::move(spawning)), PtyException);
-  QFile file(pidFile);
-  if (file.open(QIODevice::ReadOnly)) {
-    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
-    ASSERT_GT(pid, 0);
-    EXPECT_FALSE(spawnedAlive(pid));
+  QCoro::Task<std::shared_ptr<PtyProcess>> spawning;
+  {
+    // The start cannot end before the spawner goes, however late this thread runs again.
+    HeldWorkerPool held;
+    spawning = spawner->spawn(80, spawnerShell(QStringLiteral("echo $$ > '%1'; exec sleep 600").arg(pidFile)), 24);
+    spawner.reset();
   }
+  // The start goes on only in this thread's event loop, which does not turn here: the shell has
+  // written its whole id before the start learns that the spawner went.
+  QByteArray written;
+  const auto deadline = std::chrono::steady_clock::now() + 30s * kSanitizerSlowdown;
+  QFile file(pidFile);
+  while (!written.endsWith('\n') && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    if (file.open(QIODevice::ReadOnly)) {
+      written = file.readAll();
+      file.close();
+    }
+  }
+  EXPECT_THROW(runTask(std::move(spawning)), PtyException);
+  ASSERT_TRUE(written.endsWith('\n')) << "the shell did not run: " << written.toStdString();
+  const pid_t pid = pid_t(written.trimmed().toInt());
+  ASSERT_GT(pid, 0) << written.toStdString();
+  EXPECT_FALSE(spawnedAlive(pid));
 }
 
 TEST(SystemPtySpawner, ShellDoesNotInheritThisProcessesFiles) {
