@@ -101,7 +101,12 @@ TEST_F(DemoRoad, TheDemoAccountOpensTheCannedInventoryAndSigningOutReturnsToTheR
 
   // 3. Signing out of the demo account: the real program's welcome again, the flag gone.
   ASSERT_TRUE(desk_->clickOn(shownAs("rail-account"))) << "no account entry in the rail";
-  ASSERT_TRUE(desk_->clickOn(shownAs("account-sign-out"), 15s)) << "no Sign out on the account's page";
+  // The account's page loads its devices once shown and lays itself out again: a click meanwhile
+  // may be lost, so the click waits for the page to be whole.
+  ASSERT_TRUE(shows("device-name-.*", 30s)) << "the account's devices were not listed";
+  settle();
+  ASSERT_TRUE(desk_->clickOn(shownAs("account-sign-out"))) << "no Sign out on the account's page";
+  ASSERT_TRUE(shows("sign-out-confirm")) << "Sign out asked nothing";
   settle();
   shot("account");
   ASSERT_TRUE(desk_->clickOn(shownAs("sign-out-confirm"))) << "no confirmation of the sign-out";
