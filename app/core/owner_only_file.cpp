@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -30,27 +31,29 @@ void makeOwnerOnlyFolders(const QString& folder) {
 
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
   makeOwnerOnlyFolders(QFileInfo(path).absolutePath());
-  const QString tmpPath = path + ".tmp";
-  const QByteArray tmpName = QFile::encodeName(tmpPath);
-  ::unlink(tmpName.constData());  // a leftover may carry wider permissions
-  const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw FileException("create", tmpPath, systemReason());
+  // A fresh name no one else uses, created exclusively: nothing planted at a fixed name is
+  // followed, and two writers of the same file never share a temporary.
+  QByteArray tmpName = QFile::encodeName(path) + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+  if (fd < 0) throw FileException("create", path + ".tmp", systemReason());
+  const QString tmpPath = QFile::decodeName(tmpName);
+  const auto fail = [&](const char* action, const QString& reason) {
+    ::close(fd);
+    ::unlink(tmpName.constData());
+    throw FileException(action, tmpPath, reason);
+  };
+  // Set on the handle: a umask or an odd default never widens it.
+  if (::fchmod(fd, 0600) != 0) fail("restrict", systemReason());
   qsizetype written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const QString reason = systemReason();
-      ::close(fd);
-      ::unlink(tmpName.constData());
-      throw FileException("write", tmpPath, reason);
-    }
+    if (n < 0) fail("write", systemReason());
     written += n;
   }
-  const bool synced = ::fsync(fd) == 0;
-  const QString syncReason = synced ? QString() : systemReason();
-  if (::close(fd) != 0 || !synced) {
-    const QString reason = synced ? systemReason() : syncReason;
+  if (::fsync(fd) != 0) fail("write", systemReason());
+  if (::close(fd) != 0) {
+    const QString reason = systemReason();
     ::unlink(tmpName.constData());
     throw FileException("write", tmpPath, reason);
   }

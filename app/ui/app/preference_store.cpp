@@ -1,22 +1,25 @@
 #include "ui/app/preference_store.h"
 
+#include "core/diagnostics.h"
 #include "core/json.h"
+#include "core/owner_only_file.h"
 #include "core/support_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QFileInfo>
-#include <QIODevice>
-#include <QSettings>
+#include <QHash>
+#include <QThreadPool>
 
-#include <unistd.h>
+#include <mutex>
 
 namespace quorindal {
 namespace {
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
-  const QByteArray bytes = device.readAll();
+// False when the text is not a JSON object; values of other kinds were not written by us and are
+// dropped, which keeps the rest readable.
+bool decodeValues(const QByteArray& bytes, QVariantMap& map) {
   if (bytes.trimmed().isEmpty()) return true;
   const Json document = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
   if (!document.is_object()) return false;
@@ -31,12 +34,11 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map) {
     } else if (value.is_number()) {
       map.insert(name, value.get<double>());
     }
-    // Anything else was not written by us; dropping it keeps the rest readable.
   }
   return true;
 }
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
+QByteArray encodeValues(const QVariantMap& map) {
   Json document = Json::object();
   for (auto it = map.cbegin(); it != map.cend(); ++it) {
     const std::string key = it.key().toStdString();
@@ -59,16 +61,105 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map) {
         document[key] = value.toString().toStdString();
     }
   }
-  const std::string text = document.dump(2);
-  if (device.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) return false;
-  // QSaveFile ignores a failed flush to the disk; failing here keeps the old file in place.
-  auto* file = qobject_cast<QFileDevice*>(&device);
-  return !file || (file->flush() && ::fsync(file->handle()) == 0);
+  return QByteArray::fromStdString(document.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
-QSettings::Format jsonFormat() {
-  static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-  return format;
+// What the worker writes next and how its last write went; shared with the queued writes, so a
+// write still running when the store gives up waiting never touches a store that is gone.
+struct Outbox {
+  Outbox(QString file, SettingsPreferenceStore::FileWriter write) : path(std::move(file)), writer(std::move(write)) {}
+
+  // On the worker. Writes the newest values unless an earlier run already did: a burst of
+  // changes queued behind a running write ends in one more write.
+  void writeLatest() {
+    QVariantMap values;
+    quint64 generation = 0;
+    {
+      const std::lock_guard lock(mutex);
+      if (written >= asked) return;
+      values = latest;
+      generation = asked;
+    }
+    QString failure;
+    try {
+      writer(path, encodeValues(values));
+    } catch (const std::exception& error) {
+      failure = QString::fromUtf8(error.what());
+    } catch (...) {
+      failure = QStringLiteral("unknown error");  // a throw out of the worker would end the program
+    }
+    {
+      const std::lock_guard lock(mutex);
+      written = generation;
+      failed = !failure.isEmpty();
+    }
+    if (!failure.isEmpty()) diag(QStringLiteral("preferences not written: ") + failure);
+  }
+
+  const QString path;
+  const SettingsPreferenceStore::FileWriter writer;
+  std::mutex mutex;
+  QVariantMap latest;
+  quint64 asked = 0;    // the generation of `latest`
+  quint64 written = 0;  // the newest generation a write ended for
+  bool failed = false;  // that write failed
+};
+
+std::unique_ptr<QThreadPool> makePool() {
+  auto pool = std::make_unique<QThreadPool>();
+  // One worker: writes run in the order they were asked for.
+  pool->setMaxThreadCount(1);
+  return pool;
+}
+
+}  // namespace
+
+struct SettingsPreferenceStore::State {
+  State(const QString& file, FileWriter writer) : outbox(std::make_shared<Outbox>(file, std::move(writer))) {
+    QFile reading(file);
+    if (reading.exists()) {
+      // Writing would replace a file we could not read.
+      readable = reading.open(QIODevice::ReadOnly) && decodeValues(reading.readAll(), values);
+      if (!readable) values.clear();
+    }
+    // The event loop ends at quit and the process soon after: the last change lands first.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] { finish(kQuitWait); });
+    }
+  }
+  ~State() {
+    // Left running when it does not end in time: it holds all it needs, and the rename leaves
+    // the old or the new file whole when the process ends under it.
+    if (!finish(kQuitWait) && io && io->activeThreadCount() > 0) (void)io.release();
+  }
+
+  bool finish(std::chrono::milliseconds limit) {
+    if (io && !io->waitForDone(int(limit.count()))) {
+      diag(QStringLiteral("preferences: the last write did not end in time"));
+      return false;
+    }
+    const std::lock_guard lock(outbox->mutex);
+    return outbox->written == outbox->asked && !outbox->failed;
+  }
+
+  bool readable = true;
+  QVariantMap values;  // the truth; the file follows
+  const std::shared_ptr<Outbox> outbox;
+  std::unique_ptr<QThreadPool> io;
+  QObject quitContext;
+};
+
+namespace {
+
+// Stores of one file share their state, as QSettings' per-file cache did: two of them writing
+// their own copies would undo each other's changes. UI thread only.
+std::shared_ptr<SettingsPreferenceStore::State> sharedState(const QString& path) {
+  static QHash<QString, std::weak_ptr<SettingsPreferenceStore::State>> open;
+  const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  if (std::shared_ptr<SettingsPreferenceStore::State> found = open.value(key).lock()) return found;
+  auto made = std::make_shared<SettingsPreferenceStore::State>(path, writeOwnerOnlyFile);
+  open.insert(key, made);
+  return made;
 }
 
 }  // namespace
@@ -81,12 +172,10 @@ std::optional<bool> PreferenceStore::boolValue(const QString& key) const {
 
 SettingsPreferenceStore::SettingsPreferenceStore() : SettingsPreferenceStore(defaultPath()) {}
 
-SettingsPreferenceStore::SettingsPreferenceStore(const QString& filePath)
-    : path_(filePath), settings_(std::make_unique<QSettings>(filePath, jsonFormat())) {
-  // QSettings keeps an in-process cache per file; reading now makes a damaged file show up as a
-  // status instead of as silently empty values.
-  settings_->sync();
-}
+SettingsPreferenceStore::SettingsPreferenceStore(const QString& filePath) : state_(sharedState(filePath)) {}
+
+SettingsPreferenceStore::SettingsPreferenceStore(const QString& filePath, FileWriter writer)
+    : state_(std::make_shared<State>(filePath, std::move(writer))) {}
 
 SettingsPreferenceStore::~SettingsPreferenceStore() = default;
 
@@ -99,41 +188,42 @@ QString SettingsPreferenceStore::defaultPath() {
   return folder + QStringLiteral("/preferences.json");
 }
 
-bool SettingsPreferenceStore::readable() const { return settings_->status() != QSettings::FormatError; }
+bool SettingsPreferenceStore::readable() const { return state_->readable; }
 
 std::optional<QVariant> SettingsPreferenceStore::value(const QString& key) const {
-  if (!readable() || !settings_->contains(key)) return std::nullopt;
-  return settings_->value(key);
+  if (!state_->readable) return std::nullopt;
+  const auto found = state_->values.constFind(key);
+  if (found == state_->values.cend()) return std::nullopt;
+  return *found;
 }
 
 bool SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
-  reopenAfterFailure();
-  if (!readable()) return false;  // writing would replace a file we could not read
-  settings_->setValue(key, value);
-  return commit();
+  if (!state_->readable) return false;
+  state_->values.insert(key, value);
+  return changed();
 }
 
 bool SettingsPreferenceStore::remove(const QString& key) {
-  reopenAfterFailure();
-  if (!readable()) return false;
-  settings_->remove(key);
-  return commit();
+  if (!state_->readable) return false;
+  state_->values.remove(key);
+  return changed();
 }
 
-bool SettingsPreferenceStore::commit() {
-  settings_->sync();
-  failed_ = settings_->status() != QSettings::NoError;
-  return !failed_;
-}
+bool SettingsPreferenceStore::finishWrites(std::chrono::milliseconds limit) { return state_->finish(limit); }
 
-// QSettings keeps reporting an error once it met one. A fresh object shares the file's unsaved
-// changes (they stay in QSettings' cache of the file), so the next write saves them too and
-// reports on itself alone.
-void SettingsPreferenceStore::reopenAfterFailure() {
-  if (!failed_) return;
-  failed_ = false;
-  settings_.reset();
-  settings_ = std::make_unique<QSettings>(path_, jsonFormat());
+// Hands the newest values to the worker; the UI thread only copies a shared map.
+bool SettingsPreferenceStore::changed() {
+  State& state = *state_;
+  bool lastFailed = false;
+  {
+    const std::lock_guard lock(state.outbox->mutex);
+    state.outbox->latest = state.values;
+    ++state.outbox->asked;
+    lastFailed = state.outbox->failed;
+  }
+  if (!state.io) state.io = makePool();
+  state.io->start([outbox = state.outbox] { outbox->writeLatest(); });
+  return !lastFailed;
 }
 
 }  // namespace quorindal

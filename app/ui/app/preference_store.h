@@ -6,10 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 namespace quorindal {
 
@@ -28,13 +28,25 @@ class PreferenceStore {
   std::optional<bool> boolValue(const QString& key) const;
 };
 
-// The real store: QSettings over a JSON file, so a boolean read back after a restart is still a
-// boolean and a text is still a text.
+// The real store: a JSON file, so a boolean read back after a restart is still a boolean and a
+// text is still a text. The values in memory are the truth: a change is seen at once by every
+// reader in this process, and the file follows on a worker thread of the store's own, so the UI
+// thread never waits on the disk. Writes run one at a time in order, each of the newest values
+// (changes made while one runs give one more write, never an older state after a newer). Stores
+// opened on the same file in one process share their values.
 class SettingsPreferenceStore final : public PreferenceStore {
  public:
+  // Writes `bytes` over `path` or throws; runs on the worker thread.
+  using FileWriter = std::function<void(const QString& path, const QByteArray& bytes)>;
+  // How long quitting waits for the last write.
+  static constexpr std::chrono::milliseconds kQuitWait{5000};
+
   // "preferences.json" in the support folder.
   SettingsPreferenceStore();
   explicit SettingsPreferenceStore(const QString& filePath);
+  // A store of its own over `filePath`, written by `writer` (tests watch or hold the writes).
+  SettingsPreferenceStore(const QString& filePath, FileWriter writer);
+  // Waits for the last write, at most kQuitWait.
   ~SettingsPreferenceStore() override;
 
   // <data location>/quorindal/preferences.json.
@@ -42,16 +54,22 @@ class SettingsPreferenceStore final : public PreferenceStore {
 
   bool readable() const override;
   std::optional<QVariant> value(const QString& key) const override;
+  // The value is kept (and read back) at once and written soon after. False when the store
+  // could not be read, or when the last write that ended failed: the value stays and the next
+  // write that works holds it.
   bool setValue(const QString& key, const QVariant& value) override;
   bool remove(const QString& key) override;
 
- private:
-  bool commit();
-  void reopenAfterFailure();
+  // Waits at most `limit` for the writes asked for so far. True when they all ended and the last
+  // one landed. Runs by itself when the application quits.
+  bool finishWrites(std::chrono::milliseconds limit = kQuitWait);
 
-  QString path_;
-  std::unique_ptr<QSettings> settings_;
-  bool failed_ = false;  // the last write failed
+  struct State;
+
+ private:
+  bool changed();
+
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace quorindal
