@@ -22,6 +22,7 @@ TEST(PreferencesFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
   const QString path = dir.filePath("preferences.json");
   SettingsPreferenceStore store(path);
   ASSERT_TRUE(store.setValue("vo.appThemeId", QStringLiteral("nord")));
+  ASSERT_TRUE(store.finishWrites());
 
   const struct {
     const char* name;
