@@ -1,6 +1,7 @@
 #include "core/connection_log_impl.h"
 #include "core/file_exception.h"
 #include "core/json.h"
+#include "support/failing_writes.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
@@ -75,7 +76,8 @@ TEST_F(ConnectionLogTest, WritesOwnerOnlyCompactJsonOneSecondAfterAChange) {
   EXPECT_EQ(modeOf(nested), 0600);
   EXPECT_EQ(modeOf(dir_.root() + "/fresh"), 0700);
   EXPECT_EQ(modeOf(dir_.root() + "/fresh/quorindal"), 0700);
-  EXPECT_FALSE(QFile::exists(nested + ".tmp"));
+  EXPECT_EQ(QDir(dir_.root() + "/fresh/quorindal").entryList(QDir::Files | QDir::Hidden),
+            QStringList{"connection_log.json"});
 }
 
 TEST_F(ConnectionLogTest, BurstOfEventsIsWrittenOnce) {
@@ -251,10 +253,12 @@ TEST_F(ConnectionLogTest, AFailedWriteKeepsTheOldFileAndTheEntries) {
   log.add({.endpoint = "e", .event = "connected", .detail = "one"});
   ASSERT_TRUE(runTask(log.flush()));
   const QByteArray old = readAll(path_);
-  QDir().mkpath(path_ + ".tmp/blocked");
-
   log.add({.endpoint = "e", .event = "connected", .detail = "two"});
-  EXPECT_FALSE(runTask(log.flush()));
+  {
+    // The temporary's name is new each time: a full disk, not a name taken in advance, fails it.
+    test::FailingWrites full(QFileInfo(path_).absolutePath(), test::FailingWrites::Step::write);
+    EXPECT_FALSE(runTask(log.flush()));
+  }
   EXPECT_EQ(readAll(path_), old);
   EXPECT_EQ(log.recent().size(), 2);
 }
