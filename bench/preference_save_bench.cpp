@@ -36,6 +36,18 @@ void BM_PreferenceChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferenceChange)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Changes in a burst, as a dragged splitter makes them: the writer coalesces them.
+void BM_PreferenceChangeBurst(benchmark::State& state) {
+  bench::ensureApplication();
+  QTemporaryDir dir;
+  SettingsPreferenceStore store(dir.filePath("preferences.json"));
+  fill(store);
+  int n = 0;
+  for (auto _ : state) store.setValue(QStringLiteral("vo.editorSidebarWidth"), QString::number(++n));
+  store.finishWrites();
+}
+BENCHMARK(BM_PreferenceChangeBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // The whole write to the disk, which the UI thread used to wait for on every change.
 void BM_PreferenceChangeWritten(benchmark::State& state) {
   bench::ensureApplication();
