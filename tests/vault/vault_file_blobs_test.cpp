@@ -16,7 +16,7 @@ using namespace quorindal::test;
 
 namespace {
 
-QByteArray contentOf(const QString& path) {
+QByteArray vaultFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -74,9 +74,9 @@ TEST_F(VaultFileBlobsTest, RowsKeptInTheFileReadRightAfterTheFileIsReplaced) {
 
   restart();
   EXPECT_EQ(rowsInFile(), 4);  // as read
-  const QByteArray written = contentOf(vaultFile());
+  const QByteArray written = vaultFileBytes(vaultFile());
   runTask(vault->saveDocument());
-  EXPECT_EQ(contentOf(vaultFile()), written);
+  EXPECT_EQ(vaultFileBytes(vaultFile()), written);
   runTask(vault->unlock(kPassword));
   EXPECT_EQ(labels(), all);
 }
@@ -140,9 +140,9 @@ TEST_F(VaultFileBlobsTest, AFileChangedInPlaceIsRefusedNeverReadAsOtherBytes) {
     }
     EXPECT_THROW(runTask(vault->unlock(kPassword)), FileSystemException);
     EXPECT_EQ(vault->status().value(), VaultStatus::locked);
-    const QByteArray changed = contentOf(vaultFile());
+    const QByteArray changed = vaultFileBytes(vaultFile());
     EXPECT_THROW(runTask(vault->saveDocument()), FileSystemException);
-    EXPECT_EQ(contentOf(vaultFile()), changed);
+    EXPECT_EQ(vaultFileBytes(vaultFile()), changed);
   }
 }
 
