@@ -42,15 +42,16 @@ bool insideClearedArea(const QWidget* widget) {
   return false;
 }
 
-// QScrollArea::setWidget fills the widget's background: cleared again once it is polished, under
-// whichever style.
+// QScrollArea::setWidget fills the widget's background, whether or not that widget was polished
+// before: cleared again right after it is given, before anything is painted.
 class ScrolledWidgetClearer : public QObject {
  public:
   explicit ScrolledWidgetClearer(QWidget* viewport) : QObject(viewport) { viewport->installEventFilter(this); }
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ChildPolished) {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
       if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
-        child->setAutoFillBackground(false);
+        QMetaObject::invokeMethod(
+            child, [child] { child->setAutoFillBackground(false); }, Qt::QueuedConnection);
       }
     }
     return false;
@@ -96,7 +97,7 @@ int VoProxyStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     case PM_ScrollBarSliderMin:
       return kScrollBarMinThumb;
     case PM_ToolTipLabelFrameWidth:
-      return kTipPaddingY;
+      return kTipFrameWidth;
     case PM_MenuPanelWidth:
       return 1;
     case PM_MenuHMargin:
@@ -197,12 +198,20 @@ void VoProxyStyle::clearScrollArea(QAbstractScrollArea* area) {
     child->setAutoFillBackground(false);
   }
   new ScrolledWidgetClearer(area->viewport());
+  // Areas inside it already polished; the style's polish clears those that come later.
+  for (auto* inner : area->viewport()->findChildren<QAbstractScrollArea*>()) {
+    if (!isClearedArea(inner)) clearScrollArea(inner);
+  }
 }
 
 void VoProxyStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   // The thumb changes colour under the pointer.
   if (qobject_cast<QScrollBar*>(widget)) widget->setAttribute(Qt::WA_Hover);
+  // The tooltip's hairline and padding inside the margin QToolTip keeps from the frame width.
+  if (widget->inherits("QTipLabel")) {
+    widget->setContentsMargins(1 + kTipPaddingX, 1 + kTipPaddingY, 1 + kTipPaddingX, 1 + kTipPaddingY);
+  }
   // A scroll area made inside a cleared one is cleared too, as a sheet on the outer one cascaded.
   if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
       area && !isClearedArea(area) && insideClearedArea(area)) {

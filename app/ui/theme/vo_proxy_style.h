@@ -18,6 +18,8 @@ class VoProxyStyle : public QProxyStyle {
   static constexpr int kScrollBarSideMargin = 2;
   static constexpr int kScrollBarEndMargin = 4;
   static constexpr int kScrollBarMinThumb = 32;
+  // A tooltip's text stands inside a margin of 1 + this frame width, then its hairline and padding.
+  static constexpr int kTipFrameWidth = 9;
   static constexpr int kTipPaddingX = 8;
   static constexpr int kTipPaddingY = 4;
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -53,17 +54,36 @@ QWidget* shownToolTip() {
   return nullptr;
 }
 
+void expectRaisedBox(QWidget* box, const VoColors& colors) {
+  expectNear(pixel(box, {box->width() / 2, 0}), colors.line, "top edge");
+  expectNear(pixel(box, {2, box->height() / 2}), colors.raised, "inside the left edge");
+  // The corners are cut off: the window is masked to the rounded box.
+  EXPECT_FALSE(box->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(box->mask().contains(QPoint(box->width() / 2, box->height() / 2)));
+}
+
 // Tooltips and menus are the raised surface inside a hairline of the line colour, rounded, in
-// the theme shown now: an open one follows a theme change.
+// the theme shown now: an open menu follows a theme change.
 TEST_F(VoProxyStyleTest, TooltipsAndMenusAreRaisedBoxesThatFollowTheTheme) {
   QWidget anchor;
   anchor.resize(200, 100);
   anchor.show();
-  QToolTip::showText(anchor.mapToGlobal(QPoint(20, 20)), QStringLiteral("Notifications"), &anchor);
-  QTRY_VERIFY(shownToolTip() != nullptr);
-  QWidget* tip = shownToolTip();
-  EXPECT_EQ(tip->font().pixelSize(), VoThemeService::instance().vo().type.small().size);
+  // A tooltip shown in each theme (an open one closes when the fonts change).
+  for (const char* id : {"graphite", "papier"}) {
+    SCOPED_TRACE(id);
+    VoThemeService::instance().setTheme(themeOf(id));
+    QToolTip::showText(anchor.mapToGlobal(QPoint(20, 20)), QStringLiteral("Notifications %1").arg(id), &anchor);
+    QTRY_VERIFY(shownToolTip() != nullptr);
+    QWidget* tip = shownToolTip();
+    EXPECT_EQ(tip->font().pixelSize(), VoThemeService::instance().vo().type.small().size);
+    // The text stands inside the margin, the hairline and the padding.
+    EXPECT_EQ(tip->contentsRect().left(), 1 + VoProxyStyle::kTipPaddingX);
+    EXPECT_EQ(static_cast<QLabel*>(tip)->margin(), 1 + VoProxyStyle::kTipFrameWidth);
+    expectRaisedBox(tip, colors());
+    QToolTip::hideText();
+  }
 
+  VoThemeService::instance().setTheme(themeOf("graphite"));
   QMenu menu;
   menu.addAction(QStringLiteral("Copy"));
   menu.addSeparator();
@@ -71,21 +91,10 @@ TEST_F(VoProxyStyleTest, TooltipsAndMenusAreRaisedBoxesThatFollowTheTheme) {
   menu.popup(QPoint(300, 300));
   QTRY_VERIFY(menu.isVisible());
   EXPECT_EQ(menu.font().pixelSize(), VoThemeService::instance().vo().type.body().size);
-
-  for (const char* id : {"graphite", "papier"}) {
-    VoThemeService::instance().setTheme(themeOf(id));
-    QApplication::processEvents();
-    for (QWidget* box : {tip, static_cast<QWidget*>(&menu)}) {
-      SCOPED_TRACE(std::string(id) + " " + box->metaObject()->className());
-      expectNear(pixel(box, {box->width() / 2, 0}), colors().line, "top edge");
-      expectNear(pixel(box, {2, box->height() / 2}), colors().raised, "inside the left edge");
-      // The corner is cut off: the window is masked to the rounded box.
-      EXPECT_FALSE(box->mask().isEmpty());
-      EXPECT_FALSE(box->mask().contains(QPoint(0, 0)));
-      EXPECT_TRUE(box->mask().contains(QPoint(box->width() / 2, box->height() / 2)));
-    }
-  }
-  QToolTip::hideText();
+  expectRaisedBox(&menu, colors());
+  VoThemeService::instance().setTheme(themeOf("papier"));
+  QApplication::processEvents();
+  expectRaisedBox(&menu, colors());
 }
 
 struct LongList {
