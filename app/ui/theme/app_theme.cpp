@@ -41,32 +41,17 @@ QPalette AppTheme::palette() const {
 
 QFont AppTheme::font() const { return vo.type.body().font(); }
 
-QString AppTheme::styleSheet() const {
-  const VoColors& c = vo.colors;
-  auto rgba = [](const QColor& color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-  };
-  const VoTextStyle tip = vo.type.small();
-  const VoTextStyle menu = vo.type.body();
-  return QStringLiteral(
-             "QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-             " padding: 4px 8px; font-family: \"%4\"; font-size: %5px; }\n"
-             "QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-             " font-family: \"%4\"; font-size: %6px; }\n"
-             "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 2px; }\n"
-             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px 4px 2px 4px; }\n"
-             "QScrollBar::handle { background: %7; border-radius: 3px; }\n"
-             "QScrollBar::handle:hover { background: %8; }\n"
-             "QScrollBar::handle:vertical { min-height: 32px; }\n"
-             "QScrollBar::handle:horizontal { min-width: 32px; }\n"
-             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }\n"
-             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
-      .arg(rgba(c.raised), rgba(c.ink), rgba(c.line), tip.fontFamily, QString::number(tip.size),
-           QString::number(menu.size), rgba(voWithAlpha(c.inkMuted, 0.5)), rgba(c.inkMuted));
+namespace {
+// The interface font in another size, as tooltips and menus have always been shown.
+QFont resized(QFont font, const VoTextStyle& style) {
+  font.setFamily(style.fontFamily);
+  font.setPixelSize(style.size);
+  return font;
 }
+}  // namespace
+
+QFont AppTheme::toolTipFont() const { return resized(font(), vo.type.small()); }
+
+QFont AppTheme::menuFont() const { return resized(font(), vo.type.body()); }
 
 }  // namespace quorindal

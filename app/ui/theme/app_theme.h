@@ -9,8 +9,8 @@
 namespace quorindal {
 
 // The toolkit theme: the five token extensions and their mapping onto Qt's palette,
-// application font, style hints and the style sheet of the stock widgets (tooltips,
-// scrollbars, menus, dialogs).
+// application font and style hints. Tooltips, menus and scroll bars are drawn from that palette
+// by VoProxyStyle.
 struct AppTheme {
   Vo vo;
 
@@ -23,7 +23,8 @@ struct AppTheme {
   QColor textSelection() const { return voWithAlpha(vo.colors.accent, 0.25); }
   QPalette palette() const;
   QFont font() const;
-  QString styleSheet() const;
+  QFont toolTipFont() const;
+  QFont menuFont() const;
 
   AppTheme lerp(const AppTheme& other, double t) const { return AppTheme{vo.lerp(other.vo, t)}; }
   bool operator==(const AppTheme&) const = default;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -73,39 +74,26 @@ void VoThemeService::step(double t) {
   Q_EMIT changed();
 }
 
-void VoThemeService::applyPalette() { QApplication::setPalette(shown_.palette()); }
+void VoThemeService::applyPalette() {
+  const QPalette palette = shown_.palette();
+  QApplication::setPalette(palette);
+  // A tooltip keeps a palette of its own, the one shown too.
+  QToolTip::setPalette(palette);
+}
 
 void VoThemeService::applyStatic() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app) return;
-  // With a style sheet set, QApplication::style() is Qt's sheet style wrapped around ours,
-  // so ours is remembered rather than looked up.
   if (!style_) {
     style_ = new VoProxyStyle();
     QApplication::setStyle(style_);
   }
   style_->setIconSize(shown_.iconSize());
-  QApplication::setPalette(shown_.palette());
+  applyPalette();
+  // The application font first: setting it forgets the fonts of the classes.
   QApplication::setFont(shown_.font());
-  applySheet();
-}
-
-void VoThemeService::applySheet() {
-  // The sheet styles only tooltips, menus and scroll bars, none of which the first frame shows,
-  // yet while it is set Qt matches every widget polished against it: it comes once that frame is
-  // on the screen, with the theme in effect then.
-  if (holdingUntilFirstFrame()) {
-    if (!sheetHeld_) {
-      sheetHeld_ = true;
-      afterFirstFrame(this, [this] {
-        sheetHeld_ = false;
-        if (appliesToApplication_) applySheet();
-      });
-    }
-    return;
-  }
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (app) app->setStyleSheet(shown_.styleSheet());
+  QApplication::setFont(shown_.toolTipFont(), "QTipLabel");
+  QApplication::setFont(shown_.menuFont(), "QMenu");
 }
 
 void VoThemeService::setAppliesToApplication(bool on) {

@@ -35,9 +35,10 @@ class VoThemeService : public QObject {
 
   void setTheme(const AppTheme& theme);
 
-  // Whether the service also maps the theme onto the QApplication's palette, font and
-  // style sheet (on by default when a QApplication exists). Off for unit tests that
-  // only watch the tokens.
+  // Whether the service also maps the theme onto the QApplication's style, palette and fonts
+  // (on by default when a QApplication exists). Off for unit tests that only watch the tokens.
+  // No application-wide style sheet is ever set: VoProxyStyle draws tooltips, menus and scroll
+  // bars from the palette.
   void setAppliesToApplication(bool on);
 
  Q_SIGNALS:
@@ -51,7 +52,6 @@ class VoThemeService : public QObject {
   void step(double t);
   void applyPalette();
   void applyStatic();
-  void applySheet();
 
   AppTheme from_;
   AppTheme target_;
@@ -59,7 +59,6 @@ class VoThemeService : public QObject {
   QVariantAnimation* animation_;
   QPointer<VoProxyStyle> style_;
   bool appliesToApplication_;
-  bool sheetHeld_ = false;
 };
 
 // Repaints `widget` whenever the tokens it reads may have changed (the app theme, or the

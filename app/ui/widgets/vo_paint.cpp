@@ -1,7 +1,12 @@
 #include "ui/widgets/vo_paint.h"
 
+#include "ui/theme/vo_proxy_style.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPalette>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -113,24 +118,27 @@ void voDrawFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const 
   voDrawBox(painter, rect, radius, QColor(), accent, 2);
 }
 
-namespace {
-QString cssColor(const QColor& color) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(color.red())
-      .arg(color.green())
-      .arg(color.blue())
-      .arg(QString::number(color.alphaF(), 'f', 3));
-}
-}  // namespace
-
 void voStyleStockText(QWidget* widget, const VoTextStyle& style, const VoColors& colors) {
   widget->setFont(style.font());
-  const QString sheet = QStringLiteral(
-                            "background: transparent; border: none; color: %1;"
-                            " selection-background-color: %2; selection-color: %1;")
-                            .arg(cssColor(style.color), cssColor(voWithAlpha(colors.accent, 0.25)));
+  // The palette rather than a style sheet, which would put the widget and all under it through
+  // sheet matching: no background or frame, text and selection in token colours.
+  QPalette palette = widget->palette();
+  const QColor selection = voWithAlpha(colors.accent, 0.25);
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, Qt::transparent);
+    palette.setColor(group, QPalette::Window, Qt::transparent);
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::HighlightedText}) {
+      palette.setColor(group, role, style.color);
+    }
+    palette.setColor(group, QPalette::Highlight, selection);
+  }
   // Re-polishing is costly and this runs on every focus and hover change.
-  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+  if (palette != widget->palette()) widget->setPalette(palette);
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    line->setFrame(false);
+  } else if (auto* frame = qobject_cast<QFrame*>(widget)) {
+    frame->setFrameShape(QFrame::NoFrame);
+  }
 }
 
 namespace {
@@ -160,11 +168,7 @@ void voBindStockText(QWidget* widget, std::function<VoTextStyle(const Vo&)> styl
   new StockTextBinding(widget, std::move(style));
 }
 
-void voClearScrollBackground(QWidget* scrollArea) {
-  scrollArea->setStyleSheet(
-      QStringLiteral("QAbstractScrollArea, QAbstractScrollArea > QWidget, QAbstractScrollArea > QWidget > QWidget"
-                     " { background: transparent; border: none; }"));
-}
+void voClearScrollBackground(QAbstractScrollArea* scrollArea) { VoProxyStyle::clearScrollArea(scrollArea); }
 
 QString voEscapeMnemonic(const QString& text) {
   QString escaped = text;

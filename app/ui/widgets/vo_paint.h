@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QWidget;
 
 namespace quorindal {
@@ -39,13 +40,14 @@ void voDrawBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor
 void voDrawFocusRing(QPainter& painter, const QRectF& rect, qreal radius, const QColor& accent);
 
 // Gives a stock Qt editor or label our look: transparent, borderless, text and selection in
-// token colours. A style sheet, since the application's style sheet outranks palettes.
+// token colours.
 void voStyleStockText(QWidget* widget, const VoTextStyle& style, const VoColors& colors);
 // Keeps a stock widget styled from the tokens in effect for it (its theme scope included),
 // re-checked before each paint.
 void voBindStockText(QWidget* widget, std::function<VoTextStyle(const Vo&)> style);
-// Lets a scroll area, its viewport and its content show the surface drawn behind them.
-void voClearScrollBackground(QWidget* scrollArea);
+// Lets a scroll area, its viewport and its content show the surface drawn behind them, without
+// a style sheet (which would put the whole subtree through sheet matching).
+void voClearScrollBackground(QAbstractScrollArea* scrollArea);
 
 // Escapes "&" so a menu or action text shows it literally.
 QString voEscapeMnemonic(const QString& text);

@@ -2,11 +2,13 @@
 #include "core/after_first_frame.h"
 #include "support/run_task.h"
 #include "ui/theme/app_themes.h"
+#include "ui/theme/vo_proxy_style.h"
 #include "ui/theme/vo_theme_scope.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -93,26 +95,28 @@ TEST_F(VoThemeServiceTest, ApplicationFollowsTheThemeWhereQtReadsItFromTheStyle)
   EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize), 20);
   EXPECT_EQ(QApplication::font().family(), QStringLiteral("Inter"));
   EXPECT_EQ(QApplication::font().pixelSize(), 15);
+  EXPECT_EQ(QApplication::font("QMenu").family(), QStringLiteral("Inter"));
+  EXPECT_EQ(QApplication::font("QTipLabel").pixelSize(), service().vo().type.small().size);
   EXPECT_EQ(QApplication::palette().color(QPalette::Base), voHex(0xF7F9FB));
-  EXPECT_TRUE(qApp->styleSheet().contains("QToolTip"));
+  EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), service().vo().colors.raised);
 }
 
-// Before the first frame only the palette and font change; the sheet follows once that frame is
-// shown, with the theme in effect then rather than the one asked for first.
-TEST_F(VoThemeServiceTest, TheSheetWaitsForTheFirstFrameAndThenFollowsTheLatestTheme) {
-  const QString before = qApp->styleSheet();
-  ASSERT_EQ(before, serviceThemeOf("graphite", true).styleSheet());
+// No application-wide sheet, before the first frame or after it: while one is set, every widget
+// polished goes through Qt's sheet matching.
+TEST_F(VoThemeServiceTest, NoApplicationSheetIsEverSet) {
   holdUntilFirstFrame();
   service().setTheme(serviceThemeOf("papier", true));
-  const AppTheme latest = serviceThemeOf("fjord", true);
-  service().setTheme(latest);
-  EXPECT_EQ(QApplication::palette().color(QPalette::Window), latest.vo.colors.background);
-  EXPECT_EQ(qApp->styleSheet(), before);
+  QWidget before;
+  before.ensurePolished();
   firstFrameShown();
-  EXPECT_EQ(qApp->styleSheet(), latest.styleSheet());
-  // Once the frame is out, a change applies the sheet at once.
-  service().setTheme(serviceThemeOf("papier", true));
-  EXPECT_EQ(qApp->styleSheet(), serviceThemeOf("papier", true).styleSheet());
+  service().setTheme(serviceThemeOf("fjord", true));
+  QWidget after;
+  after.ensurePolished();
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  EXPECT_NE(qobject_cast<VoProxyStyle*>(QApplication::style()), nullptr);
+  // A widget under a sheet gets Qt's sheet style instead of the application's.
+  EXPECT_EQ(before.style(), QApplication::style());
+  EXPECT_EQ(after.style(), QApplication::style());
 }
 
 TEST_F(VoThemeServiceTest, ScopesOverrideTheTokensOfTheirSubtree) {

@@ -216,10 +216,12 @@ TEST(AppThemeTest, ToolkitMappingUsesTheTokens) {
   EXPECT_EQ(p.color(QPalette::Highlight), voWithAlpha(c.accent, 0.25));
   EXPECT_EQ(p.color(QPalette::Disabled, QPalette::Text), c.inkDisabled());
   EXPECT_EQ(theme.font().family(), QStringLiteral("Inter"));
-  const QString sheet = theme.styleSheet();
-  EXPECT_TRUE(sheet.contains("border-radius: 10px")) << sheet.toStdString();
-  EXPECT_TRUE(sheet.contains("padding: 4px 8px"));
-  EXPECT_TRUE(sheet.contains("min-height: 32px"));
+  // What the style draws tooltips, menus and scroll bars with.
+  EXPECT_EQ(p.color(QPalette::Mid), c.line);
+  EXPECT_EQ(p.color(QPalette::PlaceholderText), c.inkMuted);
+  EXPECT_EQ(theme.toolTipFont().family(), QStringLiteral("Inter"));
+  EXPECT_EQ(theme.toolTipFont().pixelSize(), theme.vo.type.small().size);
+  EXPECT_EQ(theme.menuFont().pixelSize(), theme.vo.type.body().size);
 }
 
 }  // namespace

@@ -209,9 +209,13 @@ void ComposeBar::applyHistory(const QStringList& entries) {
 void ComposeBar::applyLook() {
   const Vo vo = Vo::of(this);
   voStyleStockText(field_, fieldStyle(vo, enabled_), vo.colors);
-  field_->setStyleSheet(field_->styleSheet() +
-                        QStringLiteral(" QLineEdit { selection-background-color: %1; selection-color: %2; }")
-                            .arg(voWithAlpha(vo.colors.ink, 0.2).name(QColor::HexArgb), vo.colors.ink.name()));
+  // The selection in ink rather than the accent.
+  QPalette palette = field_->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Highlight, voWithAlpha(vo.colors.ink, 0.2));
+    palette.setColor(group, QPalette::HighlightedText, vo.colors.ink);
+  }
+  if (palette != field_->palette()) field_->setPalette(palette);
   update();
 }
 
