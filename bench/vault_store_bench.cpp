@@ -24,7 +24,8 @@ double peakRssMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
 }
 
-void await(QCoro::Task<void> task) {
+template <class T>
+void await(QCoro::Task<T> task) {
   // The save needs no event loop on its usual path; spin one only if it had to wait.
   if (!task.isReady()) {
     QEventLoop loop;

@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "core/crypto/seal.h"
+#include "core/owner_only.h"
 #include "vault/local_vault.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_item_codec.h"
@@ -229,6 +230,8 @@ std::optional<Json> SyncEngine::openOrNull(const QString& id, const std::optiona
     return vault_.openRowMap(id, *blob);
   } catch (const VaultException&) {
     throw;
+  } catch (const FileSystemException&) {
+    throw;  // the vault file no longer holds the row: not the row's fault
   } catch (const std::exception&) {
     return std::nullopt;
   }

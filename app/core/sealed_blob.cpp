@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <array>
+#include <cstring>
 
 namespace quorindal {
 namespace {
@@ -99,25 +100,94 @@ SealedBlob SealedBlob::fromText(std::string_view text) {
 
 SealedBlob SealedBlob::fromText(const QString& text) { return fromText(std::string_view(text.toStdString())); }
 
+SealedBlob SealedBlob::inFile(SealedBlobFilePtr file, qint64 offset, qsizetype length, quint32 check) {
+  SealedBlob blob;
+  blob.data_ = Place{std::move(file), offset, quint32(length), check};
+  return blob;
+}
+
+quint32 SealedBlob::textCheck(std::string_view text) {
+  // A change made to the file in place shows, without a second copy of the text. Eight bytes a
+  // step (each a bijection of the state): it runs over every row twice at each save.
+  constexpr quint64 kMultiplier = 0xff51afd7ed558ccdull;
+  quint64 hash = 0x9e3779b97f4a7c15ull ^ quint64(text.size());
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    quint64 word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+  }
+  quint64 tail = 0;
+  if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  hash ^= hash >> 29;
+  return quint32(hash);
+}
+
+QByteArray SealedBlob::readText(const Place& place) const {
+  QByteArray text = place.file->read(place.offset, qsizetype(place.length));
+  if (textCheck(std::string_view(text.constData(), size_t(text.size()))) != place.check) {
+    place.file->failChanged();
+  }
+  return text;
+}
+
+std::optional<QByteArray> SealedBlob::bytes() const {
+  if (const Place* place = std::get_if<Place>(&data_)) {
+    const QByteArray text = readText(*place);
+    std::optional<QByteArray> decoded = decodeCanonicalBase64(std::string_view(text.constData(), size_t(text.size())));
+    if (!decoded) {
+      place->file->failChanged();
+    }
+    return decoded;
+  }
+  if (!decoded_) return std::nullopt;
+  return std::get<QByteArray>(data_);
+}
+
+bool SealedBlob::sameAs(const SealedBlob& other) const {
+  if (decoded_ != other.decoded_ || data_.index() != other.data_.index()) return false;
+  if (const Place* place = std::get_if<Place>(&data_)) {
+    const Place& that = std::get<Place>(other.data_);
+    return place->file == that.file && place->offset == that.offset && place->length == that.length;
+  }
+  const QByteArray& mine = std::get<QByteArray>(data_);
+  const QByteArray& theirs = std::get<QByteArray>(other.data_);
+  return mine.size() == theirs.size() && mine.constData() == theirs.constData();
+}
+
 std::string SealedBlob::text() const {
-  if (!decoded_) return data_.toStdString();
+  if (const Place* place = std::get_if<Place>(&data_)) return readText(*place).toStdString();
+  const QByteArray& data = std::get<QByteArray>(data_);
+  if (!decoded_) return data.toStdString();
   std::string out;
-  appendBase64(out, data_);
+  appendBase64(out, data);
   return out;
 }
 
 QString SealedBlob::toQString() const {
-  return decoded_ ? QString::fromLatin1(data_.toBase64()) : QString::fromUtf8(data_);
+  if (const Place* place = std::get_if<Place>(&data_)) return QString::fromLatin1(readText(*place));
+  const QByteArray& data = std::get<QByteArray>(data_);
+  return decoded_ ? QString::fromLatin1(data.toBase64()) : QString::fromUtf8(data);
 }
 
 void SealedBlob::appendJsonString(std::string& out) const {
-  if (decoded_) {
+  if (const Place* place = std::get_if<Place>(&data_)) {
+    const QByteArray text = readText(*place);
     out += '"';
-    appendBase64(out, data_);
+    out.append(text.constData(), size_t(text.size()));
     out += '"';
     return;
   }
-  const std::string_view text(data_.constData(), size_t(data_.size()));
+  const QByteArray& data = std::get<QByteArray>(data_);
+  if (decoded_) {
+    out += '"';
+    appendBase64(out, data);
+    out += '"';
+    return;
+  }
+  const std::string_view text(data.constData(), size_t(data.size()));
   if (!plainJsonText(text)) {
     out += Json(std::string(text)).dump();
     return;
@@ -125,6 +195,13 @@ void SealedBlob::appendJsonString(std::string& out) const {
   out += '"';
   out += text;
   out += '"';
+}
+
+bool operator==(const SealedBlob& a, const SealedBlob& b) {
+  if (a.sameAs(b)) return true;
+  if (a.isCanonical() != b.isCanonical()) return false;
+  if (a.isCanonical()) return a.bytes() == b.bytes();
+  return std::get<QByteArray>(a.data_) == std::get<QByteArray>(b.data_);
 }
 
 }  // namespace quorindal

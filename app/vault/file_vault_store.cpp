@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/owner_only.h"
+#include "core/sealed_blob_file.h"
 #include "vault/vault_document_text.h"
 
 #include <QCoroFuture>
@@ -23,19 +24,54 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace quorindal {
 namespace {
 
-VaultDocument readDocument(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FileSystemException(QStringLiteral("cannot read vault file"), path);
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw FileSystemException(QStringLiteral("cannot read vault file"), path);
-  return VaultDocument::fromJson(Json::parse(bytes.constBegin(), bytes.constEnd()));
+QString storeSystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Rows whose blob text stands in the file as it was read keep only its place there. A text
+// found nowhere after the previous row's (written escaped, or rows out of order) stays in
+// memory; so do all of them when ids repeat, as the row kept is then the last of its id.
+void keepBlobsInFile(VaultDocument& document, const Json& parsed, std::string_view bytes,
+                     const SealedBlobFilePtr& file) {
+  const auto rows = parsed.find("items");
+  if (rows == parsed.end() || !rows->is_array() || qsizetype(rows->size()) != document.items.size()) return;
+  size_t from = 0;
+  std::string quoted;
+  for (const Json& json : *rows) {
+    const auto id = json.find("id");
+    const auto blob = json.find("blob");
+    if (id == json.end() || blob == json.end() || !id->is_string() || !blob->is_string()) continue;
+    StoredItem* row = document.items.find(QString::fromStdString(id->get_ref<const std::string&>()));
+    if (!row || !row->blob || !row->blob->isCanonical()) continue;
+    const std::string& text = blob->get_ref<const std::string&>();
+    quoted.assign(1, '"').append(text).append(1, '"');
+    const size_t at = bytes.find(quoted, from);
+    if (at == std::string_view::npos) continue;
+    from = at + quoted.size();
+    row->blob = SealedBlob::inFile(file, qint64(at + 1), qsizetype(text.size()), SealedBlob::textCheck(text));
+  }
 }
 
-QString storeSystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+// Reads the document and keeps the file open, for the blobs that stay in it.
+VaultDocument readDocument(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileSystemException(QStringLiteral("cannot read vault file"), path);
+  const auto file = std::make_shared<const SealedBlobFile>(fd, path);
+  QFile reading;
+  if (!reading.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    throw FileSystemException(QStringLiteral("cannot read vault file"), path);
+  }
+  const QByteArray bytes = reading.readAll();
+  if (reading.error() != QFileDevice::NoError)
+    throw FileSystemException(QStringLiteral("cannot read vault file"), path);
+  const Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd());
+  VaultDocument document = VaultDocument::fromJson(parsed);
+  keepBlobsInFile(document, parsed, std::string_view(bytes.constData(), size_t(bytes.size())), file);
+  return document;
+}
 
 // Creates a temporary of a name no one else uses, owner-only from the start: another writer of
 // the folder never shares it, and nothing planted at a fixed name is followed.
@@ -56,27 +92,25 @@ int createTemporary(QString& path, const QString& prefix) {
 }
 
 // Writes the document's text piece by piece and flushes it to the disk, so that a crash before
-// the rename never leaves an empty vault behind. Closes `fd`.
-void writeDurably(int fd, const QString& path, const VaultDocument& document) {
+// the rename never leaves an empty vault behind; notes where each canonical blob went. Leaves
+// `fd` open.
+void writeDurably(int fd, const QString& path, const VaultDocument& document, const BlobPlaceSink& onBlob) {
   const auto fail = [&path](const QString& reason) {
     throw FileSystemException(QStringLiteral("cannot write vault file (") + reason + QLatin1Char(')'), path);
   };
-  try {
-    writeVaultDocumentText(document, [&](std::string_view piece) {
-      size_t written = 0;
-      while (written < piece.size()) {
-        const ssize_t n = ::write(fd, piece.data() + written, piece.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(storeSystemReason());
-        written += size_t(n);
-      }
-    });
-    if (::fsync(fd) != 0) fail(storeSystemReason());
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) fail(storeSystemReason());
+  writeVaultDocumentText(
+      document,
+      [&](std::string_view piece) {
+        size_t written = 0;
+        while (written < piece.size()) {
+          const ssize_t n = ::write(fd, piece.data() + written, piece.size() - written);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) fail(storeSystemReason());
+          written += size_t(n);
+        }
+      },
+      onBlob);
+  if (::fsync(fd) != 0) fail(storeSystemReason());
 }
 
 void removeIfPresent(const QString& path) {
@@ -85,14 +119,27 @@ void removeIfPresent(const QString& path) {
   }
 }
 
-// Writes the document's text to a fresh temporary beside `target`, then renames it over.
-void replaceDocument(const VaultDocument& document, const QString& prefix, const QString& target) {
+// Writes the document's text to a fresh temporary beside `target`, then renames it over. The
+// written file stays open: its rows' blobs are read back from it from then on.
+SavedBlobs replaceDocument(const VaultDocument& document, const QString& prefix, const QString& target) {
+  const SealedBlobFile::ReadAhead readingAhead;  // the rows kept in the old file, read in order
   QString temporary;
   const int fd = createTemporary(temporary, prefix);
+  auto file = std::make_shared<const SealedBlobFile>(fd, target);
+  struct Place {
+    const StoredItem* row;
+    qint64 offset;
+    qsizetype length;
+    quint32 check;
+  };
+  std::vector<Place> places;
+  places.reserve(size_t(document.items.size()));
   // A save that fails leaves the old file whole and no temporary behind: on a full disk the
   // temporary would go on holding the space.
   try {
-    writeDurably(fd, temporary, document);
+    writeDurably(fd, temporary, document, [&places](const StoredItem& row, qint64 offset, std::string_view text) {
+      places.push_back({&row, offset, qsizetype(text.size()), SealedBlob::textCheck(text)});
+    });
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
       throw FileSystemException(QStringLiteral("cannot replace vault file (") + storeSystemReason() + QLatin1Char(')'),
                                 target);
@@ -101,6 +148,13 @@ void replaceDocument(const VaultDocument& document, const QString& prefix, const
     ::unlink(QFile::encodeName(temporary).constData());
     throw;
   }
+  SavedBlobs saved;
+  saved.reserve(places.size());
+  for (const Place& place : places) {
+    saved.push_back(
+        {place.row->id, *place.row->blob, SealedBlob::inFile(file, place.offset, place.length, place.check)});
+  }
+  return saved;
 }
 
 }  // namespace
@@ -183,7 +237,7 @@ void FileVaultStore::endTurn() {
   Q_EMIT turnEnded();
 }
 
-QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
+QCoro::Task<SavedBlobs> FileVaultStore::save(VaultDocument document) {
   const quint64 asked = nextTicket_;
   // A save that has to wait is kept aside too: the store may close before its turn comes.
   if (busy_ || servingTicket_ != nextTicket_) unwritten_ = document;
@@ -192,9 +246,10 @@ QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
   if (asked + 1 == nextTicket_) unwritten_.reset();  // the newest one asked is being written
   const LifetimeGuard guard = life_.guard();
   std::exception_ptr failure;
+  SavedBlobs saved;
   try {
-    QCoro::Task<void> writing = write(std::move(document));
-    co_await std::move(writing);
+    QCoro::Task<SavedBlobs> writing = write(std::move(document));
+    saved = co_await std::move(writing);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -203,9 +258,10 @@ QCoro::Task<void> FileVaultStore::save(VaultDocument document) {
   if (guard.gone()) co_await std::suspend_always{};
   endTurn();
   if (failure) std::rethrow_exception(failure);
+  co_return saved;
 }
 
-QCoro::Task<void> FileVaultStore::write(VaultDocument document) {
+QCoro::Task<SavedBlobs> FileVaultStore::write(VaultDocument document) {
   if (!QDir().mkpath(directory_)) throw FileSystemException(QStringLiteral("cannot create folder"), directory_);
   if (!folderRestricted_) {
     co_await restrictToOwner(directory_, 0700);
@@ -217,21 +273,21 @@ QCoro::Task<void> FileVaultStore::write(VaultDocument document) {
   // another thread would cost about as much as the write.
   const QString prefix = temporaryPath() + QLatin1Char('-');
   const QString target = documentPath();
-  if (document.items.size() < kRowsWrittenAside) {
-    replaceDocument(document, prefix, target);
-    co_return;
-  }
-  QFuture<std::exception_ptr> writing =
-      QtConcurrent::run(&io_, [document = std::move(document), prefix, target]() -> std::exception_ptr {
-        try {
-          replaceDocument(document, prefix, target);
-          return nullptr;
-        } catch (...) {
-          return std::current_exception();
-        }
-      });
-  const std::exception_ptr failure = co_await writing;
-  if (failure) std::rethrow_exception(failure);
+  if (document.items.size() < kRowsWrittenAside) co_return replaceDocument(document, prefix, target);
+  // The rows' places come back through a holder of our own, emptied here: a future's result
+  // stays with whatever still holds the future (the awaiter's watcher, deleted later), and
+  // these hold every row's sealed bytes.
+  const auto written = std::make_shared<std::pair<SavedBlobs, std::exception_ptr>>();
+  QFuture<void> writing = QtConcurrent::run(&io_, [document = std::move(document), prefix, target, written] {
+    try {
+      written->first = replaceDocument(document, prefix, target);
+    } catch (...) {
+      written->second = std::current_exception();
+    }
+  });
+  co_await writing;
+  if (written->second) std::rethrow_exception(std::exchange(written->second, nullptr));
+  co_return std::exchange(written->first, SavedBlobs());
 }
 
 QCoro::Task<void> FileVaultStore::wipe() {

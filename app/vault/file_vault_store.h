@@ -30,13 +30,15 @@ class FileVaultStore : public QObject, public VaultStore {
   // The temporaries' prefix ("<file>.tmp", also the one name of earlier builds).
   QString temporaryPath() const { return documentPath() + QStringLiteral(".tmp"); }
 
-  // Reads the document; when only left-over temporary files exist the newest that holds a vault
-  // is adopted and the others deleted; beside a readable document they are deleted. Failures
-  // on the document file itself reach the caller.
+  // Reads the document, whose rows keep their blobs' places in the file read (held open); when
+  // only left-over temporary files exist the newest that holds a vault is adopted and the others
+  // deleted; beside a readable document they are deleted. Failures on the document file itself
+  // reach the caller.
   QCoro::Task<std::optional<VaultDocument>> load() override;
   // Saves run one at a time, in the order they were asked for; a large vault's text is made and
   // written off the event loop. A wipe or a setting aside comes after the saves asked before it.
-  QCoro::Task<void> save(VaultDocument document) override;
+  // The written file stays open, and the blobs handed back are read from it.
+  QCoro::Task<SavedBlobs> save(VaultDocument document) override;
   QCoro::Task<void> wipe() override;
   // Renames the document to "<file>.damaged-<UTC date and time>" beside it.
   QCoro::Task<QString> setAside() override;
@@ -47,7 +49,7 @@ class FileVaultStore : public QObject, public VaultStore {
  private:
   QCoro::Task<void> takeTurn();
   void endTurn();
-  QCoro::Task<void> write(VaultDocument document);
+  QCoro::Task<SavedBlobs> write(VaultDocument document);
   QStringList leftOvers() const;
 
   QString directory_;

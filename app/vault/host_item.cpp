@@ -4,8 +4,64 @@
 
 namespace quorindal {
 
+HostItem::HostItem(QString id, Timestamp updatedAt, Fields fields)
+    : VaultItem(std::move(id), updatedAt),
+      label_(std::move(fields.label)),
+      address_(std::move(fields.address)),
+      username_(std::move(fields.username)),
+      port_(fields.port),
+      persistence_(fields.persistence) {
+  const bool anyRare = !fields.paths.isEmpty() || fields.groupId || fields.identityId || fields.password ||
+                       fields.sshKeyId || !fields.tags.isEmpty() || fields.terminalPaletteId ||
+                       fields.startupSnippetId || fields.lastConnectedAt;
+  if (!anyRare) return;
+  rare_ = std::make_unique<const Rare>(Rare{
+      .paths = std::move(fields.paths),
+      .groupId = std::move(fields.groupId),
+      .identityId = std::move(fields.identityId),
+      .password = std::move(fields.password),
+      .sshKeyId = std::move(fields.sshKeyId),
+      .tags = std::move(fields.tags),
+      .terminalPaletteId = std::move(fields.terminalPaletteId),
+      .startupSnippetId = std::move(fields.startupSnippetId),
+      .lastConnectedAt = fields.lastConnectedAt,
+  });
+}
+
+HostItem::HostItem(const HostItem& other)
+    : VaultItem(other),
+      label_(other.label_),
+      address_(other.address_),
+      username_(other.username_),
+      port_(other.port_),
+      persistence_(other.persistence_),
+      rare_(other.rare_ ? std::make_unique<const Rare>(*other.rare_) : nullptr) {}
+
+const HostItem::Rare& HostItem::rare() const {
+  static const Rare none;
+  return rare_ ? *rare_ : none;
+}
+
+HostItem::Fields HostItem::fields() const {
+  const Rare& r = rare();
+  return Fields{.label = label_,
+                .address = address_,
+                .port = port_,
+                .paths = r.paths,
+                .groupId = r.groupId,
+                .identityId = r.identityId,
+                .username = username_,
+                .password = r.password,
+                .sshKeyId = r.sshKeyId,
+                .tags = r.tags,
+                .persistence = persistence_,
+                .terminalPaletteId = r.terminalPaletteId,
+                .startupSnippetId = r.startupSnippetId,
+                .lastConnectedAt = r.lastConnectedAt};
+}
+
 std::shared_ptr<const HostItem> HostItem::copyWith(const Changes& changes) const {
-  Fields f = f_;
+  Fields f = fields();
   if (changes.label) f.label = *changes.label;
   if (changes.address) f.address = *changes.address;
   if (changes.port) f.port = *changes.port;
@@ -28,14 +84,15 @@ std::shared_ptr<const HostItem> HostItem::copyWith(const Changes& changes) const
 }
 
 QList<HostPath> HostItem::accessPaths() const {
-  const HostPath primary(QString(), f_.address, f_.port);
-  if (f_.paths.isEmpty()) return {primary};
-  if (f_.paths.first().sameEndpoint(primary)) return f_.paths;
+  const HostPath primary(QString(), address_, port_);
+  const QList<HostPath>& kept = paths();
+  if (kept.isEmpty()) return {primary};
+  if (kept.first().sameEndpoint(primary)) return kept;
   QList<HostPath> result;
   const auto first =
-      std::find_if(f_.paths.begin(), f_.paths.end(), [&](const HostPath& path) { return path.sameEndpoint(primary); });
-  result.append(first == f_.paths.end() ? primary : *first);
-  for (const auto& path : f_.paths) {
+      std::find_if(kept.begin(), kept.end(), [&](const HostPath& path) { return path.sameEndpoint(primary); });
+  result.append(first == kept.end() ? primary : *first);
+  for (const auto& path : kept) {
     if (!path.sameEndpoint(primary)) result.append(path);
   }
   return result;

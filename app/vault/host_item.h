@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorindal {
@@ -51,26 +52,26 @@ class HostItem final : public VaultItem {
 
   static constexpr VaultItemType kType = VaultItemType::host;
 
-  HostItem(QString id, Timestamp updatedAt, Fields fields)
-      : VaultItem(std::move(id), updatedAt), f_(std::move(fields)) {}
+  HostItem(QString id, Timestamp updatedAt, Fields fields);
   HostItem(QString id, Timestamp updatedAt) : HostItem(std::move(id), updatedAt, Fields{}) {}
+  HostItem(const HostItem& other);
   VaultItemType type() const override { return kType; }
-  const Fields& fields() const { return f_; }
+  Fields fields() const;
 
-  const QString& label() const { return f_.label; }
-  const QString& address() const { return f_.address; }
-  int port() const { return f_.port; }
-  const QList<HostPath>& paths() const { return f_.paths; }
-  const std::optional<QString>& groupId() const { return f_.groupId; }
-  const std::optional<QString>& identityId() const { return f_.identityId; }
-  const std::optional<QString>& username() const { return f_.username; }
-  const std::optional<QString>& password() const { return f_.password; }
-  const std::optional<QString>& sshKeyId() const { return f_.sshKeyId; }
-  const QStringList& tags() const { return f_.tags; }
-  SessionPersistence persistence() const { return f_.persistence; }
-  const std::optional<QString>& terminalPaletteId() const { return f_.terminalPaletteId; }
-  const std::optional<QString>& startupSnippetId() const { return f_.startupSnippetId; }
-  const std::optional<Timestamp>& lastConnectedAt() const { return f_.lastConnectedAt; }
+  const QString& label() const { return label_; }
+  const QString& address() const { return address_; }
+  int port() const { return port_; }
+  const QList<HostPath>& paths() const { return rare().paths; }
+  const std::optional<QString>& groupId() const { return rare().groupId; }
+  const std::optional<QString>& identityId() const { return rare().identityId; }
+  const std::optional<QString>& username() const { return username_; }
+  const std::optional<QString>& password() const { return rare().password; }
+  const std::optional<QString>& sshKeyId() const { return rare().sshKeyId; }
+  const QStringList& tags() const { return rare().tags; }
+  SessionPersistence persistence() const { return persistence_; }
+  const std::optional<QString>& terminalPaletteId() const { return rare().terminalPaletteId; }
+  const std::optional<QString>& startupSnippetId() const { return rare().startupSnippetId; }
+  const std::optional<Timestamp>& lastConnectedAt() const { return rare().lastConnectedAt; }
 
   // Identity, password, tags, palette and startup snippet are always carried over.
   std::shared_ptr<const HostItem> copyWith(const Changes& changes) const;
@@ -82,7 +83,27 @@ class HostItem final : public VaultItem {
   std::optional<HostPath> pathByKey(const QString& key) const;
 
  private:
-  Fields f_;
+  // What most hosts leave unset, kept apart and made only when something of it is set: a vault
+  // holds thousands of hosts, and these fields held two hundred bytes of each.
+  struct Rare {
+    QList<HostPath> paths;
+    std::optional<QString> groupId;
+    std::optional<QString> identityId;
+    std::optional<QString> password;
+    std::optional<QString> sshKeyId;
+    QStringList tags;
+    std::optional<QString> terminalPaletteId;
+    std::optional<QString> startupSnippetId;
+    std::optional<Timestamp> lastConnectedAt;
+  };
+  const Rare& rare() const;
+
+  QString label_;
+  QString address_;
+  std::optional<QString> username_;
+  int port_ = 22;
+  SessionPersistence persistence_ = SessionPersistence::auto_;
+  std::unique_ptr<const Rare> rare_;  // null when none of it is set
 };
 
 using HostItemPtr = std::shared_ptr<const HostItem>;

@@ -131,7 +131,17 @@ void LocalVault::callSyncHook() {
   if (syncHook_) syncHook_(false);
 }
 
-QCoro::Task<void> LocalVault::save() { co_await store_.save(requireDocument()); }
+QCoro::Task<void> LocalVault::save() {
+  QCoro::Task<SavedBlobs> saving = store_.save(requireDocument());
+  const SavedBlobs saved = co_await std::move(saving);
+  // Rows that still hold what was written keep only its place in the new file. Others changed
+  // meanwhile (or the document went) and keep their own.
+  if (!document_) co_return;
+  for (const SavedBlob& blob : saved) {
+    StoredItem* row = document_->items.find(blob.id);
+    if (row && row->blob && row->blob->sameAs(blob.given)) row->blob = blob.written;
+  }
+}
 
 // --- create, unlock, lock
 

@@ -8,6 +8,8 @@
 #include "vault/vault_exception.h"
 #include "vault/vault_sealing.h"
 
+#include <QSet>
+
 namespace quorindal {
 
 QCoro::Task<QString> LocalVault::sealEnvelope(QString id, Json map) {
@@ -83,11 +85,23 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
   try {
     const bool rekey = !old.isEmpty() && !constantTimeEquals(old, newKey);
     QHash<QString, SealedBlob> resealed;
+    // Rows that do not open under the old key (damaged, or sealed under a key gone before) stay
+    // as they are, kept on this device and never sent: they would block the account's keys for
+    // every other record, and no one holding the new key could open them.
+    QSet<QString> unopened;
     if (rekey) {
       for (const auto& [id, row] : target.items) {
         if (row.deleted || !row.blob) continue;
-        const Json map = openJson(old, *row.blob, SealAad::item(id));
-        resealed.insert(id, sealJsonToBlob(newKey, map, SealAad::item(id)));
+        try {
+          const Json map = openJson(old, *row.blob, SealAad::item(id));
+          resealed.insert(id, sealJsonToBlob(newKey, map, SealAad::item(id)));
+        } catch (const SealException&) {
+          unopened.insert(id);
+        }
+      }
+      if (!unopened.isEmpty()) {
+        diag(QStringLiteral("vault: %1 stored records could not be opened and were left as they are")
+                 .arg(unopened.size()));
       }
     }
 
@@ -112,7 +126,7 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
       if (const auto blob = resealed.constFind(id); blob != resealed.constEnd()) row.blob = *blob;
       row.revision = 0;
       row.baseRevision = 0;
-      row.dirty = true;
+      row.dirty = !unopened.contains(id);
     }
 
     target.kdf = kdf;

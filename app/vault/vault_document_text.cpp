@@ -1,6 +1,8 @@
 #include "vault/vault_document_text.h"
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -19,7 +21,9 @@ void appendString(std::string& out, const QString& value) {
   out += '"';
 }
 
-void appendRow(std::string& out, const StoredItem& row) {
+// Gives where the blob's text starts and ends in `out` when the blob is canonical base64
+// (quoted and never escaped), else none.
+std::optional<std::pair<size_t, size_t>> appendRow(std::string& out, const StoredItem& row) {
   out += "{\"id\":";
   appendString(out, row.id);
   out += ",\"revision\":";
@@ -29,17 +33,22 @@ void appendRow(std::string& out, const StoredItem& row) {
   out += row.deleted ? ",\"deleted\":true" : ",\"deleted\":false";
   out += row.dirty ? ",\"dirty\":true" : ",\"dirty\":false";
   out += ",\"blob\":";
+  std::optional<std::pair<size_t, size_t>> text;
   if (row.blob) {
+    const size_t start = out.size() + 1;
     row.blob->appendJsonString(out);
+    if (row.blob->isCanonical()) text.emplace(start, out.size() - 1);
   } else {
     out += "null";
   }
   out += '}';
+  return text;
 }
 
 }  // namespace
 
-void writeVaultDocumentText(const VaultDocument& document, const std::function<void(std::string_view)>& sink) {
+void writeVaultDocumentText(const VaultDocument& document, const std::function<void(std::string_view)>& sink,
+                            const BlobPlaceSink& onBlob) {
   VaultDocument head(document.kdf, document.kdfSalt, document.wrappedVaultKey);
   head.recoveryWrappedVaultKey = document.recoveryWrappedVaultKey;
   head.recoveryAuthKey = document.recoveryAuthKey;
@@ -62,13 +71,18 @@ void writeVaultDocumentText(const VaultDocument& document, const std::function<v
   std::string piece;
   piece.reserve(kPiece + 4096);
   piece.append(outline, 0, at + marker.size() - 1);
+  qint64 sent = 0;  // bytes handed to `sink` before `piece`
   bool first = true;
   for (const auto& [id, row] : document.items) {
     if (!first) piece += ',';
     first = false;
-    appendRow(piece, row);
+    const auto text = appendRow(piece, row);
+    if (onBlob && text) {
+      onBlob(row, sent + qint64(text->first), std::string_view(piece).substr(text->first, text->second - text->first));
+    }
     if (piece.size() >= kPiece) {
       sink(piece);
+      sent += qint64(piece.size());
       piece.clear();
     }
   }

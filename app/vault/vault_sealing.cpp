@@ -2,6 +2,7 @@
 
 #include "core/crypto/bytes.h"
 #include "core/crypto/seal.h"
+#include "core/owner_only.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_item_codec.h"
 
@@ -29,6 +30,8 @@ VaultItemPtr decodeRow(const QByteArray& key, const QString& id, const SealedBlo
     return VaultItemCodec::decode(id, openJson(key, blob, SealAad::item(id)));
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const FileSystemException&) {
+    throw;  // the vault file changed behind our back: not one damaged row, the whole file
   } catch (const std::exception&) {
     throw VaultException("corrupted", QStringLiteral("stored record ") + id);
   }

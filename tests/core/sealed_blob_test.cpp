@@ -2,7 +2,11 @@
 
 #include "core/json.h"
 
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 using namespace quorindal;
 
@@ -34,7 +38,7 @@ TEST(SealedBlob, EveryTextGoesOutAsItCameAndOnlyCanonicalBase64IsKeptAsBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const SealedBlob blob = SealedBlob::fromText(c.text);
-    EXPECT_EQ(blob.bytes() != nullptr, c.asBytes);
+    EXPECT_EQ(blob.bytes().has_value(), c.asBytes);
     EXPECT_EQ(blob.text(), c.text);
     EXPECT_EQ(blob.toQString(), QString::fromStdString(c.text));
     EXPECT_EQ(SealedBlob::fromText(QString::fromStdString(c.text)), blob);
@@ -53,7 +57,7 @@ TEST(SealedBlob, BytesOfEveryLengthTravelAsQtsBase64AndBack) {
     const SealedBlob read = SealedBlob::fromText(blob.text());
     EXPECT_EQ(read, blob) << length;
     if (length == 0) continue;  // the empty text is no base64 of anything
-    ASSERT_NE(read.bytes(), nullptr) << length;
+    ASSERT_TRUE(read.bytes().has_value()) << length;
     EXPECT_EQ(*read.bytes(), bytes) << length;
   }
 }
@@ -66,6 +70,33 @@ TEST(SealedBlob, TwoBlobsAreEqualExactlyWhenTheirTextsAre) {
     EXPECT_EQ(SealedBlob::fromText(left) == SealedBlob::fromText(right), left == right) << left << " / " << right;
     EXPECT_EQ(SealedBlob::fromText(left) == right, left == right) << left << " / " << right;
   }
+}
+
+// A blob kept as its place in a file is the same value as the text there: equal to that text
+// held in memory (the sync compares rows so), unequal to any other, and given back whole.
+TEST(SealedBlob, ABlobKeptInAFileIsTheTextThere) {
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write(R"(["AQID","AQ=="])");
+  file.flush();
+  const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const auto opened = std::make_shared<const SealedBlobFile>(fd, file.fileName());
+  const SealedBlob kept = SealedBlob::inFile(opened, 2, 4, SealedBlob::textCheck("AQID"));
+  const SealedBlob other = SealedBlob::inFile(opened, 9, 4, SealedBlob::textCheck("AQ=="));
+
+  EXPECT_EQ(kept.text(), "AQID");
+  EXPECT_EQ(kept.bytes(), QByteArray("\x01\x02\x03"));
+  std::string json;
+  kept.appendJsonString(json);
+  EXPECT_EQ(json, R"("AQID")");
+  EXPECT_EQ(kept, SealedBlob::fromText("AQID"));
+  EXPECT_EQ(SealedBlob::fromText("AQID"), kept);
+  EXPECT_FALSE(kept == other);
+  EXPECT_FALSE(kept == SealedBlob::fromText("AQIE"));
+  EXPECT_FALSE(kept == SealedBlob::fromText("not base64"));
+  EXPECT_TRUE(kept.sameAs(SealedBlob(kept)));
+  EXPECT_FALSE(kept.sameAs(SealedBlob::fromText("AQID")));
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ TEST_F(LocalVaultTest, AFailedSaveOfTheVaultLosesNothing) {
     }
     EXPECT_EQ(contentOf(dir.filePath("vault.json")), before);
     EXPECT_EQ(filesIn(dir.path()), filesBefore);  // no vault.json.tmp
+    // The rows still read from the file the failed save left in place.
+    runTask(vault->lock());
+    runTask(vault->unlock(kPassword));
+    EXPECT_NE(vault->byId<HostItem>(first->id()), nullptr);
+    EXPECT_NE(vault->byId<HostItem>(added->id()), nullptr);
 
     // The next save that works writes what the failed one could not.
     runTask(vault->upsert(host("after")));

@@ -189,7 +189,7 @@ TEST_F(FileVaultStoreTest, ALeftOverBesideTheDocumentIsReplacedByTheNextSave) {
 
 TEST_F(FileVaultStoreTest, OverlappingSavesEndWithTheNewestDocument) {
   auto saveAll = [](FileVaultStore* target) -> QCoro::Task<void> {
-    std::vector<QCoro::Task<void>> saves;
+    std::vector<QCoro::Task<SavedBlobs>> saves;
     for (int i = 0; i < 5; ++i) saves.push_back(target->save(sampleDocument(QString("AW%1=").arg(i))));
     for (auto& save : saves) co_await std::move(save);
   };
@@ -211,23 +211,23 @@ VaultDocument largeDocument(const QString& blob) {
 
 TEST_F(FileVaultStoreTest, AWipeAskedWhileALargeVaultIsWrittenComesAfterTheWrite) {
   runTask(store.save(sampleDocument()));  // the folder exists and is restricted: no wait of its own
-  QCoro::Task<void> saving = store.save(largeDocument("AXNlY29uZA=="));
+  QCoro::Task<SavedBlobs> saving = store.save(largeDocument("AXNlY29uZA=="));
   QCoro::Task<void> wiping = store.wipe();
   runTask(std::move(saving));
   runTask(std::move(wiping));
   EXPECT_FALSE(QFile::exists(documentFile));
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-  QCoro::Task<void> again = store.save(sampleDocument("AXRoaXJk"));
+  QCoro::Task<SavedBlobs> again = store.save(sampleDocument("AXRoaXJk"));
   runTask(std::move(again));
   EXPECT_EQ(runTask(store.load())->items.find("h1")->blob, "AXRoaXJk");
 }
 
 TEST_F(FileVaultStoreTest, ASaveStillWaitingItsTurnWhenTheStoreClosesIsWritten) {
   auto closing = std::make_unique<FileVaultStore>(folder);
-  QCoro::Task<void> first = closing->save(largeDocument("AWZpcnN0"));
-  QCoro::Task<void> second = closing->save(sampleDocument("AXNlY29uZA=="));
-  QCoro::Task<void> newest = closing->save(sampleDocument("AXRoaXJk"));
+  QCoro::Task<SavedBlobs> first = closing->save(largeDocument("AWZpcnN0"));
+  QCoro::Task<SavedBlobs> second = closing->save(sampleDocument("AXNlY29uZA=="));
+  QCoro::Task<SavedBlobs> newest = closing->save(sampleDocument("AXRoaXJk"));
   closing.reset();
   EXPECT_EQ(runTask(store.load())->items.find("h1")->blob, "AXRoaXJk");
   EXPECT_TRUE(QDir(folder).entryList({"vault.json.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());

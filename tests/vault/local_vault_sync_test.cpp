@@ -105,6 +105,40 @@ TEST_F(LocalVaultSyncTest, AdoptingANewKeyResealsRowsAndDeviceSecrets) {
   EXPECT_EQ(vaultError(vault->unlockWithRecoveryKey(recovery)).message(), "no recovery material on this device");
 }
 
+// A row that does not open (sealed under a key gone before, or damaged) must not stop the vault
+// from taking an account's keys: the others are resealed, and it stays as it was, never sent.
+TEST_F(LocalVaultSyncTest, ARowThatDoesNotOpenStaysAsItIsWhileTheOthersTakeANewKey) {
+  const std::pair<const char*, SealedBlob> strays[] = {
+      {"under another key", sealJsonToBlob(randomBytes(32), Json{{"type", "host"}}, SealAad::item("stray"))},
+      {"damaged", SealedBlob::fromText("not a sealed record")},
+  };
+  for (const auto& [name, stray] : strays) {
+    SCOPED_TRACE(name);
+    runTask(vault->wipeDevice());
+    makePushedVault();
+    StoredItem row = StoredItem::local("stray", stray);
+    row.revision = 4;
+    row.baseRevision = 4;
+    row.dirty = false;
+    vault->document()->items.insert("stray", row);
+    runTask(vault->saveDocument());
+
+    const AccountKeys account(randomBytes(32), "account password");
+    runTask(adopt(*vault, account, QString("acct-1")));
+    EXPECT_EQ(vault->byId<HostItem>(web->id())->label(), "web");
+    const VaultDocument after = readDocument();
+    const StoredItem* kept = after.items.find("stray");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->blob, stray);
+    EXPECT_FALSE(kept->dirty);
+    EXPECT_TRUE(after.items.find(web->id())->dirty);
+
+    restart();
+    runTask(vault->unlock("account password"));
+    EXPECT_EQ(vault->all().size(), 1);
+  }
+}
+
 TEST_F(LocalVaultSyncTest, ALockedVaultRefusesAKeyItsRecordsDoNotOpenUnder) {
   makePushedVault();
   runTask(vault->lock());

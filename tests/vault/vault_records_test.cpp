@@ -95,6 +95,48 @@ TEST(HostItem, CopyWithChangesOnlyWhatIsGivenAndClearsOnFlags) {
   EXPECT_EQ(original.id(), "h1");  // the original is untouched
 }
 
+// The fields most hosts leave unset live apart from the rest: each one set alone must still be
+// kept, given back by fields() and carried by a copy.
+TEST(HostItem, EachRarelySetFieldIsKeptWhenItIsTheOnlyOne) {
+  const Timestamp at = kNow.addSecs(60);
+  struct Case {
+    const char* name;
+    void (*set)(HostItem::Fields&);
+    bool (*kept)(const HostItem&);
+  };
+  const Case cases[] = {
+      {"paths", [](HostItem::Fields& f) { f.paths = {HostPath("wan", "w.example", 2200)}; },
+       [](const HostItem& h) { return h.paths().size() == 1 && h.paths().first().port() == 2200; }},
+      {"group", [](HostItem::Fields& f) { f.groupId = "g1"; }, [](const HostItem& h) { return h.groupId() == "g1"; }},
+      {"identity", [](HostItem::Fields& f) { f.identityId = "i1"; },
+       [](const HostItem& h) { return h.identityId() == "i1"; }},
+      {"password", [](HostItem::Fields& f) { f.password = ""; }, [](const HostItem& h) { return h.password() == ""; }},
+      {"key", [](HostItem::Fields& f) { f.sshKeyId = "k1"; }, [](const HostItem& h) { return h.sshKeyId() == "k1"; }},
+      {"tags", [](HostItem::Fields& f) { f.tags = {"prod"}; },
+       [](const HostItem& h) { return h.tags() == QStringList{"prod"}; }},
+      {"palette", [](HostItem::Fields& f) { f.terminalPaletteId = "nord"; },
+       [](const HostItem& h) { return h.terminalPaletteId() == "nord"; }},
+      {"snippet", [](HostItem::Fields& f) { f.startupSnippetId = "s1"; },
+       [](const HostItem& h) { return h.startupSnippetId() == "s1"; }},
+      {"last connection", [](HostItem::Fields& f) { f.lastConnectedAt = *Timestamp::parseIso("2026-09-20T08:16:30Z"); },
+       [](const HostItem& h) { return h.lastConnectedAt() == Timestamp::parseIso("2026-09-20T08:16:30Z"); }},
+  };
+  const HostItem bare("h1", kNow, {.label = "web", .address = "10.0.0.7", .username = "root"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.kept(bare));
+    HostItem::Fields fields{.label = "web", .address = "10.0.0.7", .username = "root"};
+    c.set(fields);
+    const HostItem built("h1", kNow, fields);
+    EXPECT_TRUE(c.kept(built));
+    EXPECT_TRUE(c.kept(HostItem("h1", kNow, built.fields())));
+    EXPECT_TRUE(c.kept(*built.copyWith({.label = "web2"})));
+    EXPECT_TRUE(c.kept(HostItem(built)));
+    EXPECT_EQ(built.username(), "root");
+  }
+  EXPECT_EQ(bare.copyWith({.lastConnectedAt = at})->lastConnectedAt(), at);
+}
+
 TEST(GroupAndSettingsItem, CopyWithKeepsIdAndUnchangedFields) {
   const GroupItem group("g1", kNow, {.label = "Prod", .parentId = "g0", .color = GroupColor::teal, .sortOrder = 3});
   const auto later = kNow.addSecs(1);

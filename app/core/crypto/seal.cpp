@@ -97,7 +97,7 @@ QByteArray open(const QByteArray& key, const QString& blob, const QString& conte
 }
 
 QByteArray open(const QByteArray& key, const SealedBlob& blob, const QString& context) {
-  if (const QByteArray* sealed = blob.bytes()) {
+  if (const std::optional<QByteArray> sealed = blob.bytes()) {
     requireKey(key);
     return openBytes(key, *sealed, context);
   }

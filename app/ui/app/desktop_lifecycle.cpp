@@ -129,7 +129,7 @@ QString DesktopLifecycle::hostsNow() {
     const std::shared_ptr<VaultRepository> vault = container_.read(vaultProvider);
     if (vault->status().value() != VaultStatus::unlocked) return {};
     for (const HostItemPtr& host : vault->allOf<HostItem>()) {
-      const std::optional<Timestamp> used = host->fields().lastConnectedAt;
+      const std::optional<Timestamp> used = host->lastConnectedAt();
       seen << host->id() + QLatin1Char('\n') + host->label() + QLatin1Char('\n') +
                   host->username().value_or(QString()) + QLatin1Char('\n') + host->address() + QLatin1Char('\n') +
                   (used ? used->toIso() : QString());

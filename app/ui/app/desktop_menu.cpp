@@ -144,10 +144,10 @@ QList<DesktopMenuEntry> buildDesktopMenu(const QList<DesktopEditorRef>& editors,
 
   QList<HostItemPtr> recent;
   for (const HostItemPtr& host : hosts) {
-    if (host && host->fields().lastConnectedAt && !openHosts.contains(host->id())) recent << host;
+    if (host && host->lastConnectedAt() && !openHosts.contains(host->id())) recent << host;
   }
   std::stable_sort(recent.begin(), recent.end(), [](const HostItemPtr& a, const HostItemPtr& b) {
-    return *a->fields().lastConnectedAt > *b->fields().lastConnectedAt;
+    return *a->lastConnectedAt() > *b->lastConnectedAt();
   });
   if (recent.size() > kRecentHosts) recent.resize(kRecentHosts);
   if (!recent.isEmpty()) entries << desktopMenuSeparator();

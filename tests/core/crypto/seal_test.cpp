@@ -191,7 +191,7 @@ TEST(SealToBlob, OpensAsItsTextDoes) {
   for (int length = 0; length < 6; ++length) {
     const QByteArray text(length, 'r');
     const SealedBlob blob = sealToBlob(kKey, text, SealAad::item("r1"));
-    ASSERT_NE(blob.bytes(), nullptr);
+    ASSERT_TRUE(blob.bytes().has_value());
     EXPECT_EQ(open(kKey, blob, SealAad::item("r1")), text) << length;
     EXPECT_EQ(open(kKey, blob.toQString(), SealAad::item("r1")), text) << length;
     EXPECT_EQ(sealCode([&] { open(kKey, blob, SealAad::item("r2")); }), "wrong_key") << length;
@@ -199,7 +199,7 @@ TEST(SealToBlob, OpensAsItsTextDoes) {
     QString unpadded = blob.toQString();
     while (unpadded.endsWith('=')) unpadded.chop(1);
     const SealedBlob asItCame = SealedBlob::fromText(unpadded);
-    EXPECT_EQ(asItCame.bytes() == nullptr, unpadded != blob.toQString()) << length;
+    EXPECT_EQ(!asItCame.bytes().has_value(), unpadded != blob.toQString()) << length;
     EXPECT_EQ(open(kKey, asItCame, SealAad::item("r1")), text) << length;
   }
   const Json map = {{"type", "host"}, {"data", {{"label", "web"}}}};
