@@ -26,6 +26,11 @@ class VaultItemCodec {
   // The id is not part of the map. Throws VaultException "corrupted" for an unknown type.
   static VaultItemPtr decode(const QString& id, const Json& map);
 
+  // The record that decode(id, parseBoundedJson(text)) gives, read straight from the plain JSON
+  // this program writes, with no tree built; null for any other text, which the caller then
+  // parses fully. Throws where decode throws for the same record.
+  static VaultItemPtr decodePlain(const QString& id, const char* begin, const char* end);
+
   static Json encodeData(const VaultItem& item);
   static VaultItemPtr decodeData(VaultItemType type, const QString& id, Timestamp updatedAt, const Json& data);
 

@@ -2,6 +2,8 @@
 
 #include "vault/vault_item_codec.h"
 
+#include "core/bounded_json.h"
+#include "core/plain_json.h"
 #include "vault/host_path_rules.h"
 #include "vault/lenient_json.h"
 #include "vault/session_ids.h"
@@ -17,9 +19,9 @@ namespace quorindal {
 namespace {
 
 // Reads the entries of one data map.
-class Reader {
+class JsonReader {
  public:
-  explicit Reader(const Json& data) : data_(data) {}
+  explicit JsonReader(const Json& data) : data_(data) {}
 
   const Json& operator[](const char* key) const { return lenient::entry(data_, key); }
   QString text(const char* key, const QString& fallback = QString()) const {
@@ -44,6 +46,103 @@ class Reader {
   const Json& data_;
 };
 
+// Raised when a value the plain reader was asked for is not plain after all (a nested object
+// with a repeated key): the record is then read from its full tree.
+struct NotPlain {};
+
+// Reads the entries of one data map straight from its plain text, to what JsonReader reads from
+// the same map parsed: strings are printable ASCII here, so Latin-1 is their UTF-8.
+class PlainReader {
+ public:
+  PlainReader(const std::vector<PlainEntry>& entries, int depthLeft) : entries_(entries), depthLeft_(depthLeft) {}
+
+  // The entry `key`. The record's writer reads its keys in the order it wrote them, so the
+  // search starts after the last one found.
+  const PlainEntry* find(std::string_view key) const {
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = (next_ + i) % count;
+      if (entries_[at].key == key) {
+        next_ = at + 1;
+        return &entries_[at];
+      }
+    }
+    return nullptr;
+  }
+
+  // The value as the full parser builds it; structured values are rare in records.
+  Json operator[](const char* key) const {
+    const PlainEntry* entry = find(key);
+    if (!entry) return Json();
+    switch (entry->kind) {
+      case PlainKind::string:
+        return Json(std::string(entry->text));
+      case PlainKind::number:
+        return plainNumber(entry->text);
+      case PlainKind::boolean:
+        return Json(entry->text == "true");
+      case PlainKind::null:
+        return Json();
+      case PlainKind::array:
+      case PlainKind::object:
+        break;
+    }
+    std::optional<Json> value = readPlainJson(entry->text.data(), entry->text.data() + entry->text.size(), depthLeft_);
+    if (!value) throw NotPlain{};
+    return std::move(*value);
+  }
+  std::optional<QString> optionalText(const char* key) const {
+    const PlainEntry* entry = find(key);
+    if (!entry || entry->kind != PlainKind::string) return std::nullopt;
+    return QString::fromLatin1(entry->text.data(), qsizetype(entry->text.size()));
+  }
+  QString text(const char* key, const QString& fallback = QString()) const {
+    return optionalText(key).value_or(fallback);
+  }
+  std::optional<int> optionalInteger(const char* key) const {
+    const PlainEntry* entry = find(key);
+    if (!entry || entry->kind != PlainKind::number) return std::nullopt;
+    return lenient::readInt(plainNumber(entry->text));
+  }
+  int integer(const char* key, int fallback) const { return optionalInteger(key).value_or(fallback); }
+  QStringList strings(const char* key) const {
+    QStringList result;
+    const PlainEntry* entry = find(key);
+    if (!entry || entry->kind != PlainKind::array) return result;
+    const auto elements = readPlainEntries(entry->text, depthLeft_);
+    if (!elements) throw NotPlain{};
+    for (const PlainEntry& element : *elements) {
+      if (element.kind == PlainKind::string) {
+        result.append(QString::fromLatin1(element.text.data(), qsizetype(element.text.size())));
+      }
+    }
+    return result;
+  }
+  std::optional<Timestamp> optionalDate(const char* key) const {
+    const auto text = optionalText(key);
+    return text ? Timestamp::parseIso(*text) : std::nullopt;
+  }
+  Timestamp date(const char* key, Timestamp fallback) const { return optionalDate(key).value_or(fallback); }
+  bool flagTrueByDefault(const char* key) const {
+    const PlainEntry* entry = find(key);
+    return !(entry && entry->kind == PlainKind::boolean && entry->text == "false");
+  }
+  bool flagFalseByDefault(const char* key) const {
+    const PlainEntry* entry = find(key);
+    return entry && entry->kind == PlainKind::boolean && entry->text == "true";
+  }
+  template <class E>
+  E enumeration(const char* key, E fallback) const {
+    const auto name = optionalText(key);
+    return (name ? enumFromName<E>(*name) : std::nullopt).value_or(fallback);
+  }
+
+ private:
+  const std::vector<PlainEntry>& entries_;
+  int depthLeft_;  // how deep a structured value may nest
+  mutable std::size_t next_ = 0;
+};
+
 QList<EditorFavorite> readFavorites(const Json& value) {
   QList<EditorFavorite> result;
   if (!value.is_array()) return result;
@@ -60,6 +159,7 @@ QList<EditorFavorite> readFavorites(const Json& value) {
   return result;
 }
 
+template <class Reader>
 QuickUnlockMode readQuickUnlockMode(const Reader& r) {
   if (const auto mode = lenient::readEnum<QuickUnlockMode>(r["quick_unlock_mode"])) return *mode;
   return r.flagFalseByDefault("quick_unlock_enabled") ? QuickUnlockMode::authenticator : QuickUnlockMode::off;
@@ -73,6 +173,7 @@ double readFontSize(const Json& value) {
   return value.get<double>();
 }
 
+template <class Reader>
 VaultItemPtr host(const QString& id, Timestamp updatedAt, const Reader& r) {
   const QString address = r.text("address");
   const int port = r.integer("port", 22);
@@ -94,6 +195,7 @@ VaultItemPtr host(const QString& id, Timestamp updatedAt, const Reader& r) {
                        .lastConnectedAt = r.optionalDate("last_connected_at")});
 }
 
+template <class Reader>
 VaultItemPtr group(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const GroupItem>(id, updatedAt,
                                            GroupItem::Fields{.label = r.text("label"),
@@ -102,6 +204,7 @@ VaultItemPtr group(const QString& id, Timestamp updatedAt, const Reader& r) {
                                                              .sortOrder = r.optionalInteger("sort_order")});
 }
 
+template <class Reader>
 VaultItemPtr identity(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const IdentityItem>(id, updatedAt,
                                               IdentityItem::Fields{.label = r.text("label"),
@@ -110,6 +213,7 @@ VaultItemPtr identity(const QString& id, Timestamp updatedAt, const Reader& r) {
                                                                    .sshKeyId = r.optionalText("ssh_key_id")});
 }
 
+template <class Reader>
 VaultItemPtr sshKey(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const SshKeyItem>(
       id, updatedAt,
@@ -123,12 +227,14 @@ VaultItemPtr sshKey(const QString& id, Timestamp updatedAt, const Reader& r) {
                          .createdOnDevice = r.optionalText("created_on_device")});
 }
 
+template <class Reader>
 VaultItemPtr snippet(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const SnippetItem>(
       id, updatedAt,
       SnippetItem::Fields{.label = r.text("label"), .script = r.text("script"), .tags = r.strings("tags")});
 }
 
+template <class Reader>
 VaultItemPtr portForward(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const PortForwardItem>(
       id, updatedAt,
@@ -141,6 +247,7 @@ VaultItemPtr portForward(const QString& id, Timestamp updatedAt, const Reader& r
                               .destinationPort = r.optionalInteger("destination_port")});
 }
 
+template <class Reader>
 VaultItemPtr knownHost(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const KnownHostItem>(
       id, updatedAt,
@@ -151,6 +258,7 @@ VaultItemPtr knownHost(const QString& id, Timestamp updatedAt, const Reader& r) 
                             .firstSeenAt = r.date("first_seen_at", updatedAt)});
 }
 
+template <class Reader>
 VaultItemPtr settings(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const SettingsItem>(
       id, updatedAt,
@@ -169,6 +277,7 @@ VaultItemPtr settings(const QString& id, Timestamp updatedAt, const Reader& r) {
                            .editorFavorites = readFavorites(r["editor_favorites"])});
 }
 
+template <class Reader>
 VaultItemPtr liveSession(const QString& id, Timestamp updatedAt, const Reader& r) {
   const QString sessionId = r.text("session_id");
   if (!SessionIds::isValid(sessionId)) {
@@ -189,6 +298,7 @@ VaultItemPtr liveSession(const QString& id, Timestamp updatedAt, const Reader& r
                               .detachedAt = r.optionalDate("detached_at")});
 }
 
+template <class Reader>
 VaultItemPtr devicePresence(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const DevicePresenceItem>(
       id, updatedAt,
@@ -199,6 +309,7 @@ VaultItemPtr devicePresence(const QString& id, Timestamp updatedAt, const Reader
                                  .lastSeenAt = r.date("last_seen_at", updatedAt)});
 }
 
+template <class Reader>
 VaultItemPtr githubAccount(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const GithubAccountItem>(
       id, updatedAt,
@@ -208,6 +319,7 @@ VaultItemPtr githubAccount(const QString& id, Timestamp updatedAt, const Reader&
                                 .avatarUrl = r.optionalText("avatar_url")});
 }
 
+template <class Reader>
 VaultItemPtr deviceKey(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const DeviceKeyItem>(
       id, updatedAt,
@@ -217,12 +329,14 @@ VaultItemPtr deviceKey(const QString& id, Timestamp updatedAt, const Reader& r) 
                             .fingerprintSha256 = r.text("fingerprint_sha256")});
 }
 
+template <class Reader>
 VaultItemPtr aiCredential(const QString& id, Timestamp updatedAt, const Reader& r) {
   return std::make_shared<const AiCredentialItem>(
       id, updatedAt,
       AiCredentialItem::Fields{.provider = r.text("provider"), .apiKey = r.text("api_key"), .label = r.text("label")});
 }
 
+template <class Reader>
 VaultItemPtr dbConnection(const QString& id, Timestamp updatedAt, const Reader& r) {
   const DbEngine engine = r.enumeration("engine", DbEngine::mysql);
   return std::make_shared<const DbConnectionItem>(
@@ -239,10 +353,8 @@ VaultItemPtr dbConnection(const QString& id, Timestamp updatedAt, const Reader& 
                                .tags = r.strings("tags")});
 }
 
-}  // namespace
-
-VaultItemPtr VaultItemCodec::decodeData(VaultItemType type, const QString& id, Timestamp updatedAt, const Json& data) {
-  const Reader r(data);
+template <class Reader>
+VaultItemPtr decodeWith(VaultItemType type, const QString& id, Timestamp updatedAt, const Reader& r) {
   switch (type) {
     case VaultItemType::host:
       return host(id, updatedAt, r);
@@ -274,6 +386,31 @@ VaultItemPtr VaultItemCodec::decodeData(VaultItemType type, const QString& id, T
       return dbConnection(id, updatedAt, r);
   }
   throw VaultException(QStringLiteral("corrupted"), QStringLiteral("unknown item type"));
+}
+
+}  // namespace
+
+VaultItemPtr VaultItemCodec::decodeData(VaultItemType type, const QString& id, Timestamp updatedAt, const Json& data) {
+  return decodeWith(type, id, updatedAt, JsonReader(data));
+}
+
+VaultItemPtr VaultItemCodec::decodePlain(const QString& id, const char* begin, const char* end) {
+  try {
+    std::vector<PlainEntry> data;
+    const std::optional<std::vector<PlainEntry>> record = readPlainEntries(begin, end, kMaxJsonDepth, "data", data);
+    if (!record) return nullptr;
+    const PlainReader top(*record, kMaxJsonDepth - 1);
+    const auto name = top.optionalText("type");
+    const auto type = name ? typeFromName(*name) : std::nullopt;
+    if (!type) return nullptr;
+    // The data's entries were listed with the record's when it is a map; absent or null reads as
+    // an empty map, anything else is refused by the full reading.
+    const PlainEntry* dataEntry = top.find("data");
+    if (dataEntry && dataEntry->kind != PlainKind::object && dataEntry->kind != PlainKind::null) return nullptr;
+    return decodeWith(*type, id, top.date("updated_at", Timestamp::epoch()), PlainReader(data, kMaxJsonDepth - 2));
+  } catch (const NotPlain&) {
+    return nullptr;
+  }
 }
 
 }  // namespace quorindal

@@ -1,5 +1,6 @@
 #include "vault/vault_sealing.h"
 
+#include "core/bounded_json.h"
 #include "core/crypto/bytes.h"
 #include "core/crypto/seal.h"
 #include "core/owner_only.h"
@@ -25,9 +26,33 @@ QByteArray openWrappedVaultKey(const QByteArray& key, const QString& blob, const
   return opened;
 }
 
+namespace {
+
+// The record in the opened text: read straight from it when it is the plain JSON this program
+// writes, else from its full tree, to the same record. A text that is not a JSON object throws.
+VaultItemPtr decodeOpened(const QString& id, const QByteArray& plain) {
+  const char* begin = plain.constData();
+  const char* end = begin + plain.size();
+  if (VaultItemPtr item = VaultItemCodec::decodePlain(id, begin, end)) return item;
+  const Json map = parseBoundedJson(begin, end);
+  if (!map.is_object()) throw Json::type_error::create(302, "sealed value is not a JSON object", nullptr);
+  return VaultItemCodec::decode(id, map);
+}
+
+}  // namespace
+
 VaultItemPtr decodeRow(const QByteArray& key, const QString& id, const SealedBlob& blob) {
   try {
-    return VaultItemCodec::decode(id, openJson(key, blob, SealAad::item(id)));
+    QByteArray plain = open(key, blob, SealAad::item(id));
+    VaultItemPtr item;
+    try {
+      item = decodeOpened(id, plain);
+    } catch (...) {
+      zeroBytes(plain);
+      throw;
+    }
+    zeroBytes(plain);
+    return item;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const FileSystemException&) {

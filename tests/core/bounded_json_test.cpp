@@ -1,5 +1,6 @@
 // JSON from outside is parsed only when it nests no deeper than a bound.
 #include "core/bounded_json.h"
+#include "core/plain_json.h"
 
 #include <QRandomGenerator>
 
@@ -147,6 +148,94 @@ TEST(BoundedJson, RandomPlainTextReadsAsTheFullParser) {
     const int count = random.bounded(1, 24);
     for (int i = 0; i < count; ++i) text += pieces[random.bounded(int(std::size(pieces)))];
     expectAsFullParser(text);
+  }
+}
+
+}  // namespace
+}  // namespace quorindal
+
+namespace quorindal {
+namespace {
+
+// The entries of the outermost object or array, as the full parser reads its members: same
+// keys in the same order, each entry's text the member's value.
+void expectEntriesAsFullParser(const QByteArray& text) {
+  const auto entries = readPlainEntries(text.constData(), text.constData() + text.size(), 8);
+  const std::optional<Json> plain = readPlainJson(text.constData(), text.constData() + text.size(), 8);
+  if (plain && plain->is_structured()) {
+    EXPECT_TRUE(entries) << "plain, but no entries: " << text.constData();
+  }
+  if (!entries) return;
+  const Json full = Json::parse(text.constData(), text.constData() + text.size());
+  ASSERT_TRUE(full.is_structured()) << text.constData();
+  ASSERT_EQ(entries->size(), full.size()) << text.constData();
+  std::size_t i = 0;
+  for (auto member = full.begin(); member != full.end(); ++member, ++i) {
+    const PlainEntry& entry = (*entries)[i];
+    if (full.is_object()) {
+      EXPECT_EQ(entry.key, member.key()) << text.constData();
+    }
+    const std::string value =
+        entry.kind == PlainKind::string ? "\"" + std::string(entry.text) + "\"" : std::string(entry.text);
+    const Json read = entry.kind == PlainKind::number ? plainNumber(entry.text) : Json::parse(value);
+    EXPECT_TRUE(same(read, member.value())) << text.constData() << " entry " << i;
+    EXPECT_EQ(read.is_string(), entry.kind == PlainKind::string);
+    EXPECT_EQ(read.is_object(), entry.kind == PlainKind::object);
+    EXPECT_EQ(read.is_array(), entry.kind == PlainKind::array);
+  }
+  // A member's entries listed in the same pass are those its own text lists.
+  for (const PlainEntry& entry : *entries) {
+    if (entry.kind != PlainKind::object || !full.is_object()) continue;
+    std::vector<PlainEntry> nested;
+    const auto outer = readPlainEntries(text.constData(), text.constData() + text.size(), 8, entry.key, nested);
+    const auto alone = readPlainEntries(entry.text, 7);
+    ASSERT_EQ(outer.has_value(), alone.has_value()) << text.constData();
+    if (!outer) continue;
+    EXPECT_EQ(outer->size(), entries->size());
+    ASSERT_EQ(nested.size(), alone->size()) << text.constData();
+    for (std::size_t n = 0; n < nested.size(); ++n) {
+      EXPECT_EQ(nested[n].key, (*alone)[n].key);
+      EXPECT_EQ(nested[n].text, (*alone)[n].text);
+      EXPECT_EQ(nested[n].kind, (*alone)[n].kind);
+    }
+  }
+}
+
+TEST(PlainJsonEntries, ListTheOutermostMembersAsTheFullParserReadsThem) {
+  const char* cases[] = {
+      R"({"s":"a b","n":-12,"u":7,"t":true,"f":false,"z":null,"a":[1,{"x":2}],"o":{"k":[]}})",
+      R"( [ "a" , 1 , [ ] , { } ] )",
+      R"({"o":{"k":1,"k":2}})",  // keys are compared at the outermost level only
+      R"({"k":1,"k":2})",
+      R"({"a":1.5})",
+      R"({"a":"\n"})",
+      R"({"a":[[[[[[[[1]]]]]]]]})",
+      R"({"a":[[[[[[[1]]]]]]]})",
+      "{}",
+      "[]",
+      "\"text\"",
+      "12",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    expectEntriesAsFullParser(QByteArray(text));
+  }
+  EXPECT_FALSE(readPlainEntries(R"({"k":1,"k":2})", 8));
+  EXPECT_TRUE(readPlainEntries(R"({"o":{"k":1,"k":2}})", 8));
+  EXPECT_FALSE(readPlainEntries(R"({"a":[[[[[[[[1]]]]]]]]})", 8));
+  EXPECT_FALSE(readPlainEntries("12", 8));
+}
+
+TEST(PlainJsonEntries, RandomPlainTextListsAsTheFullParserReadsIt) {
+  QRandomGenerator random(27);
+  const char* tokens[] = {"{",  "}",   "[",  "]",    ",",    ":", "\"k\"", "\"\"",     "0",       "-7",
+                          "12", "1.5", "e2", "true", "null", " ", "\\",    "\xc3\xa9", "\"a\":1", "-"};
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray text = random.bounded(2) ? "{" : "[";
+    const int count = random.bounded(1, 24);
+    for (int i = 0; i < count; ++i) text += tokens[random.bounded(int(std::size(tokens)))];
+    text += text[0] == '{' ? "}" : "]";
+    expectEntriesAsFullParser(text);
   }
 }
 

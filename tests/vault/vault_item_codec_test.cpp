@@ -1,4 +1,6 @@
 #include "vault/vault_item_codec.h"
+#include "core/bounded_json.h"
+#include "support/random_input.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_item_copies.h"
 #include "vault/vault_items.h"
@@ -551,4 +553,154 @@ TEST(VaultItemCopies, CopiesCarryWhatTheCodecCarries) {
   const auto e = thrown([&] { VaultItemCopies::withUpdatedAt(*badSession, kT2); });
   EXPECT_EQ(e.code(), "corrupted");
   EXPECT_EQ(e.message(), "invalid session id");
+}
+
+namespace {
+
+// What one reading of a record gives: its id, stored map and device-local time, or its failure.
+template <class Read>
+std::string outcome(Read read) {
+  try {
+    const VaultItemPtr item = read();
+    if (!item) return "nothing";
+    std::string text = item->id().toStdString() + " " + stored(item);
+    if (const auto host = itemAs<HostItem>(item); host && host->lastConnectedAt()) {
+      text += " connected " + host->lastConnectedAt()->toIso().toStdString();
+    }
+    return text;
+  } catch (const VaultException& e) {
+    return "VaultException " + e.code().toStdString();
+  } catch (const Json::exception&) {
+    return "not JSON";
+  }
+}
+
+std::string readFully(const QByteArray& text) {
+  return outcome([&] { return VaultItemCodec::decode("id-1", parseBoundedJson(text)); });
+}
+
+std::string readPlainly(const QByteArray& text) {
+  return outcome([&] { return VaultItemCodec::decodePlain("id-1", text.constData(), text.constData() + text.size()); });
+}
+
+QByteArray hostText(const QByteArray& data) {
+  return R"({"type":"host","data":{)" + data + R"(},"updated_at":"2026-09-20T08:15:30.000Z"})";
+}
+
+}  // namespace
+
+// Every record as this program writes it is read straight from its text (the settings' font size
+// is a fraction, which the full parser reads), to the record the full parse gives.
+TEST(VaultItemCodec, WrittenRecordsAreReadStraightFromTheirText) {
+  for (const auto& c : roundTrips()) {
+    SCOPED_TRACE(c.name);
+    const std::string text = VaultItemCodec::encode(*c.item).dump();
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    const bool plain = c.item->type() != VaultItemType::settings && c.item->type() != VaultItemType::snippet;
+    if (plain) {
+      EXPECT_EQ(readPlainly(bytes), readFully(bytes));
+      EXPECT_EQ(readPlainly(bytes), "id-1 " + text);
+    } else {
+      EXPECT_EQ(readPlainly(bytes), "nothing");
+    }
+  }
+}
+
+// The straight reading takes only plain text and gives what the full parse gives; anything else
+// (escapes, other bytes, repeated keys, fractions, long numbers, deep nesting) is left to it.
+TEST(VaultItemCodec, StraightReadingTakesOnlyPlainTextAndAgreesWithTheFullParse) {
+  const struct {
+    const char* name;
+    QByteArray text;
+    bool taken;
+  } cases[] = {
+      {"bare host", hostText(R"("address":"x")"), true},
+      {"escaped quote", hostText(R"("label":"a\"b","address":"x")"), false},
+      {"escape in a key nobody reads", hostText(R"("address":"x","n\u00f6te":1)"), false},
+      {"UTF-8 label", hostText("\"label\":\"caf\xc3\xa9\""), false},
+      {"NUL in a label", hostText(QByteArray("\"label\":\"a\0b\"", 13)), false},
+      {"unknown keys at both levels",
+       R"({"type":"host","v":2,"data":{"address":"x","future":{"a":[1,{"b":null}]},"port":2200},"extra":[]})", true},
+      {"other order and spaces",
+       R"( { "updated_at" : "2026-09-20T08:15:30Z" , "data" : { "port" : 23 ,)"
+       "\n\t\"address\" : \"x\" } , \"type\" : \"host\" } ",
+       true},
+      {"no data", R"({"type":"snippet"})", true},
+      {"null data", R"({"type":"group","data":null})", true},
+      {"no type", R"({"data":{}})", false},
+      {"unknown type", R"({"type":"printer","data":{}})", false},
+      {"type not text", R"({"type":1,"data":{}})", false},
+      {"data not a map", R"({"type":"host","data":[1]})", false},
+      {"repeated data key", hostText(R"("address":"x","address":"y")"), false},
+      {"repeated record key", R"({"type":"host","type":"group","data":{}})", false},
+      {"repeated key in a path", hostText(R"("address":"x","paths":[{"address":"a","address":"b"}])"), false},
+      {"repeated key in a value nobody reads", hostText(R"("address":"x","future":{"k":1,"k":2})"), true},
+      {"wrong types",
+       hostText(R"("label":7,"address":["x"],"port":"22","tags":{"a":"b"},"username":true,)"
+                R"("persistence":3,"paths":"p","group_id":{})"),
+       true},
+      {"tags of every kind", hostText(R"("address":"x","tags":["a",1,null,["b"],{"c":"d"},true,"e"])"), true},
+      {"paths",
+       hostText(R"("address":"x","port":22,"paths":[{"label":"vpn","address":"10.8.0.3","port":2}])"
+                R"(,"tags":[])"),
+       true},
+      {"port past int", hostText(R"("address":"x","port":99999999999)"), true},
+      {"port below int", hostText(R"("address":"x","port":-99999999999)"), true},
+      {"port -0", hostText(R"("address":"x","port":-0)"), true},
+      {"port of 19 digits", hostText(R"("address":"x","port":1234567890123456789)"), false},
+      {"port as fraction", hostText(R"("address":"x","port":22.0)"), false},
+      {"port with exponent", hostText(R"("address":"x","port":2e1)"), false},
+      {"port with a leading zero", hostText(R"("address":"x","port":022)"), false},
+      {"unknown enumeration", hostText(R"("address":"x","persistence":"forever")"), true},
+      {"dates in other forms",
+       R"({"type":"host","data":{"last_connected_at":"2026-09-20T08:15:30+02:00"},"updated_at":"yesterday"})", true},
+      {"flags",
+       R"({"type":"settings","data":{"mono_ligatures":false,"links_agent_confirm":true,)"
+       R"("close_keeps_session":"false","quick_unlock_enabled":true,"terminal_font_size":14,)"
+       R"("editor_favorites":[{"host_id":"h","path":"/p"},{"host_id":"h","path":"/p"},7]}})",
+       true},
+      {"font size not a number", R"({"type":"settings","data":{"terminal_font_size":"big"}})", true},
+      {"live session with a bad id", R"({"type":"live_session","data":{"session_id":"SHOUTING1234"}})", true},
+      {"port forward numbers", R"({"type":"port_forward","data":{"bind_port":8080,"destination_port":null}})", true},
+      {"huge label", hostText("\"label\":\"" + QByteArray(1 << 20, 'w') + "\""), true},
+      {"nested past the bound in a value nobody reads",
+       hostText("\"future\":" + QByteArray(kMaxJsonDepth, '[') + QByteArray(kMaxJsonDepth, ']')), false},
+      {"nested to the bound in a value nobody reads",
+       hostText("\"future\":" + QByteArray(kMaxJsonDepth - 2, '[') + QByteArray(kMaxJsonDepth - 2, ']')), true},
+      {"cut short", R"({"type":"host","data":{"address":"x")", false},
+      {"text after the record", R"({"type":"group"} x)", false},
+      {"not a map", "[1]", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plainly = readPlainly(c.text);
+    if (c.taken) {
+      EXPECT_NE(plainly, "nothing");
+      EXPECT_EQ(plainly, readFully(c.text));
+    } else {
+      EXPECT_EQ(plainly, "nothing");
+    }
+  }
+
+  QByteArray wide = R"("address":"x")";
+  for (int i = 0; i < 300; ++i) wide += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+  EXPECT_EQ(readPlainly(hostText(wide)), "nothing");  // past the member bound
+  EXPECT_NE(readFully(hostText(wide)), "not JSON");
+}
+
+// Records cut, spliced and mutated at random read the same either way whenever the straight
+// reading takes them.
+TEST(VaultItemCodec, RandomRecordsReadTheSameStraightAndFully) {
+  QList<QByteArray> seeds;
+  for (const auto& c : roundTrips()) seeds.append(QByteArray::fromStdString(VaultItemCodec::encode(*c.item).dump()));
+  seeds.append(hostText(R"("label":"web","address":"x","tags":["a",2],"paths":[{"address":"y","port":23}],"k":{})"));
+  int taken = 0;
+  test::forEachRandomInput(seeds, 20000, [&](const QByteArray& text) {
+    const std::string plainly = readPlainly(text);
+    if (plainly == "nothing") return;
+    ++taken;
+    EXPECT_EQ(plainly, readFully(text)) << text.constData();
+  });
+  EXPECT_GT(taken, 500);  // enough mutations leave the record plain
 }
