@@ -130,7 +130,6 @@ QCoro::Task<void> McpRelayController::handle(McpRelayRequest request) {
       const bool automatic = grantId && settings && settings->settings().autoRunGrantIds.contains(*grantId);
       if (automatic) {
         journal(plan, true, true);
-        notice(plan, true);
       } else {
         QCoro::Task<Answer> asking = ask(plan, grantId);
         const Answer answer = co_await std::move(asking);
@@ -148,6 +147,9 @@ QCoro::Task<void> McpRelayController::handle(McpRelayRequest request) {
       }
       if (!failure) {
         QCoro::Task<void> running = run(actions, plan);
+        // Raised once the connection is under way: saving the notice writes to the disk, which
+        // would otherwise hold back the command.
+        if (automatic) notice(plan, true);
         co_await std::move(running);
         co_return;
       }

@@ -13,6 +13,7 @@
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "ui/app/device_settings.h"
+#include "ui/app/fake_session_manager.h"
 #include "ui/app/notifications.h"
 #include "ui/app/providers.h"
 #include "vault/snippet_item.h"
@@ -53,6 +54,10 @@ class McpRelayControllerTest : public ::testing::Test, public EngineFixture {
 
     trustServerKey();
     hostId = addServerHost("Web-1");
+    controller = std::make_unique<McpRelayController>(services());
+  }
+
+  McpRelayServices services() {
     McpRelayServices services;
     services.actions = [this]() -> McpRelayActions* { return withActions ? &relay : nullptr; };
     services.vault = [this] { return &engine->vault(); };
@@ -61,7 +66,7 @@ class McpRelayControllerTest : public ::testing::Test, public EngineFixture {
     services.notifications = [this] { return state().read(notificationsProvider).get(); };
     services.deviceSettings = [this] { return state().read(deviceSettingsProvider).get(); };
     services.clock = &clock;
-    controller = std::make_unique<McpRelayController>(std::move(services));
+    return services;
   }
 
   // Expiring `expiresIn` seconds after the controller's now.
@@ -201,6 +206,33 @@ TEST_F(McpRelayControllerTest, OnlyAGrantSentWithTheRequestCanStopTheQuestions) 
   controller->decide(controller->pending().value().front(), true, true);
   EXPECT_EQ(answerOf(named)["result"]["stdout"], "three\n");
   EXPECT_EQ(state().read(deviceSettingsProvider)->settings().autoRunGrantIds.size(), 2);
+}
+
+// Saving the notice of a command run unasked writes to the disk: the command is already on its
+// way when the notice appears, so that write never stands before it.
+TEST_F(McpRelayControllerTest, AnUnaskedCommandIsOnItsWayWhenItsNoticeAppears) {
+  class RecordingSessions : public FakeSessionManager {
+   public:
+    QCoro::Task<CommandResult> runCommand(QString, QString command, std::chrono::milliseconds) override {
+      calls << "runCommand " + command;
+      co_return CommandResult{.stdout = "done\n"};
+    }
+  } sessions;
+  McpRelayServices recording = services();
+  recording.sessions = [&sessions]() -> SessionManager* { return &sessions; };
+  McpRelayController unasked(std::move(recording));
+  runTask(state().read(deviceSettingsProvider)->setGrantAutoRun("g-7", true));
+  std::optional<QStringList> callsWhenNoticed;
+  QObject context;
+  QObject::connect(&state().read(notificationsProvider)->notices(), &NotifierSignals::changed, &context, [&] {
+    if (!callsWhenNoticed && noticeCodes().contains("mcp_command_auto")) callsWhenNoticed = sessions.calls;
+  });
+
+  const QString id = queue(runCommand("uptime", "g-7"));
+  runTask(unasked.pollOnce());
+  EXPECT_EQ(answerOf(id)["result"]["stdout"], "done\n");
+  EXPECT_EQ(callsWhenNoticed, QStringList({"runCommand uptime"}));
+  EXPECT_EQ(mcpLog(), QStringList({"auto: uptime"}));
 }
 
 TEST_F(McpRelayControllerTest, StoppingRefusesEveryWaitingCommandInOrder) {

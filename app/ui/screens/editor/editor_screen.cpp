@@ -591,6 +591,7 @@ void EditorScreen::showViews() {
   Parts& p = *parts_;
   const EditorScreenState& s = controller_->current();
   QSet<const EditorTab*> alive;
+  const EditorTabPtr active = controller_->workspace()->active();
   for (const EditorTabPtr& tab : controller_->workspace()->tabs()) {
     alive.insert(tab.get());
     auto* scintilla = dynamic_cast<ScintillaEditingController*>(tab->controller());
@@ -598,6 +599,7 @@ void EditorScreen::showViews() {
     TabView& view = views_[tab.get()];
     if (!view.view) {
       view.view = &scintilla->view();
+      if (tab == active && tab->draftName()) newDraft_ = view.view;
       view.view->setObjectName(QStringLiteral("editor-body-") +
                                (tab->draftName() ? *tab->draftName() : tab->document().path));
       p.views->addWidget(view.view);
@@ -634,6 +636,14 @@ void EditorScreen::showViews() {
     p.body->setCurrentWidget(p.empty);
     if (focusLost) setFocus(Qt::OtherFocusReason);
   }
+  giveKeyboardToNewDraft();
+}
+
+void EditorScreen::giveKeyboardToNewDraft() {
+  if (!newDraft_ || !newDraft_->isVisible()) return;
+  // Another tab chosen meanwhile keeps the keyboard where it is.
+  if (newDraft_ == activeView()) newDraft_->setFocus(Qt::OtherFocusReason);
+  newDraft_ = nullptr;
 }
 
 void EditorScreen::showStatus() {
@@ -793,6 +803,12 @@ void EditorScreen::showLayout() {
 void EditorScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   showLayout();
+}
+
+void EditorScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The screen of the first draft is made before it is shown.
+  giveKeyboardToNewDraft();
 }
 
 void EditorScreen::back() {

@@ -55,6 +55,7 @@ class EditorScreen : public QWidget, public EditorScreenUi {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Parts;
@@ -67,6 +68,7 @@ class EditorScreen : public QWidget, public EditorScreenUi {
   void apply();
   void applyTips();
   void showViews();
+  void giveKeyboardToNewDraft();
   void showStatus();
   void showLayout();
   void styleView(const EditorTabPtr& tab, TabView& view, bool force);
@@ -84,6 +86,8 @@ class EditorScreen : public QWidget, public EditorScreenUi {
   std::unique_ptr<EditorScreenController> controller_;
   std::unique_ptr<Parts> parts_;
   QHash<const EditorTab*, TabView> views_;
+  // A new draft's view, until it is shown and takes the keyboard: a draft is made to be typed in.
+  QPointer<QsciScintilla> newDraft_;
   Lifetime life_;
 };
 

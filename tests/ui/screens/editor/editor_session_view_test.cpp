@@ -138,6 +138,46 @@ TEST_F(EditorViewTest, OpenInEditorShowsTheSessionAndAMissingFileOnlyToasts) {
   EXPECT_EQ(sessions().value().size(), 1) << "the same session, not a second";
 }
 
+// Keyboard first: Space on the Explorer's "New file", Enter on the proposed name, and the typing
+// goes into the new draft, whether it opens the drafts' screen or joins a session's tabs; it
+// must not stay on the button, where a space would ask for a name again.
+TEST_F(EditorViewTest, NewFileHandsTheKeyboardToTheNewDraft) {
+  for (const bool inSession : {false, true}) {
+    SCOPED_TRACE(inSession ? "in a session" : "in the drafts");
+    EditorSessionPtr session;
+    if (inSession) {
+      session = sessions().open(dir_.path(), true, terminal_, filesOver(std::make_shared<LocalFileBrowser>()));
+      sessions().setLastId(session->id());
+    }
+    const std::shared_ptr<EditorWorkspace> workspace =
+        session ? session->workspace() : state_.container->read(editorWorkspacesProvider)->drafts();
+    auto* view = window_.put(new EditorSessionView(session ? std::optional(session->id()) : std::nullopt, &window_));
+    QWidget* newFile = nullptr;
+    for (QWidget* button : view->findChildren<QWidget*>("editor-new-file")) {
+      if (button->isVisible()) newFile = button;
+    }
+    ASSERT_NE(newFile, nullptr);
+    newFile->setFocus();
+    QTest::keyClick(newFile, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return window_.route() != nullptr; })) << "the name is asked";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !workspace->tabs().isEmpty() && window_.route() == nullptr; }));
+    const EditorTabPtr draft = workspace->active();
+    ASSERT_TRUE(draft->draftName());
+    QCoreApplication::processEvents();
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), "editor-body-" + *draft->draftName());
+    QTest::keyClicks(focus, "ab c");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(draft->controller()->text(), "ab c");
+    EXPECT_EQ(window_.route(), nullptr) << "no second name dialog";
+    workspace->close(draft);
+    delete view;  // or it would follow the next case's session too
+  }
+}
+
 TEST(EditorLocalReveal, AnEntryOfThisComputerIsShownByTheDesktopsFileManager) {
   QStringList revealed;
   const auto reveal = std::make_shared<LocalReveal>([&revealed](QString path) -> QCoro::Task<void> {
