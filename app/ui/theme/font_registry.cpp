@@ -34,8 +34,11 @@ QStringList registerMatching(const QString& dir, const QString& fileStemPrefix, 
   QStringList families;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return families;
   const QDir folder(dir);
-  const QStringList files = folder.entryList({"*.ttf", "*.otf", "*.woff", "*.woff2"}, QDir::Files, QDir::Name);
+  // The suffixes compared here: name filters make Qt compile a pattern each, dearer than the fonts.
+  const QStringList files = folder.entryList(QDir::Files, QDir::Name);
   for (const QString& file : files) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != u"ttf" && suffix != u"otf" && suffix != u"woff" && suffix != u"woff2") continue;
     if (!fileStemPrefix.isEmpty() && !file.startsWith(fileStemPrefix)) continue;
     // A file whose weight is unknown may be the one asked for: it is never left out.
     const int weight = weightOfFile(file);
