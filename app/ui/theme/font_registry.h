@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +17,18 @@ QStringList registerFontsIn(const QString& dir);
 
 // The same for the files of one family only, named after it without its spaces and followed
 // by a dash and the style: "IBM Plex Sans" is IBMPlexSans-Regular.woff, IBMPlexSans-Bold.woff …
-QStringList registerFamilyIn(const QString& dir, const QString& family);
+// With `weights`, only the files of those weights (Regular 400, Medium 500, SemiBold 600, Bold
+// 700 …) and those whose style names no weight; its families are those of the files it took.
+QStringList registerFamilyIn(const QString& dir, const QString& family, const QList<int>& weights = {});
 
 // registerFontsIn(bundledFontsDir()).
 QStringList registerBundledFonts();
 
-// registerFamilyIn(bundledFontsDir(), family): the few files a first screen needs, before the rest.
-QStringList registerBundledFamily(const QString& family);
+// registerFamilyIn(bundledFontsDir(), family, weights): the few files a first screen needs, before the rest.
+QStringList registerBundledFamily(const QString& family, const QList<int>& weights = {});
+
+// The weights the first screens draw (body, labels and buttons, headings): the interface family's
+// files registered before the first frame. Bold waits: every file costs fontconfig a full read.
+const QList<int>& firstScreenWeights();
 
 }  // namespace quorindal

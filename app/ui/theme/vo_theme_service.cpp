@@ -37,10 +37,10 @@ VoThemeService::VoThemeService(QObject* parent)
     const double t = value.toDouble();
     if (animation_->state() == QAbstractAnimation::Running && t < 1.0) step(t);
   });
-  // The family in effect must be known before the first text is laid out; the other bundled
-  // families (for settings, terminals, the editor) once the first frame is shown.
-  registerBundledFamily(from_.vo.type.fontFamily);
-  afterFirstFrame(this, [] { registerBundledFonts(); });
+  // The family in effect must be known before the first text is laid out; its other weights and
+  // the other bundled families (for settings, terminals, the editor) once the first frame is shown.
+  registerFamily(from_.vo.type.fontFamily);
+  afterFirstFrame(this, [this] { registerTheRest(); });
   connect(animation_, &QVariantAnimation::finished, this, [this] { step(1.0); });
   if (appliesToApplication_) applyStatic();
 }
@@ -49,7 +49,7 @@ bool VoThemeService::animating() const { return animation_->state() == QAbstract
 
 void VoThemeService::setTheme(const AppTheme& theme) {
   if (theme == target_) return;
-  registerBundledFamily(theme.vo.type.fontFamily);
+  registerFamily(theme.vo.type.fontFamily);
   animation_->stop();
   from_ = shown_;
   target_ = theme;
@@ -94,6 +94,29 @@ void VoThemeService::applyStatic() {
   QApplication::setFont(shown_.font());
   QApplication::setFont(shown_.toolTipFont(), "QTipLabel");
   QApplication::setFont(shown_.menuFont(), "QMenu");
+}
+
+void VoThemeService::registerFamily(const QString& family) {
+  if (!holdingUntilFirstFrame()) {
+    registerBundledFamily(family);
+    return;
+  }
+  registerBundledFamily(family, firstScreenWeights());
+  if (!earlyFamilies_.contains(family)) earlyFamilies_.append(family);
+}
+
+void VoThemeService::registerTheRest() {
+  const QStringList families = registerBundledFonts();
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  // Qt matches a font anew on its next use, but a widget shown with a stand-in (another family,
+  // a bold drawn from the regular) keeps its size and its picture until told.
+  for (QWidget* widget : QApplication::allWidgets()) {
+    const QFont font = widget->font();
+    if (!families.contains(font.family())) continue;
+    if (earlyFamilies_.contains(font.family()) && firstScreenWeights().contains(font.weight())) continue;
+    QEvent change(QEvent::FontChange);
+    QCoreApplication::sendEvent(widget, &change);
+  }
 }
 
 void VoThemeService::setAppliesToApplication(bool on) {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -52,6 +53,8 @@ class VoThemeService : public QObject {
   void step(double t);
   void applyPalette();
   void applyStatic();
+  void registerFamily(const QString& family);
+  void registerTheRest();
 
   AppTheme from_;
   AppTheme target_;
@@ -59,6 +62,8 @@ class VoThemeService : public QObject {
   QVariantAnimation* animation_;
   QPointer<VoProxyStyle> style_;
   bool appliesToApplication_;
+  // The families registered before the first frame, in the first screens' weights only.
+  QStringList earlyFamilies_;
 };
 
 // Repaints `widget` whenever the tokens it reads may have changed (the app theme, or the

@@ -166,6 +166,31 @@ TEST(FontRegistryTest, RegistersOneFamilyBeforeTheRest) {
   EXPECT_EQ(registerFamilyIn(dir.path(), "IBM Plex Mono"), QStringList{"IBM Plex Mono"});
 }
 
+// With weights, a family's other weights are left for later; a file whose name gives no weight
+// (a variable font) may be the one wanted, so it is taken.
+TEST(FontRegistryTest, RegistersOnlyTheWeightsAskedFor) {
+  const QDir bundled(bundledFontsDir());
+  QTemporaryDir dir;
+  const std::pair<const char*, const char*> copies[] = {
+      {"Geist-Bold.ttf", "Geist-Bold.ttf"},
+      {"IBMPlexSans-Regular.woff", "IBMPlexSans-Variable.woff"},
+  };
+  for (const auto& [from, to] : copies) {
+    if (!bundled.exists(from)) GTEST_SKIP() << from << " is not in " << bundled.path().toStdString();
+    ASSERT_TRUE(QFile::copy(bundled.filePath(from), dir.filePath(to)));
+  }
+  const struct {
+    const char* family;
+    QList<int> weights;
+    QStringList gained;
+  } cases[] = {
+      {"Geist", {400, 500, 600}, {}},
+      {"IBM Plex Sans", {400}, {"IBM Plex Sans"}},
+      {"Geist", {700}, {"Geist"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(registerFamilyIn(dir.path(), c.family, c.weights), c.gained) << c.family;
+}
+
 TEST(FontRegistryTest, BundledFamiliesLoadWhenInstalled) {
   // Each family whose files the install step fetched must register under its own name.
   const std::pair<const char*, const char*> files[] = {

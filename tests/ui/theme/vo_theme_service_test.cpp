@@ -2,10 +2,14 @@
 #include "core/after_first_frame.h"
 #include "support/run_task.h"
 #include "ui/theme/app_themes.h"
+#include "ui/theme/font_registry.h"
 #include "ui/theme/vo_proxy_style.h"
 #include "ui/theme/vo_theme_scope.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QToolTip>
@@ -117,6 +121,70 @@ TEST_F(VoThemeServiceTest, NoApplicationSheetIsEverSet) {
   // A widget under a sheet gets Qt's sheet style instead of the application's.
   EXPECT_EQ(before.style(), QApplication::style());
   EXPECT_EQ(after.style(), QApplication::style());
+}
+
+class FontChangeCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FontChange) ++count;
+    return false;
+  }
+};
+
+// As the program starts: the saved theme is set while work waits for the first frame. That frame's
+// text is in the bundled family, each weight from its own file rather than one drawn from another;
+// once it is shown every bundled family and weight is there, and a widget already shown in a
+// weight that came later is told to lay itself out again.
+TEST(FirstScreenFontsTest, FirstScreenResolvesToTheBundledFamilyAndTheRestFollowTheFirstFrame) {
+  const QDir bundled(bundledFontsDir());
+  for (const char* file :
+       {"Geist-Regular.ttf", "Geist-Medium.ttf", "Geist-SemiBold.ttf", "Geist-Bold.ttf", "IBMPlexSans-Regular.woff",
+        "IBMPlexMono-Regular.woff", "SourceSans3-Regular.ttf", "SourceCodePro-Regular.ttf"}) {
+    if (!bundled.exists(file)) GTEST_SKIP() << file << " is not in " << bundled.path().toStdString();
+  }
+  // The service and the fonts are the process's: this case needs a process of its own, as ctest runs it.
+  if (QFontDatabase::families().contains("Geist")) GTEST_SKIP() << "fonts registered by an earlier case";
+  holdUntilFirstFrame();
+  VoThemeService::instance().setTheme(serviceThemeOf("papier", true));
+
+  const auto geist = [](int weight) {
+    QFont font(QStringLiteral("Geist"));
+    font.setPixelSize(15);
+    font.setWeight(QFont::Weight(weight));
+    return font;
+  };
+  const struct {
+    int weight;
+    const char* style;
+  } firstScreen[] = {{400, "Regular"}, {500, "Medium"}, {600, "SemiBold"}};
+  for (const auto& c : firstScreen) {
+    const QFontInfo info(geist(c.weight));
+    EXPECT_EQ(info.family(), QStringLiteral("Geist")) << c.weight;
+    EXPECT_EQ(info.styleName(), QString::fromLatin1(c.style)) << c.weight;
+  }
+  EXPECT_FALSE(QFontDatabase::styles("Geist").contains("Bold"));
+  EXPECT_FALSE(QFontDatabase::families().contains("IBM Plex Mono"));
+
+  QWidget regular;
+  QWidget bold;
+  regular.setFont(geist(400));
+  bold.setFont(geist(700));
+  FontChangeCounter regularChanges;
+  FontChangeCounter boldChanges;
+  regular.installEventFilter(&regularChanges);
+  bold.installEventFilter(&boldChanges);
+  regular.show();
+  bold.show();
+
+  firstFrameShown();
+  const QStringList families = QFontDatabase::families();
+  for (const char* family : {"Geist", "IBM Plex Sans", "IBM Plex Mono", "Source Sans 3", "Source Code Pro"}) {
+    EXPECT_TRUE(families.contains(family)) << family;
+  }
+  EXPECT_EQ(QFontInfo(bold.font()).styleName(), QStringLiteral("Bold"));
+  EXPECT_EQ(boldChanges.count, 1);
+  EXPECT_EQ(regularChanges.count, 0);
 }
 
 TEST_F(VoThemeServiceTest, ScopesOverrideTheTokensOfTheirSubtree) {
