@@ -102,7 +102,15 @@ class SettingsScreenTest : public ::testing::Test {
     screen = new SettingsScreen;
     fill->addWidget(screen);
     screen->show();
-    QCoreApplication::processEvents();
+    // The scroll area sizes the page when it is first shown, before the rows are polished and
+    // shown; the page takes its full height, and the scroll bar its place, a turn or two later.
+    ASSERT_TRUE(waitUntil([&] { return pageLaidOut(); }));
+  }
+  bool pageLaidOut() const {
+    const QWidget* page = screen->widget();
+    const int needed = std::max(page->heightForWidth(page->width()), page->minimumSizeHint().height());
+    return page->width() == screen->viewport()->width() && page->height() >= needed &&
+           screen->verticalScrollBar()->isVisible() == (needed > screen->viewport()->height());
   }
   // A restart: the state and the vault are built again from what was stored.
   void restart() {
