@@ -102,15 +102,30 @@ class SettingsScreenTest : public ::testing::Test {
     screen = new SettingsScreen;
     fill->addWidget(screen);
     screen->show();
-    // The scroll area sizes the page when it is first shown, before the rows are polished and
-    // shown; the page takes its full height, and the scroll bar its place, a turn or two later.
-    ASSERT_TRUE(waitUntil([&] { return pageLaidOut(); }));
+    settle();
   }
-  bool pageLaidOut() const {
-    const QWidget* page = screen->widget();
-    const int needed = std::max(page->heightForWidth(page->width()), page->minimumSizeHint().height());
-    return page->width() == screen->viewport()->width() && page->height() >= needed &&
-           screen->verticalScrollBar()->isVisible() == (needed > screen->viewport()->height());
+  // Turns the loop until two turns in a row lay nothing out. The scroll area sizes the page when
+  // it is first shown, before the rows are polished and shown; the page's height, the scroll bar
+  // and the layouts inside follow over the next turns, and a widget resized or clicked meanwhile
+  // is laid out again or is not yet where it will be.
+  void settle() {
+    struct LayoutWatch : QObject {
+      bool busy = false;
+      bool eventFilter(QObject*, QEvent* event) override {
+        busy = busy || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize;
+        return false;
+      }
+    } watch;
+    qApp->installEventFilter(&watch);
+    int quiet = 0;
+    const bool settled = waitUntil([&] {
+      watch.busy = false;
+      QCoreApplication::processEvents();
+      quiet = watch.busy ? 0 : quiet + 1;
+      return quiet == 2;
+    });
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(settled);
   }
   // A restart: the state and the vault are built again from what was stored.
   void restart() {
