@@ -35,6 +35,15 @@ void awaitFontconfigSetUp() {
   ::pthread_join(fontconfigSetUp, nullptr);
 }
 
+// The loader looks each symbol a library needs up along the scope of the dlopen that loaded it:
+// for the program, every library it needs, breadth first, ours and their dependencies ahead of
+// Qt's (libcrypto's 3,400 references to itself passed 18 libraries each). Opened first, each of
+// these is relocated against its own dependencies alone, and the program finds them loaded: a
+// sixth of the loader's instructions at the start. A name this system lacks is passed over, as
+// it changes only the order of the look-ups.
+constexpr const char* kOpenedBeforeTheProgram[] = {"libssh.so.4", "libQt6DBus.so.6", "libQt6Network.so.6",
+                                                   "libQt6Widgets.so.6"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +52,7 @@ int main(int argc, char** argv) {
     if (runtime && quorindal::handOverWithoutFiles(runtime) == quorindal::QuickHandover::handedOver) return 0;
   }
   fontconfigSetUpRunning = ::pthread_create(&fontconfigSetUp, nullptr, setUpFontconfig, nullptr) == 0;
+  for (const char* library : kOpenedBeforeTheProgram) ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
   // Found through this program's own search path: beside it in the build, in ../lib installed.
   void* program = ::dlopen("libquorindal-program.so", RTLD_LAZY | RTLD_LOCAL);
   if (!program) {
