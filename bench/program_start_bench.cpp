@@ -180,7 +180,9 @@ void BM_ProgramFirstFrameAndIdleMemory(benchmark::State& state) {
 }
 
 // What the scheduler has run a process's live threads for so far, in milliseconds: a figure that
-// other work on a shared machine does not stretch as it does the wall time.
+// other work on a shared machine does not stretch as it does the wall time. A thread that has
+// ended is not in it (the launcher's fontconfig set-up has by the first frame, about 28M
+// instructions: count them with callgrind).
 double cpuMsOf(qint64 pid) {
   double ns = 0;
   const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
