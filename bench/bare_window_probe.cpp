@@ -1,8 +1,10 @@
 // The program_start_bench's comparison: a bare Qt Widgets window that says "first frame" on its
-// standard error once it has been painted, then waits to be ended.
+// standard error once it has been painted, then waits to be ended. With "--text" it shows one
+// line of text in a label, so that it pays fontconfig's set-up and a first font as the program does.
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +35,10 @@ class BareWindow : public QWidget {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   BareWindow window;
+  if (QCoreApplication::arguments().contains(QStringLiteral("--text"))) {
+    auto* label = new QLabel(QStringLiteral("Unlock the vault"), &window);
+    label->move(40, 40);
+  }
   window.resize(1440, 900);
   window.show();
   return app.exec();

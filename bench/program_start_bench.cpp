@@ -180,7 +180,9 @@ void BM_ProgramFirstFrameAndIdleMemory(benchmark::State& state) {
 }
 
 // What the scheduler has run a process's live threads for so far, in milliseconds: a figure that
-// other work on a shared machine does not stretch as it does the wall time.
+// other work on a shared machine does not stretch as it does the wall time. A thread that has
+// ended is not in it (the launcher's fontconfig set-up has by the first frame, about 28M
+// instructions: count them with callgrind).
 double cpuMsOf(qint64 pid) {
   double ns = 0;
   const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
@@ -198,7 +200,13 @@ double median(std::vector<double> values) {
 }
 
 // The program and the bare window in one run, the order alternated; the ratio is of the
-// medians. Beside them, the program with libraries it loads only on first use put in before it
+// medians. The bare window (the goal's anchor) pays the loader for Qt Widgets and its
+// dependencies, the connection to the display and one painted frame; it draws no text, so it pays
+// no font set-up. Beside it, for information, the same window showing one line of text in a label:
+// it also pays fontconfig's first set-up (its configuration under /etc/fonts, its caches), Qt's
+// font database filled from fontconfig, a first font matched and loaded, and the text shaped
+// (HarfBuzz) and drawn; the program pays these too, for its own fonts and more sizes. Beside them,
+// the program with libraries it loads only on first use put in before it
 // starts (LD_PRELOAD), as when it linked them: Qt WebEngine, whose own constructor then has the
 // application make the shared OpenGL context (Mesa, LLVM, their threads) at its start,
 // libpq with MariaDB's client (GnuTLS, LDAP, SASL, Kerberos), and QScintilla (QtPrintSupport).
@@ -215,12 +223,14 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   const struct {
     const char* program;
     QProcessEnvironment environment;
+    QStringList arguments;
   } runs[] = {
-      {QUORINDAL_PROGRAM, environment},
-      {BARE_WINDOW_PROBE, environment},
-      {QUORINDAL_PROGRAM, preloading("libQt6WebEngineWidgets.so.6")},
-      {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3")},
-      {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15")},
+      {QUORINDAL_PROGRAM, environment, {}},
+      {BARE_WINDOW_PROBE, environment, {}},
+      {BARE_WINDOW_PROBE, environment, {QStringLiteral("--text")}},
+      {QUORINDAL_PROGRAM, preloading("libQt6WebEngineWidgets.so.6"), {}},
+      {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3"), {}},
+      {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15"), {}},
   };
   constexpr int kRuns = int(std::size(runs));
   std::vector<double> took[kRuns];
@@ -232,7 +242,8 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
     for (int turn = 0; turn < kRuns; ++turn) {
       const int which = (round + turn) % kRuns;
       QProcess process;
-      now[which] = untilFirstFrame(process, QString::fromUtf8(runs[which].program), {}, runs[which].environment);
+      now[which] = untilFirstFrame(process, QString::fromUtf8(runs[which].program), runs[which].arguments,
+                                   runs[which].environment);
       if (now[which]) cpu[which].push_back(cpuMsOf(process.processId()));
       end(process);
     }
@@ -260,9 +271,12 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["ours_cpu_max_ms"] = *oursCpuHigh;
   state.counters["bare_cpu_median_ms"] = median(cpu[1]);
   state.counters["cpu_ratio_of_medians"] = median(cpu[0]) / median(cpu[1]);
-  state.counters["engine_preloaded_median_ms"] = median(took[2]);
-  state.counters["db_preloaded_median_ms"] = median(took[3]);
-  state.counters["editor_preloaded_median_ms"] = median(took[4]);
+  state.counters["bare_text_median_ms"] = median(took[2]);
+  state.counters["bare_text_cpu_median_ms"] = median(cpu[2]);
+  state.counters["ratio_to_bare_text"] = median(ours) / median(took[2]);
+  state.counters["engine_preloaded_median_ms"] = median(took[3]);
+  state.counters["db_preloaded_median_ms"] = median(took[4]);
+  state.counters["editor_preloaded_median_ms"] = median(took[5]);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has

@@ -8,23 +8,65 @@
 #include <cstdlib>
 
 #include <dlfcn.h>
+#include <pthread.h>
+
+namespace {
+
+// Fontconfig's first set-up (its configuration under /etc/fonts, read and parsed, and its caches)
+// costs about as much as the loader's work on the program's libraries, and the first screen needs
+// it before its first text: it runs on a thread of its own meanwhile. Qt's font database uses the
+// same library object (the loader finds it loaded by its name) and finds the configuration made.
+void* setUpFontconfig(void*) {
+  void* fontconfig = ::dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (!fontconfig) return nullptr;
+  using Init = int (*)();
+  if (auto* init = reinterpret_cast<Init>(::dlsym(fontconfig, "FcInit"))) init();
+  return nullptr;
+}
+
+pthread_t fontconfigSetUp;
+bool fontconfigSetUpRunning = false;
+
+// The program calls this before anything measures or draws text: a configuration asked for
+// while the thread still builds one would be built twice.
+void awaitFontconfigSetUp() {
+  if (!fontconfigSetUpRunning) return;
+  fontconfigSetUpRunning = false;
+  ::pthread_join(fontconfigSetUp, nullptr);
+}
+
+// The loader looks each symbol a library needs up along the scope of the dlopen that loaded it:
+// for the program, every library it needs, breadth first, ours and their dependencies ahead of
+// Qt's (libcrypto's 3,400 references to itself passed 18 libraries each). Opened first, each of
+// these is relocated against its own dependencies alone, and the program finds them loaded: a
+// sixth of the loader's instructions at the start. A name this system lacks is passed over, as
+// it changes only the order of the look-ups.
+constexpr const char* kOpenedBeforeTheProgram[] = {"libssh.so.4", "libQt6DBus.so.6", "libQt6Network.so.6",
+                                                   "libQt6Widgets.so.6"};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 1) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && quorindal::handOverWithoutFiles(runtime) == quorindal::QuickHandover::handedOver) return 0;
   }
+  fontconfigSetUpRunning = ::pthread_create(&fontconfigSetUp, nullptr, setUpFontconfig, nullptr) == 0;
+  for (const char* library : kOpenedBeforeTheProgram) ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
   // Found through this program's own search path: beside it in the build, in ../lib installed.
   void* program = ::dlopen("libquorindal-program.so", RTLD_LAZY | RTLD_LOCAL);
   if (!program) {
     std::fprintf(stderr, "quorindal: cannot load the program: %s\n", ::dlerror());
     return 1;
   }
-  using ProgramMain = int (*)(int, char**);
+  using ProgramMain = int (*)(int, char**, void (*)());
   auto* entry = reinterpret_cast<ProgramMain>(::dlsym(program, "quorindalProgramMain"));
   if (!entry) {
     std::fprintf(stderr, "quorindal: the program has no entry: %s\n", ::dlerror());
     return 1;
   }
-  return entry(argc, argv);
+  const int status = entry(argc, argv, awaitFontconfigSetUp);
+  // A launch the program handed over ends before it needed text.
+  awaitFontconfigSetUp();
+  return status;
 }

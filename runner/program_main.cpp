@@ -58,8 +58,10 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
 }  // namespace
 
 // The program, once the launcher (launcher.cpp) has loaded it: a launch it could not hand over
-// at once by itself.
-extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int argc, char** argv) {
+// at once by itself. `awaitFontconfigSetUp` (may be null) returns once the launcher's fontconfig
+// set-up is done.
+extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int argc, char** argv,
+                                                                           void (*awaitFontconfigSetUp)()) {
   // Before any secret is in memory: no core dump, and no other process of the user attaches.
   quorindal::keepProcessMemoryPrivate();
 
@@ -101,6 +103,8 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   if (claim == quorindal::SingleInstance::Claim::first) instance.listen();
 
   quorindal::SettingsPreferenceStore preferences;
+  // The window and the screens measure text from here on.
+  if (awaitFontconfigSetUp) awaitFontconfigSetUp();
   quorindal::MainAppWindow window(preferences);
   const auto terminate = [] { QCoreApplication::exit(0); };
   quorindal::AppDelegate delegate(&window, terminate);
