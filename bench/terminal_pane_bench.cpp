@@ -176,6 +176,8 @@ struct CatRun {
   double catSeconds = 0;  // start to the end of `cat`
   bench::Schedule cat;
   bench::Schedule reader;     // the thread that reads the terminal
+  bench::Schedule parser;     // the emulator's thread (painted runs)
+  bench::Schedule ui;         // this thread, which paints (painted runs)
   double oursCpuSeconds = 0;  // this process's threads
   double longestStall = 0;
   double longestBusy = 0;
@@ -228,6 +230,9 @@ CatRun paintedRun(CatSpawner& spawner, bool watchLoop = false) {
     cat = std::make_unique<bench::ScheduleSampler>([pid] { return bench::processTask(pid); }, clock);
   };
   bench::ScheduleSampler reader([] { return bench::threadNamed("pty-reader"); }, clock);
+  bench::ScheduleSampler parser([] { return bench::threadNamed("terminal"); }, clock);
+  bench::Schedule uiBefore;
+  bench::readSchedule("/proc/thread-self", uiBefore);
   const double cpuBefore = bench::processCpuSeconds();
   clock.start();
   auto starting = session.start();
@@ -235,6 +240,8 @@ CatRun paintedRun(CatSpawner& spawner, bool watchLoop = false) {
   CatRun run;
   if (painted) run.seconds = double(clock.nsecsElapsed()) / 1e9;
   run.oursCpuSeconds = bench::processCpuSeconds() - cpuBefore;
+  bench::readSchedule("/proc/thread-self", run.ui);
+  run.ui = run.ui - uiBefore;
   if (watch) {
     run.longestStall = watch->longestMs();
     run.longestBusy = watch->longestCpuMs();
@@ -244,6 +251,8 @@ CatRun paintedRun(CatSpawner& spawner, bool watchLoop = false) {
   spawner.spawned = nullptr;
   reader.stop();
   run.reader = reader.sinceFirst();
+  parser.stop();
+  run.parser = parser.sinceFirst();
   if (cat) {
     cat->stop();
     run.cat = cat->last();
@@ -318,7 +327,8 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
                  "round %d (%s first): painted %.3f s, bare %.3f s, ratio %.3f; painted / bare: cat on a processor "
                  "%.2f / %.2f, waiting %.2f / %.2f, blocked %.2f / %.2f, CPU %.1f / %.1f ms/MiB, blocks %.0f / "
                  "%.0f per MiB; reader on a processor %.2f / %.2f, waiting %.2f / %.2f, wake-ups %.0f / %.0f per "
-                 "MiB; ours %.1f / %.1f ms/MiB; painted after cat's end %.0f ms; load %.1f\n",
+                 "MiB; ours %.1f / %.1f ms/MiB; painted after cat's end %.0f ms; painted threads' CPU ms and "
+                 "wake-ups per MiB: reader %.1f, %.0f; parser %.1f, %.0f; UI %.1f, %.0f; load %.1f\n",
                  round, paintedFirst ? "painted" : "bare", paintedOne.seconds, bareOne.seconds, ratios.back(),
                  paintedOne.onCpu(), bareOne.onCpu(), paintedOne.waiting(), bareOne.waiting(), paintedOne.blocked(),
                  bareOne.blocked(), paintedOne.cat.runSeconds * 1000 / mib, bareOne.cat.runSeconds * 1000 / mib,
@@ -327,7 +337,10 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
                  paintedOne.reader.waitSeconds / paintedOne.catSeconds, bareOne.reader.waitSeconds / bareOne.catSeconds,
                  double(paintedOne.reader.blocks) / mib, double(bareOne.reader.blocks) / mib,
                  paintedOne.oursCpuSeconds * 1000 / mib, bareOne.oursCpuSeconds * 1000 / mib,
-                 (paintedOne.seconds - paintedOne.catSeconds) * 1000, bench::loadAverage());
+                 (paintedOne.seconds - paintedOne.catSeconds) * 1000, paintedOne.reader.runSeconds * 1000 / mib,
+                 double(paintedOne.reader.blocks) / mib, paintedOne.parser.runSeconds * 1000 / mib,
+                 double(paintedOne.parser.blocks) / mib, paintedOne.ui.runSeconds * 1000 / mib,
+                 double(paintedOne.ui.blocks) / mib, bench::loadAverage());
   }
   state.SetBytesProcessed(state.iterations() * kFloodBytes);
   if (ratios.empty()) return;
@@ -366,6 +379,16 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
       medianOf(painted, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
   state.counters["ours_cpu_ms_per_MiB_bare"] =
       medianOf(bare, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
+  // The painted run's threads: processor time and wake-ups per MiB.
+  state.counters["reader_cpu_ms_per_MiB_painted"] =
+      medianOf(painted, [&](const CatRun& run) { return perMib(run.reader.runSeconds); });
+  state.counters["parser_cpu_ms_per_MiB"] =
+      medianOf(painted, [&](const CatRun& run) { return perMib(run.parser.runSeconds); });
+  state.counters["parser_wakeups_per_MiB"] =
+      medianOf(painted, [&](const CatRun& run) { return double(run.parser.blocks) / mib; });
+  state.counters["ui_cpu_ms_per_MiB"] = medianOf(painted, [&](const CatRun& run) { return perMib(run.ui.runSeconds); });
+  state.counters["ui_wakeups_per_MiB"] =
+      medianOf(painted, [&](const CatRun& run) { return double(run.ui.blocks) / mib; });
   state.counters["painted_after_cat_ms"] =
       medianOf(painted, [](const CatRun& run) { return (run.seconds - run.catSeconds) * 1000; });
   state.counters["load_before"] = loadBefore;

@@ -338,20 +338,19 @@ void TerminalEmulator::sendInput(const QString& text) {
 }
 
 void TerminalEmulator::onModelChanged() {
+  // Under the model's lock. Until someone reads the model again, the signal already posted
+  // stands for this change too: a flood wakes this thread once per frame, not once per slice.
   if (changePosted_.exchange(true)) return;
   QMetaObject::invokeMethod(
-      this,
-      [this] {
-        changePosted_ = false;
-        Q_EMIT changed();
-      },
-      Qt::QueuedConnection);
+      this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
 }
 
 std::unique_lock<std::mutex> TerminalEmulator::lockForReading() const {
   ++readersWaiting_;
   std::unique_lock lock(modelMutex_);
   --readersWaiting_;
+  // What is read now includes every change so far; the next one is signalled again.
+  changePosted_ = false;
   return lock;
 }
 

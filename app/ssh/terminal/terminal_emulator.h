@@ -118,7 +118,9 @@ class TerminalEmulator : public QObject {
   QString workingDirectory() const;
 
  Q_SIGNALS:
-  // The model changed; one signal stands for every change until a receiver ran.
+  // The model changed; one signal stands for every change until the model is read again
+  // (`snapshot`, `read` and the short reads), so a receiver that reads at most once per frame
+  // is woken at most once per frame.
   void changed();
   void titleChanged(const QString& title);
   void workingDirectoryChanged(const QString& path);
@@ -176,7 +178,7 @@ class TerminalEmulator : public QObject {
   mutable std::mutex modesMutex_;
   TerminalInputModes modes_;
   TerminalMouseInput mouse_;
-  std::atomic<bool> changePosted_ = false;
+  mutable std::atomic<bool> changePosted_ = false;  // reset by every read of the model
   std::atomic<bool> stopping_ = false;
 
   std::function<void(const QString&)> outputHandler_;

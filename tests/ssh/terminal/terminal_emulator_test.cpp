@@ -87,6 +87,27 @@ TEST(TerminalEmulator, OutputShowsWithinTheBatchIntervalWithoutAFlush) {
   EXPECT_TRUE(waitUntil([&] { return changes.count() > 0; }, 5s));
 }
 
+// A flood changes the model batch after batch: whoever listens is woken once until the model
+// is read again, not for every batch, and the first change after a read is signalled again.
+TEST(TerminalEmulator, ChangesUntilTheNextReadAreSignalledOnce) {
+  Emulator t;
+  QSignalSpy changes(&t.emulator, &TerminalEmulator::changed);
+  const auto parsed = [&](const QByteArray& bytes) {
+    t.emulator.add(bytes);
+    t.emulator.flush();
+    ASSERT_TRUE(waitUntil([&] { return t.emulator.hasParsedAll(); }, 5s));
+    QCoreApplication::processEvents();
+  };
+  for (int i = 0; i < 3; ++i) parsed("batch\r\n");
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_TRUE(t.emulator.screenText().startsWith("batch\nbatch\nbatch"));
+  parsed("after the read");
+  EXPECT_EQ(changes.count(), 2);
+  parsed("again");
+  EXPECT_EQ(changes.count(), 2);
+  EXPECT_TRUE(t.emulator.lineText(3).startsWith("after the readagain"));
+}
+
 // A reader on its own thread hands over small blocks, most of them while a write is already
 // due: each still reaches the model, the last one too, with no flush and nothing after it.
 TEST(TerminalEmulator, BlocksGivenWhileAWriteIsDueAllShowWithoutAFlush) {
