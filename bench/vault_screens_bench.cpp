@@ -12,12 +12,14 @@
 #include "bench_support.h"
 #include "core/connection_log_impl.h"
 #include "core/crypto/kdf.h"
+#include "core/no_local_authentication.h"
 #include "engine/engine_recovery_actions.h"
 #include "engine/engine_services.h"
 #include "support/fake_quick_unlock_store.h"
 #include "ui/app/app_root.h"
 #include "ui/app/app_state_fixture.h"
 #include "ui/app/fake_session_manager.h"
+#include "ui/app/local_auth_gate.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/provider_container.h"
 #include "ui/app/providers.h"
@@ -39,15 +41,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+
+// Under callgrind (--instr-atstart=no) only the steps from the click to the frame are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QUORINDAL_COUNT_FROM_HERE() CALLGRIND_START_INSTRUMENTATION
+#define QUORINDAL_COUNT_TO_HERE() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define QUORINDAL_COUNT_FROM_HERE()
+#define QUORINDAL_COUNT_TO_HERE()
+#endif
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace quorindal::bench {
@@ -67,13 +81,17 @@ HostItemPtr benchHost(const QString& id, int n) {
                        .tags = {QStringLiteral("prod"), QStringLiteral("web")}});
 }
 
-// Serves the event loop until `done` holds; throws after a minute.
-void until(const std::function<bool()>& done) {
+// Serves the event loop until `done` holds; throws after a minute, naming `step`. It sleeps between events as
+// the application's loop does: a loop spinning meanwhile would take a core from the key
+// derivation and the threads opening the records.
+void until(const char* step, const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
+  QTimer tick;  // wakes the wait now and then, to look at the time
+  tick.start(20);
   while (!done()) {
-    if (timer.elapsed() > 60000) throw std::runtime_error("the screen never got there");
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (timer.elapsed() > 60000) throw std::runtime_error(std::string("the screen never got there: ") + step);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }
 
@@ -134,6 +152,10 @@ struct Root {
         ProviderContainer::overrideWithValue(keyBarCodecProvider,
                                              std::shared_ptr<KeyBarCodec>(new test::FakeKeyBarCodec)),
         ProviderContainer::overrideWithValue(fileDialogsProvider, std::shared_ptr<FileDialogs>(&dialogs, [](auto*) {})),
+        // A vault open when the window comes up is covered by the app lock until the person
+        // proves who they are (PAM here): its controls would take no click.
+        ProviderContainer::overrideWithValue(localAuthenticationProvider,
+                                             std::shared_ptr<LocalAuthentication>(new NoLocalAuthentication)),
     });
     window = std::make_unique<QWidget>();
     window->resize(1280, 800);
@@ -225,12 +247,15 @@ void BM_UnlockToFirstShellFrame(benchmark::State& state) {
   std::vector<double> total;
   std::vector<double> vaultOpen;
   for (auto _ : state) {
-    until([&] { return root.screen() == RootScreen::unlock && root.find<VoTextField>("unlock-password"); });
+    until("the unlock screen",
+          [&] { return root.screen() == RootScreen::unlock && root.find<VoTextField>("unlock-password"); });
     root.type("unlock-password", kPassword);
     unlockedAt.reset();
     paints.arm();
+    QUORINDAL_COUNT_FROM_HERE();
     root.click("unlock-submit");
-    until([&] { return paints.painted.has_value(); });
+    until("the shell painted", [&] { return paints.painted.has_value(); });
+    QUORINDAL_COUNT_TO_HERE();
     const double ms = *paints.painted / 1e6;
     total.push_back(ms);
     vaultOpen.push_back(unlockedAt ? *unlockedAt / 1e6 : 0);
@@ -275,11 +300,11 @@ void BM_ImportThroughDialog(benchmark::State& state) {
     root.dialogs.path = exported;
     root.mount();
     root.container->read(navProvider)->openVault();
-    until([&] { return root.find<VoInteractive>("import-encrypted") != nullptr; });
+    until("the import button", [&] { return root.find<VoInteractive>("import-encrypted") != nullptr; });
     root.click("import-encrypted");
-    until([&] { return root.find<VoTextField>("import-passphrase") != nullptr; });
+    until("the import dialog", [&] { return root.find<VoTextField>("import-passphrase") != nullptr; });
     root.click("transfer-choose-file");
-    until([&] {
+    until("the chosen file named", [&] {
       const auto* line = root.find<VoText>("transfer-file-line");
       return line && line->text().startsWith(QStringLiteral("File: "));
     });
@@ -287,7 +312,7 @@ void BM_ImportThroughDialog(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     root.click("import-submit");
-    until([&] { return root.toast().endsWith(QStringLiteral(" items imported")); });
+    until("the count of imported records", [&] { return root.toast().endsWith(QStringLiteral(" items imported")); });
     state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     if (root.vault->all(VaultItemType::host).size() != kRecords) throw std::runtime_error("records missing");
   }

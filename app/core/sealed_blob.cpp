@@ -11,16 +11,22 @@ namespace {
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // By table: opening ten thousand records spent much of its time decoding with Qt's or
-// libsodium's decoders, several times slower.
-const std::array<qint8, 256>& decodingTable() {
-  static const auto table = [] {
-    std::array<qint8, 256> values{};
-    values.fill(-1);
-    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<qint8>(i);
-    return values;
-  }();
-  return table;
+// libsodium's decoders, several times slower. Each of the four tables gives a character's six
+// bits already in their place in the three bytes, and all ones (no place) for a character
+// outside the alphabet.
+using DecodingTable = std::array<quint32, 256>;
+
+constexpr DecodingTable decodingTable(int shift) {
+  DecodingTable values{};
+  for (quint32& value : values) value = 0xffffffffu;
+  for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64Alphabet[i])] = quint32(i) << shift;
+  return values;
 }
+
+constexpr DecodingTable kFirst = decodingTable(18);
+constexpr DecodingTable kSecond = decodingTable(12);
+constexpr DecodingTable kThird = decodingTable(6);
+constexpr DecodingTable kFourth = decodingTable(0);
 
 bool plainJsonText(std::string_view text) {
   for (const char c : text) {
@@ -32,29 +38,33 @@ bool plainJsonText(std::string_view text) {
 }  // namespace
 
 std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
-  const auto& table = decodingTable();
   const qsizetype size = qsizetype(text.size());
   if (size == 0 || size % 4 != 0) return std::nullopt;
   const qsizetype padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
   QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   auto* to = reinterpret_cast<unsigned char*>(out.data());
-  qsizetype written = 0;
-  for (qsizetype i = 0; i < size; i += 4) {
-    const bool last = i + 4 == size;
-    const int a = table[in[i]], b = table[in[i + 1]];
-    const int c = last && padding == 2 ? 0 : table[in[i + 2]];
-    const int d = last && padding >= 1 ? 0 : table[in[i + 3]];
-    if ((a | b | c | d) < 0) return std::nullopt;
-    const unsigned value = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
-    // Bits the padding drops must be zero, else two texts would stand for the same bytes.
-    if (last && padding == 2 && (value & 0xffff) != 0) return std::nullopt;
-    if (last && padding == 1 && (value & 0xff) != 0) return std::nullopt;
-    const unsigned char three[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
-    const qsizetype take = last ? 3 - padding : 3;
-    for (qsizetype k = 0; k < take; ++k) to[written++] = three[k];
+  // Every group but the last: a character outside the alphabet sets the top bits, told once
+  // at the end instead of a branch a group.
+  quint32 outside = 0;
+  const qsizetype last = size - 4;
+  for (qsizetype i = 0; i < last; i += 4) {
+    const quint32 value = kFirst[in[i]] | kSecond[in[i + 1]] | kThird[in[i + 2]] | kFourth[in[i + 3]];
+    outside |= value;
+    to[0] = static_cast<unsigned char>(value >> 16);
+    to[1] = static_cast<unsigned char>(value >> 8);
+    to[2] = static_cast<unsigned char>(value);
+    to += 3;
   }
+  const quint32 value = kFirst[in[last]] | kSecond[in[last + 1]] | (padding == 2 ? 0u : kThird[in[last + 2]]) |
+                        (padding >= 1 ? 0u : kFourth[in[last + 3]]);
+  if ((outside | value) > 0xffffffu) return std::nullopt;
+  // Bits the padding drops must be zero, else two texts would stand for the same bytes.
+  if (padding == 2 && (value & 0xffff) != 0) return std::nullopt;
+  if (padding == 1 && (value & 0xff) != 0) return std::nullopt;
+  to[0] = static_cast<unsigned char>(value >> 16);
+  if (padding < 2) to[1] = static_cast<unsigned char>(value >> 8);
+  if (padding < 1) to[2] = static_cast<unsigned char>(value);
   return out;
 }
 

@@ -33,14 +33,21 @@ class InsertionOrderedMap {
   }
 
   // Adds at the end, or replaces the value in place when the key is present.
+  // One look-up of the key: an unlock inserts every record of the vault.
   V& insert(const QString& key, V value) {
-    const auto at = index_.constFind(key);
-    if (at != index_.constEnd()) {
-      entries_[*at].second = std::move(value);
-      return entries_[*at].second;
+    const qsizetype before = index_.size();
+    size_t& slot = index_[key];
+    if (index_.size() == before) {
+      entries_[slot].second = std::move(value);
+      return entries_[slot].second;
     }
-    index_.insert(key, entries_.size());
-    entries_.emplace_back(key, std::move(value));
+    slot = entries_.size();
+    try {
+      entries_.emplace_back(key, std::move(value));
+    } catch (...) {
+      index_.remove(key);
+      throw;
+    }
     return entries_.back().second;
   }
 

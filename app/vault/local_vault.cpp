@@ -7,6 +7,7 @@
 #include "core/error_type_name.h"
 #include "core/keychain_store.h"
 #include "core/owner_only.h"
+#include "core/sealed_blob_file.h"
 #include "vault/vault_exception.h"
 #include "vault/vault_id_migration.h"
 #include "vault/vault_ids.h"
@@ -16,8 +17,10 @@
 #include "vault/vault_items.h"
 #include "vault/vault_sealing.h"
 
+#include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <exception>
 #include <numeric>
 #include <vector>
@@ -143,6 +146,96 @@ QCoro::Task<void> LocalVault::save() {
   }
 }
 
+namespace {
+
+struct SealedRow {
+  QString id;
+  SealedBlob blob;
+};
+
+struct OpenedRow {
+  VaultItemPtr item;  // null when the row was skipped
+  std::exception_ptr failure;
+  bool legacyId = false;  // an opened record under an id of the old form, told on the opening thread
+};
+
+OpenedRow openRow(const QByteArray& key, const SealedRow& row) {
+  try {
+    return {decodeRow(key, row.id, row.blob), nullptr, !VaultIds::isUuid(row.id)};
+  } catch (const VaultException&) {
+    return {nullptr, nullptr};
+  } catch (...) {
+    return {nullptr, std::current_exception()};
+  }
+}
+
+// Below this many rows, handing them to other threads costs more than it saves.
+constexpr qsizetype kParallelOpenThreshold = 256;
+
+// Opens the rows, on every core at once when there are many: they are independent sealed values.
+// Each row is opened into its own slot: no result is handed over in order under a lock, where a
+// thread that a busy machine holds back stalls the others. The call returns before the event loop runs again, so
+// nothing changes the rows meanwhile.
+QList<OpenedRow> openRows(const QByteArray& key, const QList<SealedRow>& rows) {
+  QList<OpenedRow> opened(rows.size());
+  if (rows.size() < kParallelOpenThreshold) {
+    for (qsizetype i = 0; i < rows.size(); ++i) opened[i] = openRow(key, rows[i]);
+    return opened;
+  }
+  std::vector<qsizetype> indices(std::size_t(rows.size()));
+  std::iota(indices.begin(), indices.end(), qsizetype(0));
+  OpenedRow* into = opened.data();  // detached once, here: the threads write distinct slots
+  QtConcurrent::blockingMap(indices, [&key, &rows, into](qsizetype i) { into[i] = openRow(key, rows[i]); });
+  return opened;
+}
+
+// Rows a chunk of reading takes: about a read-ahead buffer of the file each, and enough chunks
+// to keep every core busy.
+constexpr qsizetype kReadChunk = 256;
+
+// Reads the sealed bytes of rows kept only as their place in the vault file into memory. A row
+// whose text cannot be read (the file changed) stays as it is: opening it tells, as it would have.
+void readIntoMemory(SealedRow* rows, qsizetype count) {
+  const SealedBlobFile::ReadAhead readingAhead;  // the rows stand in the file in this order
+  for (qsizetype i = 0; i < count; ++i) {
+    if (!rows[i].blob.isInFile()) continue;
+    try {
+      if (std::optional<QByteArray> sealed = rows[i].blob.bytes()) rows[i].blob = SealedBlob::fromBytes(*sealed);
+    } catch (const FileSystemException&) {
+      // Left in the file: opening reads it again.
+    }
+  }
+}
+
+}  // namespace
+
+struct LocalVault::ReadRows {
+  QList<SealedRow> rows;          // in the document's order, every live row with a blob
+  QList<SealedBlob> listed;       // each row's blob as the document held it when listed
+  std::vector<qsizetype> chunks;  // where each chunk of rows starts
+  QFuture<void> done;
+};
+
+std::shared_ptr<LocalVault::ReadRows> LocalVault::startReadingRows() const {
+  if (!document_) return nullptr;
+  auto read = std::make_shared<ReadRows>();
+  read->rows.reserve(document_->items.size());
+  read->listed.reserve(document_->items.size());
+  for (const auto& [id, row] : document_->items) {
+    if (row.deleted || !row.blob) continue;
+    read->rows.append({id, *row.blob});
+    read->listed.append(*row.blob);
+  }
+  for (qsizetype at = 0; at < read->rows.size(); at += kReadChunk) read->chunks.push_back(at);
+  SealedRow* rows = read->rows.data();  // detached once, here: the chunks write distinct rows
+  const qsizetype count = read->rows.size();
+  // The chunks hold the rows until they are done, also when the unlock no longer waits for them.
+  read->done = QtConcurrent::map(read->chunks, [read, rows, count](qsizetype start) {
+    readIntoMemory(rows + start, std::min(kReadChunk, count - start));
+  });
+  return read;
+}
+
 // --- create, unlock, lock
 
 QCoro::Task<QString> LocalVault::create(QString password) {
@@ -205,10 +298,14 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
   std::optional<MasterKeys> keys;
   QByteArray key;
   try {
-    keys.emplace(co_await deriveMasterKeys(salt, password, kdf));
+    QCoro::Task<MasterKeys> deriving = deriveMasterKeys(salt, password, kdf);
+    // The key derivation takes one core: the others read the rows meanwhile.
+    std::shared_ptr<ReadRows> read = startReadingRows();
+    keys.emplace(co_await std::move(deriving));
     key = openWrappedVaultKey(keys->wrapKey(), requireDocument().wrappedVaultKey, SealAad::vaultKey());
     keys->dispose();
-    co_await becomeUnlocked(key);
+    if (read) co_await read->done;
+    co_await becomeUnlocked(key, std::move(read));
     zeroBytes(key);
   } catch (...) {
     if (keys) keys->dispose();
@@ -219,12 +316,13 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
   }
 }
 
-QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key) {
+QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key, std::shared_ptr<ReadRows> read) {
   keepVaultKey(key);
   zeroBytes(key);
   QStringList legacyIds;
   try {
-    legacyIds = rebuildCache();
+    legacyIds = rebuildCache(read.get());
+    read.reset();
   } catch (...) {
     dropVaultKey();
     cache_.clear();
@@ -246,56 +344,33 @@ QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key) {
 
 namespace {
 
-struct SealedRow {
-  QString id;
-  SealedBlob blob;
-};
-
-struct OpenedRow {
-  VaultItemPtr item;  // null when the row was skipped
-  std::exception_ptr failure;
-  bool legacyId = false;  // an opened record under an id of the old form, told on the opening thread
-};
-
-OpenedRow openRow(const QByteArray& key, const SealedRow& row) {
-  try {
-    return {decodeRow(key, row.id, row.blob), nullptr, !VaultIds::isUuid(row.id)};
-  } catch (const VaultException&) {
-    return {nullptr, nullptr};
-  } catch (...) {
-    return {nullptr, std::current_exception()};
+// True when the document holds exactly the rows `read` listed, each with the same blob.
+bool stillListed(const VaultDocument& document, const QList<SealedRow>& rows, const QList<SealedBlob>& listed) {
+  qsizetype at = 0;
+  for (const auto& [id, row] : document.items) {
+    if (row.deleted || !row.blob) continue;
+    if (at == rows.size() || !row.blob->sameAs(listed[at])) return false;
+    // The listed id is a copy of the row's: the same text, not read again.
+    const QString& listedId = rows[at].id;
+    if (listedId.constData() != id.constData() && listedId != id) return false;
+    ++at;
   }
-}
-
-// Below this many rows, handing them to other threads costs more than it saves.
-constexpr qsizetype kParallelOpenThreshold = 256;
-
-// Opens the rows, on every core at once when there are many: they are independent sealed values.
-// Each row is opened into its own slot: no result is handed over in order under a lock, where a
-// thread that a busy machine holds back stalls the others. The call returns before the event loop runs again, so
-// nothing changes the rows meanwhile.
-QList<OpenedRow> openRows(const QByteArray& key, const QList<SealedRow>& rows) {
-  QList<OpenedRow> opened(rows.size());
-  if (rows.size() < kParallelOpenThreshold) {
-    for (qsizetype i = 0; i < rows.size(); ++i) opened[i] = openRow(key, rows[i]);
-    return opened;
-  }
-  std::vector<qsizetype> indices(std::size_t(rows.size()));
-  std::iota(indices.begin(), indices.end(), qsizetype(0));
-  OpenedRow* into = opened.data();  // detached once, here: the threads write distinct slots
-  QtConcurrent::blockingMap(indices, [&key, &rows, into](qsizetype i) { into[i] = openRow(key, rows[i]); });
-  return opened;
+  return at == rows.size();
 }
 
 }  // namespace
 
-QStringList LocalVault::rebuildCache() {
+QStringList LocalVault::rebuildCache(ReadRows* read) {
   const VaultDocument& document = requireDocument();
   if (vaultKey_.isEmpty()) throw VaultException("locked");
   QList<SealedRow> rows;
-  rows.reserve(document.items.size());
-  for (const auto& [id, row] : document.items) {
-    if (!row.deleted && row.blob) rows.append({id, *row.blob});
+  if (read && read->done.isFinished() && stillListed(document, read->rows, read->listed)) {
+    rows = std::move(read->rows);
+  } else {
+    rows.reserve(document.items.size());
+    for (const auto& [id, row] : document.items) {
+      if (!row.deleted && row.blob) rows.append({id, *row.blob});
+    }
   }
   const QList<OpenedRow> opened = openRows(vaultKey_, rows);
   cache_.clear();

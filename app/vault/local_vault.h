@@ -20,6 +20,7 @@
 #include <QMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorindal {
@@ -173,9 +174,14 @@ class LocalVault final : public VaultRepository {
   void callSyncHook();
   QCoro::Task<void> save();
 
-  QCoro::Task<void> becomeUnlocked(QByteArray key);
+  // The stored rows with their sealed bytes read from the vault file into memory, read on the
+  // pool while the key is derived: opening them then only decrypts.
+  struct ReadRows;
+  std::shared_ptr<ReadRows> startReadingRows() const;
+  QCoro::Task<void> becomeUnlocked(QByteArray key, std::shared_ptr<ReadRows> read = nullptr);
   // Opens every stored record again; gives the ids of the old form among those that opened.
-  QStringList rebuildCache();
+  // Rows `read` still holds as the document does are opened from what it read.
+  QStringList rebuildCache(ReadRows* read = nullptr);
   // The records of these rows only, opened again from their sealed content.
   void refreshCached(const QStringList& ids);
   QCoro::Task<bool> migrateLegacyIds(QStringList legacy);

@@ -32,6 +32,8 @@ TEST(SealedBlob, EveryTextGoesOutAsItCameAndOnlyCanonicalBase64IsKeptAsBytes) {
       {"pad then a letter", "AQ=A", false},
       {"not base64", "not base64 at all!", false},
       {"URL-safe alphabet", "-_-_", false},
+      {"a stray character before the last group", "AQIDAQ-DAQID", false},
+      {"a stray character in the first group", "A.IDAQIDAQ==", false},
       {"needs escaping", "tab\there \"quoted\" back\\slash", false},
       {"non-ASCII", "caf\xc3\xa9 \xf0\x9f\x94\x91", false},
   };

@@ -5,6 +5,7 @@
 #include "local_vault_fixture.h"
 
 #include "core/owner_only.h"
+#include "vault/vault_item_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,46 @@ TEST_F(VaultFileBlobsTest, AFileChangedInPlaceIsRefusedNeverReadAsOtherBytes) {
     const QByteArray changed = vaultFileBytes(vaultFile());
     EXPECT_THROW(runTask(vault->saveDocument()), FileSystemException);
     EXPECT_EQ(vaultFileBytes(vaultFile()), changed);
+  }
+}
+
+// An unlock reads the rows from the file while the key is derived; a row the document changes
+// meanwhile (a sync's merge, a removal) is opened as it is when the key is there.
+TEST_F(VaultFileBlobsTest, ARowChangedWhileTheKeyIsDerivedOpensAsItIsThen) {
+  struct Case {
+    const char* name;
+    void (*change)(VaultDocument& document, const QString& id, const SealedBlob& edited);
+    std::string label;  // of the record after the unlock; empty when it is gone
+  };
+  const Case cases[] = {
+      {"sealed again",
+       [](VaultDocument& d, const QString& id, const SealedBlob& edited) { d.items.find(id)->blob = edited; },
+       "web edited"},
+      {"removed",
+       [](VaultDocument& d, const QString& id, const SealedBlob&) {
+         StoredItem* row = d.items.find(id);
+         row->deleted = true;
+         row->blob.reset();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(vault->wipeDevice());
+    runTask(vault->create(kPassword));
+    const HostItemPtr web = host("web");
+    runTask(vault->putAll({host("db"), web, host("mail")}));
+    const SealedBlob edited =
+        vault->sealRowMap(web->id(), VaultItemCodec::encode(*web->copyWith({.label = "web edited"})));
+    runTask(vault->lock());
+    ASSERT_EQ(rowsInFile(), 3);
+
+    QCoro::Task<void> unlocking = vault->unlock(kPassword);  // deriving the key
+    c.change(*vault->document(), web->id(), edited);
+    runTask(std::move(unlocking));
+    const auto opened = vault->byId<HostItem>(web->id());
+    EXPECT_EQ(opened ? opened->label().toStdString() : std::string(), c.label);
+    EXPECT_EQ(vault->all(VaultItemType::host).size(), c.label.empty() ? 2 : 3);
   }
 }
 
