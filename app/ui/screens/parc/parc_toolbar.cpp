@@ -42,6 +42,10 @@ SearchField::SearchField(std::function<void(const QString&)> onChanged, QWidget*
   editor_->setAutoFillBackground(false);
   voBindStockText(editor_, [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.ink); });
   row->addWidget(editor_, 1);
+  // The input holds only part of the field (the word "Filter" takes the rest while it is empty):
+  // a click anywhere on the field puts the caret in it.
+  setFocusProxy(editor_);
+  setFocusPolicy(Qt::ClickFocus);
   placeholder_ = new VoText(QString(), [](const Vo& vo) { return vo.type.ui(vo.type.sizeSm(), vo.colors.inkMuted); });
   placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(placeholder_, 1);

@@ -15,6 +15,7 @@
 #include "ui/widgets/vo_tabs.h"
 #include "ui/widgets/vo_text.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -260,6 +261,33 @@ TEST_F(ParcToolbarTest, TheSearchFieldReportsEveryEditAndItsClearOnce) {
   EXPECT_EQ(queries, (QStringList{"d", "db", ""}));
   EXPECT_EQ(search->text(), "");
   EXPECT_TRUE(search->showsPlaceholder());
+}
+
+// The word "Filter" stands where the input is not: a click on it, or on the field's frame, still
+// puts the caret in the input, as a click on any text field does.
+TEST_F(ParcToolbarTest, AClickAnywhereOnTheSearchFieldTypesIntoIt) {
+  ParcToolbar* bar = mount(900);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  SearchField* search = bar->search();
+  const QWidget* placeholder = search->findChild<VoText*>();
+  ASSERT_NE(placeholder, nullptr);
+  const struct {
+    const char* where;
+    QPoint inField;
+  } clicks[] = {
+      {"on the word Filter", placeholder->geometry().center()},
+      {"on the field's left edge", QPoint(2, search->height() / 2)},
+  };
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.where);
+    window->setFocus();
+    ASSERT_FALSE(search->editor()->hasFocus());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, search->mapTo(window.get(), click.inField));
+    EXPECT_TRUE(search->editor()->hasFocus());
+  }
+  QTest::keyClicks(QApplication::focusWidget(), "db");
+  EXPECT_EQ(search->text(), "db");
 }
 
 }  // namespace
