@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ class AccountSectionTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  void mount(const char* language = "en") {
+  void mount(const char* language = "en", QSize size = QSize(720, 900)) {
     services->account = &account;
     services->totp = &totp;
     container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
@@ -69,7 +70,7 @@ class AccountSectionTest : public ::testing::Test {
         ProviderContainer::overrideWithValue(preferenceStoreProvider,
                                              std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
     });
-    window = std::make_unique<TestWindow>(QSize(720, 900));
+    window = std::make_unique<TestWindow>(size);
     ProviderScope::install(window.get(), *container);
     LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale(language)));
     Vo vo = Vo::of(window.get());
@@ -279,6 +280,35 @@ TEST_F(AccountSectionTest, TheSignedInViewShowsSyncDevicesAndRevokesAnotherDevic
   ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
   EXPECT_TRUE(account.calls.contains("revokeDevice(d2)"));
   EXPECT_TRUE(shown("device-d1"));
+}
+
+// The page lists its devices a moment after it shows: the list makes it taller than its place,
+// a scroll bar comes and the rows above move aside. A person who pressed Sign out meanwhile and
+// lets go without moving has clicked it.
+TEST_F(AccountSectionTest, SignOutPressedWhileTheDevicesArriveIsClicked) {
+  signedIn();
+  for (int n = 3; n <= 12; ++n) {
+    account.deviceRows << AccountDevice{.id = QString("d%1").arg(n),
+                                        .name = QString("box-%1").arg(n),
+                                        .platform = QString("linux"),
+                                        .lastSeenAt = QDateTime::currentDateTimeUtc()};
+  }
+  account.hold("devices");
+  mount("en", QSize(720, 900));
+  auto* signOut = find<VoButton>("account-sign-out");
+  ASSERT_NE(signOut, nullptr);
+  // Near its right end, where a person may well press it.
+  const QPoint inButton(signOut->width() - 3, signOut->height() / 2);
+  const QPoint at = signOut->mapTo(window.get(), inButton);
+  QWindow* screen = window->windowHandle();
+  QTest::mouseMove(screen, at);
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
+  account.release();
+  ASSERT_TRUE(waitUntil([&] { return shown("device-d12"); }));
+  ASSERT_TRUE(waitUntil([&] { return signOut->mapTo(window.get(), inButton) != at; }))
+      << "the list moved nothing: the case is not shown";
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+  EXPECT_TRUE(waitUntil([&] { return shown("sign-out-dialog"); })) << "the press was lost";
 }
 
 TEST_F(AccountSectionTest, ProductNewsFollowsTheAccountAndTurningItIsSent) {
