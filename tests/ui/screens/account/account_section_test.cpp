@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -309,6 +310,35 @@ TEST_F(AccountSectionTest, SignOutPressedWhileTheDevicesArriveIsClicked) {
       << "the list moved nothing: the case is not shown";
   QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
   EXPECT_TRUE(waitUntil([&] { return shown("sign-out-dialog"); })) << "the press was lost";
+}
+
+// Revoking one device lists the devices again; a Revoke of another pressed meanwhile is the
+// same button when the list comes, moved up a row, and letting it go revokes that device.
+TEST_F(AccountSectionTest, RevokeHeldWhileTheListComesAgainRevokesItsDevice) {
+  signedIn();
+  account.deviceRows << AccountDevice{.id = "d3",
+                                      .name = QString("ada-tablet"),
+                                      .platform = QString("ios"),
+                                      .lastSeenAt = QDateTime::currentDateTimeUtc()};
+  mount();
+  ASSERT_TRUE(waitUntil([&] { return shown("device-revoke-d3"); }));
+  account.hold("devices");
+  click("device-revoke-d2");
+  ASSERT_TRUE(waitUntil([&] { return account.calls.contains("revokeDevice(d2)"); }));
+
+  auto* revokeD3 = find<VoButton>("device-revoke-d3");
+  QPointer<VoButton> pressed = revokeD3;
+  const QPoint at = revokeD3->mapTo(window.get(), revokeD3->rect().center());
+  QWindow* screen = window->windowHandle();
+  QTest::mouseMove(screen, at);
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
+  account.release();
+  ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
+  EXPECT_EQ(find<VoButton>("device-revoke-d3"), pressed.data()) << "the row was made anew under the press";
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+  EXPECT_TRUE(waitUntil([&] { return account.calls.contains("revokeDevice(d3)"); })) << "the press was lost";
+  EXPECT_TRUE(waitUntil([&] { return !shown("device-d3"); }));
+  EXPECT_TRUE(shown("device-d1"));
 }
 
 TEST_F(AccountSectionTest, ProductNewsFollowsTheAccountAndTurningItIsSent) {
