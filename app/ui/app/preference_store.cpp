@@ -122,6 +122,8 @@ struct SettingsPreferenceStore::State {
       readable = reading.open(QIODevice::ReadOnly) && decodeValues(reading.readAll(), values);
       if (!readable) values.clear();
     }
+    // The next write would too, but a program whose preferences stay as they are never writes.
+    removeStaleTemporaries(file);
     // The event loop ends at quit and the process soon after: the last change lands first.
     if (QCoreApplication* app = QCoreApplication::instance()) {
       QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] { finish(kQuitWait); });

@@ -5,6 +5,7 @@
 #include "core/owner_only_file.h"
 #include "support/temp_support_dir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -161,6 +162,32 @@ TEST(PreferenceStoreWrites, StoresOfOneFileShareTheirValues) {
   const QJsonObject onDisk = fileObject(path);
   EXPECT_EQ(onDisk.value("a").toString(), "from one");
   EXPECT_EQ(onDisk.value("b").toString(), "from other");
+}
+
+// A write stopped by a crash left its temporary beside the file: it goes when the store opens
+// the file, before any change is written (a program whose preferences stay never writes).
+TEST(PreferenceStoreWrites, OpeningTheFileRemovesAStoppedWritesTemporary) {
+  TempSupportDir dir;
+  const QString path = dir.filePath("preferences.json");
+  {
+    SettingsPreferenceStore store(path, writeOwnerOnlyFile);
+    store.setValue("theme", QStringLiteral("nord"));
+    ASSERT_TRUE(store.finishWrites());
+  }
+  const QString stopped = path + ".tmp-Q1w2E3";
+  QFile file(stopped);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\"theme\": \"da");
+  file.close();
+  const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+  file.close();
+
+  SettingsPreferenceStore store(path, writeOwnerOnlyFile);
+  EXPECT_EQ(store.value("theme"), QVariant(QStringLiteral("nord")));
+  EXPECT_FALSE(QFile::exists(stopped));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
 }
 
 }  // namespace
