@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+#include <pthread.h>
+
 namespace quorindal {
 namespace {
 
@@ -224,7 +226,11 @@ bool SettingsPreferenceStore::changed() {
     lastFailed = state.outbox->failed;
   }
   if (!state.io) state.io = makePool();
-  state.io->start([outbox = state.outbox] { outbox->writeLatest(); });
+  state.io->start([outbox = state.outbox] {
+    // Named as the program's other workers; the pool may have started a new thread for this run.
+    pthread_setname_np(pthread_self(), "quorindal-prefs");
+    outbox->writeLatest();
+  });
   return !lastFailed;
 }
 

@@ -12,8 +12,11 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,9 @@ class WatchedWriter {
         std::unique_lock lock(mutex_);
         ++started_;
         threads_.push_back(QThread::currentThread());
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        threadNames_.emplace_back(name);
         changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
         texts_.push_back(QJsonDocument::fromJson(bytes).object());
@@ -67,6 +73,10 @@ class WatchedWriter {
     const std::lock_guard lock(mutex_);
     return threads_;
   }
+  std::vector<std::string> threadNames() {
+    const std::lock_guard lock(mutex_);
+    return threadNames_;
+  }
 
  private:
   std::mutex mutex_;
@@ -75,6 +85,7 @@ class WatchedWriter {
   int started_ = 0;
   std::vector<QJsonObject> texts_;
   std::vector<QThread*> threads_;
+  std::vector<std::string> threadNames_;  // as the system shows them
 };
 
 TEST(PreferenceStoreWrites, ABurstEndsWithTheLastStateWrittenInOrderOffTheUiThread) {
@@ -101,6 +112,7 @@ TEST(PreferenceStoreWrites, ABurstEndsWithTheLastStateWrittenInOrderOffTheUiThre
     previous = text.value("n").toInt();
   }
   for (QThread* thread : watched.threads()) EXPECT_NE(thread, QThread::currentThread());
+  for (const std::string& name : watched.threadNames()) EXPECT_EQ(name, "quorindal-prefs");
   EXPECT_EQ(QFile::permissions(path) & 0x0077, 0) << "readable by others";
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
 }
