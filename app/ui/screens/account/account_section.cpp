@@ -458,9 +458,16 @@ void AccountSection::refreshSignedIn() {
 
 void AccountSection::refreshDevices() {
   const QList<AccountDevice>& list = controller_->current().devices;
-  if (devicesShown_ && list == shownDevices_) return;
-  // A row whose device did not change stays the same widget: a Revoke held while the list comes
-  // again is still there to be let go.
+  if (devicesShown_ && list == shownDevices_) {
+    // The same devices, told again: their "seen" times age, and the language may have changed.
+    for (const AccountDevice& device : list) {
+      if (QWidget* row = deviceRows_.value(device.id)) tellDevice(row, device);
+    }
+    return;
+  }
+  // A device listed again keeps its row, its texts told anew: a Revoke held while the list
+  // comes again is still there to be let go. Only becoming or ceasing to be this device (the
+  // Revoke comes or goes) makes the row anew.
   QHash<QString, const AccountDevice*> before;
   for (const AccountDevice& device : shownDevices_) before.insert(device.id, &device);
   QHash<QString, QWidget*> rows;
@@ -469,12 +476,17 @@ void AccountSection::refreshDevices() {
     if (rows.contains(device.id)) continue;  // listed twice: shown once
     QWidget* row = deviceRows_.take(device.id);
     const AccountDevice* was = before.value(device.id);
-    if (row && (!was || !(*was == device))) {
+    if (row && (!was || was->current != device.current)) {
       delete row;
       row = nullptr;
     }
-    rows.insert(device.id, row ? row : deviceRow(device));
-    order << rows.value(device.id);
+    if (row) {
+      tellDevice(row, device);
+    } else {
+      row = deviceRow(device);
+    }
+    rows.insert(device.id, row);
+    order << row;
   }
   qDeleteAll(deviceRows_);
   auto* column = static_cast<QVBoxLayout*>(devices_->layout());
@@ -485,6 +497,15 @@ void AccountSection::refreshDevices() {
   shownDevices_ = list;
 }
 
+void AccountSection::tellDevice(QWidget* row, const AccountDevice& device) {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  if (auto* icon = row->findChild<VoIconView*>("device-icon-" + device.id)) icon->setIcon(deviceIcon(device));
+  if (auto* name = row->findChild<VoText*>("device-name-" + device.id)) name->setText(device.name.value_or(QString()));
+  if (auto* details = row->findChild<VoText*>("device-details-" + device.id)) {
+    details->setText(deviceDetails(t, device));
+  }
+}
+
 QWidget* AccountSection::deviceRow(const AccountDevice& device) {
   const AppLocalizations& t = AppLocalizations::inEffect(this);
   auto* entry = new QWidget;
@@ -492,9 +513,10 @@ QWidget* AccountSection::deviceRow(const AccountDevice& device) {
   auto* line = new QHBoxLayout(entry);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(account::kDeviceGap);
-  line->addWidget(
-      new VoIconView(deviceIcon(device), account::kDeviceIcon, [](const Vo& vo) { return vo.colors.inkMuted; }), 0,
-      Qt::AlignTop);
+  auto* icon =
+      new VoIconView(deviceIcon(device), account::kDeviceIcon, [](const Vo& vo) { return vo.colors.inkMuted; });
+  icon->setObjectName("device-icon-" + device.id);
+  line->addWidget(icon, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(account::kDeviceLineGap);
   auto* nameLine = row(account::kDeviceNameGap);

@@ -43,6 +43,7 @@ class AccountSection : public QWidget {
   void refreshSignedIn();
   void refreshDevices();
   QWidget* deviceRow(const AccountDevice& device);
+  void tellDevice(QWidget* row, const AccountDevice& device);
   void submit();
   void confirmDeletion();
   void openRecovery();

@@ -281,6 +281,10 @@ TEST_F(AccountSectionTest, TheSignedInViewShowsSyncDevicesAndRevokesAnotherDevic
   ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
   EXPECT_TRUE(account.calls.contains("revokeDevice(d2)"));
   EXPECT_TRUE(shown("device-d1"));
+
+  // The list stays; its texts take the new language.
+  LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("fr")));
+  EXPECT_TRUE(textOf("device-details-d1").startsWith("Vu ")) << textOf("device-details-d1").toStdString();
 }
 
 // The page lists its devices a moment after it shows: the list makes it taller than its place,
@@ -313,7 +317,8 @@ TEST_F(AccountSectionTest, SignOutPressedWhileTheDevicesArriveIsClicked) {
 }
 
 // Revoking one device lists the devices again; a Revoke of another pressed meanwhile is the
-// same button when the list comes, moved up a row, and letting it go revokes that device.
+// same button when the list comes, moved up a row, its device's new name beside it, and letting
+// it go revokes that device.
 TEST_F(AccountSectionTest, RevokeHeldWhileTheListComesAgainRevokesItsDevice) {
   signedIn();
   account.deviceRows << AccountDevice{.id = "d3",
@@ -332,9 +337,13 @@ TEST_F(AccountSectionTest, RevokeHeldWhileTheListComesAgainRevokesItsDevice) {
   QWindow* screen = window->windowHandle();
   QTest::mouseMove(screen, at);
   QTest::mousePress(screen, Qt::LeftButton, {}, at);
+  account.deviceRows.last().name = QString("ada-tablet-2");
+  account.deviceRows.last().lastSeenAt = QDateTime::currentDateTimeUtc().addSecs(-7200);
   account.release();
   ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
   EXPECT_EQ(find<VoButton>("device-revoke-d3"), pressed.data()) << "the row was made anew under the press";
+  EXPECT_EQ(textOf("device-name-d3"), "ada-tablet-2");
+  EXPECT_EQ(textOf("device-details-d3"), "Seen 2 h ago");
   QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
   EXPECT_TRUE(waitUntil([&] { return account.calls.contains("revokeDevice(d3)"); })) << "the press was lost";
   EXPECT_TRUE(waitUntil([&] { return !shown("device-d3"); }));
