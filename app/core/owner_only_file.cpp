@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 namespace quorindal {
 namespace {
@@ -27,7 +30,50 @@ void makeOwnerOnlyFolders(const QString& folder) {
   }
 }
 
+// Older than any write still under way: a write takes moments, a crashed one's file stays.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
+
+// "<base>.tmp-" and the six letters or digits mkostemp puts in place of its XXXXXX.
+bool isTemporaryOf(const QByteArray& entry, const QByteArray& base) {
+  static constexpr QByteArrayView kInfix = ".tmp-";
+  constexpr qsizetype kRandom = 6;
+  if (entry.size() != base.size() + kInfix.size() + kRandom || !entry.startsWith(base)) return false;
+  if (QByteArrayView(entry).sliced(base.size(), kInfix.size()) != kInfix) return false;
+  for (const char c : QByteArrayView(entry).last(kRandom)) {
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void removeStaleTemporaries(const QString& path) {
+  const QFileInfo target(path);
+  const QByteArray base = QFile::encodeName(target.fileName());
+  if (base.isEmpty()) return;
+  const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  DIR* listing = ::fdopendir(folder);
+  if (!listing) {
+    ::close(folder);
+    return;
+  }
+  std::vector<QByteArray> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const QByteArray name(entry->d_name);
+    if (isTemporaryOf(name, base)) found.push_back(name);
+  }
+  const time_t now = std::time(nullptr);
+  for (const QByteArray& name : found) {
+    // Looked at and removed by name inside the one folder: a link is neither followed nor taken.
+    struct stat info {};
+    if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime < kStaleTemporarySeconds) continue;
+    ::unlinkat(folder, name.constData(), 0);
+  }
+  ::closedir(listing);  // closes `folder` too
+}
 
 void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
   makeOwnerOnlyFolders(QFileInfo(path).absolutePath());
@@ -62,6 +108,7 @@ void writeOwnerOnlyFile(const QString& path, const QByteArray& bytes) {
     ::unlink(tmpName.constData());
     throw FileException("replace", path, reason);
   }
+  removeStaleTemporaries(path);
 }
 
 void removeFileIfExists(const QString& path) {

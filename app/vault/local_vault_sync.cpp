@@ -105,20 +105,24 @@ QCoro::Task<void> LocalVault::adoptKeyMaterial(std::optional<QString> email, std
       }
     }
 
+    // A device secret that opens under neither key stays as it is too, for whoever holds its key:
+    // it is never sent, and reading it meanwhile finds nothing.
     InsertionOrderedMap<QString> deviceKeys;
+    int unopenedSecrets = 0;
     for (const auto& [id, blob] : target.localDeviceKeys) {
       const QString context = SealAad::deviceKey(id);
-      if (!old.isEmpty() && opensUnder(old, blob, context)) {
-        if (!rekey) {
-          deviceKeys.insert(id, blob);
-          continue;
-        }
+      if (rekey && opensUnder(old, blob, context)) {
         QByteArray plain = open(old, blob, context);
         deviceKeys.insert(id, seal(newKey, plain, context));
         zeroBytes(plain);
-      } else if (opensUnder(newKey, blob, context)) {
-        deviceKeys.insert(id, blob);
+        continue;
       }
+      if (!opensUnder(newKey, blob, context) && (old.isEmpty() || !opensUnder(old, blob, context))) ++unopenedSecrets;
+      deviceKeys.insert(id, blob);
+    }
+    if (unopenedSecrets > 0) {
+      diag(QStringLiteral("vault: %1 device secrets could not be opened and were left as they are")
+               .arg(unopenedSecrets));
     }
     target.localDeviceKeys = std::move(deviceKeys);
 

@@ -105,22 +105,31 @@ TEST_F(LocalVaultSyncTest, AdoptingANewKeyResealsRowsAndDeviceSecrets) {
   EXPECT_EQ(vaultError(vault->unlockWithRecoveryKey(recovery)).message(), "no recovery material on this device");
 }
 
-// A row that does not open (sealed under a key gone before, or damaged) must not stop the vault
-// from taking an account's keys: the others are resealed, and it stays as it was, never sent.
-TEST_F(LocalVaultSyncTest, ARowThatDoesNotOpenStaysAsItIsWhileTheOthersTakeANewKey) {
-  const std::pair<const char*, SealedBlob> strays[] = {
-      {"under another key", sealJsonToBlob(randomBytes(32), Json{{"type", "host"}}, SealAad::item("stray"))},
-      {"damaged", SealedBlob::fromText("not a sealed record")},
+// A row or a device secret that does not open (sealed under a key gone before, or damaged) must
+// not stop the vault from taking an account's keys: the others are resealed, and it stays as it
+// was, never sent, for whoever still holds its key.
+TEST_F(LocalVaultSyncTest, WhatDoesNotOpenStaysAsItIsWhileTheRestTakesANewKey) {
+  const QByteArray gone = randomBytes(32);
+  struct Case {
+    const char* name;
+    SealedBlob row;
+    QString secret;
   };
-  for (const auto& [name, stray] : strays) {
-    SCOPED_TRACE(name);
+  const Case cases[] = {
+      {"under another key", sealJsonToBlob(gone, Json{{"type", "host"}}, SealAad::item("stray")),
+       sealJson(gone, Json{{"k", "w"}}, SealAad::deviceKey("stray"))},
+      {"damaged", SealedBlob::fromText("not a sealed record"), QStringLiteral("not a sealed secret")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     runTask(vault->wipeDevice());
     makePushedVault();
-    StoredItem row = StoredItem::local("stray", stray);
+    StoredItem row = StoredItem::local("stray", c.row);
     row.revision = 4;
     row.baseRevision = 4;
     row.dirty = false;
     vault->document()->items.insert("stray", row);
+    vault->document()->localDeviceKeys.insert("stray", c.secret);
     runTask(vault->saveDocument());
 
     const AccountKeys account(randomBytes(32), "account password");
@@ -129,13 +138,18 @@ TEST_F(LocalVaultSyncTest, ARowThatDoesNotOpenStaysAsItIsWhileTheOthersTakeANewK
     const VaultDocument after = readDocument();
     const StoredItem* kept = after.items.find("stray");
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->blob, stray);
+    EXPECT_EQ(kept->blob, c.row);
     EXPECT_FALSE(kept->dirty);
     EXPECT_TRUE(after.items.find(web->id())->dirty);
+    const QString* keptSecret = after.localDeviceKeys.find("stray");
+    ASSERT_NE(keptSecret, nullptr) << "a device secret that did not open was dropped";
+    EXPECT_EQ(*keptSecret, c.secret);
 
     restart();
     runTask(vault->unlock("account password"));
     EXPECT_EQ(vault->all().size(), 1);
+    EXPECT_EQ(runTask(vault->readLocalDeviceKey("device-1")), (Json{{"k", "v"}}));
+    EXPECT_EQ(runTask(vault->readLocalDeviceKey("stray")), std::nullopt);
   }
 }
 

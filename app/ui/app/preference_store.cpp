@@ -14,6 +14,8 @@
 
 #include <mutex>
 
+#include <pthread.h>
+
 namespace quorindal {
 namespace {
 
@@ -122,6 +124,8 @@ struct SettingsPreferenceStore::State {
       readable = reading.open(QIODevice::ReadOnly) && decodeValues(reading.readAll(), values);
       if (!readable) values.clear();
     }
+    // The next write would too, but a program whose preferences stay as they are never writes.
+    removeStaleTemporaries(file);
     // The event loop ends at quit and the process soon after: the last change lands first.
     if (QCoreApplication* app = QCoreApplication::instance()) {
       QObject::connect(app, &QCoreApplication::aboutToQuit, &quitContext, [this] { finish(kQuitWait); });
@@ -222,7 +226,11 @@ bool SettingsPreferenceStore::changed() {
     lastFailed = state.outbox->failed;
   }
   if (!state.io) state.io = makePool();
-  state.io->start([outbox = state.outbox] { outbox->writeLatest(); });
+  state.io->start([outbox = state.outbox] {
+    // Named as the program's other workers; the pool may have started a new thread for this run.
+    pthread_setname_np(pthread_self(), "quorindal-prefs");
+    outbox->writeLatest();
+  });
   return !lastFailed;
 }
 

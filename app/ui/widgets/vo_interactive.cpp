@@ -151,6 +151,7 @@ void VoInteractive::mousePressEvent(QMouseEvent* event) {
     next.pressed = true;
     next.hovered = true;
     pressGlobal_ = event->globalPosition().toPoint();
+    pressLocal_ = event->position().toPoint();
     longPressFired_ = false;
     if (onLongPress_) longPressTimer_->start();
     setState(next);
@@ -158,12 +159,19 @@ void VoInteractive::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// Whether a held press is still on the control: the pointer over it, or over where it stood
+// when pressed. A page that lays itself out again under a still pointer (a list arriving, a
+// scroll bar showing, a text wrapping anew) moves the control, not the person's aim.
+bool VoInteractive::keepsPress(const QMouseEvent* event) const {
+  if (rect().contains(event->position().toPoint())) return true;
+  return rect().contains(pressLocal_ + (event->globalPosition().toPoint() - pressGlobal_));
+}
+
 void VoInteractive::mouseMoveEvent(QMouseEvent* event) {
   // While a button is held the pointer is grabbed, so leaving shows up as moves outside.
-  const bool inside = rect().contains(event->position().toPoint());
   VoInteractionState next = state_;
-  next.hovered = inside;
-  if (!inside) {
+  next.hovered = rect().contains(event->position().toPoint());
+  if (!keepsPress(event)) {
     next.pressed = false;
     longPressTimer_->stop();
   }
@@ -179,12 +187,13 @@ void VoInteractive::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) {
     const bool wasPressed = state_.pressed;
+    const bool onControl = keepsPress(event);
     longPressTimer_->stop();
     VoInteractionState next = state_;
     next.pressed = false;
     setState(next);
     // Called through a copy: a handler may replace itself (a button that relabels on press).
-    if (wasPressed && inside && !longPressFired_ && onTap_) {
+    if (wasPressed && onControl && !longPressFired_ && onTap_) {
       const std::function<void()> tap = onTap_;
       tap();
     }

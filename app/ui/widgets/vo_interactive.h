@@ -82,6 +82,7 @@ class VoInteractive : public QWidget {
  private:
   void setState(VoInteractionState state);
   void updateFocusAndCursor();
+  bool keepsPress(const QMouseEvent* event) const;
 
   std::function<void()> onTap_;
   std::function<void(QPoint)> onSecondaryTap_;
@@ -90,6 +91,7 @@ class VoInteractive : public QWidget {
   VoInteractionState state_;
   QTimer* longPressTimer_ = nullptr;
   QPoint pressGlobal_;
+  QPoint pressLocal_;
   bool longPressFired_ = false;
   bool autofocus_ = false;
   bool autofocusDone_ = false;

@@ -5,14 +5,18 @@
 #include "core/owner_only_file.h"
 #include "support/temp_support_dir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -38,6 +42,9 @@ class WatchedWriter {
         std::unique_lock lock(mutex_);
         ++started_;
         threads_.push_back(QThread::currentThread());
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        threadNames_.emplace_back(name);
         changed_.notify_all();
         changed_.wait(lock, [this] { return !held_; });
         texts_.push_back(QJsonDocument::fromJson(bytes).object());
@@ -66,6 +73,10 @@ class WatchedWriter {
     const std::lock_guard lock(mutex_);
     return threads_;
   }
+  std::vector<std::string> threadNames() {
+    const std::lock_guard lock(mutex_);
+    return threadNames_;
+  }
 
  private:
   std::mutex mutex_;
@@ -74,6 +85,7 @@ class WatchedWriter {
   int started_ = 0;
   std::vector<QJsonObject> texts_;
   std::vector<QThread*> threads_;
+  std::vector<std::string> threadNames_;  // as the system shows them
 };
 
 TEST(PreferenceStoreWrites, ABurstEndsWithTheLastStateWrittenInOrderOffTheUiThread) {
@@ -100,6 +112,7 @@ TEST(PreferenceStoreWrites, ABurstEndsWithTheLastStateWrittenInOrderOffTheUiThre
     previous = text.value("n").toInt();
   }
   for (QThread* thread : watched.threads()) EXPECT_NE(thread, QThread::currentThread());
+  for (const std::string& name : watched.threadNames()) EXPECT_EQ(name, "quorindal-prefs");
   EXPECT_EQ(QFile::permissions(path) & 0x0077, 0) << "readable by others";
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
 }
@@ -161,6 +174,32 @@ TEST(PreferenceStoreWrites, StoresOfOneFileShareTheirValues) {
   const QJsonObject onDisk = fileObject(path);
   EXPECT_EQ(onDisk.value("a").toString(), "from one");
   EXPECT_EQ(onDisk.value("b").toString(), "from other");
+}
+
+// A write stopped by a crash left its temporary beside the file: it goes when the store opens
+// the file, before any change is written (a program whose preferences stay never writes).
+TEST(PreferenceStoreWrites, OpeningTheFileRemovesAStoppedWritesTemporary) {
+  TempSupportDir dir;
+  const QString path = dir.filePath("preferences.json");
+  {
+    SettingsPreferenceStore store(path, writeOwnerOnlyFile);
+    store.setValue("theme", QStringLiteral("nord"));
+    ASSERT_TRUE(store.finishWrites());
+  }
+  const QString stopped = path + ".tmp-Q1w2E3";
+  QFile file(stopped);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\"theme\": \"da");
+  file.close();
+  const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+  file.close();
+
+  SettingsPreferenceStore store(path, writeOwnerOnlyFile);
+  EXPECT_EQ(store.value("theme"), QVariant(QStringLiteral("nord")));
+  EXPECT_FALSE(QFile::exists(stopped));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
 }
 
 }  // namespace

@@ -157,6 +157,38 @@ TEST(VoInteractive, LeavingWhileHeldClearsHoverAndPress) {
   EXPECT_EQ(taps, 1);
 }
 
+// A press through the window, as a person's: the control moves between press and release (the
+// page laid out again under a still pointer). The click is the person's when the pointer stays
+// where they pressed or follows the control, and not when it goes off both.
+TEST(VoInteractive, AControlMovedUnderAHeldPressKeepsIt) {
+  struct Case {
+    const char* name;
+    QPoint releaseAt;  // in the window; the press is at (30, 20)
+    int taps;
+  };
+  const Case cases[] = {
+      {"the pointer stays", {30, 20}, 1},
+      {"the pointer follows the control", {30, 60}, 1},
+      {"the pointer leaves both", {300, 200}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow window;
+    auto* control = new VoInteractive(&window);
+    control->setGeometry(10, 10, 80, 24);
+    control->show();
+    int taps = 0;
+    control->setOnTap([&] { ++taps; });
+    QTest::mouseMove(window.windowHandle(), QPoint(30, 20));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 20));
+    ASSERT_TRUE(control->interactionState().pressed);
+    control->move(10, 50);  // the press point is now 30 px above it
+    if (c.releaseAt != QPoint(30, 20)) QTest::mouseMove(window.windowHandle(), c.releaseAt);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, c.releaseAt);
+    EXPECT_EQ(taps, c.taps);
+  }
+}
+
 // The ring marks where the keyboard is: a click focuses without it, the next key brings it.
 TEST(VoInteractive, TheFocusRingShowsForKeyboardFocusOnly) {
   TestWindow window;

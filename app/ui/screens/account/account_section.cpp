@@ -458,56 +458,96 @@ void AccountSection::refreshSignedIn() {
 
 void AccountSection::refreshDevices() {
   const QList<AccountDevice>& list = controller_->current().devices;
-  const AppLocalizations& t = AppLocalizations::inEffect(this);
-  if (devicesShown_ && list == shownDevices_) return;
+  if (devicesShown_ && list == shownDevices_) {
+    // The same devices, told again: their "seen" times age, and the language may have changed.
+    for (const AccountDevice& device : list) {
+      if (QWidget* row = deviceRows_.value(device.id)) tellDevice(row, device);
+    }
+    return;
+  }
+  // A device listed again keeps its row, its texts told anew: a Revoke held while the list
+  // comes again is still there to be let go. Only becoming or ceasing to be this device (the
+  // Revoke comes or goes) makes the row anew.
+  QHash<QString, const AccountDevice*> before;
+  for (const AccountDevice& device : shownDevices_) before.insert(device.id, &device);
+  QHash<QString, QWidget*> rows;
+  QList<QWidget*> order;
+  for (const AccountDevice& device : list) {
+    if (rows.contains(device.id)) continue;  // listed twice: shown once
+    QWidget* row = deviceRows_.take(device.id);
+    const AccountDevice* was = before.value(device.id);
+    if (row && (!was || was->current != device.current)) {
+      delete row;
+      row = nullptr;
+    }
+    if (row) {
+      tellDevice(row, device);
+    } else {
+      row = deviceRow(device);
+    }
+    rows.insert(device.id, row);
+    order << row;
+  }
+  qDeleteAll(deviceRows_);
+  auto* column = static_cast<QVBoxLayout*>(devices_->layout());
+  while (QLayoutItem* item = column->takeAt(0)) delete item;
+  for (QWidget* row : order) column->addWidget(row);
+  deviceRows_ = std::move(rows);
   devicesShown_ = true;
   shownDevices_ = list;
-  auto* column = static_cast<QVBoxLayout*>(devices_->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
+}
+
+void AccountSection::tellDevice(QWidget* row, const AccountDevice& device) {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  if (auto* icon = row->findChild<VoIconView*>("device-icon-" + device.id)) icon->setIcon(deviceIcon(device));
+  if (auto* name = row->findChild<VoText*>("device-name-" + device.id)) name->setText(device.name.value_or(QString()));
+  if (auto* details = row->findChild<VoText*>("device-details-" + device.id)) {
+    details->setText(deviceDetails(t, device));
   }
-  for (const AccountDevice& device : list) {
-    auto* entry = new QWidget;
-    entry->setObjectName("device-" + device.id);
-    auto* line = new QHBoxLayout(entry);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(account::kDeviceGap);
-    line->addWidget(
-        new VoIconView(deviceIcon(device), account::kDeviceIcon, [](const Vo& vo) { return vo.colors.inkMuted; }), 0,
-        Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(account::kDeviceLineGap);
-    auto* nameLine = row(account::kDeviceNameGap);
-    auto* name = new VoText(device.name.value_or(QString()), [](const Vo& vo) { return vo.type.body(); });
-    name->setObjectName("device-name-" + device.id);
-    nameLine->addWidget(name);
-    if (device.current) {
-      nameLine->addWidget(followWords(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
-                                      wordsOf(thisDevice), &VoText::setText));
-    }
-    nameLine->addStretch();
-    texts->addLayout(nameLine);
-    auto* details = new VoText(deviceDetails(t, device), [](const Vo& vo) { return vo.type.smallMuted(); });
-    details->setObjectName("device-details-" + device.id);
-    texts->addWidget(details);
-    line->addLayout(texts, 1);
-    auto* slot = new QWidget;
-    slot->setFixedWidth(account::kDeviceActionWidth);
-    auto* slotLine = new QHBoxLayout(slot);
-    slotLine->setContentsMargins(0, 0, 0, 0);
-    if (!device.current) {
-      const QString id = device.id;
-      auto* revokeButton = followText(new VoButton(
-                                          QString(), [this, id] { controller_->revoke(id); }, VoButtonVariant::danger),
-                                      revoke, &VoButton::setLabel);
-      revokeButton->setObjectName("device-revoke-" + device.id);
-      revokeButton->setSmall(true);
-      slotLine->addWidget(revokeButton, 0, Qt::AlignRight);
-    }
-    line->addWidget(slot);
-    column->addWidget(entry);
+}
+
+QWidget* AccountSection::deviceRow(const AccountDevice& device) {
+  const AppLocalizations& t = AppLocalizations::inEffect(this);
+  auto* entry = new QWidget;
+  entry->setObjectName("device-" + device.id);
+  auto* line = new QHBoxLayout(entry);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(account::kDeviceGap);
+  auto* icon =
+      new VoIconView(deviceIcon(device), account::kDeviceIcon, [](const Vo& vo) { return vo.colors.inkMuted; });
+  icon->setObjectName("device-icon-" + device.id);
+  line->addWidget(icon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(account::kDeviceLineGap);
+  auto* nameLine = row(account::kDeviceNameGap);
+  auto* name = new VoText(device.name.value_or(QString()), [](const Vo& vo) { return vo.type.body(); });
+  name->setObjectName("device-name-" + device.id);
+  nameLine->addWidget(name);
+  if (device.current) {
+    nameLine->addWidget(followWords(new VoText(QString(), [](const Vo& vo) { return vo.type.smallMuted(); }),
+                                    wordsOf(thisDevice), &VoText::setText));
   }
+  nameLine->addStretch();
+  texts->addLayout(nameLine);
+  auto* details = new VoText(deviceDetails(t, device), [](const Vo& vo) { return vo.type.smallMuted(); });
+  details->setObjectName("device-details-" + device.id);
+  texts->addWidget(details);
+  line->addLayout(texts, 1);
+  auto* slot = new QWidget;
+  slot->setFixedWidth(account::kDeviceActionWidth);
+  auto* slotLine = new QHBoxLayout(slot);
+  slotLine->setContentsMargins(0, 0, 0, 0);
+  if (!device.current) {
+    const QString id = device.id;
+    auto* revokeButton = followText(new VoButton(
+                                        QString(), [this, id] { controller_->revoke(id); }, VoButtonVariant::danger),
+                                    revoke, &VoButton::setLabel);
+    revokeButton->setObjectName("device-revoke-" + device.id);
+    revokeButton->setSmall(true);
+    slotLine->addWidget(revokeButton, 0, Qt::AlignRight);
+  }
+  line->addWidget(slot);
+  return entry;
 }
 
 void AccountSection::submit() {

@@ -9,6 +9,7 @@
 #include "core/lifetime.h"
 #include "core/timestamp.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace quorindal {
@@ -41,6 +42,8 @@ class AccountSection : public QWidget {
   void refresh();
   void refreshSignedIn();
   void refreshDevices();
+  QWidget* deviceRow(const AccountDevice& device);
+  void tellDevice(QWidget* row, const AccountDevice& device);
   void submit();
   void confirmDeletion();
   void openRecovery();
@@ -49,6 +52,7 @@ class AccountSection : public QWidget {
   Timestamp now_;  // what the last sync's age is read against
   AccountSectionController* controller_;
   QList<AccountDevice> shownDevices_;
+  QHash<QString, QWidget*> deviceRows_;  // by device id, each showing its device in shownDevices_
   bool devicesShown_ = false;
 
   // The forms.

@@ -30,11 +30,13 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,7 @@ class AccountSectionTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  void mount(const char* language = "en") {
+  void mount(const char* language = "en", QSize size = QSize(720, 900)) {
     services->account = &account;
     services->totp = &totp;
     container = std::make_unique<ProviderContainer>(QList<ProviderContainer::Override>{
@@ -69,7 +71,7 @@ class AccountSectionTest : public ::testing::Test {
         ProviderContainer::overrideWithValue(preferenceStoreProvider,
                                              std::shared_ptr<PreferenceStore>(&store, [](auto*) {})),
     });
-    window = std::make_unique<TestWindow>(QSize(720, 900));
+    window = std::make_unique<TestWindow>(size);
     ProviderScope::install(window.get(), *container);
     LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale(language)));
     Vo vo = Vo::of(window.get());
@@ -278,6 +280,73 @@ TEST_F(AccountSectionTest, TheSignedInViewShowsSyncDevicesAndRevokesAnotherDevic
   click("device-revoke-d2");
   ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
   EXPECT_TRUE(account.calls.contains("revokeDevice(d2)"));
+  EXPECT_TRUE(shown("device-d1"));
+
+  // The list stays; its texts take the new language.
+  LocalizationScope::install(window.get(), lookupAppLocalizations(QLocale("fr")));
+  EXPECT_TRUE(textOf("device-details-d1").startsWith("Vu ")) << textOf("device-details-d1").toStdString();
+}
+
+// The page lists its devices a moment after it shows: the list makes it taller than its place,
+// a scroll bar comes and the rows above move aside. A person who pressed Sign out meanwhile and
+// lets go without moving has clicked it.
+TEST_F(AccountSectionTest, SignOutPressedWhileTheDevicesArriveIsClicked) {
+  signedIn();
+  for (int n = 3; n <= 12; ++n) {
+    account.deviceRows << AccountDevice{.id = QString("d%1").arg(n),
+                                        .name = QString("box-%1").arg(n),
+                                        .platform = QString("linux"),
+                                        .lastSeenAt = QDateTime::currentDateTimeUtc()};
+  }
+  account.hold("devices");
+  mount("en", QSize(720, 900));
+  auto* signOut = find<VoButton>("account-sign-out");
+  ASSERT_NE(signOut, nullptr);
+  // Near its right end, where a person may well press it.
+  const QPoint inButton(signOut->width() - 3, signOut->height() / 2);
+  const QPoint at = signOut->mapTo(window.get(), inButton);
+  QWindow* screen = window->windowHandle();
+  QTest::mouseMove(screen, at);
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
+  account.release();
+  ASSERT_TRUE(waitUntil([&] { return shown("device-d12"); }));
+  ASSERT_TRUE(waitUntil([&] { return signOut->mapTo(window.get(), inButton) != at; }))
+      << "the list moved nothing: the case is not shown";
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+  EXPECT_TRUE(waitUntil([&] { return shown("sign-out-dialog"); })) << "the press was lost";
+}
+
+// Revoking one device lists the devices again; a Revoke of another pressed meanwhile is the
+// same button when the list comes, moved up a row, its device's new name beside it, and letting
+// it go revokes that device.
+TEST_F(AccountSectionTest, RevokeHeldWhileTheListComesAgainRevokesItsDevice) {
+  signedIn();
+  account.deviceRows << AccountDevice{.id = "d3",
+                                      .name = QString("ada-tablet"),
+                                      .platform = QString("ios"),
+                                      .lastSeenAt = QDateTime::currentDateTimeUtc()};
+  mount();
+  ASSERT_TRUE(waitUntil([&] { return shown("device-revoke-d3"); }));
+  account.hold("devices");
+  click("device-revoke-d2");
+  ASSERT_TRUE(waitUntil([&] { return account.calls.contains("revokeDevice(d2)"); }));
+
+  auto* revokeD3 = find<VoButton>("device-revoke-d3");
+  QPointer<VoButton> pressed = revokeD3;
+  const QPoint at = revokeD3->mapTo(window.get(), revokeD3->rect().center());
+  QWindow* screen = window->windowHandle();
+  QTest::mouseMove(screen, at);
+  QTest::mousePress(screen, Qt::LeftButton, {}, at);
+  account.deviceRows.last().name = QString("ada-tablet-2");
+  account.deviceRows.last().lastSeenAt = QDateTime::currentDateTimeUtc().addSecs(-7200);
+  account.release();
+  ASSERT_TRUE(waitUntil([&] { return !shown("device-d2"); }));
+  EXPECT_EQ(find<VoButton>("device-revoke-d3"), pressed.data()) << "the row was made anew under the press";
+  EXPECT_EQ(textOf("device-name-d3"), "ada-tablet-2");
+  EXPECT_EQ(textOf("device-details-d3"), "Seen 2 h ago");
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+  EXPECT_TRUE(waitUntil([&] { return account.calls.contains("revokeDevice(d3)"); })) << "the press was lost";
+  EXPECT_TRUE(waitUntil([&] { return !shown("device-d3"); }));
   EXPECT_TRUE(shown("device-d1"));
 }
 
