@@ -17,7 +17,7 @@
 namespace quorindal {
 namespace {
 
-AppTheme themeOf(const char* id) {
+AppTheme shownTheme(const char* id) {
   const VoBrightness brightness = QByteArray(id) == "papier" ? VoBrightness::light : VoBrightness::dark;
   return buildAppTheme(colorsForThemeId(QString::fromLatin1(id), brightness), VoDensity::desktop, true, true,
                        QStringLiteral("Geist"));
@@ -42,8 +42,8 @@ void expectNear(const QColor& seen, const QColor& expected, const char* what) {
 
 class VoProxyStyleTest : public ::testing::Test {
  protected:
-  void SetUp() override { VoThemeService::instance().setTheme(themeOf("graphite")); }
-  void TearDown() override { VoThemeService::instance().setTheme(themeOf("graphite")); }
+  void SetUp() override { VoThemeService::instance().setTheme(shownTheme("graphite")); }
+  void TearDown() override { VoThemeService::instance().setTheme(shownTheme("graphite")); }
   static const VoColors& colors() { return VoThemeService::instance().vo().colors; }
 };
 
@@ -71,7 +71,7 @@ TEST_F(VoProxyStyleTest, TooltipsAndMenusAreRaisedBoxesThatFollowTheTheme) {
   // A tooltip shown in each theme (an open one closes when the fonts change).
   for (const char* id : {"graphite", "papier"}) {
     SCOPED_TRACE(id);
-    VoThemeService::instance().setTheme(themeOf(id));
+    VoThemeService::instance().setTheme(shownTheme(id));
     QToolTip::showText(anchor.mapToGlobal(QPoint(20, 20)), QStringLiteral("Notifications %1").arg(id), &anchor);
     QTRY_VERIFY(shownToolTip() != nullptr);
     QWidget* tip = shownToolTip();
@@ -83,7 +83,7 @@ TEST_F(VoProxyStyleTest, TooltipsAndMenusAreRaisedBoxesThatFollowTheTheme) {
     QToolTip::hideText();
   }
 
-  VoThemeService::instance().setTheme(themeOf("graphite"));
+  VoThemeService::instance().setTheme(shownTheme("graphite"));
   QMenu menu;
   menu.addAction(QStringLiteral("Copy"));
   menu.addSeparator();
@@ -92,7 +92,7 @@ TEST_F(VoProxyStyleTest, TooltipsAndMenusAreRaisedBoxesThatFollowTheTheme) {
   QTRY_VERIFY(menu.isVisible());
   EXPECT_EQ(menu.font().pixelSize(), VoThemeService::instance().vo().type.body().size);
   expectRaisedBox(&menu, colors());
-  VoThemeService::instance().setTheme(themeOf("papier"));
+  VoThemeService::instance().setTheme(shownTheme("papier"));
   QApplication::processEvents();
   expectRaisedBox(&menu, colors());
 }
@@ -139,7 +139,7 @@ TEST_F(VoProxyStyleTest, AScrollBarIsAThumbOfMutedInkOverWhatIsBehindIt) {
 
   for (const char* id : {"graphite", "papier"}) {
     SCOPED_TRACE(id);
-    VoThemeService::instance().setTheme(themeOf(id));
+    VoThemeService::instance().setTheme(shownTheme(id));
     QApplication::processEvents();
     const QImage image = bar->grab().toImage();
     const QColor behind = colors().background;
