@@ -77,15 +77,7 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 // and its pinned key, and the grant stored in this device's "mcpAutoRunGrants".
 struct Rig : test::EngineFixture {
   Rig() : store(keychain), api(server.baseUrl(), store, Clock::system(), "en"), relay(api, Clock::system()) {
-    const Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
-    bench::run(api.post("/auth/register", Json{{"email", kEmail},
-                                               {"auth_key", "a2V5"},
-                                               {"kdf", kdf},
-                                               {"kdf_salt", "c2FsdA=="},
-                                               {"wrapped_vault_key", "w"},
-                                               {"recovery_wrapped_vault_key", "r"},
-                                               {"recovery_auth_key", "k"},
-                                               {"locale", "en"}}));
+    bench::run(api.post("/auth/register", test::placeholderRegistration(kEmail)));
     bench::run(api.post("/auth/verify-email", Json{{"email", kEmail}, {"code", server.codeFor(kEmail).toStdString()}}));
     const Json answer =
         bench::run(api.post("/auth/login", Json{{"email", kEmail}, {"auth_key", "a2V5"}, {"device", {{"id", "d1"}}}}));

@@ -79,15 +79,7 @@ class ApiClientSessionTest : public ::testing::Test {
 
   // An account on the server and a session for it in the store.
   void signedIn() {
-    Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
-    runTask(api.post("/auth/register", Json{{"email", "ada@example.com"},
-                                            {"auth_key", "a2V5"},
-                                            {"kdf", kdf},
-                                            {"kdf_salt", "c2FsdA=="},
-                                            {"wrapped_vault_key", "w"},
-                                            {"recovery_wrapped_vault_key", "r"},
-                                            {"recovery_auth_key", "k"},
-                                            {"locale", "en"}}));
+    runTask(api.post("/auth/register", placeholderRegistration("ada@example.com")));
     runTask(api.post("/auth/verify-email",
                      Json{{"email", "ada@example.com"}, {"code", server.codeFor("ada@example.com").toStdString()}}));
     const Json answer = runTask(

@@ -832,4 +832,15 @@ FakeAccountServer::Answer FakeAccountServer::mcpRoute(const Request& request, Ac
   return notFound;
 }
 
+Json placeholderRegistration(const std::string& email) {
+  return Json{{"email", email},
+              {"auth_key", "a2V5"},
+              {"kdf", Json{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}}},
+              {"kdf_salt", "c2FsdA=="},
+              {"wrapped_vault_key", "w"},
+              {"recovery_wrapped_vault_key", "r"},
+              {"recovery_auth_key", "k"},
+              {"locale", "en"}};
+}
+
 }  // namespace quorindal::test

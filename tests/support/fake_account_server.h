@@ -190,4 +190,8 @@ class FakeAccountServer {
 // RFC 6238 with SHA-1, 30 s steps and six digits, of a base32 secret.
 QString totpCode(const QString& base32Secret, qint64 unixSeconds);
 
+// The body of a "/auth/register" the fake takes: the address given, every secret a placeholder.
+// Tests that need an account but not its keys register with it, then verify the e-mailed code.
+Json placeholderRegistration(const std::string& email);
+
 }  // namespace quorindal::test

@@ -25,17 +25,9 @@ namespace quorindal::test {
 struct RelayDevice {
   RelayDevice(FakeAccountServer& server, Clock& clock, const QString& deviceId)
       : store(keychain), api(server.baseUrl(), store, clock, QStringLiteral("en")), tickets(api, clock) {
-    const Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
     const char* email = "relay@example.com";
     if (!server.hasAccount(email)) {
-      runTask(api.post("/auth/register", Json{{"email", email},
-                                              {"auth_key", "a2V5"},
-                                              {"kdf", kdf},
-                                              {"kdf_salt", "c2FsdA=="},
-                                              {"wrapped_vault_key", "w"},
-                                              {"recovery_wrapped_vault_key", "r"},
-                                              {"recovery_auth_key", "k"},
-                                              {"locale", "en"}}));
+      runTask(api.post("/auth/register", placeholderRegistration(email)));
       runTask(api.post("/auth/verify-email", Json{{"email", email}, {"code", server.codeFor(email).toStdString()}}));
     }
     const Json answer = runTask(api.post(

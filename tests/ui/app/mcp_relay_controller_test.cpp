@@ -34,15 +34,7 @@ constexpr const char* kEmail = "ada@example.com";
 class McpRelayControllerTest : public ::testing::Test, public EngineFixture {
  protected:
   McpRelayControllerTest() : store(keychain), api(server.baseUrl(), store, clock, "en"), relay(api, clock) {
-    Json kdf{{"algo", "argon2id"}, {"m", 19456}, {"t", 2}, {"p", 1}};
-    runTask(api.post("/auth/register", Json{{"email", kEmail},
-                                            {"auth_key", "a2V5"},
-                                            {"kdf", kdf},
-                                            {"kdf_salt", "c2FsdA=="},
-                                            {"wrapped_vault_key", "w"},
-                                            {"recovery_wrapped_vault_key", "r"},
-                                            {"recovery_auth_key", "k"},
-                                            {"locale", "en"}}));
+    runTask(api.post("/auth/register", placeholderRegistration(kEmail)));
     runTask(api.post("/auth/verify-email", Json{{"email", kEmail}, {"code", server.codeFor(kEmail).toStdString()}}));
     const Json answer =
         runTask(api.post("/auth/login", Json{{"email", kEmail}, {"auth_key", "a2V5"}, {"device", {{"id", "d1"}}}}));
