@@ -3,6 +3,7 @@
 // holds every entry.
 #include "core/connection_log_impl.h"
 #include "support/failing_writes.h"
+#include "support/file_bytes.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
@@ -17,11 +18,6 @@ namespace {
 
 using test::FailingWrites;
 using test::runTask;
-
-QByteArray readLogFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(ConnectionLogFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
   test::TempSupportDir dir;
@@ -40,18 +36,18 @@ TEST(ConnectionLogFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
                {"rename fails", FailingWrites::Step::rename}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QByteArray before = readLogFile(path);
+    const QByteArray before = test::fileBytes(path);
     log.add({.endpoint = "root@db:22", .event = "disconnected", .detail = c.name});
     {
       FailingWrites failing(dir.path(), c.step);
       EXPECT_FALSE(runTask(log.flush()));
       EXPECT_GT(failing.failures(), 0);
     }
-    EXPECT_EQ(readLogFile(path), before);
+    EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"connection_log.json"});
   }
   ASSERT_TRUE(runTask(log.flush()));
-  const QByteArray after = readLogFile(path);
+  const QByteArray after = test::fileBytes(path);
   for (const char* detail : {"first", "disk full", "flush to the disk fails", "rename fails"}) {
     EXPECT_TRUE(after.contains(detail)) << detail;
   }

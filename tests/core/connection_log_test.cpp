@@ -2,6 +2,7 @@
 #include "core/file_exception.h"
 #include "core/json.h"
 #include "support/failing_writes.h"
+#include "support/file_bytes.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
@@ -24,11 +25,6 @@ using test::ManualClock;
 using test::runTask;
 using test::waitUntil;
 
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -41,7 +37,7 @@ int modeOf(const QString& path) {
 }
 
 Json readJson(const QString& path) {
-  const QByteArray bytes = readAll(path);
+  const QByteArray bytes = test::fileBytes(path);
   return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
 }
 
@@ -49,7 +45,7 @@ class ConnectionLogTest : public ::testing::Test {
  protected:
   // Lets the flush that the timer started finish its write.
   bool fileBecomes(const std::function<bool(const QByteArray&)>& condition) {
-    return waitUntil([&] { return condition(readAll(path_)); }, 5s);
+    return waitUntil([&] { return condition(test::fileBytes(path_)); }, 5s);
   }
 
   test::TempSupportDir dir_;
@@ -70,7 +66,7 @@ TEST_F(ConnectionLogTest, WritesOwnerOnlyCompactJsonOneSecondAfterAChange) {
   clock_.advance(1ms);
   ASSERT_TRUE(waitUntil([&] { return QFile::exists(nested); }, 5s));
   EXPECT_EQ(
-      readAll(nested).toStdString(),
+      test::fileBytes(nested).toStdString(),
       R"([{"at":"2026-01-01T12:00:00.000Z","endpoint":"root@db:22","event":"connected","host_id":"h1","detail":"tmux"},)"
       R"({"at":"2026-01-01T12:00:00.250Z","endpoint":"local","event":"failed","host_id":null,"detail":""}])");
   EXPECT_EQ(modeOf(nested), 0600);
@@ -146,7 +142,7 @@ TEST_F(ConnectionLogTest, KeepsMicrosecondsAndNullsOfAnOlderFile) {
   EXPECT_EQ(log.recent()[0].at.toIso(), "2026-03-01T10:00:00.000123Z");
   EXPECT_EQ(log.recent()[0].detail, std::nullopt);
   ASSERT_TRUE(runTask(log.flush()));
-  EXPECT_EQ(readAll(path_).toStdString(),
+  EXPECT_EQ(test::fileBytes(path_).toStdString(),
             R"([{"at":"2026-03-01T10:00:00.000123Z","endpoint":"e","event":"resumed","host_id":null,"detail":null}])");
 }
 
@@ -171,7 +167,7 @@ TEST_P(ConnectionLogDamagedFileTest, LoadsAsEmptyAndLeavesTheFile) {
   EXPECT_TRUE(log.recent().isEmpty());
   EXPECT_EQ(log.revision(), 1);
   EXPECT_EQ(clock_.pendingCalls(), 0);
-  EXPECT_EQ(readAll(path_), QByteArray(GetParam().content));
+  EXPECT_EQ(test::fileBytes(path_), QByteArray(GetParam().content));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +194,7 @@ TEST_F(ConnectionLogTest, DetailsAreRedactedBeforeTheyAreKept) {
   log.add({.endpoint = "e", .event = "mcp_command", .detail = "allowed: mysql -u root -phunter2 shop"});
   EXPECT_EQ(log.recent()[0].detail, "allowed: mysql -u root -p[secret] shop");
   ASSERT_TRUE(runTask(log.flush()));
-  EXPECT_FALSE(readAll(path_).contains("hunter2"));
+  EXPECT_FALSE(test::fileBytes(path_).contains("hunter2"));
 }
 
 TEST_F(ConnectionLogTest, AnUnredactedFileIsRewrittenRedactedAboutASecondAfterStart) {
@@ -211,7 +207,7 @@ TEST_F(ConnectionLogTest, AnUnredactedFileIsRewrittenRedactedAboutASecondAfterSt
   EXPECT_EQ(clock_.pendingCalls(), 1);
   clock_.advance(1s);
   ASSERT_TRUE(fileBecomes([](const QByteArray& bytes) { return bytes.contains("-p[secret]"); }));
-  EXPECT_FALSE(readAll(path_).contains("hunter2"));
+  EXPECT_FALSE(test::fileBytes(path_).contains("hunter2"));
 }
 
 TEST_F(ConnectionLogTest, ClearRemovesTheFileAndAPendingWriteLeavesAnEmptyArray) {
@@ -252,14 +248,14 @@ TEST_F(ConnectionLogTest, AFailedWriteKeepsTheOldFileAndTheEntries) {
   ConnectionLogImpl log(path_, clock_);
   log.add({.endpoint = "e", .event = "connected", .detail = "one"});
   ASSERT_TRUE(runTask(log.flush()));
-  const QByteArray old = readAll(path_);
+  const QByteArray old = test::fileBytes(path_);
   log.add({.endpoint = "e", .event = "connected", .detail = "two"});
   {
     // The temporary's name is new each time: a full disk, not a name taken in advance, fails it.
     test::FailingWrites full(QFileInfo(path_).absolutePath(), test::FailingWrites::Step::write);
     EXPECT_FALSE(runTask(log.flush()));
   }
-  EXPECT_EQ(readAll(path_), old);
+  EXPECT_EQ(test::fileBytes(path_), old);
   EXPECT_EQ(log.recent().size(), 2);
 }
 

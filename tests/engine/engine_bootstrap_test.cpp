@@ -10,6 +10,7 @@
 #include "support/fake_keychain.h"
 #include "support/fake_network_monitor.h"
 #include "support/fake_quick_unlock_store.h"
+#include "support/file_bytes.h"
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
@@ -39,11 +40,6 @@ constexpr const char* kPassword = "correct horse battery staple";
 int modeOf(const QString& path) {
   struct stat info {};
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& bytes) {
@@ -188,11 +184,11 @@ TEST_F(EngineBootstrapTest, AnExistingVaultStartsLockedAndOpensWithItsPassword) 
 
 TEST_F(EngineBootstrapTest, DataOfAnEarlierBuildIsCopiedBeforeTheVaultLoads) {
   makeVaultIn(dir_.root() + "/data/pellacor");
-  const QByteArray earlier = readAll(dir_.root() + "/data/pellacor/vault.json");
+  const QByteArray earlier = test::fileBytes(dir_.root() + "/data/pellacor/vault.json");
 
   const std::unique_ptr<Engine> engine = bootstrap();
 
-  EXPECT_EQ(readAll(vaultFile()), earlier);
+  EXPECT_EQ(test::fileBytes(vaultFile()), earlier);
   EXPECT_EQ(engine->vault().status().value(), VaultStatus::locked);
 }
 
@@ -226,7 +222,7 @@ TEST_P(DamagedVaultTest, StartsKeepsTheFileByteForByteAndSaysWhy) {
   } catch (const VaultException& error) {
     EXPECT_EQ(error.code(), "corrupted");
   }
-  EXPECT_EQ(readAll(vaultFile()), c.content);
+  EXPECT_EQ(test::fileBytes(vaultFile()), c.content);
 
   // The bundle shows the same failure to the screens.
   const EngineServices services = EngineServices::of(std::shared_ptr<Engine>(engine.get(), [](Engine*) {}));
@@ -235,7 +231,7 @@ TEST_P(DamagedVaultTest, StartsKeepsTheFileByteForByteAndSaysWhy) {
 
   // The way forward: the file moves aside, kept whole, and a new vault can be made.
   const QString movedTo = runTask(services.setVaultFileAside());
-  EXPECT_EQ(readAll(movedTo), c.content);
+  EXPECT_EQ(test::fileBytes(movedTo), c.content);
   EXPECT_EQ(services.vaultLoadFailure->value(), std::nullopt);
   runTask(engine->vault().create(kPassword));
   EXPECT_EQ(engine->vault().status().value(), VaultStatus::unlocked);

@@ -2,6 +2,7 @@
 // answered with keystrokes as a user would.
 #include "engine/file_picker_local_files.h"
 #include "engine/stock_file_dialog.h"
+#include "support/file_bytes.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
 
@@ -26,11 +27,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The file dialog that is open now, shown and active, or null.
@@ -106,7 +102,7 @@ TEST_F(FilePickerLocalFilesTest, SavePlacesTheReceivedFileWhereTheUserTyped) {
   EXPECT_EQ(nameField(dialog)->text(), "report.txt");  // the name proposed
   answer(dialog, local("report.txt"));
   EXPECT_TRUE(runTask(std::move(saving)));
-  EXPECT_EQ(readFile(local("report.txt")), "payload");
+  EXPECT_EQ(test::fileBytes(local("report.txt")), "payload");
   EXPECT_FALSE(QFile::exists(received));
 }
 
@@ -126,7 +122,7 @@ TEST_F(FilePickerLocalFilesTest, EscapeIsNoChoice) {
   answer(dialog, local("report.txt"), Qt::Key_Escape);
   EXPECT_FALSE(runTask(std::move(saving)));
   EXPECT_FALSE(QFile::exists(local("report.txt")));
-  EXPECT_EQ(readFile(received), "payload");
+  EXPECT_EQ(test::fileBytes(received), "payload");
 }
 
 // Not the folder the program was started from: home, then wherever the user last went.

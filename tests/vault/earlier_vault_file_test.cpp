@@ -11,7 +11,7 @@
 namespace quorindal::test {
 namespace {
 
-QByteArray fileBytes(const QString& path) {
+QByteArray readableFileBytes(const QString& path) {
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
   return file.readAll();
@@ -25,16 +25,16 @@ class EarlierVaultFileTest : public LocalVaultTest {
     vault.reset();
     QFile file(dir.path() + QStringLiteral("/vault.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(fileBytes(kEarlierFile));
+    file.write(readableFileBytes(kEarlierFile));
     file.close();
     restart();
   }
-  QByteArray fileNow() { return fileBytes(dir.path() + QStringLiteral("/vault.json")); }
+  QByteArray fileNow() { return readableFileBytes(dir.path() + QStringLiteral("/vault.json")); }
 };
 
 TEST_F(EarlierVaultFileTest, IsWrittenBackByteForByteLockedOrUnlocked) {
   runTask(vault->saveDocument());
-  EXPECT_EQ(fileNow(), fileBytes(kEarlierFile));
+  EXPECT_EQ(fileNow(), readableFileBytes(kEarlierFile));
 
   runTask(vault->unlock(kPassword));
   QStringList labels;
@@ -47,7 +47,7 @@ TEST_F(EarlierVaultFileTest, IsWrittenBackByteForByteLockedOrUnlocked) {
   EXPECT_TRUE(labels[1].startsWith("unpadded")) << "a blob without its padding opens";
   EXPECT_EQ(labels[2], "web");
   runTask(vault->saveDocument());
-  EXPECT_EQ(fileNow(), fileBytes(kEarlierFile));
+  EXPECT_EQ(fileNow(), readableFileBytes(kEarlierFile));
 
   // A change adds its row at the end; every other byte stays.
   runTask(vault->upsert(host("new")));
@@ -55,7 +55,7 @@ TEST_F(EarlierVaultFileTest, IsWrittenBackByteForByteLockedOrUnlocked) {
   Json& items = now["items"];
   ASSERT_EQ(items.back()["dirty"], true);
   items.erase(items.end() - 1);
-  EXPECT_EQ(now.dump(), fileBytes(kEarlierFile).toStdString());
+  EXPECT_EQ(now.dump(), readableFileBytes(kEarlierFile).toStdString());
 }
 
 }  // namespace

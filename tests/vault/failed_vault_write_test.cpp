@@ -6,6 +6,7 @@
 #include "core/file_exception.h"
 #include "core/owner_only.h"
 #include "support/failing_writes.h"
+#include "support/file_bytes.h"
 #include "vault/vault_export_file.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@ using namespace quorindal;
 using namespace quorindal::test;
 
 namespace {
-
-QByteArray contentOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
@@ -42,7 +38,7 @@ TEST_F(LocalVaultTest, AFailedSaveOfTheVaultLosesNothing) {
   runTask(vault->upsert(first));
   for (const StepCase& c : kSteps) {
     SCOPED_TRACE(c.name);
-    const QByteArray before = contentOf(dir.filePath("vault.json"));
+    const QByteArray before = fileBytes(dir.filePath("vault.json"));
     const QStringList filesBefore = filesIn(dir.path());
     const HostItemPtr added = host(c.name);
     {
@@ -55,7 +51,7 @@ TEST_F(LocalVaultTest, AFailedSaveOfTheVaultLosesNothing) {
       }
       EXPECT_GT(failing.failures(), 0);
     }
-    EXPECT_EQ(contentOf(dir.filePath("vault.json")), before);
+    EXPECT_EQ(fileBytes(dir.filePath("vault.json")), before);
     EXPECT_EQ(filesIn(dir.path()), filesBefore);  // no vault.json.tmp
     // The rows still read from the file the failed save left in place.
     runTask(vault->lock());
@@ -88,9 +84,9 @@ TEST(VaultExportFileWrite, AFailedWriteLeavesTheOldFileWhole) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(c.reason)) << error.what();
       }
     }
-    EXPECT_EQ(contentOf(path), "first export");
+    EXPECT_EQ(fileBytes(path), "first export");
     EXPECT_EQ(filesIn(folder), QStringList{"quorindal-2026-03-05.qd"});
   }
   VaultExportFile::writeFile(path, "second export");
-  EXPECT_EQ(contentOf(path), "second export");
+  EXPECT_EQ(fileBytes(path), "second export");
 }

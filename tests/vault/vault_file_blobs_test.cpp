@@ -5,6 +5,7 @@
 #include "local_vault_fixture.h"
 
 #include "core/owner_only.h"
+#include "support/file_bytes.h"
 #include "vault/vault_item_codec.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@ using namespace quorindal;
 using namespace quorindal::test;
 
 namespace {
-
-QByteArray vaultFileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The files below `folder` this process holds open, deleted ones included.
 QStringList openFilesBelow(const QString& folder) {
@@ -75,9 +71,9 @@ TEST_F(VaultFileBlobsTest, RowsKeptInTheFileReadRightAfterTheFileIsReplaced) {
 
   restart();
   EXPECT_EQ(rowsInFile(), 4);  // as read
-  const QByteArray written = vaultFileBytes(vaultFile());
+  const QByteArray written = fileBytes(vaultFile());
   runTask(vault->saveDocument());
-  EXPECT_EQ(vaultFileBytes(vaultFile()), written);
+  EXPECT_EQ(fileBytes(vaultFile()), written);
   runTask(vault->unlock(kPassword));
   EXPECT_EQ(labels(), all);
 }
@@ -141,9 +137,9 @@ TEST_F(VaultFileBlobsTest, AFileChangedInPlaceIsRefusedNeverReadAsOtherBytes) {
     }
     EXPECT_THROW(runTask(vault->unlock(kPassword)), FileSystemException);
     EXPECT_EQ(vault->status().value(), VaultStatus::locked);
-    const QByteArray changed = vaultFileBytes(vaultFile());
+    const QByteArray changed = fileBytes(vaultFile());
     EXPECT_THROW(runTask(vault->saveDocument()), FileSystemException);
-    EXPECT_EQ(vaultFileBytes(vaultFile()), changed);
+    EXPECT_EQ(fileBytes(vaultFile()), changed);
   }
 }
 

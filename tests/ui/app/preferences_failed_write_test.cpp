@@ -3,6 +3,7 @@
 // stays, and the next write that works holds every value, the one that failed included.
 #include "app_state_fixture.h"
 #include "support/failing_writes.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +12,6 @@
 
 namespace quorindal::test {
 namespace {
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(PreferencesFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
   TempSupportDir dir;
@@ -33,7 +29,7 @@ TEST(PreferencesFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
                {"rename fails", FailingWrites::Step::rename, "vo.keyBarKeys"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const QByteArray before = readAll(path);
+    const QByteArray before = fileBytes(path);
     {
       FailingWrites failing(dir.path(), c.step);
       store.setValue(c.key, QString::fromLatin1(c.name));
@@ -43,7 +39,7 @@ TEST(PreferencesFailedWrite, KeepsTheOldFileAndWritesEverythingNextTime) {
       EXPECT_FALSE(store.finishWrites());
       EXPECT_GT(failing.failures(), 0);
     }
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
   }
   EXPECT_FALSE(store.setValue("vo.localeCode", QStringLiteral("fr"))) << "the last write failed";
