@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTextLayout>
@@ -71,28 +72,44 @@ QStringList wrapLines(const QString& text, const QFont& font, qreal width, int m
 
 }  // namespace
 
+QStringList voWrapLines(const QString& text, const VoTextStyle& style, qreal width, int maxLines) {
+  return wrapLines(text, style.font(), width, maxLines);
+}
+
+void voDrawLines(QPainter& painter, const QRectF& rect, const QStringList& lines, const VoTextStyle& style,
+                 Qt::Alignment horizontal) {
+  const qreal lineHeight = voLineHeight(style);
+  painter.save();
+  painter.setFont(style.font());
+  painter.setPen(style.color);
+  qreal y = rect.top();
+  for (const QString& line : lines) {
+    painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
+                     int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
+    y += lineHeight;
+  }
+  painter.restore();
+}
+
 qreal voDrawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const VoTextStyle& style, int maxLines,
                     Qt::Alignment horizontal) {
-  const QFont font = style.font();
-  const QStringList lines = wrapLines(text, font, rect.width(), maxLines);
-  const qreal lineHeight = voLineHeight(style);
-  if (painter) {
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(style.color);
-    qreal y = rect.top();
-    for (const QString& line : lines) {
-      painter->drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
-                        int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
-      y += lineHeight;
-    }
-    painter->restore();
-  }
-  return lineHeight * qreal(lines.size());
+  const QStringList lines = voWrapLines(text, style, rect.width(), maxLines);
+  if (painter) voDrawLines(*painter, rect, lines, style, horizontal);
+  return voLineHeight(style) * qreal(lines.size());
 }
 
 qreal voWrappedHeight(const QString& text, const VoTextStyle& style, qreal width, int maxLines) {
   return voDrawWrapped(nullptr, QRectF(0, 0, width, 0), text, style, maxLines);
+}
+
+int voFontsGeneration() {
+  static int generation = 0;
+  static bool watching = false;
+  if (!watching && qGuiApp) {
+    watching = true;
+    QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++generation; });
+  }
+  return generation;
 }
 
 void voDrawBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border,

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,6 +32,14 @@ qreal voDrawWrapped(QPainter* painter, const QRectF& rect, const QString& text, 
                     int maxLines = 0, Qt::Alignment horizontal = Qt::AlignLeft);
 // The height voDrawWrapped would use for `width`.
 qreal voWrappedHeight(const QString& text, const VoTextStyle& style, qreal width, int maxLines = 0);
+// The lines voDrawWrapped shows, and drawing them: for a widget that keeps them between its
+// layout and its paint (shaping a paragraph costs far more than drawing its lines).
+QStringList voWrapLines(const QString& text, const VoTextStyle& style, qreal width, int maxLines = 0);
+void voDrawLines(QPainter& painter, const QRectF& rect, const QStringList& lines, const VoTextStyle& style,
+                 Qt::Alignment horizontal = Qt::AlignLeft);
+// Goes up each time the fonts the application can use change (a family registered later):
+// text measured before may measure otherwise now.
+int voFontsGeneration();
 
 // A rounded box with an optional fill and a border drawn inside its edge.
 void voDrawBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& border = QColor(),

@@ -13,11 +13,15 @@ VoText::VoText(const QString& text, StyleOf style, QWidget* parent)
     : QWidget(parent), text_(text), style_(std::move(style)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleName(text);
-  voWatch(this, [this] { updateGeometry(); });
+  voWatch(this, [this] {
+    forgetWrapped();
+    updateGeometry();
+  });
 }
 
 void VoText::setText(const QString& text) {
   text_ = text;
+  forgetWrapped();
   setAccessibleName(text);
   updateGeometry();
   update();
@@ -25,12 +29,14 @@ void VoText::setText(const QString& text) {
 
 void VoText::setStyleOf(StyleOf style) {
   style_ = std::move(style);
+  forgetWrapped();
   updateGeometry();
   update();
 }
 
 void VoText::setMaxLines(int lines) {
   maxLines_ = lines;
+  forgetWrapped();
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(lines != 1);
   // A box layout keeps a fixed-height item at its one-line hint whatever its height for the
@@ -50,8 +56,25 @@ int VoText::shownLineCount() const {
   const VoTextStyle s = style();
   if (text_.isEmpty()) return 0;
   if (maxLines_ == 1) return 1;
-  return int(std::lround(voWrappedHeight(text_, s, contentsRect().width(), maxLines_) / voLineHeight(s)));
+  return int(wrappedAt(contentsRect().width(), s).size());
 }
+
+const QStringList& VoText::wrappedAt(int width, const VoTextStyle& style) const {
+  const QFont font = style.font();
+  const int generation = voFontsGeneration();
+  for (qsizetype i = 0; i < wrapped_.size(); ++i) {
+    const Wrapped& kept = wrapped_[i];
+    if (kept.width == width && kept.fontsGeneration == generation && kept.font == font) {
+      if (i > 0) wrapped_.move(i, 0);
+      return wrapped_.front().lines;
+    }
+  }
+  if (wrapped_.size() == kWrappedKept) wrapped_.removeLast();
+  wrapped_.prepend({width, font, generation, voWrapLines(text_, style, width, maxLines_)});
+  return wrapped_.front().lines;
+}
+
+void VoText::forgetWrapped() { wrapped_.clear(); }
 
 // The text sits inside the contents margins.
 QSize VoText::sizeHint() const {
@@ -72,7 +95,8 @@ int VoText::heightForWidth(int width) const {
   const int vertical = m.top() + m.bottom();
   if (maxLines_ == 1) return int(voLineHeight(s)) + vertical;
   const int inner = std::max(0, width - m.left() - m.right());
-  return std::max(int(voLineHeight(s)), int(std::ceil(voWrappedHeight(text_, s, inner, maxLines_)))) + vertical;
+  const qreal wrapped = voLineHeight(s) * qreal(wrappedAt(inner, s).size());
+  return std::max(int(voLineHeight(s)), int(std::ceil(wrapped))) + vertical;
 }
 
 void VoText::paintEvent(QPaintEvent*) {
@@ -81,7 +105,7 @@ void VoText::paintEvent(QPaintEvent*) {
   if (maxLines_ == 1) {
     voDrawLine(painter, QRectF(contentsRect()), text_, s, alignment_);
   } else {
-    voDrawWrapped(&painter, QRectF(contentsRect()), text_, s, maxLines_, alignment_);
+    voDrawLines(painter, QRectF(contentsRect()), wrappedAt(contentsRect().width(), s), s, alignment_);
   }
 }
 

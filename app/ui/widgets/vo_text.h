@@ -2,6 +2,9 @@
 
 #include "ui/theme/vo.h"
 
+#include <QFont>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -39,10 +42,24 @@ class VoText : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The wrapped lines at `width` in `style`, kept for the last few widths asked: a layout asks a
+  // text's height for the same widths many times before the paint, and each wrap shapes the text.
+  const QStringList& wrappedAt(int width, const VoTextStyle& style) const;
+  void forgetWrapped();
+
+  struct Wrapped {
+    int width = 0;
+    QFont font;
+    int fontsGeneration = 0;
+    QStringList lines;
+  };
+  static constexpr int kWrappedKept = 4;
+
   QString text_;
   StyleOf style_;
   int maxLines_ = 1;
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  mutable QList<Wrapped> wrapped_;
 };
 
 // A text that wraps inside a box layout: its height follows its width (a fixed height would keep
