@@ -11,11 +11,12 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,7 +108,9 @@ SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent
   }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 QString SingleInstance::socketPath() const { return folder_ + QStringLiteral("/instance.sock"); }
 QString SingleInstance::lockPath() const { return folder_ + QStringLiteral("/instance.lock"); }
@@ -117,11 +120,25 @@ SingleInstance::Claim SingleInstance::claim() {
     diag(QStringLiteral("single instance: the runtime folder is not ours alone: ") + folder_);
     return Claim::unavailable;
   }
-  // A lock whose process is gone (a crash) is taken over by the lock itself.
-  lock_ = std::make_unique<QLockFile>(lockPath());
-  if (lock_->tryLock(0)) return Claim::first;
-  lock_.reset();
-  return Claim::running;
+  // flock(2): the kernel lets it go however the holder ends, so a lock left by a crash is free.
+  // Nothing is written into the file: a lock file that says who holds it (QLockFile) is synced to
+  // the disk first, a wait before the first screen where the runtime folder is not in memory.
+  const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    diag(QStringLiteral("single instance: cannot open the lock file ") + lockPath());
+    return Claim::unavailable;
+  }
+  int rc = 0;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    ::close(fd);
+    return Claim::running;
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = fd;
+  return Claim::first;
 }
 
 bool SingleInstance::listen() {

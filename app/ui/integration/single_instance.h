@@ -18,7 +18,6 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 namespace quorindal {
 
@@ -70,7 +69,7 @@ class SingleInstance : public QObject {
   void read(QLocalSocket* socket);
 
   QString folder_;
-  std::unique_ptr<QLockFile> lock_;
+  int lockFd_ = -1;
   QLocalServer* server_ = nullptr;
 };
 

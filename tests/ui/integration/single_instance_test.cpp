@@ -127,6 +127,31 @@ TEST(SingleInstance, AGarbledOrSilentSenderIsCutOffAndTheNextOneHeard) {
   EXPECT_TRUE(opened.isEmpty());
 }
 
+// The lock goes with the process that held it, however it ended: what a holder left in the
+// folder (an empty file, another version's note of who held it) keeps no later launch out.
+TEST(SingleInstance, ALockLeftBehindIsTakenAndOneHeldIsNot) {
+  const struct {
+    const char* left;
+    QByteArray bytes;
+  } cases[] = {{"an empty lock file", ""}, {"another version's note", "4242\nquorindal\nhost\n"}};
+  for (const auto& c : cases) {
+    TempSupportDir dir;
+    const QString folder = dir.root() + "/runtime/quorindal";
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QFile left(folder + "/instance.lock");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(c.bytes);
+    left.close();
+    {
+      SingleInstance first(folder);
+      EXPECT_EQ(first.claim(), SingleInstance::Claim::first) << c.left;
+      EXPECT_EQ(SingleInstance(folder).claim(), SingleInstance::Claim::running) << c.left;
+    }
+    EXPECT_EQ(SingleInstance(folder).claim(), SingleInstance::Claim::first) << c.left << ", once its holder ended";
+  }
+}
+
 TEST(SingleInstance, AFolderSomeoneElseMayWriteIsMadeOwnerOnlyOrRefused) {
   TempSupportDir dir;
   const QString folder = dir.root() + "/open";
