@@ -1,6 +1,7 @@
 #include "ui/app/desktop_lifecycle.h"
 
 #include "api/account_service.h"
+#include "core/after_first_frame.h"
 #include "core/clock.h"
 #include "core/ignoring_failure.h"
 #include "core/parc_section.h"
@@ -93,6 +94,22 @@ QCoro::Task<void> DesktopLifecycle::install() {
   co_await std::move(installing);
   if (guard.gone()) co_return;
   applySettings();
+  if (holdingUntilFirstFrame()) {
+    // The tray's and the dock's menus are on no first screen: made once it is painted (the tray's
+    // icon drawn, the editor library looked for), they show a moment after the window does.
+    afterFirstFrame(this, [this] {
+      if (!installed_) return;
+      followWhatTheMenusShow();
+      runDetached(rebuildMenus());
+    });
+    co_return;
+  }
+  followWhatTheMenusShow();
+  QCoro::Task<void> rebuilding = rebuildMenus();
+  co_await std::move(rebuilding);
+}
+
+void DesktopLifecycle::followWhatTheMenusShow() {
   const auto rebuild = [this] { scheduleRebuild(); };
   subscribe<DesktopSettingsController>(
       desktopSettingsProvider, [](DesktopSettingsController& c) -> const NotifierSignals& { return c.state(); },
@@ -119,8 +136,6 @@ QCoro::Task<void> DesktopLifecycle::install() {
   // reach this notifier.
   subscribe<Notifier<const AppLocalizations*>>(
       localizationsProvider, [](Notifier<const AppLocalizations*>& n) -> const NotifierSignals& { return n; }, rebuild);
-  QCoro::Task<void> rebuilding = rebuildMenus();
-  co_await std::move(rebuilding);
 }
 
 QString DesktopLifecycle::hostsNow() {

@@ -71,6 +71,7 @@ class DesktopLifecycle : public QObject, public DesktopEvents {
  private:
   struct Subscription;
   void applySettings();
+  void followWhatTheMenusShow();
   QString hostsNow();
   QCoro::Task<void> carryOut(QString key);
   template <class T>

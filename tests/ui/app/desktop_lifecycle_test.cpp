@@ -1,3 +1,4 @@
+#include "core/after_first_frame.h"
 #include "desktop_harness.h"
 #include "ui/app/nav_controller.h"
 #include "ui/app/settings_controller.h"
@@ -34,6 +35,24 @@ TEST(DesktopLifecycle, ABurstOfChangesRebuildsTheMenusOnce120msAfterTheLast) {
   EXPECT_EQ(countKind(h.desktop.dock, DesktopMenuKind::terminal), 5);
   h.vaults.clock.advance(1s);
   EXPECT_EQ(h.lifecycle().rebuilds(), 2);
+}
+
+// At the program's start the tray's and the dock's menus wait for the first frame; closing the
+// window is handled from the install on.
+TEST(DesktopLifecycle, InstalledBeforeTheFirstFrameTheMenusComeOnceItIsPaintedAndFollowFromThen) {
+  holdUntilFirstFrame();
+  DesktopHarness h;
+  h.install();
+  EXPECT_TRUE(h.desktop.preventClose);
+  EXPECT_EQ(h.lifecycle().rebuilds(), 0);
+  EXPECT_TRUE(h.desktop.tray.isEmpty());
+  firstFrameShown();
+  EXPECT_EQ(h.lifecycle().rebuilds(), 1);
+  EXPECT_EQ(h.desktop.tray.last().kind, DesktopMenuKind::quit);
+  h.open("s1", ActivePersistence::tmux);
+  h.vaults.clock.advance(120ms);
+  EXPECT_EQ(h.lifecycle().rebuilds(), 2);
+  EXPECT_EQ(countKind(h.desktop.tray, DesktopMenuKind::terminal), 1);
 }
 
 TEST(DesktopLifecycle, LockingTheVaultEmptiesTheRecentHostsOfBothMenus) {
