@@ -145,9 +145,16 @@ bool SingleInstance::listen() {
   // A socket left by an instance that ended without closing it.
   QLocalServer::removeServer(socketPath());
   server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // Bound in the owner-only folder, then made the user's alone. Qt's way to the same end
+  // (UserAccessOption) binds it in a folder of its own made beside it and moves it: a folder
+  // made and removed before the first screen, slow where the runtime folder is on a disk.
   if (!server_->listen(socketPath())) {
     diag(QStringLiteral("single instance: cannot listen: ") + server_->errorString());
+    return false;
+  }
+  if (::chmod(QFile::encodeName(socketPath()).constData(), S_IRWXU) != 0) {
+    diag(QStringLiteral("single instance: cannot make the socket ours alone"));
+    server_->close();
     return false;
   }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);

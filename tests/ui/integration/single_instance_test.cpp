@@ -30,6 +30,7 @@ TEST(SingleInstance, ALaterLaunchHandsItsFilesToTheRunningOne) {
   ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
   ASSERT_TRUE(running.listen());
   EXPECT_EQ(modeOf(folder), 0700);
+  EXPECT_EQ(modeOf(running.socketPath()), 0700);
   QSignalSpy opened(&running, &SingleInstance::filesOpened);
 
   SingleInstance later(folder);
