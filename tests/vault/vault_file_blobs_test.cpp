@@ -181,8 +181,8 @@ TEST_F(VaultFileBlobsTest, AFileChangedInPlaceIsRefusedNeverReadAsOtherBytes) {
 }
 
 // An unlock reads the rows from the file while the key comes (derived from the password, read
-// from the keychain); a row the document changes meanwhile (a sync's merge, a removal) is
-// opened as it is when the key is there.
+// from the keychain), or first when it comes at once (the recovery key); a row the document
+// changes meanwhile (a sync's merge, a removal) is opened as it is when the key is there.
 TEST_F(VaultFileBlobsTest, ARowChangedWhileTheKeyComesOpensAsItIsThen) {
   struct Change {
     const char* name;
