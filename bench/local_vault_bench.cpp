@@ -1,6 +1,7 @@
 // Unlock and upsert on a vault of 10,000 records, over a real vault.json.
 // The cost of unlocking above key derivation is BM_UnlockWithPassword minus
-// BM_Argon2idMasterKeys, and BM_UnlockWithVaultKey measures it directly.
+// BM_Argon2idMasterKeys, and BM_UnlockWithVaultKey measures it directly. BM_UnlockFromKeychain
+// gives the key after a wait, as a keychain does, with the rows read meanwhile or not.
 
 #include "bench_support.h"
 #include "core/clock.h"
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <QCoroTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -118,6 +122,44 @@ void BM_UnlockWithVaultKey(benchmark::State& state) {
   if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
 }
 
+// A keychain read of 30 ms. Argument 1: the vault reads the key itself (the rows are read during
+// the wait); 0: the key is read first and handed over, as a quick unlock did before.
+constexpr auto kKeychainWait = std::chrono::milliseconds(30);
+
+QCoro::Task<std::optional<QByteArray>> keyAfterAWait(QByteArray key) {
+  QTimer wait;
+  wait.setSingleShot(true);
+  wait.start(kKeychainWait);
+  co_await wait;
+  co_return key;
+}
+
+QCoro::Task<KeyUnlockOutcome> keyReadFirst(LocalVault& vault, QByteArray key) {
+  std::optional<QByteArray> read = co_await keyAfterAWait(std::move(key));
+  QCoro::Task<KeyUnlockOutcome> unlocking = vault.unlockWithVaultKey(std::move(*read));
+  co_return co_await unlocking;
+}
+
+void BM_UnlockFromKeychain(benchmark::State& state) {
+  BenchVault& bench = benchVault();
+  double cpuMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::run(bench.vault->lock());
+    QByteArray key = QByteArray(bench.vaultKey.constData(), bench.vaultKey.size());
+    state.ResumeTiming();
+    const double before = bench::processCpuSeconds() * 1e3;
+    if (state.range(0) == 1) {
+      bench::run(bench.vault->unlockWithKeyFrom([key] { return keyAfterAWait(key); }));
+    } else {
+      bench::run(keyReadFirst(*bench.vault, key));
+    }
+    cpuMs += bench::processCpuSeconds() * 1e3 - before;
+  }
+  state.counters["process_cpu_ms"] = cpuMs / double(state.iterations());
+  if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
+}
+
 void BM_UpsertIntoTenThousand(benchmark::State& state) {
   BenchVault& bench = benchVault();
   bench::run(bench.vault->unlock(kPassword));
@@ -137,4 +179,5 @@ void BM_UpsertIntoTenThousand(benchmark::State& state) {
 BENCHMARK(BM_Argon2idMasterKeys)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnlockWithPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnlockWithVaultKey)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnlockFromKeychain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpsertIntoTenThousand)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -121,6 +121,9 @@ std::exception_ptr removeFiles(const QString& path) {
 ConnectionLogImpl::ConnectionLogImpl(QString file, Clock& clock, QObject* parent)
     : ConnectionLog(parent), file_(std::move(file)), clock_(clock) {
   io_.setMaxThreadCount(1);
+  // The pool names the thread it starts, as the program's other workers are named (15 characters
+  // at most); the pool is this object's own, so the name never sticks to another task.
+  io_.setObjectName(QStringLiteral("quorindal-log"));
   // The event loop stops at quit, and with it the flush timer: what changed in the last second
   // is written on the way out instead.
   if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -162,6 +162,9 @@ SavedBlobs replaceDocument(const VaultDocument& document, const QString& prefix,
 FileVaultStore::FileVaultStore(QString directory, QString fileName, QObject* parent)
     : QObject(parent), directory_(std::move(directory)), fileName_(std::move(fileName)) {
   io_.setMaxThreadCount(1);
+  // The pool names the thread it starts, as the program's other workers are named (15 characters
+  // at most); the pool is this object's own, so the name never sticks to another task.
+  io_.setObjectName(QStringLiteral("quorindal-vault"));
 }
 
 // A write under way finishes, and the newest save still waiting its turn is written now: an

@@ -304,7 +304,6 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
     keys.emplace(co_await std::move(deriving));
     key = openWrappedVaultKey(keys->wrapKey(), requireDocument().wrappedVaultKey, SealAad::vaultKey());
     keys->dispose();
-    if (read) co_await read->done;
     co_await becomeUnlocked(key, std::move(read));
     zeroBytes(key);
   } catch (...) {
@@ -317,6 +316,9 @@ QCoro::Task<void> LocalVault::unlock(QString password) {
 }
 
 QCoro::Task<void> LocalVault::becomeUnlocked(QByteArray key, std::shared_ptr<ReadRows> read) {
+  // Read in chunks then opened, the rows cost less than read one by one as each is opened.
+  if (!read) read = startReadingRows();
+  if (read) co_await read->done;
   keepVaultKey(key);
   zeroBytes(key);
   QStringList legacyIds;
@@ -512,24 +514,31 @@ bool LocalVault::keyOpensVault(const QByteArray& key) const {
 }
 
 QCoro::Task<KeyUnlockOutcome> LocalVault::unlockWithVaultKey(QByteArray key) {
+  return unlockWithVaultKey(std::move(key), nullptr);
+}
+
+QCoro::Task<KeyUnlockOutcome> LocalVault::unlockWithVaultKey(QByteArray key, std::shared_ptr<ReadRows> read) {
   requireDocument();
   if (isUnlocked()) {
     zeroBytes(key);
+    read.reset();  // not kept while the caller holds this task
     co_return KeyUnlockOutcome::unlocked;
   }
   if (key.size() != kSealKeyLength) {
     zeroBytes(key);
+    read.reset();
     if (status_.value() == VaultStatus::unlocking) setStatus(VaultStatus::locked);
     co_return KeyUnlockOutcome::noKey;
   }
   if (!keyOpensVault(key)) {
     zeroBytes(key);
+    read.reset();
     if (status_.value() == VaultStatus::unlocking) setStatus(VaultStatus::locked);
     co_return KeyUnlockOutcome::wrongKey;
   }
   setStatus(VaultStatus::unlocking);
   try {
-    co_await becomeUnlocked(key);
+    co_await becomeUnlocked(key, std::move(read));
   } catch (...) {
     zeroBytes(key);
     if (status_.value() == VaultStatus::unlocking) setStatus(VaultStatus::locked);
@@ -544,18 +553,23 @@ QCoro::Task<KeyUnlockOutcome> LocalVault::unlockWithKeyFrom(KeyReader readKey) {
   if (isUnlocked()) co_return KeyUnlockOutcome::unlocked;
   setStatus(VaultStatus::unlocking);
   std::optional<QByteArray> key;
+  // The keychain read may wait on a prompt: the rows are read meanwhile.
+  std::shared_ptr<ReadRows> read = startReadingRows();
   try {
     key = co_await readKey();
   } catch (...) {
+    read.reset();
     if (status_.value() == VaultStatus::unlocking)
       setStatus(document_ ? VaultStatus::locked : VaultStatus::uninitialized);
     throw;
   }
   if (!key) {
+    read.reset();
     if (status_.value() == VaultStatus::unlocking) setStatus(VaultStatus::locked);
     co_return KeyUnlockOutcome::noKey;
   }
-  co_return co_await unlockWithVaultKey(std::move(*key));
+  QCoro::Task<KeyUnlockOutcome> unlocking = unlockWithVaultKey(std::move(*key), std::move(read));
+  co_return co_await unlocking;
 }
 
 // --- records

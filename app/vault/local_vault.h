@@ -175,10 +175,14 @@ class LocalVault final : public VaultRepository {
   QCoro::Task<void> save();
 
   // The stored rows with their sealed bytes read from the vault file into memory, read on the
-  // pool while the key is derived: opening them then only decrypts.
+  // pool while the key is derived or read from the keychain: opening them then only decrypts.
   struct ReadRows;
   std::shared_ptr<ReadRows> startReadingRows() const;
+  // Opens the records under `key` from the rows `read` read (read now without it), and shows
+  // the vault unlocked.
   QCoro::Task<void> becomeUnlocked(QByteArray key, std::shared_ptr<ReadRows> read = nullptr);
+  // unlockWithVaultKey, opening the rows from what `read` read when they are still listed so.
+  QCoro::Task<KeyUnlockOutcome> unlockWithVaultKey(QByteArray key, std::shared_ptr<ReadRows> read);
   // Opens every stored record again; gives the ids of the old form among those that opened.
   // Rows `read` still holds as the document does are opened from what it read.
   QStringList rebuildCache(ReadRows* read = nullptr);

@@ -77,16 +77,20 @@ QCoro::Task<bool> LocalVault::unlockAutomatically() {
   requireDocument();
   if (isUnlocked()) co_return true;
   std::optional<QByteArray> key;
+  // The keychain read takes a while (a call to its service): the rows are read meanwhile.
+  std::shared_ptr<ReadRows> read = startReadingRows();
   try {
     key = co_await quickUnlock_.readWithoutPrompt();
   } catch (const std::exception&) {
+    read.reset();  // not kept while the caller holds this task
     co_return false;
   }
   if (!key || key->size() != kVaultKeyLength) {
     if (key) zeroBytes(*key);
+    read.reset();
     co_return false;
   }
-  QCoro::Task<KeyUnlockOutcome> unlocking = unlockWithVaultKey(std::move(*key));
+  QCoro::Task<KeyUnlockOutcome> unlocking = unlockWithVaultKey(std::move(*key), std::move(read));
   const KeyUnlockOutcome outcome = co_await unlocking;
   QCoro::Task<bool> settling = settleQuickUnlock(outcome);
   const bool unlocked = co_await settling;

@@ -6,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
+#include "support/thread_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,14 @@ TEST_F(ConnectionLogTest, ReloadsWhatItWrote) {
   EXPECT_EQ(second.recent(), first.recent());
   EXPECT_EQ(revisions.count(), 1);
   EXPECT_EQ(clock_.pendingCalls(), 0) << "loading alone writes nothing";
+}
+
+TEST_F(ConnectionLogTest, ReadsAndWritesOnAThreadNamedForTheLog) {
+  ConnectionLogImpl log(path_, clock_);
+  runTask(log.init());
+  log.add({.endpoint = "local", .event = "connected", .detail = ""});
+  ASSERT_TRUE(runTask(log.flush()));
+  EXPECT_EQ(test::threadsNamed("quorindal-log"), 1);
 }
 
 TEST_F(ConnectionLogTest, KeepsMicrosecondsAndNullsOfAnOlderFile) {

@@ -26,10 +26,19 @@ QCoro::Task<QuickUnlockMode> FakeQuickUnlockStore::storedMode() { co_return mode
 
 QCoro::Task<bool> FakeQuickUnlockStore::isEnabled() { co_return mode != QuickUnlockMode::off; }
 
-QCoro::Task<std::optional<QByteArray>> FakeQuickUnlockStore::read(QString) { co_return key; }
+QCoro::Task<std::optional<QByteArray>> FakeQuickUnlockStore::read(QString) {
+  if (whileReading) whileReading();
+  co_return copyOfKey();
+}
 
 QCoro::Task<std::optional<QByteArray>> FakeQuickUnlockStore::readWithoutPrompt() {
-  co_return mode == QuickUnlockMode::automatic ? key : std::nullopt;
+  if (whileReading) whileReading();
+  co_return mode == QuickUnlockMode::automatic ? copyOfKey() : std::nullopt;
+}
+
+// As a keychain gives it: bytes of their own, which the vault zeroes after use.
+std::optional<QByteArray> FakeQuickUnlockStore::copyOfKey() const {
+  return key ? std::optional(deepCopy(*key)) : std::nullopt;
 }
 
 QCoro::Task<QuickUnlockInfo> FakeQuickUnlockStore::info() {

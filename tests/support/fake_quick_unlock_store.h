@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace quorindal::test {
@@ -24,6 +25,11 @@ class FakeQuickUnlockStore : public QuickUnlockStore {
   std::optional<QByteArray> key;
   QuickUnlockMode mode = QuickUnlockMode::off;
   bool failDisable = false;
+  // Runs while a read of the key is under way, before it answers (the wait on a keychain).
+  std::function<void()> whileReading;
+
+ private:
+  std::optional<QByteArray> copyOfKey() const;
 };
 
 }  // namespace quorindal::test

@@ -2,6 +2,7 @@
 #include "core/owner_only.h"
 #include "support/run_task.h"
 #include "support/temp_support_dir.h"
+#include "support/thread_names.h"
 #include "support/vault_document_printer.h"
 
 #include <QDir>
@@ -268,4 +269,14 @@ TEST(OwnerOnly, FailingToRestrictNamesThePath) {
     EXPECT_EQ(e.path(), missing);
   }
   EXPECT_THROW(runTask(createOwnerOnly(missing)), FileSystemException);
+}
+
+TEST_F(FileVaultStoreTest, WritesALargeVaultOnAThreadNamedForIt) {
+  VaultDocument document = sampleDocument();
+  for (qsizetype i = 0; i < FileVaultStore::kRowsWrittenAside; ++i) {
+    const QString id = QStringLiteral("h%1").arg(i + 2);
+    document.items.insert(id, StoredItem::local(id, SealedBlob::fromText("AWhvc3Q=")));
+  }
+  runTask(store.save(document));
+  EXPECT_EQ(quorindal::test::threadsNamed("quorindal-vault"), 1);
 }

@@ -10,8 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 using namespace quorindal;
 using namespace quorindal::test;
@@ -33,6 +38,38 @@ QCoro::Task<Json> rowWhenDone(LocalVault& vault, QCoro::Task<void> before, QStri
   co_await std::move(before);
   co_return vault.openRowMap(id, *vault.document()->items.find(id)->blob);
 }
+
+// Keeps every thread of Qt's global pool waiting until released: work given to the pool
+// meanwhile waits its turn.
+class GlobalPoolHeld {
+ public:
+  GlobalPoolHeld() {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    for (int i = 0; i < pool.maxThreadCount(); ++i) {
+      pool.start([state = state_] {
+        state->started.release();
+        state->gate.acquire();
+      });
+    }
+    state_->started.acquire(pool.maxThreadCount());
+  }
+  ~GlobalPoolHeld() { release(); }
+  GlobalPoolHeld(const GlobalPoolHeld&) = delete;
+  GlobalPoolHeld& operator=(const GlobalPoolHeld&) = delete;
+
+  void release() {
+    if (std::exchange(released_, true)) return;
+    state_->gate.release(QThreadPool::globalInstance()->maxThreadCount());
+  }
+
+ private:
+  struct State {
+    QSemaphore started;
+    QSemaphore gate;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  bool released_ = false;
+};
 
 }  // namespace
 
@@ -143,15 +180,16 @@ TEST_F(VaultFileBlobsTest, AFileChangedInPlaceIsRefusedNeverReadAsOtherBytes) {
   }
 }
 
-// An unlock reads the rows from the file while the key is derived; a row the document changes
-// meanwhile (a sync's merge, a removal) is opened as it is when the key is there.
-TEST_F(VaultFileBlobsTest, ARowChangedWhileTheKeyIsDerivedOpensAsItIsThen) {
-  struct Case {
+// An unlock reads the rows from the file while the key comes (derived from the password, read
+// from the keychain), or first when it comes at once (the recovery key); a row the document
+// changes meanwhile (a sync's merge, a removal) is opened as it is when the key is there.
+TEST_F(VaultFileBlobsTest, ARowChangedWhileTheKeyComesOpensAsItIsThen) {
+  struct Change {
     const char* name;
     void (*change)(VaultDocument& document, const QString& id, const SealedBlob& edited);
     std::string label;  // of the record after the unlock; empty when it is gone
   };
-  const Case cases[] = {
+  const Change changes[] = {
       {"sealed again",
        [](VaultDocument& d, const QString& id, const SealedBlob& edited) { d.items.find(id)->blob = edited; },
        "web edited"},
@@ -163,24 +201,68 @@ TEST_F(VaultFileBlobsTest, ARowChangedWhileTheKeyIsDerivedOpensAsItIsThen) {
        },
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    runTask(vault->wipeDevice());
-    runTask(vault->create(kPassword));
-    const HostItemPtr web = host("web");
-    runTask(vault->putAll({host("db"), web, host("mail")}));
-    const SealedBlob edited =
-        vault->sealRowMap(web->id(), VaultItemCodec::encode(*web->copyWith({.label = "web edited"})));
-    runTask(vault->lock());
-    ASSERT_EQ(rowsInFile(), 3);
+  // What an unlock is given; `meanwhile` is called while the key is on its way.
+  struct Unlocking {
+    LocalVault& vault;
+    FakeQuickUnlockStore& keychain;
+    QString recoveryKey;
+    std::function<void()> meanwhile;
+  };
+  struct Way {
+    const char* name;
+    QuickUnlockMode mode;
+    void (*unlock)(const Unlocking& u);
+  };
+  const Way ways[] = {
+      {"password", QuickUnlockMode::off,
+       [](const Unlocking& u) {
+         QCoro::Task<void> unlocking = u.vault.unlock(kPassword);  // deriving the key
+         u.meanwhile();
+         runTask(std::move(unlocking));
+       }},
+      {"recovery key", QuickUnlockMode::off,
+       [](const Unlocking& u) {
+         // Its key comes at once: the change comes while the rows are read.
+         GlobalPoolHeld held;
+         QCoro::Task<void> unlocking = u.vault.unlockWithRecoveryKey(u.recoveryKey);
+         u.meanwhile();
+         held.release();
+         runTask(std::move(unlocking));
+       }},
+      {"keychain behind a prompt", QuickUnlockMode::authenticator,
+       [](const Unlocking& u) {
+         u.keychain.whileReading = u.meanwhile;
+         EXPECT_TRUE(runTask(u.vault.unlockWithBiometrics()));
+       }},
+      {"keychain without a prompt", QuickUnlockMode::automatic,
+       [](const Unlocking& u) {
+         u.keychain.whileReading = u.meanwhile;
+         EXPECT_TRUE(runTask(u.vault.unlockAutomatically()));
+       }},
+  };
+  for (const Way& way : ways) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+      quickUnlock.whileReading = nullptr;
+      runTask(vault->wipeDevice());
+      const QString recoveryKey = runTask(vault->create(kPassword));
+      const HostItemPtr web = host("web");
+      runTask(vault->putAll({host("db"), web, host("mail")}));
+      if (way.mode != QuickUnlockMode::off) {
+        ASSERT_TRUE(runTask(vault->setQuickUnlockMode(way.mode)));
+      }
+      const SealedBlob edited =
+          vault->sealRowMap(web->id(), VaultItemCodec::encode(*web->copyWith({.label = "web edited"})));
+      runTask(vault->lock());
+      ASSERT_EQ(rowsInFile(), way.mode == QuickUnlockMode::off ? 3 : 4);
 
-    QCoro::Task<void> unlocking = vault->unlock(kPassword);  // deriving the key
-    c.change(*vault->document(), web->id(), edited);
-    runTask(std::move(unlocking));
-    const auto opened = vault->byId<HostItem>(web->id());
-    EXPECT_EQ(opened ? opened->label().toStdString() : std::string(), c.label);
-    EXPECT_EQ(vault->all(VaultItemType::host).size(), c.label.empty() ? 2 : 3);
+      way.unlock({*vault, quickUnlock, recoveryKey, [&] { c.change(*vault->document(), web->id(), edited); }});
+      const auto opened = vault->byId<HostItem>(web->id());
+      EXPECT_EQ(opened ? opened->label().toStdString() : std::string(), c.label);
+      EXPECT_EQ(vault->all(VaultItemType::host).size(), c.label.empty() ? 2 : 3);
+    }
   }
+  quickUnlock.whileReading = nullptr;
 }
 
 TEST_F(VaultFileBlobsTest, ErasingTheDeviceLetsGoOfTheVaultFile) {

@@ -1,10 +1,9 @@
 #include "core/crypto/kdf.h"
 #include "core/crypto/bytes.h"
 #include "support/run_task.h"
+#include "support/thread_names.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <sodium.h>
@@ -30,15 +29,7 @@ QByteArray sodiumArgon2id(const QByteArray& password, const QByteArray& salt, qi
   return out;
 }
 
-int argon2WorkersRunning() {
-  int count = 0;
-  for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm("/proc/self/task/" + task + "/comm");
-    // The kernel keeps 15 characters of a thread name.
-    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "quorindal-argon") ++count;
-  }
-  return count;
-}
+int argon2WorkersRunning() { return quorindal::test::threadsNamed("quorindal-argon"); }
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "ui/theme/vo.h"
 #include "ui/theme/vo_fonts.h"
 #include "ui/theme/vo_theme_service.h"
+#include "ui/widgets/scroll_place.h"
 #include "ui/widgets/signal_mark.h"
 #include "ui/widgets/vo_button.h"
 #include "ui/widgets/vo_inspector.h"
@@ -42,6 +43,12 @@
 
 namespace quorindal {
 namespace {
+
+// Where the page is scrolled to: the window's, so that the page made for its other layout (a
+// narrow window shows its own) opens where the person was.
+const Provider<ScrollPlace::Place> settingsPlaceProvider("settingsPlaceProvider", [](ProviderRef&) {
+  return std::make_shared<ScrollPlace::Place>();
+});
 
 QString tr2(const QWidget* widget, const Text& text) { return AppLocalizations::inEffect(widget).text(text); }
 
@@ -338,6 +345,13 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QScrollArea(parent) {
     if (ProviderScope::nearest(this)) showSettings(ProviderScope::of(this).read(settingsProvider)->settings());
   });
   retranslate();
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  if (!place_ && ProviderScope::nearest(this)) {
+    place_ = new ScrollPlace(this, column_, ProviderScope::of(this).read(settingsPlaceProvider));
+  }
 }
 
 void SettingsScreen::retranslate() {

@@ -301,6 +301,44 @@ TEST_F(SettingsScreenTest, RowsStackBelow420AndTheGalleryFlowsIn3To1Columns) {
   shoot(window.get(), "settings-narrow");
 }
 
+// A person scrolled down to a section keeps it in view when the window is widened or narrowed
+// (the gallery above takes another number of columns and the text wraps anew), and when the
+// shell makes the page again for the window's other layout (a narrow window has its own).
+TEST_F(SettingsScreenTest, AResizeKeepsTheSectionScrolledToInView) {
+  mount({520, 700});
+  const auto sessionsTitle = [this] {
+    for (VoSectionTitle* title : screen->findChildren<VoSectionTitle*>()) {
+      if (title->title() == "Sessions") return title;
+    }
+    return static_cast<VoSectionTitle*>(nullptr);
+  };
+  ASSERT_NE(sessionsTitle(), nullptr);
+  const auto topInView = [&] { return sessionsTitle()->mapTo(screen->viewport(), QPoint()).y(); };
+  const auto expectInView = [&] {
+    EXPECT_GE(topInView(), 0);
+    EXPECT_LE(topInView() + sessionsTitle()->height(), screen->viewport()->height());
+    EXPECT_LT(topInView(), screen->viewport()->height() / 4) << "near the top, where it was";
+  };
+  screen->verticalScrollBar()->setValue(screen->verticalScrollBar()->value() + topInView());
+  settle();
+  ASSERT_EQ(topInView(), 0);
+
+  for (const int width : {1440, 520, 1440}) {
+    SCOPED_TRACE(width);
+    window->resize(width, 700);
+    settle();
+    expectInView();
+  }
+
+  SCOPED_TRACE("made again");
+  delete screen;
+  screen = new SettingsScreen;
+  window->layout()->addWidget(screen);
+  screen->show();
+  settle();
+  expectInView();
+}
+
 // Beside its label a control takes the width its words need (the label keeps 200): the two
 // choices of what closing a tab does were cut at the usual 240.
 TEST_F(SettingsScreenTest, AControlWithLongChoicesIsNotCutBesideItsLabel) {
