@@ -37,6 +37,34 @@ class TerminalScreen {
     line.plainLook = false;
     return line;
   }
+  // The row to append printable ASCII to, from its last cell on, in any look: what keeps its
+  // looks known (noteLook tells the look of each piece). Stamps it.
+  TerminalLine& editAppending(int index, bool plainPen) {
+    const size_t at = slot(index);
+    stamps_[at] = epoch_;
+    TerminalLine& line = lines_[at];
+    if (!plainPen) line.plainText = line.plainLook = false;
+    return line;
+  }
+  // Printable ASCII of this look appended from `column` on (the row's end) of a row from
+  // editAppending.
+  Q_ALWAYS_INLINE static void noteLook(TerminalLine& line, int column, const TerminalStyle& style, bool protectedCell) {
+    if (!line.looksKnown) return;
+    if (!line.looks.empty()) {
+      const TerminalLookRun& last = line.looks.back();
+      if (last.style == style && last.protectedCell == protectedCell) return;
+    } else if (column != 0) {
+      line.looksKnown = false;  // no look for the cells before
+      return;
+    }
+    line.looks.push_back(TerminalLookRun{quint16(column), style, protectedCell});
+  }
+  // The row's wrap state set; stamps it.
+  void setWrapped(int index) {
+    const size_t at = slot(index);
+    stamps_[at] = epoch_;
+    lines_[at].wrapped = true;
+  }
   // The row to change with cells of the default look only, wide characters written whole and
   // the halves they cut blanked: what keeps its look known as plain.
   TerminalLine& editPlainLook(int index) {
@@ -50,7 +78,9 @@ class TerminalScreen {
   Q_ALWAYS_INLINE TerminalLine& editPlain(int index) {
     const size_t at = slot(index);
     stamps_[at] = epoch_;
-    return lines_[at];
+    TerminalLine& line = lines_[at];
+    line.looksKnown = false;
+    return line;
   }
   // The row emptied to plain blanks, to be written; stamps it.
   TerminalLine& clearedRow(int index) {
@@ -72,9 +102,13 @@ class TerminalScreen {
   void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective, const TerminalCell& blank);
   // Columns from `column` on of the row become plain blanks: what `erase` does for them.
   void eraseRowEnd(int row, int column) {
-    TerminalLine& line = editPlain(row);
+    const size_t at = slot(row);
+    stamps_[at] = epoch_;
+    TerminalLine& line = lines_[at];
     line.wrapped = false;
-    if (column < line.width()) cutRow(line, column);
+    if (column >= line.width()) return;  // past the stored cells: nothing to erase, the looks stay known
+    line.looksKnown = false;
+    cutRow(line, column);
   }
   // Scrolls the rectangle `downward` rows up (negative: down) and `rightward` columns left
   // (negative: right); rows leaving the top of a full-width rectangle that starts at row 0
@@ -130,6 +164,8 @@ class TerminalScreen {
     line.wrapped = false;
     line.plainText = true;
     line.plainLook = true;
+    line.looksKnown = true;
+    line.looks.clear();
   }
   // The row's stored cells end at `column` (before its end): plain blanks from there on.
   static void cutRow(TerminalLine& line, int column);
