@@ -287,9 +287,10 @@ struct TerminalLine {
   // and no marks (false: not known); also kept by the screen for the scrollback.
   bool plainLook = false;
   // Known to hold only narrow characters below the surrogates, written from its start on (no
-  // blank between them), no marks, their looks where `looks` says (false: not known, and
-  // `looks` means nothing). The screen keeps it for rows printed text after text, as coloured
-  // output is, so the scrollback packs such a row without comparing each cell's look.
+  // blank between them), no marks, in the default look up to the first of `looks` and from
+  // each of them on in its look (false: not known, and `looks` means nothing). The screen
+  // keeps it for rows printed text after text, as coloured output is, so the scrollback packs
+  // such a row without comparing each cell's look.
   bool looksKnown = false;
   std::vector<TerminalLookRun> looks;
 

@@ -149,7 +149,7 @@ void TerminalModel::printAscii(const char* text, qsizetype length) {
     if (from == width) {
       if (line.cells.capacity() >= size_t(to)) {
         out = line.cells.growWithin(size_t(length));
-        TerminalScreen::noteLook(line, from, pen_, protectedPen_);
+        TerminalScreen::noteLook(line, from, pen_, protectedPen_, plainPen_);
       }
     } else if (to <= width && line.marks.empty()) {
       // Over cells already written (a full-screen program's redraw), when it cuts no wide
@@ -204,7 +204,7 @@ void TerminalModel::printAsciiRun(const char* text, qsizetype length) {
       // Writing on from the row's last cell (the usual case): the cells are appended.
       line.cells.reserve(size_t(columns_));
       out = line.cells.grow(size_t(take));
-      TerminalScreen::noteLook(line, from, pen_, protectedPen_);
+      TerminalScreen::noteLook(line, from, pen_, protectedPen_, plainPen_);
     } else {
       line.looksKnown = false;
       TerminalScreen::materialize(line, to);

@@ -47,14 +47,14 @@ class TerminalScreen {
     return line;
   }
   // Printable ASCII of this look appended from `column` on (the row's end) of a row from
-  // editAppending.
-  Q_ALWAYS_INLINE static void noteLook(TerminalLine& line, int column, const TerminalStyle& style, bool protectedCell) {
+  // editAppending; `plain`: the look is the default one, unprotected.
+  Q_ALWAYS_INLINE static void noteLook(TerminalLine& line, int column, const TerminalStyle& style, bool protectedCell,
+                                       bool plain) {
     if (!line.looksKnown) return;
-    if (!line.looks.empty()) {
-      const TerminalLookRun& last = line.looks.back();
-      if (last.style == style && last.protectedCell == protectedCell) return;
-    } else if (column != 0) {
-      line.looksKnown = false;  // no look for the cells before
+    if (line.looks.empty()) {
+      if (plain) return;  // the default look goes on
+    } else if (const TerminalLookRun& last = line.looks.back();
+               last.style == style && last.protectedCell == protectedCell) {
       return;
     }
     line.looks.push_back(TerminalLookRun{quint16(column), style, protectedCell});

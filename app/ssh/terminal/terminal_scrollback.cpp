@@ -49,7 +49,7 @@ size_t sizeOf(const Header& header) {
 // The code units of cells that hold narrow characters below the surrogates (and blanks): the
 // low half of each code point. The bulk of what a flood of output keeps, so eight cells at a
 // time where vector registers serve, the last eight overlapping those before.
-void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
+Q_ALWAYS_INLINE void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
 #if defined(__SSE2__)
   if (count >= 8) {
     // Interleaving the first words of two cells, then of two such pairs, then of two such
@@ -465,12 +465,19 @@ std::byte* TerminalScrollback::placeLooks(const TerminalLine& line) {
   const TerminalLookRun* const looks = line.looks.data();
   auto count = int(line.looks.size());
   while (count > 0 && looks[count - 1].column >= end) --count;
-  if (count == 1 && looks[0].style.isDefault() && !looks[0].protectedCell) count = 0;
-  const Header header{quint16(end), quint16(end), quint16(count), quint16(line.wrapped)};
-  std::byte* record = reserve(sizeOf(header));
+  // The cells before the first look have the default one: a run of their own when there are any.
+  const int leading = count > 0 && looks[0].column > 0 ? 1 : 0;
+  const Header header{quint16(end), quint16(end), quint16(leading + count), quint16(line.wrapped)};
+  std::byte* const record = reserve(sizeOf(header));
   std::memcpy(record, &header, sizeof header);
-  if (count > 0) std::memcpy(record + sizeof header, looks, size_t(count) * sizeof(Run));
-  writeNarrowUnits(cells, end, reinterpret_cast<char16_t*>(record + sizeof header + size_t(count) * sizeof(Run)));
+  std::byte* out = record + sizeof header;
+  if (leading > 0) {
+    const Run plain{0, TerminalStyle{}, false};
+    std::memcpy(out, &plain, sizeof plain);
+    out += sizeof(Run);
+  }
+  if (count > 0) std::memcpy(out, looks, size_t(count) * sizeof(Run));
+  writeNarrowUnits(cells, end, reinterpret_cast<char16_t*>(out + size_t(count) * sizeof(Run)));
   return record;
 }
 
