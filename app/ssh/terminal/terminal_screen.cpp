@@ -55,8 +55,13 @@ void TerminalScreen::fill(TerminalLine& line, int from, int to, const TerminalCe
 #endif
 }
 
-TerminalScreen::TerminalScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1), order_(size_t(rows)) {
+TerminalScreen::TerminalScreen(int columns, int rows, bool keepsLooks)
+    : columns_(columns),
+      rows_(rows),
+      lines_(size_t(rows)),
+      stamps_(size_t(rows), 1),
+      order_(size_t(rows)),
+      keepsLooks_(keepsLooks) {
   for (TerminalLine& line : lines_) line.plainText = line.plainLook = line.looksKnown = true;
   std::iota(order_.begin(), order_.end(), quint16(0));
 }

@@ -25,7 +25,9 @@ class TerminalScreen {
   // erased afterwards either way).
   using ScrolledOff = std::function<void(TerminalLine& row)>;
 
-  TerminalScreen(int columns, int rows);
+  // `keepsLooks`: rows learn their looks as text is appended (TerminalLine::looksKnown), for a
+  // scrollback to take them; a screen whose rows never go there spares that.
+  TerminalScreen(int columns, int rows, bool keepsLooks = true);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -44,6 +46,7 @@ class TerminalScreen {
     stamps_[at] = epoch_;
     TerminalLine& line = lines_[at];
     if (!plainPen) line.plainText = line.plainLook = false;
+    if (!keepsLooks_) line.looksKnown = false;
     return line;
   }
   // Printable ASCII of this look appended from `column` on (the row's end) of a row from
@@ -180,6 +183,7 @@ class TerminalScreen {
   std::vector<quint16> order_;   // the ring: where each row is stored in lines_
   int top_ = 0;                  // where row 0 is in order_
   quint64 epoch_ = 1;
+  bool keepsLooks_;
 };
 
 }  // namespace quorindal
