@@ -1,9 +1,9 @@
 // The terminal model's own cost on realistic output, beside a bare libvterm parse of the same
 // bytes in the same run: plain text (this repository's sources, as `cat` prints them), `seq`,
-// an SGR-heavy stream (16, 256 and true colours), CJK and emoji, and full-screen programs'
-// redraws (vim, less, top and tmux, recorded). Each at 80×24 and 200×50, from bytes (in the
-// batcher's 256 Ki pieces, decoded by the model as it parses) to the model's screens and its
-// 10,000-line scrollback. Also the memory a full scrollback of short lines takes.
+// an SGR-heavy stream (16, 256 and true colours), CJK and emoji, full-screen programs' redraws
+// (vim, less, top and tmux, recorded) and a coloured listing. Each at 80×24 and 200×50, from
+// bytes (in the batcher's 256 Ki pieces, decoded by the model as it parses) to the model's
+// screens and its 10,000-line scrollback. Also the memory a full scrollback of short lines takes.
 #include "ssh/terminal/terminal_model.h"
 
 #include <QDirIterator>
@@ -77,12 +77,19 @@ QByteArray recordedRedraws() {
   return repeated(text);
 }
 
+// A long listing as `ls -l --color` prints it: short lines with a coloured name in each (what
+// terminal_pane_bench's flood is made of).
+QByteArray colouredListing() {
+  return repeated("drwxr-xr-x  2 user staff  4096 Dec 14 15:26 \x1b[1;34mbuild-output-directory\x1b[0m  ok\r\n");
+}
+
 const QByteArray& stream(int which) {
-  static const QByteArray streams[] = {plainText(), seqOutput(), sgrHeavy(), cjkAndEmoji(), recordedRedraws()};
+  static const QByteArray streams[] = {plainText(),   seqOutput(),       sgrHeavy(),
+                                       cjkAndEmoji(), recordedRedraws(), colouredListing()};
   return streams[which];
 }
 
-const char* const kNames[] = {"plain", "seq", "sgr", "cjk_emoji", "redraws"};
+const char* const kNames[] = {"plain", "seq", "sgr", "cjk_emoji", "redraws", "listing"};
 
 // Bytes to screens, written in the batcher's 256 Ki pieces.
 void BM_Model(benchmark::State& state) {
@@ -165,7 +172,7 @@ void BM_LibvtermState(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* bench) {
-  for (int s = 0; s < 5; ++s) {
+  for (int s = 0; s < 6; ++s) {
     bench->Args({s, 80, 24});
     bench->Args({s, 200, 50});
   }

@@ -263,6 +263,14 @@ class TerminalCells {
   size_t capacity_ = 0;
 };
 
+// Where a look begins in a line: the cells from `column` on, up to the next such run, have
+// this style and protection. The scrollback keeps a line's looks as these.
+struct TerminalLookRun {
+  quint16 column;
+  TerminalStyle style;
+  bool protectedCell;
+};
+
 // One line of the buffer. A line may be shorter than the screen: the missing cells are plain
 // blanks.
 struct TerminalLine {
@@ -278,6 +286,13 @@ struct TerminalLine {
   // Known to hold only cells of the default look, unprotected, every wide character whole,
   // and no marks (false: not known); also kept by the screen for the scrollback.
   bool plainLook = false;
+  // Known to hold only narrow characters below the surrogates, written from its start on (no
+  // blank between them), no marks, in the default look up to the first of `looks` and from
+  // each of them on in its look (false: not known, and `looks` means nothing). The screen
+  // keeps it for rows printed text after text, as coloured output is, so the scrollback packs
+  // such a row without comparing each cell's look.
+  bool looksKnown = false;
+  std::vector<TerminalLookRun> looks;
 
   int width() const { return int(cells.size()); }
   // The character of the cell at `column` with its marks; empty for a wide character's tail.

@@ -429,7 +429,7 @@ void TerminalModel::restoreCursor() {
 
 void TerminalModel::switchScreen(bool alternate) {
   if (alternate == altScreen_) return;
-  if (alternate && !alternate_) alternate_.emplace(columns_, rows_);
+  if (alternate && !alternate_) alternate_.emplace(columns_, rows_, false);  // its rows are never kept
   altScreen_ = alternate;
   spend(rows_);
   screen().setEpoch(epoch_);

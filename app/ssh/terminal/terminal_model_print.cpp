@@ -142,17 +142,23 @@ void TerminalModel::printAscii(const char* text, qsizetype length) {
   if (!pendingWrap_ && !insertMode_ && singleShift_ < 0 && charsets_[size_t(shift_)] == Charset::ascii &&
       from + length < rightEdge()) {
     TerminalScreen& current = screen();
-    TerminalLine& line = plainPen_ ? current.editPlain(cursorRow_) : current.edit(cursorRow_);
+    TerminalLine& line = current.editAppending(cursorRow_, plainPen_);
     const int width = line.width();
     const auto to = int(from + length);
     TerminalCell* out = nullptr;
     if (from == width) {
-      if (line.cells.capacity() >= size_t(to)) out = line.cells.growWithin(size_t(length));
+      if (line.cells.capacity() >= size_t(to)) {
+        out = line.cells.growWithin(size_t(length));
+        TerminalScreen::noteLook(line, from, pen_, protectedPen_, plainPen_);
+      }
     } else if (to <= width && line.marks.empty()) {
       // Over cells already written (a full-screen program's redraw), when it cuts no wide
       // character in half.
       TerminalCell* const cells = line.cells.data();
-      if (!cells[from].isWideTail() && (to == width || !cells[to].isWideTail())) out = cells + from;
+      if (!cells[from].isWideTail() && (to == width || !cells[to].isWideTail())) {
+        out = cells + from;
+        line.looksKnown = false;
+      }
     }
     if (out) {
       penBits_.store(out, text, length);
@@ -192,13 +198,15 @@ void TerminalModel::printAsciiRun(const char* text, qsizetype length) {
     const int from = cursorColumn_;
     const int take = int(std::min<qsizetype>(end - p, edge - from));
     const int to = from + take;
-    TerminalLine& line = plainPen ? current.editPlain(cursorRow_) : current.edit(cursorRow_);
+    TerminalLine& line = current.editAppending(cursorRow_, plainPen);
     TerminalCell* out;
     if (from == line.width()) {
       // Writing on from the row's last cell (the usual case): the cells are appended.
       line.cells.reserve(size_t(columns_));
       out = line.cells.grow(size_t(take));
+      TerminalScreen::noteLook(line, from, pen_, protectedPen_, plainPen_);
     } else {
+      line.looksKnown = false;
       TerminalScreen::materialize(line, to);
       TerminalScreen::clearCutWideHalves(line, from, to, TerminalCell{});
       if (!line.marks.empty()) TerminalScreen::eraseMarks(line, from, to);
@@ -232,13 +240,19 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
   // Whole lines that fit the width (a longer one would wrap), each ended by CR LF.
   qsizetype lines = 0;
   const char* taken = p;
+  const char* run = p;
   for (;;) {
-    const char* const run = TerminalParserBase::asciiRunEnd(taken, end);
+    run = TerminalParserBase::asciiRunEnd(taken, end);
     if (run - taken > columns_ || end - run < 2 || run[0] != '\r' || run[1] != '\n') break;
     taken = run + 2;
     ++lines;
   }
-  if (lines == 0) return p;
+  if (lines == 0) {
+    // The first line goes on after its text (coloured output): the text is printed here, as
+    // the parser would print it next, instead of being read again.
+    if (run != p) printAscii(p, run - p);
+    return run;
+  }
   const TerminalCellBits pen(pen_, false);
   const char* line = p;
   if (lines < rows_) {
@@ -484,7 +498,7 @@ void TerminalModel::combine(char32_t mark) {
 
 void TerminalModel::wrapLine() {
   const int left = sideMargins_ && cursorColumn_ >= left_ && cursorColumn_ < right_ ? left_ : 0;
-  screen().editPlain(cursorRow_).wrapped = true;
+  screen().setWrapped(cursorRow_);
   lineFeed();
   cursorColumn_ = left;
 }

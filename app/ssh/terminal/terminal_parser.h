@@ -74,7 +74,8 @@ class TerminalParserHandler {
   virtual void execute(char32_t control) = 0;
   // Right after a line feed, the text from `p` on: the handler may take whole lines of
   // printable ASCII, each ended by CR LF, as if they came one by one (what a flood of output
-  // is). Returns where it stopped: `p` when it took none.
+  // is), or else the printable ASCII the text starts with, as if it came through `printAscii`.
+  // Returns where it stopped: `p` when it took none.
   virtual const char* printLines(const char* p, const char* /*end*/) { return p; }
   virtual void escapeSequence(const TerminalSequence& sequence) = 0;
   virtual void controlSequence(const TerminalSequence& sequence) = 0;

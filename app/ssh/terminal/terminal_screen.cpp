@@ -55,9 +55,14 @@ void TerminalScreen::fill(TerminalLine& line, int from, int to, const TerminalCe
 #endif
 }
 
-TerminalScreen::TerminalScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), lines_(size_t(rows)), stamps_(size_t(rows), 1), order_(size_t(rows)) {
-  for (TerminalLine& line : lines_) line.plainText = line.plainLook = true;
+TerminalScreen::TerminalScreen(int columns, int rows, bool keepsLooks)
+    : columns_(columns),
+      rows_(rows),
+      lines_(size_t(rows)),
+      stamps_(size_t(rows), 1),
+      order_(size_t(rows)),
+      keepsLooks_(keepsLooks) {
+  for (TerminalLine& line : lines_) line.plainText = line.plainLook = line.looksKnown = true;
   std::iota(order_.begin(), order_.end(), quint16(0));
 }
 
@@ -234,7 +239,8 @@ void TerminalScreen::moveCells(int destinationRow, int sourceRow, int destinatio
 
 void TerminalScreen::resize(int columns, int rows) {
   std::vector<TerminalLine> lines(static_cast<size_t>(rows));
-  for (TerminalLine& line : lines) line.plainText = line.plainLook = true;  // rows below the old ones start empty
+  // Rows below the old ones start empty.
+  for (TerminalLine& line : lines) line.plainText = line.plainLook = line.looksKnown = true;
   for (int r = 0; r < std::min(rows, rows_); ++r) {
     TerminalLine& line = lines[size_t(r)];
     line = std::move(lines_[slot(r)]);
@@ -244,6 +250,7 @@ void TerminalScreen::resize(int columns, int rows) {
       repairBorder(line, columns);
       line.wrapped = false;
       line.plainLook = false;
+      line.looksKnown = false;
     }
   }
   lines_ = std::move(lines);

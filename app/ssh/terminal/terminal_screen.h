@@ -25,7 +25,9 @@ class TerminalScreen {
   // erased afterwards either way).
   using ScrolledOff = std::function<void(TerminalLine& row)>;
 
-  TerminalScreen(int columns, int rows);
+  // `keepsLooks`: rows learn their looks as text is appended (TerminalLine::looksKnown), for a
+  // scrollback to take them; a screen whose rows never go there spares that.
+  TerminalScreen(int columns, int rows, bool keepsLooks = true);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
@@ -36,6 +38,35 @@ class TerminalScreen {
     line.plainText = false;
     line.plainLook = false;
     return line;
+  }
+  // The row to append printable ASCII to, from its last cell on, in any look: what keeps its
+  // looks known (noteLook tells the look of each piece). Stamps it.
+  TerminalLine& editAppending(int index, bool plainPen) {
+    const size_t at = slot(index);
+    stamps_[at] = epoch_;
+    TerminalLine& line = lines_[at];
+    if (!plainPen) line.plainText = line.plainLook = false;
+    if (!keepsLooks_) line.looksKnown = false;
+    return line;
+  }
+  // Printable ASCII of this look appended from `column` on (the row's end) of a row from
+  // editAppending; `plain`: the look is the default one, unprotected.
+  Q_ALWAYS_INLINE static void noteLook(TerminalLine& line, int column, const TerminalStyle& style, bool protectedCell,
+                                       bool plain) {
+    if (!line.looksKnown) return;
+    if (line.looks.empty()) {
+      if (plain) return;  // the default look goes on
+    } else if (const TerminalLookRun& last = line.looks.back();
+               last.style == style && last.protectedCell == protectedCell) {
+      return;
+    }
+    line.looks.push_back(TerminalLookRun{quint16(column), style, protectedCell});
+  }
+  // The row's wrap state set; stamps it.
+  void setWrapped(int index) {
+    const size_t at = slot(index);
+    stamps_[at] = epoch_;
+    lines_[at].wrapped = true;
   }
   // The row to change with cells of the default look only, wide characters written whole and
   // the halves they cut blanked: what keeps its look known as plain.
@@ -50,7 +81,9 @@ class TerminalScreen {
   Q_ALWAYS_INLINE TerminalLine& editPlain(int index) {
     const size_t at = slot(index);
     stamps_[at] = epoch_;
-    return lines_[at];
+    TerminalLine& line = lines_[at];
+    line.looksKnown = false;
+    return line;
   }
   // The row emptied to plain blanks, to be written; stamps it.
   TerminalLine& clearedRow(int index) {
@@ -72,9 +105,13 @@ class TerminalScreen {
   void erase(int startRow, int endRow, int startColumn, int endColumn, bool selective, const TerminalCell& blank);
   // Columns from `column` on of the row become plain blanks: what `erase` does for them.
   void eraseRowEnd(int row, int column) {
-    TerminalLine& line = editPlain(row);
+    const size_t at = slot(row);
+    stamps_[at] = epoch_;
+    TerminalLine& line = lines_[at];
     line.wrapped = false;
-    if (column < line.width()) cutRow(line, column);
+    if (column >= line.width()) return;  // past the stored cells: nothing to erase, the looks stay known
+    line.looksKnown = false;
+    cutRow(line, column);
   }
   // Scrolls the rectangle `downward` rows up (negative: down) and `rightward` columns left
   // (negative: right); rows leaving the top of a full-width rectangle that starts at row 0
@@ -130,6 +167,8 @@ class TerminalScreen {
     line.wrapped = false;
     line.plainText = true;
     line.plainLook = true;
+    line.looksKnown = true;
+    line.looks.clear();
   }
   // The row's stored cells end at `column` (before its end): plain blanks from there on.
   static void cutRow(TerminalLine& line, int column);
@@ -144,6 +183,7 @@ class TerminalScreen {
   std::vector<quint16> order_;   // the ring: where each row is stored in lines_
   int top_ = 0;                  // where row 0 is in order_
   quint64 epoch_ = 1;
+  bool keepsLooks_;
 };
 
 }  // namespace quorindal

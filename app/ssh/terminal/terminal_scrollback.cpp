@@ -34,11 +34,8 @@ struct Header {
   quint16 wrapped;
 };
 
-struct Run {
-  quint16 column;
-  TerminalStyle style;
-  bool protectedCell;
-};
+// A row's looks as the screen knows them are written as they are.
+using Run = TerminalLookRun;
 
 const Header& headerOf(const std::byte* record) { return *reinterpret_cast<const Header*>(record); }
 const Run* runsOf(const std::byte* record) { return reinterpret_cast<const Run*>(record + sizeof(Header)); }
@@ -52,7 +49,7 @@ size_t sizeOf(const Header& header) {
 // The code units of cells that hold narrow characters below the surrogates (and blanks): the
 // low half of each code point. The bulk of what a flood of output keeps, so eight cells at a
 // time where vector registers serve, the last eight overlapping those before.
-void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
+Q_ALWAYS_INLINE void writeNarrowUnits(const TerminalCell* cells, int count, char16_t* out) {
 #if defined(__SSE2__)
   if (count >= 8) {
     // Interleaving the first words of two cells, then of two such pairs, then of two such
@@ -442,6 +439,7 @@ const std::byte* TerminalScrollback::place(const TerminalLine& line) {
     if (end == 0 && !line.wrapped) return nullptr;
     return line.plainText ? placeNarrow(cells, end, line.wrapped) : placeWide(cells, end, line.wrapped);
   }
+  if (line.looksKnown && line.marks.empty() && !line.looks.empty()) return placeLooks(line);
   if (!packer_->pack(line)) return nullptr;
   std::byte* record = reserve(packer_->size());
   packer_->write(record);
@@ -454,6 +452,32 @@ std::byte* TerminalScrollback::placeNarrow(const TerminalCell* cells, int count,
   std::byte* record = reserve(sizeOf(header));
   std::memcpy(record, &header, sizeof header);
   writeNarrowUnits(cells, count, reinterpret_cast<char16_t*>(record + sizeof header));
+  return record;
+}
+
+// Narrow characters below the surrogates in the looks the screen kept for the row (coloured
+// output): a unit per cell, and the looks as they are.
+std::byte* TerminalScrollback::placeLooks(const TerminalLine& line) {
+  const TerminalCell* const cells = line.cells.data();
+  int end = line.width();
+  while (end > 0 && cells[end - 1].isPlainBlank()) --end;
+  if (end == 0 && !line.wrapped) return nullptr;
+  const TerminalLookRun* const looks = line.looks.data();
+  auto count = int(line.looks.size());
+  while (count > 0 && looks[count - 1].column >= end) --count;
+  // The cells before the first look have the default one: a run of their own when there are any.
+  const int leading = count > 0 && looks[0].column > 0 ? 1 : 0;
+  const Header header{quint16(end), quint16(end), quint16(leading + count), quint16(line.wrapped)};
+  std::byte* const record = reserve(sizeOf(header));
+  std::memcpy(record, &header, sizeof header);
+  std::byte* out = record + sizeof header;
+  if (leading > 0) {
+    const Run plain{0, TerminalStyle{}, false};
+    std::memcpy(out, &plain, sizeof plain);
+    out += sizeof(Run);
+  }
+  if (count > 0) std::memcpy(out, looks, size_t(count) * sizeof(Run));
+  writeNarrowUnits(cells, end, reinterpret_cast<char16_t*>(out + size_t(count) * sizeof(Run)));
   return record;
 }
 

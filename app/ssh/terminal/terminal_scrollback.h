@@ -121,6 +121,7 @@ class TerminalScrollback {
   bool makeRoom();
   const std::byte* place(const TerminalLine& line);
   std::byte* placeNarrow(const TerminalCell* cells, int count, bool wrapped);
+  std::byte* placeLooks(const TerminalLine& line);
   std::byte* placeWide(const TerminalCell* cells, int count, bool wrapped);
   std::byte* placeText(const char* text, int length, const char* end);
   Block* addBlock(size_t size);

@@ -10,27 +10,39 @@
 namespace quorindal {
 namespace {
 
-// Every cell of every row as text: character, width, colours and attributes.
+// The cells of a row as text (character, width, colours and attributes), up to its last cell
+// that is not a plain blank, and its marks.
+QString cellsOf(const TerminalLine& row) {
+  QString text = row.wrapped ? QStringLiteral("w:") : QStringLiteral(":");
+  int end = row.width();
+  while (end > 0 && row.cells[size_t(end - 1)].isPlainBlank()) --end;
+  for (int c = 0; c < end; ++c) {
+    const TerminalCell& cell = row.cells[size_t(c)];
+    const TerminalStyle& s = cell.style;
+    text += QStringLiteral(" %1/%2/%3.%4/%5.%6/%7%8%9%10%11")
+                .arg(cell.codepoint)
+                .arg(cell.width)
+                .arg(int(s.foreground.kind))
+                .arg(s.foreground.red)
+                .arg(int(s.background.kind))
+                .arg(s.background.red)
+                .arg(s.reverse)
+                .arg(s.underline)
+                .arg(s.strike)
+                .arg(s.bold)
+                .arg(cell.protectedCell);
+  }
+  for (const auto& [column, marks] : row.marks) {
+    if (column < end) text += QStringLiteral(" +%1:%2").arg(column).arg(QString::fromStdU32String(marks));
+  }
+  return text;
+}
+
+// Every row's cells, and the cursor.
 QString cellsOf(const TerminalModel& model) {
   QString text;
   for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
-    const TerminalLine row = model.line(line);
-    text += QStringLiteral("%1%2:").arg(line).arg(row.wrapped ? "w" : "");
-    for (const TerminalCell& cell : row.cells) {
-      const TerminalStyle& s = cell.style;
-      text += QStringLiteral(" %1/%2/%3.%4/%5.%6/%7%8%9%10")
-                  .arg(cell.codepoint)
-                  .arg(cell.width)
-                  .arg(int(s.foreground.kind))
-                  .arg(s.foreground.red)
-                  .arg(int(s.background.kind))
-                  .arg(s.background.red)
-                  .arg(s.reverse)
-                  .arg(s.underline)
-                  .arg(s.strike)
-                  .arg(cell.protectedCell);
-    }
-    text += u'\n';
+    text += QString::number(line) + cellsOf(model.line(line)) + u'\n';
   }
   return text + QStringLiteral("cursor %1,%2").arg(model.cursorPosition().x()).arg(model.cursorPosition().y());
 }
@@ -201,6 +213,52 @@ TEST(TerminalModelCells, AWriteBoundedByWorkStopsAfterTheSequenceThatPassedIt) {
     }
     EXPECT_GE(writes, 4) << "the bound ends writes early";
     EXPECT_EQ(cellsOf(bounded), cellsOf(whole));
+  }
+}
+
+// A row printed piece after piece in changing looks keeps them as it goes to the scrollback,
+// whatever was done to it on the screen afterwards: written over, erased in part, cut by a
+// narrower screen, wrapped, given marks or wide characters.
+TEST(TerminalModelCells, RowsLeaveForTheScrollbackWithTheLooksTheyShowed) {
+  struct Case {
+    const char* name;
+    QByteArray output;
+  };
+  const Case cases[] = {
+      {"looks changing between pieces", "ab\x1b[31mcd\x1b[1mef\x1b[0mgh\x1b[44m  \x1b[0m\r\nplain"},
+      {"the same look set again", "ab\x1b[31mcd\x1b[31mef\x1b[39mgh\x1b[39mij"},
+      {"a look from the first column", "\x1b[32mgreen\x1b[0m then plain"},
+      {"written over after a carriage return", "\x1b[31mredred\x1b[0m tail\rXY\x1b[33mZ"},
+      {"written over after a cursor move back", "\x1b[31mabcdef\x1b[0m\x1b[4Dxy\x1b[2Cz"},
+      {"erased to the end inside it", "\x1b[31mabc\x1b[0mdef\x1b[3D\x1b[K\x1b[34mgh"},
+      {"erased to the end past it", "\x1b[31mabc\x1b[K\x1b[0mdef\x1b[K"},
+      {"erased at its start", "\x1b[31mabcdef\r\x1b[0m\x1b[1K\x1b[2Cx"},
+      {"characters erased and deleted", "\x1b[31mabcdef\x1b[0mgh\x1b[6D\x1b[2X\x1b[P"},
+      {"characters inserted", "\x1b[31mabcdef\x1b[0m\r\x1b[2@xy\x1b[4hZ\x1b[4l"},
+      {"text after a tab", "\x1b[31mab\tcd\x1b[0m"},
+      {"text after a jump past its end", "\x1b[31mab\x1b[1;6Hcd\x1b[0m"},
+      {"a line wrapped in colour", "\x1b[35m" + QByteArray("0123456789").repeated(5) + "\x1b[0m"},
+      {"a mark after coloured text", "\x1b[31mabc\xcc\x81\x1b[0mdef"},
+      {"a wide character after coloured text",
+       "\x1b[31mab\x1b[0m\xe6\x97\xa5"
+       "cd"},
+      {"protected pieces", "ab\x1b[1\"qcd\x1b[0\"qef"},
+      {"a row reached again", "\x1b[31mabc\x1b[0m\r\ndef\x1b[1;4H\x1b[32mghi\x1b[1;1H\x1b[33mX"},
+      {"a narrower screen", "\x1b[31mabcdefghijklmnopqrstuvwxyz\x1b[0m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalModel model(terminalWordSeparators(), 30, 6);
+    model.write(c.output);
+    if (QByteArrayView(c.name) == "a narrower screen") model.resize(12, 6);
+    QStringList shown;
+    const qint64 top = model.screenTop();
+    for (int r = 0; r < model.rows(); ++r) shown.append(cellsOf(model.line(top + r)));
+    model.write(QByteArray("\x1b[0m\x1b[99;1H") + QByteArray("\n").repeated(model.rows()));
+    ASSERT_EQ(model.screenTop(), top + model.rows());
+    QStringList kept;
+    for (int r = 0; r < model.rows(); ++r) kept.append(cellsOf(model.line(top + r)));
+    EXPECT_EQ(kept, shown);
   }
 }
 
