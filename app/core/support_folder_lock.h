@@ -10,6 +10,11 @@
 
 namespace quorindal {
 
+// Opens `path` (made owner-only when missing, never through a link) and takes an exclusive
+// flock(2) on it without waiting. The open descriptor, or -1 with errno set: EWOULDBLOCK when
+// another holder has the lock.
+int takeExclusiveFileLock(const QString& path);
+
 class SupportFolderLock {
  public:
   explicit SupportFolderLock(QString folder);

@@ -1,6 +1,7 @@
 #include "ui/integration/single_instance.h"
 
 #include "core/diagnostics.h"
+#include "core/support_folder_lock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +16,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,18 +122,11 @@ SingleInstance::Claim SingleInstance::claim() {
   // flock(2): the kernel lets it go however the holder ends, so a lock left by a crash is free.
   // Nothing is written into the file: a lock file that says who holds it (QLockFile) is synced to
   // the disk first, a wait before the first screen where the runtime folder is not in memory.
-  const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = takeExclusiveFileLock(lockPath());
   if (fd < 0) {
-    diag(QStringLiteral("single instance: cannot open the lock file ") + lockPath());
+    if (errno == EWOULDBLOCK) return Claim::running;
+    diag(QStringLiteral("single instance: cannot take the lock file ") + lockPath());
     return Claim::unavailable;
-  }
-  int rc = 0;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(fd);
-    return Claim::running;
   }
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = fd;
