@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,8 +75,7 @@ class Xvfb {
 class Home {
  public:
   Home() {
-    for (const char* sub : {"home", "data/quorindal", "config", "runtime"}) QDir().mkpath(dir_.filePath(sub));
-    ::chmod(QFile::encodeName(dir_.filePath("runtime")).constData(), 0700);
+    for (const char* sub : {"home", "data/quorindal", "config"}) QDir().mkpath(dir_.filePath(sub));
     ::chmod(QFile::encodeName(dir_.filePath("data/quorindal")).constData(), 0700);
     test::FakeQuickUnlockStore quickUnlock;
     FileVaultStore store(dir_.filePath("data/quorindal"), QStringLiteral("vault.json"));
@@ -91,13 +91,23 @@ class Home {
     e.insert("HOME", dir_.filePath("home"));
     e.insert("XDG_DATA_HOME", dir_.filePath("data"));
     e.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
-    e.insert("XDG_RUNTIME_DIR", dir_.filePath("runtime"));
+    e.insert("XDG_RUNTIME_DIR", runtime_.path());
     e.insert("QUORINDAL_TRACE_START", "1");
     return e;
   }
 
  private:
+  static QString runtimeTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString parent = QFileInfo(memory).isWritable() ? memory : QDir::tempPath();
+    return parent + QStringLiteral("/quorindal-bench-runtime-XXXXXX");
+  }
+
   QTemporaryDir dir_;
+  // A desktop's runtime folder (/run/user/<uid>) is in memory, so the single-instance lock and
+  // socket are made there without a disk's wait: this one is too where the machine has /dev/shm.
+  // QTemporaryDir makes it owner-only, as the program requires.
+  QTemporaryDir runtime_{runtimeTemplate()};
 };
 
 Xvfb& xvfb() {
