@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -104,9 +105,10 @@ qreal voWrappedHeight(const QString& text, const VoTextStyle& style, qreal width
 
 int voFontsGeneration() {
   static int generation = 0;
-  static bool watching = false;
-  if (!watching && qGuiApp) {
-    watching = true;
+  // The application watched: one made after another was gone (tests make several) is watched too.
+  static QPointer<QGuiApplication> watched;
+  if (qGuiApp && watched != qGuiApp) {
+    watched = qGuiApp;
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { ++generation; });
   }
   return generation;
