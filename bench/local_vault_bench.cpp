@@ -101,25 +101,32 @@ void BM_UnlockWithPassword(benchmark::State& state) {
   if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
 }
 
+// Times `unlockOnce` (handed a copy of the vault key) after each lock, with this process's
+// processor time beside it.
+template <class Unlock>
+void timeUnlocks(benchmark::State& state, BenchVault& bench, Unlock unlockOnce) {
+  double cpuMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::run(bench.vault->lock());
+    QByteArray key(bench.vaultKey.constData(), bench.vaultKey.size());
+    state.ResumeTiming();
+    const double before = bench::processCpuSeconds() * 1e3;
+    unlockOnce(std::move(key));
+    cpuMs += bench::processCpuSeconds() * 1e3 - before;
+  }
+  state.counters["process_cpu_ms"] = cpuMs / double(state.iterations());
+  if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
+}
+
 // The argument caps the worker threads that open records (0: as many as cores).
 void BM_UnlockWithVaultKey(benchmark::State& state) {
   BenchVault& bench = benchVault();
   QThreadPool& pool = *QThreadPool::globalInstance();
   const int cores = QThread::idealThreadCount();
   pool.setMaxThreadCount(state.range(0) > 0 ? int(state.range(0)) : cores);
-  double cpuMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench::run(bench.vault->lock());
-    QByteArray key = QByteArray(bench.vaultKey.constData(), bench.vaultKey.size());
-    state.ResumeTiming();
-    const double before = bench::processCpuSeconds() * 1e3;
-    bench::run(bench.vault->unlockWithVaultKey(std::move(key)));
-    cpuMs += bench::processCpuSeconds() * 1e3 - before;
-  }
-  state.counters["process_cpu_ms"] = cpuMs / double(state.iterations());
+  timeUnlocks(state, bench, [&](QByteArray key) { bench::run(bench.vault->unlockWithVaultKey(std::move(key))); });
   pool.setMaxThreadCount(cores);
-  if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
 }
 
 // A keychain read of 30 ms. Argument 1: the vault reads the key itself (the rows are read during
@@ -142,22 +149,13 @@ QCoro::Task<KeyUnlockOutcome> keyReadFirst(LocalVault& vault, QByteArray key) {
 
 void BM_UnlockFromKeychain(benchmark::State& state) {
   BenchVault& bench = benchVault();
-  double cpuMs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench::run(bench.vault->lock());
-    QByteArray key = QByteArray(bench.vaultKey.constData(), bench.vaultKey.size());
-    state.ResumeTiming();
-    const double before = bench::processCpuSeconds() * 1e3;
+  timeUnlocks(state, bench, [&](QByteArray key) {
     if (state.range(0) == 1) {
       bench::run(bench.vault->unlockWithKeyFrom([key] { return keyAfterAWait(key); }));
     } else {
-      bench::run(keyReadFirst(*bench.vault, key));
+      bench::run(keyReadFirst(*bench.vault, std::move(key)));
     }
-    cpuMs += bench::processCpuSeconds() * 1e3 - before;
-  }
-  state.counters["process_cpu_ms"] = cpuMs / double(state.iterations());
-  if (bench.vault->all().size() != kRecords) state.SkipWithError("records missing after unlock");
+  });
 }
 
 void BM_UpsertIntoTenThousand(benchmark::State& state) {

@@ -349,36 +349,23 @@ void BM_CatFloodUntilPainted(benchmark::State& state) {
   state.counters["of_bare_pty"] = median(ratios);
   state.counters["of_bare_pty_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["of_bare_pty_max"] = *std::max_element(ratios.begin(), ratios.end());
+  // `name`_painted and `name`_bare: the median of `value` over each side's runs.
+  const auto bothSides = [&](const std::string& name, const auto& value) {
+    state.counters[name + "_painted"] = medianOf(painted, value);
+    state.counters[name + "_bare"] = medianOf(bare, value);
+  };
   // Shares of `cat`'s life, painted and bare.
-  state.counters["cat_on_cpu_painted"] = medianOf(painted, [](const CatRun& run) { return run.onCpu(); });
-  state.counters["cat_on_cpu_bare"] = medianOf(bare, [](const CatRun& run) { return run.onCpu(); });
-  state.counters["cat_waiting_painted"] = medianOf(painted, [](const CatRun& run) { return run.waiting(); });
-  state.counters["cat_waiting_bare"] = medianOf(bare, [](const CatRun& run) { return run.waiting(); });
-  state.counters["cat_blocked_painted"] = medianOf(painted, [](const CatRun& run) { return run.blocked(); });
-  state.counters["cat_blocked_bare"] = medianOf(bare, [](const CatRun& run) { return run.blocked(); });
+  bothSides("cat_on_cpu", [](const CatRun& run) { return run.onCpu(); });
+  bothSides("cat_waiting", [](const CatRun& run) { return run.waiting(); });
+  bothSides("cat_blocked", [](const CatRun& run) { return run.blocked(); });
   // Per MiB: `cat`'s own processor time and blocks, and this process's.
   const auto perMib = [mib](double value) { return value * 1000 / mib; };
-  state.counters["cat_cpu_ms_per_MiB_painted"] =
-      medianOf(painted, [&](const CatRun& run) { return perMib(run.cat.runSeconds); });
-  state.counters["cat_cpu_ms_per_MiB_bare"] =
-      medianOf(bare, [&](const CatRun& run) { return perMib(run.cat.runSeconds); });
-  state.counters["cat_blocks_per_MiB_painted"] =
-      medianOf(painted, [&](const CatRun& run) { return double(run.cat.blocks) / mib; });
-  state.counters["cat_blocks_per_MiB_bare"] =
-      medianOf(bare, [&](const CatRun& run) { return double(run.cat.blocks) / mib; });
+  bothSides("cat_cpu_ms_per_MiB", [&](const CatRun& run) { return perMib(run.cat.runSeconds); });
+  bothSides("cat_blocks_per_MiB", [&](const CatRun& run) { return double(run.cat.blocks) / mib; });
   // The reader's: its share of `cat`'s life waiting for a processor, and how often it slept.
-  state.counters["reader_waiting_painted"] =
-      medianOf(painted, [](const CatRun& run) { return run.reader.waitSeconds / run.catSeconds; });
-  state.counters["reader_waiting_bare"] =
-      medianOf(bare, [](const CatRun& run) { return run.reader.waitSeconds / run.catSeconds; });
-  state.counters["reader_wakeups_per_MiB_painted"] =
-      medianOf(painted, [&](const CatRun& run) { return double(run.reader.blocks) / mib; });
-  state.counters["reader_wakeups_per_MiB_bare"] =
-      medianOf(bare, [&](const CatRun& run) { return double(run.reader.blocks) / mib; });
-  state.counters["ours_cpu_ms_per_MiB_painted"] =
-      medianOf(painted, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
-  state.counters["ours_cpu_ms_per_MiB_bare"] =
-      medianOf(bare, [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
+  bothSides("reader_waiting", [](const CatRun& run) { return run.reader.waitSeconds / run.catSeconds; });
+  bothSides("reader_wakeups_per_MiB", [&](const CatRun& run) { return double(run.reader.blocks) / mib; });
+  bothSides("ours_cpu_ms_per_MiB", [&](const CatRun& run) { return perMib(run.oursCpuSeconds); });
   // The painted run's threads: processor time and wake-ups per MiB.
   state.counters["reader_cpu_ms_per_MiB_painted"] =
       medianOf(painted, [&](const CatRun& run) { return perMib(run.reader.runSeconds); });
