@@ -14,8 +14,6 @@
 
 #include <mutex>
 
-#include <pthread.h>
-
 namespace quorindal {
 namespace {
 
@@ -111,6 +109,9 @@ std::unique_ptr<QThreadPool> makePool() {
   auto pool = std::make_unique<QThreadPool>();
   // One worker: writes run in the order they were asked for.
   pool->setMaxThreadCount(1);
+  // The pool names the thread it starts, as the program's other workers are named; the pool is
+  // the store's own, so the name never sticks to another task.
+  pool->setObjectName(QStringLiteral("quorindal-prefs"));
   return pool;
 }
 
@@ -226,11 +227,7 @@ bool SettingsPreferenceStore::changed() {
     lastFailed = state.outbox->failed;
   }
   if (!state.io) state.io = makePool();
-  state.io->start([outbox = state.outbox] {
-    // Named as the program's other workers; the pool may have started a new thread for this run.
-    pthread_setname_np(pthread_self(), "quorindal-prefs");
-    outbox->writeLatest();
-  });
+  state.io->start([outbox = state.outbox] { outbox->writeLatest(); });
   return !lastFailed;
 }
 
