@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace quorindal {
 
@@ -191,6 +192,17 @@ class TerminalModel : public QObject {
     return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);
   }
   const char* printWholeLines(const char* p, const char* end);
+  // A line read ahead by printColouredLines: where it starts, the pen and the last character
+  // printed before it, its text's length and looks (as TerminalLine::looks).
+  struct StagedLine {
+    const char* start = nullptr;
+    TerminalStyle pen;
+    char32_t lastPrinted = 0;
+    int length = 0;
+    std::vector<TerminalLookRun> looks;
+  };
+  const char* printColouredLines(const char* p, const char* end);
+  const char* stageLine(const char* p, const char* end, StagedLine& line, char16_t* units, TerminalSequence& sgr);
   // UTF-8 text appended to the cursor's row while it fits; see TerminalParserHandler.
   const char* printText(const char* p, const char* end);
   const char* appendText(const char* p, const char* end);
@@ -305,6 +317,14 @@ class TerminalModel : public QObject {
   SavedCursor savedPrimary_;
   SavedCursor savedAlternate_;
   char32_t lastPrinted_ = 0;  // for REP; 0 before any character
+  // printColouredLines' lines read ahead, a screenful, each with its text's code units.
+  std::vector<StagedLine> staged_;
+  std::vector<char16_t> stagedUnits_;
+  // Where it last found fewer lines than a screenful before one it cannot take (or the end):
+  // from a later line before that one it would find fewer still.
+  const char* unstagedFrom_ = nullptr;
+  const char* unstagedTo_ = nullptr;
+  const char* unstagedEnd_ = nullptr;
 
   // Modes.
   bool autowrap_ = true;
