@@ -5,6 +5,7 @@
 #include "ssh/terminal/terminal_utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -56,19 +57,28 @@ inline FastCharacter readFastCharacter(const char* p) {
 // Room the widening of printable ASCII may write past a line's code units: whole pieces of 16.
 constexpr int kWidenOverrun = 16;
 
-// The code units of `length` printable ASCII characters from `text`: sixteen at a time while
-// the input goes on for as many bytes (writing up to kWidenOverrun units past the line).
-inline void widenAscii(const char* text, int length, const char* end, char16_t* out) {
-  int i = 0;
+// The end of the run of printable ASCII (0x20-0x7E) from `p` on (what asciiRunEnd finds), its
+// code units written to `out` as it is read, sixteen at a time while the input goes on for as
+// many bytes: up to kWidenOverrun units past the run, never past `room` + kWidenOverrun. A run
+// longer than `room` is read no further than `room` + 1 characters.
+inline const char* widenAsciiRun(const char* p, const char* const end, char16_t* const out, int room) {
+  const char* const start = p;
 #if defined(__SSE2__)
+  const __m128i belowSpace = _mm_set1_epi8(0x1F);
+  const __m128i delete_ = _mm_set1_epi8(0x7F);
   const __m128i zero = _mm_setzero_si128();
-  for (; i < length && end - (text + i) >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  for (; end - p >= 16 && p - start <= room; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start) + 8), _mm_unpackhi_epi8(bytes, zero));
+    // Signed compares: bytes from 0x80 on are negative and fail the first one.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, belowSpace), _mm_cmplt_epi8(bytes, delete_));
+    const auto mask = unsigned(_mm_movemask_epi8(printable));
+    if (mask != 0xFFFF) return p + std::countr_one(mask);
   }
 #endif
-  for (; i < length; ++i) out[i] = char16_t(static_cast<unsigned char>(text[i]));
+  for (; p < end && *p >= 0x20 && *p < 0x7F && p - start <= room; ++p) out[p - start] = char16_t(*p);
+  return p;
 }
 
 // A plain SGR sequence from `p` on (the byte after ESC [): digits and ';' up to its 'm',
@@ -411,7 +421,7 @@ const char* TerminalModel::stageLine(const char* p, const char* const end, Stage
   line.looks.clear();
   int column = 0;
   for (;;) {
-    const char* const run = TerminalParserBase::asciiRunEnd(p, end);
+    const char* const run = widenAsciiRun(p, end, units + column, columns_ - column);
     if (run != p) {
       const auto length = int(run - p);
       if (length > columns_ - column) return nullptr;  // it would wrap
@@ -419,7 +429,6 @@ const char* TerminalModel::stageLine(const char* p, const char* const end, Stage
       if (line.looks.empty() ? !plainPen_ : !(line.looks.back().style == pen_)) {
         line.looks.push_back(TerminalLookRun{quint16(column), pen_, false});
       }
-      widenAscii(p, length, end, units + column);
       column += length;
       lastPrinted_ = char32_t(static_cast<unsigned char>(run[-1]));
       p = run;
@@ -433,7 +442,14 @@ const char* TerminalModel::stageLine(const char* p, const char* const end, Stage
     if (p[0] != 0x1B || p[1] != '[') return nullptr;
     p = readGraphicRendition(p + 2, end, sgr);
     if (!p) return nullptr;
-    selectGraphicRendition(sgr);
+    if (sgr.size == 0 || (sgr.size == 1 && sgr.values[0] <= 0)) {
+      // The reset that ends most coloured pieces, at once: the pen's cell bits are made again
+      // when printColouredLines sets the pen back.
+      pen_ = {};
+      plainPen_ = true;  // the pen is not protected here
+    } else {
+      selectGraphicRendition(sgr);
+    }
   }
 }
 
