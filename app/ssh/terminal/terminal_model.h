@@ -320,11 +320,12 @@ class TerminalModel : public QObject {
   // printColouredLines' lines read ahead, a screenful, each with its text's code units.
   std::vector<StagedLine> staged_;
   std::vector<char16_t> stagedUnits_;
-  // Where it last found fewer lines than a screenful before one it cannot take (or the end):
-  // from a later line before that one it would find fewer still.
-  const char* unstagedFrom_ = nullptr;
-  const char* unstagedTo_ = nullptr;
-  const char* unstagedEnd_ = nullptr;
+  // Where, in the current write's input, it last found fewer lines than a screenful before one
+  // it cannot take (or the end): from a later line before that one it would find fewer still.
+  // Addresses only, compared, never read; 0 when the write gave none.
+  quintptr unstagedFrom_ = 0;
+  quintptr unstagedTo_ = 0;
+  quintptr unstagedEnd_ = 0;
 
   // Modes.
   bool autowrap_ = true;

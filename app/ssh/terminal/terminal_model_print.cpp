@@ -115,6 +115,7 @@ inline const char* readGraphicRendition(const char* p, const char* const end, Te
 // controls, the bulk of it, called directly) and to those of terminal_model_controls.cpp.
 void TerminalModel::write(QByteArrayView bytes) {
   if (bytes.isEmpty()) return;
+  unstagedEnd_ = 0;
   parser_.feed(bytes);
   afterInput();
 }
@@ -122,6 +123,7 @@ void TerminalModel::write(QByteArrayView bytes) {
 qsizetype TerminalModel::write(QByteArrayView bytes, qint64 cells) {
   if (bytes.isEmpty()) return 0;
   workLeft_ = cells;
+  unstagedEnd_ = 0;
   const qsizetype taken = parser_.feed(bytes);
   workLeft_ = std::numeric_limits<qint64>::max();
   afterInput();
@@ -130,6 +132,7 @@ qsizetype TerminalModel::write(QByteArrayView bytes, qint64 cells) {
 
 void TerminalModel::write(QStringView text) {
   if (text.isEmpty()) return;
+  unstagedEnd_ = 0;
   parser_.feed(text);
   afterInput();
 }
@@ -367,7 +370,8 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
 // at its line feed without a colour, which would paint the new bottom row (a look without one,
 // bold say, goes on to the next line as it would).
 const char* TerminalModel::printColouredLines(const char* const p, const char* const end) {
-  if (end == unstagedEnd_ && p >= unstagedFrom_ && p <= unstagedTo_) return p;
+  const auto at = quintptr(p);
+  if (quintptr(end) == unstagedEnd_ && at >= unstagedFrom_ && at <= unstagedTo_) return p;
   const int rows = rows_;
   const size_t stride = size_t(columns_) + kWidenOverrun;
   if (staged_.size() != size_t(rows)) staged_.resize(size_t(rows));
@@ -399,9 +403,9 @@ const char* TerminalModel::printColouredLines(const char* const p, const char* c
   penChanged();
   lastPrinted_ = first.lastPrinted;
   if (taken == 0) {
-    unstagedFrom_ = p;
-    unstagedTo_ = staged_[slot].start;
-    unstagedEnd_ = end;
+    unstagedFrom_ = at;
+    unstagedTo_ = quintptr(staged_[slot].start);
+    unstagedEnd_ = quintptr(end);
     return p;
   }
   for (int r = 0; r < rows; ++r) primary_.clearedRow(r);
