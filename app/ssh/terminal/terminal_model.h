@@ -201,7 +201,18 @@ class TerminalModel : public QObject {
     int length = 0;
     std::vector<TerminalLookRun> looks;
   };
-  const char* printColouredLines(const char* p, const char* end);
+  const char* printColouredLines(const char* p, const char* end) {
+    // A line that starts with anything but text, an escape or its CR is none of these.
+    if (const auto first = static_cast<unsigned char>(*p); first - 0x20u >= 0x5Fu && first != 0x1B && first != '\r') {
+      return p;
+    }
+    if (linesBeforeStaging_ > 0) {
+      --linesBeforeStaging_;
+      return p;
+    }
+    return stageColouredLines(p, end);
+  }
+  const char* stageColouredLines(const char* p, const char* end);
   const char* stageLine(const char* p, const char* end, StagedLine& line, char16_t* units, TerminalSequence& sgr);
   // UTF-8 text appended to the cursor's row while it fits; see TerminalParserHandler.
   const char* printText(const char* p, const char* end);
@@ -320,6 +331,11 @@ class TerminalModel : public QObject {
   // printColouredLines' lines read ahead, a screenful, each with its text's code units.
   std::vector<StagedLine> staged_;
   std::vector<char16_t> stagedUnits_;
+  TerminalSequence stagedSequence_;  // the SGR sequence being read (kept: it is large to clear)
+  // Line feeds at the bottom that go by before lines are read ahead again, after a first line
+  // that could not be.
+  static constexpr int kLinesBeforeStaging = 8;
+  int linesBeforeStaging_ = 0;
   // Where, in the current write's input, it last found fewer lines than a screenful before one
   // it cannot take (or the end): from a later line before that one it would find fewer still.
   // Addresses only, compared, never read; 0 when the write gave none.

@@ -315,7 +315,9 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
     // The first line goes on after its text (coloured output): the lines may go as such, or
     // else the text is printed here, as the parser would print it next, instead of being read
     // again.
-    if (const char* const coloured = printColouredLines(p, end); coloured != p) return coloured;
+    if (run != end && *run == 0x1B && run - p <= columns_) {
+      if (const char* const coloured = printColouredLines(p, end); coloured != p) return coloured;
+    }
     if (run != p) printAscii(p, run - p);
     return run;
   }
@@ -369,14 +371,14 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
 // its CR LF, no sequence but a plain SGR one, no wrap (no longer than the width), and the pen
 // at its line feed without a colour, which would paint the new bottom row (a look without one,
 // bold say, goes on to the next line as it would).
-const char* TerminalModel::printColouredLines(const char* const p, const char* const end) {
+const char* TerminalModel::stageColouredLines(const char* const p, const char* const end) {
   const auto at = quintptr(p);
   if (quintptr(end) == unstagedEnd_ && at >= unstagedFrom_ && at <= unstagedTo_) return p;
   const int rows = rows_;
   const size_t stride = size_t(columns_) + kWidenOverrun;
   if (staged_.size() != size_t(rows)) staged_.resize(size_t(rows));
   if (stagedUnits_.size() != stride * size_t(rows)) stagedUnits_.resize(stride * size_t(rows));
-  TerminalSequence sgr;
+  TerminalSequence& sgr = stagedSequence_;
   sgr.final = U'm';
   qsizetype staged = 0;
   qsizetype taken = 0;
@@ -406,6 +408,9 @@ const char* TerminalModel::printColouredLines(const char* const p, const char* c
     unstagedFrom_ = at;
     unstagedTo_ = quintptr(staged_[slot].start);
     unstagedEnd_ = quintptr(end);
+    // A first line it cannot take, whole in the input (a full-screen program's, say): the next
+    // few are likely of its kind, and go by before it tries again.
+    if (staged == 0 && std::memchr(p, '\n', size_t(end - p)) != nullptr) linesBeforeStaging_ = kLinesBeforeStaging;
     return p;
   }
   for (int r = 0; r < rows; ++r) primary_.clearedRow(r);
