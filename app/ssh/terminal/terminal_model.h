@@ -192,7 +192,7 @@ class TerminalModel : public QObject {
     return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);
   }
   const char* printWholeLines(const char* p, const char* end);
-  // A line read ahead by printColouredLines: where it starts, the pen and the last character
+  // A line read ahead by stageColouredLines: where it starts, the pen and the last character
   // printed before it, its text's length and looks (as TerminalLine::looks).
   struct StagedLine {
     const char* start = nullptr;
@@ -201,6 +201,8 @@ class TerminalModel : public QObject {
     int length = 0;
     std::vector<TerminalLookRun> looks;
   };
+  // Whole coloured lines after a line feed at the bottom (stageColouredLines), unless the first
+  // byte rules them out or a line that could not be taken was met a few line feeds ago.
   const char* printColouredLines(const char* p, const char* end) {
     // A line that starts with anything but text, an escape or its CR is none of these.
     if (const auto first = static_cast<unsigned char>(*p); first - 0x20u >= 0x5Fu && first != 0x1B && first != '\r') {
@@ -328,7 +330,7 @@ class TerminalModel : public QObject {
   SavedCursor savedPrimary_;
   SavedCursor savedAlternate_;
   char32_t lastPrinted_ = 0;  // for REP; 0 before any character
-  // printColouredLines' lines read ahead, a screenful, each with its text's code units.
+  // stageColouredLines' lines read ahead, a screenful, each with its text's code units.
   std::vector<StagedLine> staged_;
   std::vector<char16_t> stagedUnits_;
   TerminalSequence stagedSequence_;  // the SGR sequence being read (kept: it is large to clear)

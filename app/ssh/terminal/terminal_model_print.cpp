@@ -419,7 +419,7 @@ const char* TerminalModel::stageColouredLines(const char* const p, const char* c
   return first.start;
 }
 
-// Reads one line for printColouredLines into `line` (its code units into `units`), the pen
+// Reads one line for stageColouredLines into `line` (its code units into `units`), the pen
 // changed by its SGR sequences as the parser would change it. Returns where the next line
 // starts; null for a line it cannot take, the pen then changed by what was read of it.
 const char* TerminalModel::stageLine(const char* p, const char* const end, StagedLine& line, char16_t* const units,
@@ -453,7 +453,7 @@ const char* TerminalModel::stageLine(const char* p, const char* const end, Stage
     if (!p) return nullptr;
     if (sgr.size == 0 || (sgr.size == 1 && sgr.values[0] <= 0)) {
       // The reset that ends most coloured pieces, at once: the pen's cell bits are made again
-      // when printColouredLines sets the pen back.
+      // when stageColouredLines sets the pen back.
       pen_ = {};
       plainPen_ = true;  // the pen is not protected here
     } else {
