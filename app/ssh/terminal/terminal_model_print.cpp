@@ -295,12 +295,11 @@ void TerminalModel::printAsciiRun(const char* text, qsizetype length) {
 // what the lines one by one would leave.
 const char* TerminalModel::printWholeLines(const char* p, const char* const end) {
   if (pendingWrap_ || top_ != 0 || bottom_ != rows_ || sideMargins_ || insertMode_ || protectedPen_ ||
-      singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) {
+      !pen_.isDefault() || singleShift_ >= 0 || charsets_[size_t(shift_)] != Charset::ascii) {
     return p;
   }
   const TerminalLine& cursorRow = primary_.row(cursorRow_);
-  if (cursorRow.width() != 0 || cursorRow.wrapped || !cursorRow.marks.empty()) return p;
-  if (!plainPen_ || !cursorRow.plainText) return printColouredLines(p, end);
+  if (cursorRow.width() != 0 || cursorRow.wrapped || !cursorRow.plainText || !cursorRow.marks.empty()) return p;
   // Whole lines that fit the width (a longer one would wrap), each ended by CR LF.
   qsizetype lines = 0;
   const char* taken = p;
