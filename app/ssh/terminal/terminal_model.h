@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace quorindal {
 
@@ -191,6 +192,30 @@ class TerminalModel : public QObject {
     return cursorRow_ != rows_ - 1 || cursorColumn_ != 0 || altScreen_ ? p : printWholeLines(p, end);
   }
   const char* printWholeLines(const char* p, const char* end);
+  // A line read ahead by stageColouredLines: where it starts, the pen and the last character
+  // printed before it, its text's length and looks (as TerminalLine::looks).
+  struct StagedLine {
+    const char* start = nullptr;
+    TerminalStyle pen;
+    char32_t lastPrinted = 0;
+    int length = 0;
+    std::vector<TerminalLookRun> looks;
+  };
+  // Whole coloured lines after a line feed at the bottom (stageColouredLines), unless the first
+  // byte rules them out or a line that could not be taken was met a few line feeds ago.
+  const char* printColouredLines(const char* p, const char* end) {
+    // A line that starts with anything but text, an escape or its CR is none of these.
+    if (const auto first = static_cast<unsigned char>(*p); first - 0x20u >= 0x5Fu && first != 0x1B && first != '\r') {
+      return p;
+    }
+    if (linesBeforeStaging_ > 0) {
+      --linesBeforeStaging_;
+      return p;
+    }
+    return stageColouredLines(p, end);
+  }
+  const char* stageColouredLines(const char* p, const char* end);
+  const char* stageLine(const char* p, const char* end, StagedLine& line, char16_t* units, TerminalSequence& sgr);
   // UTF-8 text appended to the cursor's row while it fits; see TerminalParserHandler.
   const char* printText(const char* p, const char* end);
   const char* appendText(const char* p, const char* end);
@@ -305,6 +330,20 @@ class TerminalModel : public QObject {
   SavedCursor savedPrimary_;
   SavedCursor savedAlternate_;
   char32_t lastPrinted_ = 0;  // for REP; 0 before any character
+  // stageColouredLines' lines read ahead, a screenful, each with its text's code units.
+  std::vector<StagedLine> staged_;
+  std::vector<char16_t> stagedUnits_;
+  TerminalSequence stagedSequence_;  // the SGR sequence being read (kept: it is large to clear)
+  // Line feeds at the bottom that go by before lines are read ahead again, after a first line
+  // that could not be.
+  static constexpr int kLinesBeforeStaging = 8;
+  int linesBeforeStaging_ = 0;
+  // Where, in the current write's input, it last found fewer lines than a screenful before one
+  // it cannot take (or the end): from a later line before that one it would find fewer still.
+  // Addresses only, compared, never read; 0 when the write gave none.
+  quintptr unstagedFrom_ = 0;
+  quintptr unstagedTo_ = 0;
+  quintptr unstagedEnd_ = 0;
 
   // Modes.
   bool autowrap_ = true;

@@ -5,8 +5,13 @@
 #include "ssh/terminal/terminal_utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorindal {
 namespace {
@@ -49,12 +54,68 @@ inline FastCharacter readFastCharacter(const char* p) {
   return {decoded.codepoint, decoded.length, terminalCharWidth(decoded.codepoint)};
 }
 
+// Room the widening of printable ASCII may write past a line's code units: whole pieces of 16.
+constexpr int kWidenOverrun = 16;
+
+// The end of the run of printable ASCII (0x20-0x7E) from `p` on (what asciiRunEnd finds), its
+// code units written to `out` as it is read, sixteen at a time while the input goes on for as
+// many bytes: up to kWidenOverrun units past the run, never past `room` + kWidenOverrun. A run
+// longer than `room` is read no further than `room` + 1 characters.
+inline const char* widenAsciiRun(const char* p, const char* const end, char16_t* const out, int room) {
+  const char* const start = p;
+#if defined(__SSE2__)
+  const __m128i belowSpace = _mm_set1_epi8(0x1F);
+  const __m128i delete_ = _mm_set1_epi8(0x7F);
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 16 && p - start <= room; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start) + 8), _mm_unpackhi_epi8(bytes, zero));
+    // Signed compares: bytes from 0x80 on are negative and fail the first one.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, belowSpace), _mm_cmplt_epi8(bytes, delete_));
+    const auto mask = unsigned(_mm_movemask_epi8(printable));
+    if (mask != 0xFFFF) return p + std::countr_one(mask);
+  }
+#endif
+  for (; p < end && *p >= 0x20 && *p < 0x7F && p - start <= room; ++p) out[p - start] = char16_t(*p);
+  return p;
+}
+
+// A plain SGR sequence from `p` on (the byte after ESC [): digits and ';' up to its 'm',
+// whole in the input, read into `sequence` as the parser reads it (shortControlSequence).
+// Null for anything else, which the parser is left to read.
+inline const char* readGraphicRendition(const char* p, const char* const end, TerminalSequence& sequence) {
+  int* const values = sequence.values.data();
+  int count = 0;
+  int value = -1;
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    const unsigned digit = c - unsigned('0');
+    if (digit <= 9) {
+      value = value < 0 ? int(digit) : std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
+      continue;
+    }
+    if (c == ';') {
+      if (count == TerminalSequence::kMaxParameters - 1) return nullptr;
+      values[count++] = value;
+      value = -1;
+      continue;
+    }
+    if (c != 'm') return nullptr;
+    if (count > 0 || value >= 0) values[count++] = value;
+    sequence.size = count;
+    return p + 1;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Host output goes through the parser to the operations here (printing and the C0 and C1
 // controls, the bulk of it, called directly) and to those of terminal_model_controls.cpp.
 void TerminalModel::write(QByteArrayView bytes) {
   if (bytes.isEmpty()) return;
+  unstagedEnd_ = 0;
   parser_.feed(bytes);
   afterInput();
 }
@@ -62,6 +123,7 @@ void TerminalModel::write(QByteArrayView bytes) {
 qsizetype TerminalModel::write(QByteArrayView bytes, qint64 cells) {
   if (bytes.isEmpty()) return 0;
   workLeft_ = cells;
+  unstagedEnd_ = 0;
   const qsizetype taken = parser_.feed(bytes);
   workLeft_ = std::numeric_limits<qint64>::max();
   afterInput();
@@ -70,6 +132,7 @@ qsizetype TerminalModel::write(QByteArrayView bytes, qint64 cells) {
 
 void TerminalModel::write(QStringView text) {
   if (text.isEmpty()) return;
+  unstagedEnd_ = 0;
   parser_.feed(text);
   afterInput();
 }
@@ -248,8 +311,12 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
     ++lines;
   }
   if (lines == 0) {
-    // The first line goes on after its text (coloured output): the text is printed here, as
-    // the parser would print it next, instead of being read again.
+    // The first line goes on after its text (coloured output): the lines may go as such, or
+    // else the text is printed here, as the parser would print it next, instead of being read
+    // again.
+    if (run != end && *run == 0x1B && run - p <= columns_) {
+      if (const char* const coloured = printColouredLines(p, end); coloured != p) return coloured;
+    }
     if (run != p) printAscii(p, run - p);
     return run;
   }
@@ -287,6 +354,111 @@ const char* TerminalModel::printWholeLines(const char* p, const char* const end)
   primary_.clearedRow(rows_ - 1);
   touch();
   return taken;
+}
+
+// Lines of printable ASCII in looks changed by SGR sequences between their pieces (coloured
+// output: `ls --color`, compilers, logs), each ended by CR LF at the bottom of the plain primary
+// screen, its cursor at the start of an empty row. A line that a screenful of such lines
+// follows would only be written into cells to be scrolled off with them: it goes straight to
+// the scrollback as the row would have, its pen applied as the parser would apply it. The rows
+// above the cursor leave first; the last screenful less one line is left to the parser,
+// written from the top of the emptied screen so that it ends at its bottom without scrolling,
+// as the lines one by one would leave it. Lines are read a screenful ahead, and what is read
+// past the lines taken (the pen, the last character) is set back as it was before them.
+//
+// A line is taken only when nothing in it can differ from the general path: no control but
+// its CR LF, no sequence but a plain SGR one, no wrap (no longer than the width), and the pen
+// at its line feed without a colour, which would paint the new bottom row (a look without one,
+// bold say, goes on to the next line as it would).
+const char* TerminalModel::stageColouredLines(const char* const p, const char* const end) {
+  const auto at = quintptr(p);
+  if (quintptr(end) == unstagedEnd_ && at >= unstagedFrom_ && at <= unstagedTo_) return p;
+  const int rows = rows_;
+  const size_t stride = size_t(columns_) + kWidenOverrun;
+  if (staged_.size() != size_t(rows)) staged_.resize(size_t(rows));
+  if (stagedUnits_.size() != stride * size_t(rows)) stagedUnits_.resize(stride * size_t(rows));
+  TerminalSequence& sgr = stagedSequence_;
+  sgr.final = U'm';
+  qsizetype staged = 0;
+  qsizetype taken = 0;
+  size_t slot = 0;  // of the next line read, and of the oldest line read that is not taken
+  const char* next = p;
+  for (;;) {
+    next = stageLine(next, end, staged_[slot], stagedUnits_.data() + slot * stride, sgr);
+    if (!next) break;
+    ++staged;
+    if (++slot == size_t(rows)) slot = 0;
+    if (staged < rows) continue;
+    // A screenful less one line follows the line read a screenful ago: it leaves.
+    if (taken == 0) {
+      for (int r = 0; r < rows - 1; ++r) scrollback_.push(primary_.row(r));
+    }
+    const StagedLine& leaving = staged_[slot];
+    scrollback_.pushText(stagedUnits_.data() + slot * stride, leaving.length, leaving.looks.data(),
+                         int(leaving.looks.size()));
+    ++taken;
+  }
+  // The parser goes on from the first line not taken, with what was before it.
+  const StagedLine& first = staged_[size_t(taken % rows)];
+  pen_ = first.pen;
+  penChanged();
+  lastPrinted_ = first.lastPrinted;
+  if (taken == 0) {
+    unstagedFrom_ = at;
+    unstagedTo_ = quintptr(staged_[slot].start);
+    unstagedEnd_ = quintptr(end);
+    // A first line it cannot take, whole in the input (a full-screen program's, say): the next
+    // few are likely of its kind, and go by before it tries again.
+    if (staged == 0 && std::memchr(p, '\n', size_t(end - p)) != nullptr) linesBeforeStaging_ = kLinesBeforeStaging;
+    return p;
+  }
+  for (int r = 0; r < rows; ++r) primary_.clearedRow(r);
+  cursorRow_ = 0;
+  touch();
+  return first.start;
+}
+
+// Reads one line for stageColouredLines into `line` (its code units into `units`), the pen
+// changed by its SGR sequences as the parser would change it. Returns where the next line
+// starts; null for a line it cannot take, the pen then changed by what was read of it.
+const char* TerminalModel::stageLine(const char* p, const char* const end, StagedLine& line, char16_t* const units,
+                                     TerminalSequence& sgr) {
+  line.start = p;
+  line.pen = pen_;
+  line.lastPrinted = lastPrinted_;
+  line.looks.clear();
+  int column = 0;
+  for (;;) {
+    const char* const run = widenAsciiRun(p, end, units + column, columns_ - column);
+    if (run != p) {
+      const auto length = int(run - p);
+      if (length > columns_ - column) return nullptr;  // it would wrap
+      // What noteLook keeps of a row's looks.
+      if (line.looks.empty() ? !plainPen_ : !(line.looks.back().style == pen_)) {
+        line.looks.push_back(TerminalLookRun{quint16(column), pen_, false});
+      }
+      column += length;
+      lastPrinted_ = char32_t(static_cast<unsigned char>(run[-1]));
+      p = run;
+    }
+    if (end - p < 2) return nullptr;
+    if (p[0] == '\r') {
+      if (p[1] != '\n' || !pen_.foreground.isDefault() || !pen_.background.isDefault()) return nullptr;
+      line.length = column;
+      return p + 2;
+    }
+    if (p[0] != 0x1B || p[1] != '[') return nullptr;
+    p = readGraphicRendition(p + 2, end, sgr);
+    if (!p) return nullptr;
+    if (sgr.size == 0 || (sgr.size == 1 && sgr.values[0] <= 0)) {
+      // The reset that ends most coloured pieces, at once: the pen's cell bits are made again
+      // when stageColouredLines sets the pen back.
+      pen_ = {};
+      plainPen_ = true;  // the pen is not protected here
+    } else {
+      selectGraphicRendition(sgr);
+    }
+  }
 }
 
 // Non-ASCII output (CJK, emoji, accented text), each character decoded from the bytes,

@@ -481,6 +481,38 @@ std::byte* TerminalScrollback::placeLooks(const TerminalLine& line) {
   return record;
 }
 
+// The record placeLooks would make of a row holding the text in these looks.
+void TerminalScrollback::pushText(const char16_t* units, int length, const TerminalLookRun* looks, int count) {
+  // Full, the usual case in a flood: the line takes the slot of the oldest, which goes.
+  const bool replacing = lines_.full() && lines_.size() == size_t(limit_);
+  if (replacing) {
+    if (const std::byte* const oldest = lines_.front(); oldest && --blocks_.front().lines == 0) releaseOldestBlock();
+    ++dropped_;
+  } else if (!makeRoom()) {
+    return;
+  }
+  std::byte* record = nullptr;
+  if (length > 0) {
+    const int leading = count > 0 && looks[0].column > 0 ? 1 : 0;
+    const Header header{quint16(length), quint16(length), quint16(leading + count), 0};
+    record = reserve(sizeOf(header));
+    std::memcpy(record, &header, sizeof header);
+    std::byte* out = record + sizeof header;
+    if (leading > 0) {
+      const Run plain{0, TerminalStyle{}, false};
+      std::memcpy(out, &plain, sizeof plain);
+      out += sizeof(Run);
+    }
+    if (count > 0) std::memcpy(out, looks, size_t(count) * sizeof(Run));
+    std::memcpy(out + size_t(count) * sizeof(Run), units, size_t(length) * sizeof(char16_t));
+  }
+  if (replacing) {
+    lines_.replaceOldest(record);
+  } else {
+    lines_.push_back(record, size_t(limit_));
+  }
+}
+
 // Wide characters too (CJK and emoji output): written in room for the most units, the rest
 // given back. A blank, a narrow character or a wide one's left half below U+10000 is its low
 // half, and so is a wide character's tail (kWideTail's low half is kTail): where vector

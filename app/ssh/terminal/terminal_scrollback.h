@@ -37,6 +37,10 @@ class TerminalScrollback {
   // Returns where the lines end; `last` becomes the last character of the last line that is
   // not empty (unchanged when all are).
   const char* pushTextLines(const char* text, const char* end, qsizetype count, char32_t& last);
+  // Keeps a line of `length` printable ASCII characters (as code units) in the looks of
+  // `looks`, given as TerminalLine::looks gives them: what a row that held them (not wrapped)
+  // would be, without the row.
+  void pushText(const char16_t* units, int length, const TerminalLookRun* looks, int count);
   // The newest line, taken back (when the screen grows).
   TerminalLine takeNewest();
   TerminalLine line(int index) const { return expand(lines_[size_t(index)]); }

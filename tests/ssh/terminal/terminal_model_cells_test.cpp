@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace quorindal {
 namespace {
 
@@ -259,6 +262,83 @@ TEST(TerminalModelCells, RowsLeaveForTheScrollbackWithTheLooksTheyShowed) {
     QStringList kept;
     for (int r = 0; r < model.rows(); ++r) kept.append(cellsOf(model.line(top + r)));
     EXPECT_EQ(kept, shown);
+  }
+}
+
+// Coloured lines of a flood that a screenful of such lines follows go to the scrollback without
+// being written into cells. Written whole, they must leave what the same bytes leave written in
+// pieces (lines cut between writes) and one byte at a time (each line through the general
+// path): the scrollback, the screen, the cursor, the rows marked as changed, and the pen and the
+// last character printed after them, whatever the lines hold or the modes are, whatever the
+// scrollback's limit.
+TEST(TerminalModelCells, ColouredLinesOfAFloodLeaveWhatTheyLeaveOneByOne) {
+  struct Case {
+    const char* name;
+    QByteArray before;  // once, before the lines
+    QByteArray line;    // repeated past a screenful
+  };
+  const Case cases[] = {
+      {"a coloured listing", "", "drwx  2 \x1b[1;34mbuild-dir\x1b[0m  ok\r\n"},
+      {"a look carried over the line end", "", "\x1b[1;4mbold\r\n\x1b[7mstill\x1b[22m bold\r\nx\x1b[0m\r\n"},
+      {"a background carried over the line end", "", "\x1b[41mred\r\nx\x1b[0m\r\nplain\r\n"},
+      {"a foreground carried over the line end", "", "ab\x1b[32mgreen\r\nmore\x1b[0m\r\n"},
+      {"a colour reset before the line end", "", "\x1b[41;33mred\x1b[49m\x1b[39m\r\n"},
+      {"colours that end the stream", "", "\x1b[0mplain\r\n\x1b[36;44mcyan"},
+      {"true, indexed and bright colours", "",
+       "\x1b[38;2;1;2;3mx\x1b[48;5;200my\x1b[97;100mz\x1b[m\x1b[;1mw\x1b[0;;m\r\n"},
+      {"the same look set again", "", "\x1b[31ma\x1b[31mb\x1b[0m\x1b[0mc\r\n"},
+      {"plain and coloured lines mixed", "", "plain text\r\n\x1b[35mpurple\x1b[0m\r\nmore plain\r\n"},
+      {"empty lines and lines of SGR alone", "", "\r\n\x1b[31m\x1b[0m\r\n\x1b[1m\r\nb\x1b[0m\r\n"},
+      {"lines exactly the width", "", "\x1b[31m0123456789\x1b[0m0123456789\r\n"},
+      {"lines past the width", "", "\x1b[31m0123456789\x1b[0m0123456789X\r\n\x1b[32mok\x1b[0m\r\n"},
+      {"a tab", "", "a\tb \x1b[31mc\x1b[0m\r\n"},
+      {"a line feed alone", "", "\x1b[31ma\x1b[0m\n"},
+      {"a carriage return inside", "", "abc\rX\x1b[31mY\x1b[0m\r\n"},
+      {"wide characters and marks", "", "\x1b[31m\xe6\x97\xa5\xe6\x9c\xac\x1b[0m e\xcc\x81\r\n"},
+      {"other sequences", "", "\x1b[38:5:1mx\x1b[0m\x1b[Kz\x1b[?25h\x1b(B\r\n"},
+      {"SGR with too many parameters", "",
+       "\x1b[1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;7;8;9;1;2;3;4;5;6;0mx\r\n"},
+      {"a scroll region", "\x1b[2;4r\x1b[99;1H", "\x1b[31mred\x1b[0m\r\n"},
+      {"insert mode", "\x1b[4h", "\x1b[31mred\x1b[0m\r\n"},
+      {"origin mode", "\x1b[?6h", "\x1b[31mred\x1b[0m\r\n"},
+      {"side margins", "\x1b[?69h\x1b[2;8s", "\x1b[31mred\x1b[0m\r\n"},
+      {"lines that do not wrap", "\x1b[?7l", "\x1b[31m0123456789\x1b[0mabc\r\n"},
+      {"newline mode", "\x1b[20h", "\x1b[31mred\x1b[0m\r\n"},
+      {"a protected pen", "\x1b[1\"q", "\x1b[31mred\x1b[0m\r\n"},
+      {"line drawing", "\x1b(0", "\x1b[31mqqx\x1b[0m\r\n"},
+      {"the alternate screen", "\x1b[?1049h", "\x1b[31mred\x1b[0m\r\n"},
+      {"a pending wrap", "0123456789", "\x1b[31mred\x1b[0m\r\n"},
+  };
+  for (const int limit : {0, 5, 1000}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1, limit %2").arg(QLatin1String(c.name)).arg(limit).toStdString());
+      // The lines twice a screenful and more, then what shows the pen and the last character.
+      const QByteArray output = c.before + c.line.repeated(17) + "\x1b[bX";
+      constexpr int kPieces[] = {0, 1, 7, 64};  // 0: whole
+      std::vector<std::unique_ptr<TerminalModel>> models;
+      std::vector<quint64> seen;
+      for (const int piece : kPieces) {
+        auto& model = models.emplace_back(std::make_unique<TerminalModel>(terminalWordSeparators(), 10, 4));
+        model->setScrollbackLimit(limit);
+        seen.push_back(model->snapshot(0).epoch);
+        const qsizetype size = piece == 0 ? output.size() : piece;
+        for (qsizetype at = 0; at < output.size(); at += size) {
+          model->write(QByteArrayView(output).sliced(at, std::min(size, output.size() - at)));
+        }
+      }
+      const TerminalModel& byByte = *models[1];
+      for (size_t m = 0; m < models.size(); ++m) {
+        SCOPED_TRACE(kPieces[m]);
+        const TerminalModel& model = *models[m];
+        ASSERT_EQ(model.firstLine(), byByte.firstLine());
+        ASSERT_EQ(model.droppedLineCount(), byByte.droppedLineCount());
+        EXPECT_EQ(cellsOf(model), cellsOf(byByte));
+        for (qint64 line = model.firstLine(); line < model.firstLine() + model.lineCount(); ++line) {
+          EXPECT_TRUE(model.line(line).cells == byByte.line(line).cells) << "line " << line;
+        }
+        EXPECT_TRUE(models[m]->snapshot(seen[m]).damaged == models[1]->snapshot(seen[1]).damaged);
+      }
+    }
   }
 }
 

@@ -123,6 +123,11 @@ const std::vector<Case>& cases() {
        4,
        {"\x1b[30;41mA\x1b[92;104mB\x1b[38:2:10:20:30mC\x1b[48:5:99mD\x1b[38;2;255;0;0;48;2;0;0;255;1;3;4;9mE"
         "\x1b[39;49mF\x1b[22;23;24;29mG\x1b[mH"}},
+      {"a coloured flood, a background carried over line ends",
+       20,
+       6,
+       {QByteArray("drw \x1b[1;34mdir\x1b[0m ok\r\n\x1b[41mred\r\ncarried\x1b[0m\r\n").repeated(6) +
+        QByteArray("\x1b[32mgreen\x1b[0m\r\n").repeated(8)}},
       {"alternate screen", 20, 6, {kLines + "\x1b[?1049hfull\r\nscreen\x1b[2;4r\x1b[4;1H\n\n\x1b[?1049l"}},
       {"alternate screen keeps the primary cursor", 20, 6, {"ab\x1b[3;4H\x1b[?1049h\x1b[10;10Hz\x1b[?1049lc"}},
       {"resize mid-stream",
