@@ -153,10 +153,12 @@ void voStyleStockText(QWidget* widget, const VoTextStyle& style, const VoColors&
   }
   // Re-polishing is costly and this runs on every focus and hover change.
   if (palette != widget->palette()) widget->setPalette(palette);
+  // Only when it differs: a line edit asks for a new layout on every setFrame, which from a paint
+  // would paint and lay out again without end.
   if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-    line->setFrame(false);
+    if (line->hasFrame()) line->setFrame(false);
   } else if (auto* frame = qobject_cast<QFrame*>(widget)) {
-    frame->setFrameShape(QFrame::NoFrame);
+    if (frame->frameShape() != QFrame::NoFrame) frame->setFrameShape(QFrame::NoFrame);
   }
 }
 

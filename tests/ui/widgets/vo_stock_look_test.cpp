@@ -127,5 +127,43 @@ TEST(VoStockLook, StockTextTakesTheTokenColoursWithoutASheet) {
   EXPECT_EQ(line->palette().cacheKey(), key);
 }
 
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+ public:
+  explicit LayoutRequests(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return false;
+  }
+};
+
+// Bound stock text is styled again before each paint; once shown and left alone, that styling
+// asks for no new layout, which would paint it again and so on without end (a busy main thread
+// on a screen nobody touches).
+TEST(VoStockLook, BoundStockTextLeftAloneAsksForNoMoreLayouts) {
+  VoThemeService::instance();
+  Backdrop window;
+  auto* line = new QLineEdit(QStringLiteral("text"));
+  auto* lines = new QPlainTextEdit(QStringLiteral("one\ntwo"));
+  auto* label = new QLabel(QStringLiteral("label"));
+  for (QWidget* widget : {static_cast<QWidget*>(line), static_cast<QWidget*>(lines), static_cast<QWidget*>(label)}) {
+    voBindStockText(widget, [](const Vo& vo) { return vo.type.body(); });
+    window.layout_->addWidget(widget);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(100);  // the first layouts and paints
+
+  LayoutRequests requests(&window);
+  window.update();
+  QTest::qWait(300);
+  EXPECT_EQ(requests.count, 0);
+  EXPECT_FALSE(line->hasFrame());
+  EXPECT_EQ(lines->frameShape(), QFrame::NoFrame);
+}
+
 }  // namespace
 }  // namespace quorindal::test
