@@ -85,28 +85,11 @@ inline const char* widenAsciiRun(const char* p, const char* const end, char16_t*
 // whole in the input, read into `sequence` as the parser reads it (shortControlSequence).
 // Null for anything else, which the parser is left to read.
 inline const char* readGraphicRendition(const char* p, const char* const end, TerminalSequence& sequence) {
-  int* const values = sequence.values.data();
   int count = 0;
-  int value = -1;
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    const unsigned digit = c - unsigned('0');
-    if (digit <= 9) {
-      value = value < 0 ? int(digit) : std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
-      continue;
-    }
-    if (c == ';') {
-      if (count == TerminalSequence::kMaxParameters - 1) return nullptr;
-      values[count++] = value;
-      value = -1;
-      continue;
-    }
-    if (c != 'm') return nullptr;
-    if (count > 0 || value >= 0) values[count++] = value;
-    sequence.size = count;
-    return p + 1;
-  }
-  return nullptr;
+  p = readPlainParameters(p, end, sequence.values.data(), count);
+  if (!p || *p != 'm') return nullptr;
+  sequence.size = count;
+  return p + 1;
 }
 
 }  // namespace

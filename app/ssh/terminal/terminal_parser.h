@@ -56,6 +56,32 @@ struct TerminalSequence {
   }
 };
 
+// The parameters of a plain control sequence from `p` on: digits and ';' read into `values`,
+// each clamped, an omitted one -1. Returns the place of the first other byte (the final one of
+// a plain sequence), `count` set with the last parameter kept; null at the end of the input or
+// past kMaxParameters.
+inline const char* readPlainParameters(const char* p, const char* const end, int* const values, int& count) {
+  count = 0;
+  int value = -1;
+  for (; p < end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    const unsigned digit = c - unsigned('0');
+    if (digit <= 9) {
+      value = value < 0 ? int(digit) : std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
+      continue;
+    }
+    if (c == ';') {
+      if (count == TerminalSequence::kMaxParameters - 1) return nullptr;
+      values[count++] = value;
+      value = -1;
+      continue;
+    }
+    if (count > 0 || value >= 0) values[count++] = value;
+    return p;
+  }
+  return nullptr;
+}
+
 // What the parser finds in the stream: the handler a TerminalParser is made for has these
 // member functions (called directly, so the model's line feeds cost no virtual call; this
 // interface serves a handler that wants to be one).
@@ -384,32 +410,17 @@ const char* TerminalParser<Handler>::shortControlSequence(const char* p, const c
   if (p == end) return nullptr;
   char leader = 0;
   if (static_cast<unsigned char>(*p) - 0x3Cu <= 3u) leader = *p++;
-  int* const values = sequence_.values.data();
   int count = 0;
-  int value = -1;
-  for (; p < end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    const unsigned digit = c - unsigned('0');
-    if (digit <= 9) {
-      value = value < 0 ? int(digit) : std::min(value * 10 + int(digit), TerminalSequence::kMaxValue);
-      continue;
-    }
-    if (c == ';') {
-      if (count == TerminalSequence::kMaxParameters - 1) return nullptr;
-      values[count++] = value;
-      value = -1;
-      continue;
-    }
-    if (c - 0x40u > 0x3Eu) return nullptr;
-    if (count > 0 || value >= 0) values[count++] = value;
-    clear();
-    sequence_.leader = leader;
-    sequence_.size = count;
-    sequence_.final = c;
-    handler_.controlSequence(sequence_);
-    return p + 1;
-  }
-  return nullptr;
+  p = readPlainParameters(p, end, sequence_.values.data(), count);
+  if (!p) return nullptr;
+  const auto c = static_cast<unsigned char>(*p);
+  if (c - 0x40u > 0x3Eu) return nullptr;
+  clear();
+  sequence_.leader = leader;
+  sequence_.size = count;
+  sequence_.final = c;
+  handler_.controlSequence(sequence_);
+  return p + 1;
 }
 
 // Text that is not all ASCII (CJK, emoji, accents), decoded straight into code points and

@@ -465,10 +465,20 @@ std::byte* TerminalScrollback::placeLooks(const TerminalLine& line) {
   const TerminalLookRun* const looks = line.looks.data();
   auto count = int(line.looks.size());
   while (count > 0 && looks[count - 1].column >= end) --count;
-  // The cells before the first look have the default one: a run of their own when there are any.
+  std::byte* record = nullptr;
+  writeNarrowUnits(cells, end, placeLookedRecord(end, line.wrapped, looks, count, record));
+  return record;
+}
+
+// A record of `length` narrow units in these looks: its header and looks written, the place of
+// its units returned. The cells before the first look have the default one: a run of their own
+// when there are any. Inlined into both: a flood of coloured lines goes through it line by line.
+[[gnu::always_inline]] char16_t* TerminalScrollback::placeLookedRecord(int length, bool wrapped,
+                                                                       const TerminalLookRun* looks, int count,
+                                                                       std::byte*& record) {
   const int leading = count > 0 && looks[0].column > 0 ? 1 : 0;
-  const Header header{quint16(end), quint16(end), quint16(leading + count), quint16(line.wrapped)};
-  std::byte* const record = reserve(sizeOf(header));
+  const Header header{quint16(length), quint16(length), quint16(leading + count), quint16(wrapped)};
+  record = reserve(sizeOf(header));
   std::memcpy(record, &header, sizeof header);
   std::byte* out = record + sizeof header;
   if (leading > 0) {
@@ -477,8 +487,7 @@ std::byte* TerminalScrollback::placeLooks(const TerminalLine& line) {
     out += sizeof(Run);
   }
   if (count > 0) std::memcpy(out, looks, size_t(count) * sizeof(Run));
-  writeNarrowUnits(cells, end, reinterpret_cast<char16_t*>(out + size_t(count) * sizeof(Run)));
-  return record;
+  return reinterpret_cast<char16_t*>(out + size_t(count) * sizeof(Run));
 }
 
 // The record placeLooks would make of a row holding the text in these looks.
@@ -493,18 +502,7 @@ void TerminalScrollback::pushText(const char16_t* units, int length, const Termi
   }
   std::byte* record = nullptr;
   if (length > 0) {
-    const int leading = count > 0 && looks[0].column > 0 ? 1 : 0;
-    const Header header{quint16(length), quint16(length), quint16(leading + count), 0};
-    record = reserve(sizeOf(header));
-    std::memcpy(record, &header, sizeof header);
-    std::byte* out = record + sizeof header;
-    if (leading > 0) {
-      const Run plain{0, TerminalStyle{}, false};
-      std::memcpy(out, &plain, sizeof plain);
-      out += sizeof(Run);
-    }
-    if (count > 0) std::memcpy(out, looks, size_t(count) * sizeof(Run));
-    std::memcpy(out + size_t(count) * sizeof(Run), units, size_t(length) * sizeof(char16_t));
+    std::memcpy(placeLookedRecord(length, false, looks, count, record), units, size_t(length) * sizeof(char16_t));
   }
   if (replacing) {
     lines_.replaceOldest(record);

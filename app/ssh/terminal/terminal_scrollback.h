@@ -126,6 +126,8 @@ class TerminalScrollback {
   const std::byte* place(const TerminalLine& line);
   std::byte* placeNarrow(const TerminalCell* cells, int count, bool wrapped);
   std::byte* placeLooks(const TerminalLine& line);
+  inline char16_t* placeLookedRecord(int length, bool wrapped, const TerminalLookRun* looks, int count,
+                                     std::byte*& record);
   std::byte* placeWide(const TerminalCell* cells, int count, bool wrapped);
   std::byte* placeText(const char* text, int length, const char* end);
   Block* addBlock(size_t size);
