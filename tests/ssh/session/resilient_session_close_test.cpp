@@ -206,8 +206,12 @@ TEST_F(SessionClose, SnippetsSizesAndNamesReachTheShell) {
 
   session.resize(0, 24);               // ignored
   session.terminal().resize(100, 30);  // the pane's new size reaches the shell
-  runTask(session.runSnippet("size"));
-  EXPECT_TRUE(eventually([&] { return shows(session, "30 100"); }));
+  // tmux's client learns the size by a signal and may pass the typed line on first: the size is
+  // asked again until the shell has the new one.
+  EXPECT_TRUE(eventually([&] {
+    runTask(session.runSnippet("size"));
+    return eventually([&] { return shows(session, "30 100"); }, Ms(1000));
+  }));
   try {
     runTask(session.runSnippet("missing"));
     ADD_FAILURE() << "an unknown snippet ran";
