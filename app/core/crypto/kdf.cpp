@@ -2,6 +2,7 @@
 
 #include "core/crypto/bytes.h"
 #include "core/json_number.h"
+#include "core/late_bound/late_bound_libraries.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -76,6 +77,9 @@ void runArgon2(Argon2Job& job) {
 }
 
 QFuture<void> startArgon2Worker(std::shared_ptr<Argon2Job> job) {
+  // What follows an unlock (the key derivation after this one, the sessions) needs libcrypto and
+  // libssh: they load on another core while Argon2id runs.
+  loadLateBoundLibrariesMeanwhile();
   auto promise = std::make_shared<QPromise<void>>();
   QFuture<void> future = promise->future();
   promise->start();

@@ -13,6 +13,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <sodium.h>
 
@@ -70,10 +71,23 @@ QByteArray bignumParam(const EVP_PKEY* key, const char* name) {
   return bytes;
 }
 
+// EVP_RSA_gen's steps, spelled out: libcrypto is bound on first use, and a variadic function
+// cannot be forwarded.
+EVP_PKEY* generatedRsaKey() {
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+      EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), EVP_PKEY_CTX_free);
+  EVP_PKEY* key = nullptr;
+  if (!context || EVP_PKEY_keygen_init(context.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), SshKeychain::kRsaBits) != 1 ||
+      EVP_PKEY_generate(context.get(), &key) != 1) {
+    return nullptr;
+  }
+  return key;
+}
+
 // Runs on the worker thread: only the finished PEM text leaves it.
 QString rsaPrivateKeyText(const QString& comment) {
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-      EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(SshKeychain::kRsaBits)), EVP_PKEY_free);
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(generatedRsaKey(), EVP_PKEY_free);
   if (!key) throw std::runtime_error("rsa key generation failed");
   QByteArray n = bignumParam(key.get(), OSSL_PKEY_PARAM_RSA_N);
   QByteArray e = bignumParam(key.get(), OSSL_PKEY_PARAM_RSA_E);

@@ -1,0 +1,37 @@
+#pragma once
+
+// libssh and OpenSSL's libcrypto (with Kerberos' GSSAPI behind libssh) cost the loader about 3 ms
+// at every start, and nothing before the unlock needs them. The App library is not linked to
+// them: it calls the functions it uses through forwarders of its own (late_bound_ssh.cpp,
+// late_bound_crypto.cpp) that open the library on the first call of any of them and look each
+// function up once. Each forwarder is declared by the library's own header, so the compiler
+// checks its signature; a function used without a forwarder fails the App library's link.
+// The forwarders are hidden inside the App library: a program or library that links the real
+// one (a test, the database clients) keeps calling it directly.
+
+#include <atomic>
+
+namespace quorindal {
+
+struct LateBoundLibrary {
+  const char* file;
+  std::atomic<void*> handle{nullptr};
+};
+
+extern LateBoundLibrary lateBoundSsh;
+extern LateBoundLibrary lateBoundCrypto;
+
+// The address of `name` in `library`, which is opened first if need be; kept in `slot`. A library
+// or function that cannot be found ends the program with the loader's reason, as a missing
+// library did at the start when it was linked.
+void* lateBoundFunction(LateBoundLibrary& library, const char* name, std::atomic<void*>& slot);
+
+}  // namespace quorindal
+
+#define QUORINDAL_LATE_BOUND(library, result, name, parameters, arguments)          \
+  extern "C" result name parameters {                                               \
+    static std::atomic<void*> slot;                                                 \
+    void* function = slot.load(std::memory_order_acquire);                          \
+    if (!function) function = ::quorindal::lateBoundFunction(library, #name, slot); \
+    return reinterpret_cast<decltype(&name)>(function) arguments;                   \
+  }
