@@ -36,6 +36,7 @@ QByteArray encodeEntries(const std::deque<LogEntry>& entries) {
 struct LoadedFile {
   bool exists = false;
   std::vector<LogEntry> entries;  // empty when the file was damaged
+  bool holdsRedactions = false;
 };
 
 // Any fault anywhere discards the whole file: a half-read log would look complete.
@@ -79,6 +80,17 @@ LoadedFile loadFile(const QString& path) {
     loaded.entries = decodeEntries(file.readAll());
   } catch (const Json::exception&) {
     loaded.entries.clear();
+  }
+  return loaded;
+}
+
+// A file kept before redaction existed, or under a weaker rule, is redacted again as it is read,
+// on the log's thread: the rules' patterns take milliseconds to compile.
+LoadedFile redacted(LoadedFile loaded) {
+  for (LogEntry& entry : loaded.entries) {
+    if (!entry.detail) continue;
+    entry.detail = redactSecrets(*entry.detail);
+    loaded.holdsRedactions = loaded.holdsRedactions || entry.detail->contains(kSecretMarker);
   }
   return loaded;
 }
@@ -140,25 +152,18 @@ QCoro::Task<void> ConnectionLogImpl::init() {
   const LifetimeGuard guard = life_.guard();
   const QString file = file_;
   // Named futures: g++ 12 mishandles temporaries that live across a co_await.
-  QFuture<LoadedFile> reading = QtConcurrent::run(&io_, [file] { return loadFile(file); });
+  QFuture<LoadedFile> reading = QtConcurrent::run(&io_, [file] { return redacted(loadFile(file)); });
   LoadedFile loaded = co_await reading;
   if (guard.gone() || !loaded.exists) co_return;
 
-  bool redactedBefore = false;
-  std::deque<LogEntry> merged;
-  for (LogEntry& entry : loaded.entries) {
-    if (entry.detail) {
-      entry.detail = redactSecrets(*entry.detail);
-      redactedBefore = redactedBefore || entry.detail->contains(kSecretMarker);
-    }
-    merged.push_back(std::move(entry));
-  }
+  std::deque<LogEntry> merged(std::make_move_iterator(loaded.entries.begin()),
+                              std::make_move_iterator(loaded.entries.end()));
   for (LogEntry& entry : entries_) merged.push_back(std::move(entry));
   while (merged.size() > size_t(kMaxEntries)) merged.pop_front();
   entries_ = std::move(merged);
   changed();
   // Rewrites a file kept before redaction existed, or under a weaker rule.
-  if (redactedBefore) scheduleFlush();
+  if (loaded.holdsRedactions) scheduleFlush();
 }
 
 QList<LogEntry> ConnectionLogImpl::recent() const {

@@ -24,7 +24,8 @@ class ConnectionLogImpl : public ConnectionLog {
   ConnectionLogImpl(QString file, Clock& clock, QObject* parent = nullptr);
   ~ConnectionLogImpl() override;
 
-  // Loads the file. A damaged file gives an empty log (and stays until the next write).
+  // Loads the file. A damaged file gives an empty log (and stays until the next write). Entries
+  // added meanwhile are kept after the loaded ones.
   QCoro::Task<void> init();
 
   int revision() const override { return revision_; }

@@ -77,7 +77,9 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   created(QStringLiteral("network_monitor"));
 
   connectionLog_ = std::make_unique<ConnectionLogImpl>(supportFolder_ + QStringLiteral("/connection_log.json"), clock_);
-  co_await connectionLog_->init();
+  // Its file is read and redacted again on the log's own thread while the rest is made (the
+  // redaction's patterns take milliseconds to compile); awaited before the start completes.
+  QCoro::Task<void> loadingConnectionLog = connectionLog_->init();
   created(QStringLiteral("connection_log"));
 
   device_ = DeviceInfo::detect();
@@ -257,6 +259,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
     QCoro::Task<QStringList> resetting = resetDevice(wipe);
     co_await std::move(resetting);
   });
+  co_await std::move(loadingConnectionLog);
 }
 
 AccountService* Engine::account() const { return account_.get(); }
