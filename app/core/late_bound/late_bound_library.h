@@ -1,6 +1,6 @@
 #pragma once
 
-// libssh and OpenSSL's libcrypto (with Kerberos' GSSAPI behind libssh) cost the loader about 3 ms
+// libssh and OpenSSL's libcrypto cost the loader 2 to 3 ms (4.6 million instructions)
 // at every start, and nothing before the unlock needs them. The App library is not linked to
 // them: it calls the functions it uses through forwarders of its own (late_bound_ssh.cpp,
 // late_bound_crypto.cpp) that open the library on the first call of any of them and look each
