@@ -37,10 +37,9 @@ void awaitFontconfigSetUp() {
 
 // The loader looks each symbol a library needs up along the scope of the dlopen that loaded it:
 // for the program, every library it needs, breadth first, ours and their dependencies ahead of
-// Qt's. Opened first, each of
-// these is relocated against its own dependencies alone, and the program finds them loaded: a
-// sixth of the loader's instructions at the start. A name this system lacks is passed over, as
-// it changes only the order of the look-ups.
+// Qt's. Opened first, each of these is relocated against its own dependencies alone, and the
+// program finds them loaded: a sixth of the loader's instructions at the start. A name this
+// system lacks is passed over, as it changes only the order of the look-ups.
 constexpr const char* kOpenedBeforeTheProgram[] = {"libQt6DBus.so.6", "libQt6Network.so.6", "libQt6Widgets.so.6"};
 
 }  // namespace

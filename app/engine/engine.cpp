@@ -78,7 +78,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
 
   connectionLog_ = std::make_unique<ConnectionLogImpl>(supportFolder_ + QStringLiteral("/connection_log.json"), clock_);
   // Its file is read and redacted again on the log's own thread while the rest is made (the
-  // redaction's patterns take milliseconds to compile); awaited before the start completes.
+  // redaction's patterns take milliseconds to compile); awaited before the device reset is made.
   QCoro::Task<void> loadingConnectionLog = connectionLog_->init();
   created(QStringLiteral("connection_log"));
 
@@ -235,6 +235,10 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
     ignoringFailure(publisher_->refresh());
   }
 
+  // Loaded before the device reset exists: a wipe that came meanwhile would clear the log and the
+  // load would then bring its entries back.
+  co_await std::move(loadingConnectionLog);
+
   // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
   deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);
   // Before the links go: no relayed session comes in any more, and this device shows offline.
@@ -259,7 +263,6 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
     QCoro::Task<QStringList> resetting = resetDevice(wipe);
     co_await std::move(resetting);
   });
-  co_await std::move(loadingConnectionLog);
 }
 
 AccountService* Engine::account() const { return account_.get(); }
