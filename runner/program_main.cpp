@@ -41,6 +41,9 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
     auto* root = new quorindal::ShellRoot(*boot.container());
     quorindal::FirstFrameTrace::watch(root);
     window.setCentralWidget(root);
+    // At once rather than from the layout's queued call: the window's first paint then holds the
+    // first screen instead of an empty window painted once before it.
+    root->show();
     // A restart (entering or leaving the demo): the old screens go before their container, the
     // new ones mount on the new container.
     QObject::connect(&boot, &quorindal::AppBoot::containerEnding, &window,

@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -32,12 +33,6 @@ QByteArray encodeEntries(const std::deque<LogEntry>& entries) {
   }
   return QByteArray::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
-
-struct LoadedFile {
-  bool exists = false;
-  std::vector<LogEntry> entries;  // empty when the file was damaged
-  bool holdsRedactions = false;
-};
 
 // Any fault anywhere discards the whole file: a half-read log would look complete.
 std::vector<LogEntry> decodeEntries(const QByteArray& bytes) {
@@ -71,9 +66,9 @@ std::vector<LogEntry> decodeEntries(const QByteArray& bytes) {
   return entries;
 }
 
-LoadedFile loadFile(const QString& path) {
+LoadedConnectionLog loadFile(const QString& path) {
   if (!QFileInfo::exists(path)) return {};
-  LoadedFile loaded{true, {}};
+  LoadedConnectionLog loaded{true, {}};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return loaded;
   try {
@@ -86,7 +81,7 @@ LoadedFile loadFile(const QString& path) {
 
 // A file kept before redaction existed, or under a weaker rule, is redacted again as it is read,
 // on the log's thread: the rules' patterns take milliseconds to compile.
-LoadedFile redacted(LoadedFile loaded) {
+LoadedConnectionLog redacted(LoadedConnectionLog loaded) {
   for (LogEntry& entry : loaded.entries) {
     if (!entry.detail) continue;
     entry.detail = redactSecrets(*entry.detail);
@@ -151,10 +146,19 @@ ConnectionLogImpl::~ConnectionLogImpl() {
 QCoro::Task<void> ConnectionLogImpl::init() {
   const LifetimeGuard guard = life_.guard();
   const QString file = file_;
+  loading_ = QtConcurrent::run(&io_, [file] { return redacted(loadFile(file)); });
   // Named futures: g++ 12 mishandles temporaries that live across a co_await.
-  QFuture<LoadedFile> reading = QtConcurrent::run(&io_, [file] { return redacted(loadFile(file)); });
-  LoadedFile loaded = co_await reading;
-  if (guard.gone() || !loaded.exists) co_return;
+  QFuture<LoadedConnectionLog> reading = loading_;
+  co_await reading;
+  if (guard.gone()) co_return;
+  joinLoaded();
+}
+
+void ConnectionLogImpl::joinLoaded() {
+  if (!loading_.isValid()) return;
+  const QFuture<LoadedConnectionLog> reading = std::exchange(loading_, {});
+  LoadedConnectionLog loaded = reading.result();
+  if (!loaded.exists) return;
 
   std::deque<LogEntry> merged(std::make_move_iterator(loaded.entries.begin()),
                               std::make_move_iterator(loaded.entries.end()));
@@ -183,6 +187,8 @@ void ConnectionLogImpl::add(const LogNote& note) {
 }
 
 QCoro::Task<bool> ConnectionLogImpl::flush() {
+  // A write before the file's entries joined would leave them out of it.
+  joinLoaded();
   // The content is fixed now; nothing of `this` is touched after the wait.
   const QByteArray bytes = encodeEntries(entries_);
   const QString file = file_;
@@ -193,6 +199,8 @@ QCoro::Task<bool> ConnectionLogImpl::flush() {
 }
 
 QCoro::Task<void> ConnectionLogImpl::clear() {
+  // What a load still under way read goes with the rest.
+  loading_ = {};
   entries_.clear();
   changed();
   const QString file = file_;
@@ -203,6 +211,7 @@ QCoro::Task<void> ConnectionLogImpl::clear() {
 
 void ConnectionLogImpl::renameHostIds(const QHash<QString, QString>& newIdByOldId) {
   if (newIdByOldId.isEmpty()) return;
+  joinLoaded();
   bool renamed = false;
   for (LogEntry& entry : entries_) {
     if (!entry.hostId) continue;
@@ -221,6 +230,7 @@ void ConnectionLogImpl::flushBeforeQuit() {
   pendingFlush_->cancel();
   pendingFlush_.reset();
   io_.waitForDone();  // a write or removal asked for earlier lands first
+  joinLoaded();
   reportWriteFailure(writeFile(file_, encodeEntries(entries_)));
 }
 

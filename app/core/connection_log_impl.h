@@ -4,12 +4,21 @@
 #include "core/connection_log.h"
 #include "core/lifetime.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QThreadPool>
 
 #include <deque>
+#include <vector>
 
 namespace quorindal {
+
+// The log's file as read, and redacted again, on the log's thread.
+struct LoadedConnectionLog {
+  bool exists = false;
+  std::vector<LogEntry> entries;  // empty when the file was damaged
+  bool holdsRedactions = false;
+};
 
 // The connection log kept in a JSON file ("connection_log.json" in the support folder): the
 // newest 1000 entries, written owner-only at most once a second after changes.
@@ -24,8 +33,9 @@ class ConnectionLogImpl : public ConnectionLog {
   ConnectionLogImpl(QString file, Clock& clock, QObject* parent = nullptr);
   ~ConnectionLogImpl() override;
 
-  // Loads the file. A damaged file gives an empty log (and stays until the next write). Entries
-  // added meanwhile are kept after the loaded ones.
+  // Loads the file on the log's thread; nothing needs to wait for it. A damaged file gives an empty
+  // log (and stays until the next write). Entries added meanwhile are kept after the loaded ones;
+  // a clear meanwhile drops what was read; a rename or a write meanwhile waits for the read first.
   QCoro::Task<void> init();
 
   int revision() const override { return revision_; }
@@ -43,6 +53,8 @@ class ConnectionLogImpl : public ConnectionLog {
   const QString& file() const { return file_; }
 
  private:
+  // Joins what init read to the entries, once, waiting for the read where it has not ended.
+  void joinLoaded();
   void changed();
   void scheduleFlush();
   void flushBeforeQuit();
@@ -52,6 +64,7 @@ class ConnectionLogImpl : public ConnectionLog {
   std::deque<LogEntry> entries_;
   int revision_ = 0;
   ScheduledCallHandle pendingFlush_;
+  QFuture<LoadedConnectionLog> loading_;  // from init until joined, or dropped by a clear
   // One worker thread: file operations run off the UI loop, one at a time, in the order they
   // were asked for, so a removal can never be overtaken by an older write.
   QThreadPool io_;

@@ -77,9 +77,10 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   created(QStringLiteral("network_monitor"));
 
   connectionLog_ = std::make_unique<ConnectionLogImpl>(supportFolder_ + QStringLiteral("/connection_log.json"), clock_);
-  // Its file is read and redacted again on the log's own thread while the rest is made (the
-  // redaction's patterns take milliseconds to compile); awaited before the device reset is made.
-  QCoro::Task<void> loadingConnectionLog = connectionLog_->init();
+  // Its file is read and redacted again on the log's own thread (the redaction's patterns take
+  // milliseconds to compile): nothing here waits for it, so the first screen is built, and drawn
+  // once, without that wait.
+  [[maybe_unused]] auto loadingConnectionLog = connectionLog_->init();  // runs on by itself once dropped
   created(QStringLiteral("connection_log"));
 
   device_ = DeviceInfo::detect();
@@ -234,10 +235,6 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
     });
     ignoringFailure(publisher_->refresh());
   }
-
-  // Loaded before the device reset exists: a wipe that came meanwhile would clear the log and the
-  // load would then bring its entries back.
-  co_await std::move(loadingConnectionLog);
 
   // Signing out: links revoked, then every session closed, then on a wipe the log cleared.
   deviceReset_ = std::make_unique<DeviceReset>(clock_, resetStepLimit_);

@@ -219,6 +219,58 @@ TEST_F(ConnectionLogTest, AnUnredactedFileIsRewrittenRedactedAboutASecondAfterSt
   EXPECT_FALSE(test::fileBytes(path_).contains("hunter2"));
 }
 
+// Nothing waits for the load at the start: whatever comes before the read has joined the log
+// must leave it as if the load had come first, except a clear, which drops what was read.
+struct WhileLoading {
+  const char* name;
+  std::function<void(ConnectionLogImpl&)> act;
+  QStringList hostIdsNewestFirst;
+  QByteArray fileHolds;  // empty: the file is gone
+};
+
+class ConnectionLogWhileLoadingTest : public ConnectionLogTest, public ::testing::WithParamInterface<WhileLoading> {};
+
+TEST_P(ConnectionLogWhileLoadingTest, ActsOnTheLoadedEntriesToo) {
+  writeAll(path_,
+           R"([{"at":"2026-01-01T00:00:00.000Z","endpoint":"e","event":"connected","host_id":"old","detail":"x"}])");
+  ConnectionLogImpl log(path_, clock_);
+  QCoro::Task<void> loading = log.init();  // the read is under way; its end not yet joined
+  GetParam().act(log);
+  runTask(std::move(loading));
+
+  QStringList hostIds;
+  for (const LogEntry& entry : log.recent()) hostIds << entry.hostId.value_or("-");
+  EXPECT_EQ(hostIds, GetParam().hostIdsNewestFirst);
+  if (GetParam().fileHolds.isEmpty()) {
+    EXPECT_FALSE(QFile::exists(path_));
+  } else {
+    EXPECT_TRUE(test::fileBytes(path_).contains(GetParam().fileHolds)) << test::fileBytes(path_).toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, ConnectionLogWhileLoadingTest,
+    ::testing::Values(
+        WhileLoading{"add_keeps_the_loaded_first",
+                     [](ConnectionLogImpl& log) { log.add({.endpoint = "e", .event = "connected", .hostId = "new"}); },
+                     {"new", "old"},
+                     R"("host_id":"old")"},
+        WhileLoading{"write_holds_the_loaded_entries",
+                     [](ConnectionLogImpl& log) {
+                       log.add({.endpoint = "e", .event = "connected", .hostId = "new"});
+                       ASSERT_TRUE(runTask(log.flush()));
+                     },
+                     {"new", "old"},
+                     R"("host_id":"old","detail":"x"},{)"},
+        WhileLoading{"rename_reaches_the_loaded_entries",
+                     [](ConnectionLogImpl& log) {
+                       log.renameHostIds({{"old", "renamed"}});
+                     },
+                     {"renamed"},
+                     R"("host_id":"old")"},
+        WhileLoading{"clear_drops_what_was_read", [](ConnectionLogImpl& log) { runTask(log.clear()); }, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConnectionLogTest, ClearRemovesTheFileAndAPendingWriteLeavesAnEmptyArray) {
   ConnectionLogImpl log(path_, clock_);
   log.add({.endpoint = "e", .event = "connected", .detail = "tmux"});
