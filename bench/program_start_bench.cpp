@@ -215,7 +215,9 @@ double median(std::vector<double> values) {
 // no font set-up. Beside it, for information, the same window showing one line of text in a label:
 // it also pays fontconfig's first set-up (its configuration under /etc/fonts, its caches), Qt's
 // font database filled from fontconfig, a first font matched and loaded, and the text shaped
-// (HarfBuzz) and drawn; the program pays these too, for its own fonts and more sizes. Beside them,
+// (HarfBuzz) and drawn; the program pays these too, for its own fonts and more sizes. Then the
+// same window showing the unlock screen's own text in its six faces: the floor of any window that
+// draws that screen's text, whatever else it does. Beside them,
 // the program with libraries it loads only on first use put in before it
 // starts (LD_PRELOAD), as when it linked them: Qt WebEngine, whose own constructor then has the
 // application make the shared OpenGL context (Mesa, LLVM, their threads) at its start,
@@ -238,6 +240,7 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
       {QUORINDAL_PROGRAM, environment, {}},
       {BARE_WINDOW_PROBE, environment, {}},
       {BARE_WINDOW_PROBE, environment, {QStringLiteral("--text")}},
+      {BARE_WINDOW_PROBE, environment, {QStringLiteral("--screen-text")}},
       {QUORINDAL_PROGRAM, preloading("libQt6WebEngineWidgets.so.6"), {}},
       {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3"), {}},
       {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15"), {}},
@@ -284,9 +287,13 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["bare_text_median_ms"] = median(took[2]);
   state.counters["bare_text_cpu_median_ms"] = median(cpu[2]);
   state.counters["ratio_to_bare_text"] = median(ours) / median(took[2]);
-  state.counters["engine_preloaded_median_ms"] = median(took[3]);
-  state.counters["db_preloaded_median_ms"] = median(took[4]);
-  state.counters["editor_preloaded_median_ms"] = median(took[5]);
+  state.counters["bare_screen_text_median_ms"] = median(took[3]);
+  state.counters["bare_screen_text_cpu_median_ms"] = median(cpu[3]);
+  state.counters["screen_text_ratio_to_bare"] = median(took[3]) / median(bare);
+  state.counters["ratio_to_bare_screen_text"] = median(ours) / median(took[3]);
+  state.counters["engine_preloaded_median_ms"] = median(took[4]);
+  state.counters["db_preloaded_median_ms"] = median(took[5]);
+  state.counters["editor_preloaded_median_ms"] = median(took[6]);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has
