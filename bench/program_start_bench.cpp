@@ -25,8 +25,10 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -117,7 +119,7 @@ Xvfb& xvfb() {
 
 // Starts `program` and waits for "first frame" on its standard error; the seconds it took.
 std::optional<double> untilFirstFrame(QProcess& process, const QString& program, const QStringList& arguments,
-                                      const QProcessEnvironment& environment) {
+                                      const QProcessEnvironment& environment, QByteArray* saidOut = nullptr) {
   process.setProcessEnvironment(environment);
   QElapsedTimer clock;
   clock.start();
@@ -126,7 +128,10 @@ std::optional<double> untilFirstFrame(QProcess& process, const QString& program,
   while (clock.elapsed() < 30000) {
     process.waitForReadyRead(5);
     said += process.readAllStandardError();
-    if (said.contains("first frame")) return double(clock.nsecsElapsed()) / 1e9;
+    if (said.contains("first frame")) {
+      if (saidOut) *saidOut = said;
+      return double(clock.nsecsElapsed()) / 1e9;
+    }
     if (process.state() == QProcess::NotRunning) break;
   }
   return std::nullopt;
@@ -203,6 +208,16 @@ double cpuMsOf(qint64 pid) {
   return ns / 1e6;
 }
 
+// The program's traced steps ("quorindal: <step> after <n> ms") added to `steps`, by name.
+void addSteps(const QByteArray& said, std::map<std::string, std::vector<double>>& steps) {
+  static const QRegularExpression line(QStringLiteral("^quorindal: (.+) after ([0-9.]+) ms$"),
+                                       QRegularExpression::MultilineOption);
+  for (auto match = line.globalMatch(QString::fromUtf8(said)); match.hasNext();) {
+    const QRegularExpressionMatch step = match.next();
+    steps[step.captured(1).replace(u' ', u'_').toStdString()].push_back(step.captured(2).toDouble());
+  }
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -248,6 +263,7 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   constexpr int kRuns = int(std::size(runs));
   std::vector<double> took[kRuns];
   std::vector<double> cpu[kRuns];
+  std::map<std::string, std::vector<double>> steps;  // the program's own, from its launcher's start
   int round = 0;
   for (auto _ : state) {
     // They take turns at going first.
@@ -255,8 +271,10 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
     for (int turn = 0; turn < kRuns; ++turn) {
       const int which = (round + turn) % kRuns;
       QProcess process;
+      QByteArray said;
       now[which] = untilFirstFrame(process, QString::fromUtf8(runs[which].program), runs[which].arguments,
-                                   runs[which].environment);
+                                   runs[which].environment, &said);
+      if (which == 0) addSteps(said, steps);
       if (now[which]) cpu[which].push_back(cpuMsOf(process.processId()));
       end(process);
     }
@@ -291,6 +309,7 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["bare_screen_text_cpu_median_ms"] = median(cpu[3]);
   state.counters["screen_text_ratio_to_bare"] = median(took[3]) / median(bare);
   state.counters["ratio_to_bare_screen_text"] = median(ours) / median(took[3]);
+  for (const auto& [step, times] : steps) state.counters["ours_" + step + "_ms"] = median(times);
   state.counters["engine_preloaded_median_ms"] = median(took[4]);
   state.counters["db_preloaded_median_ms"] = median(took[5]);
   state.counters["editor_preloaded_median_ms"] = median(took[6]);

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <chrono>
+
 namespace quorindal {
 
 void FirstFrameTrace::watch(QWidget* root) { new FirstFrameTrace(root); }
@@ -23,7 +25,7 @@ void FirstFrameTrace::shown(bool painted) {
   if (shown_) return;
   shown_ = true;
   QCoreApplication::instance()->removeEventFilter(this);
-  if (painted && !qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) diag(QStringLiteral("first frame"));
+  if (painted) StartTrace::step("first frame");
   firstFrameShown();
   deleteLater();
 }
@@ -38,6 +40,33 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+double monotonicMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The launcher's start on the monotonic clock (steady_clock's), handed over in the environment
+// and taken out of it, so that the processes the program starts do not inherit it.
+double launchedAtMs() {
+  static const double launched = [] {
+    const QByteArray value = qgetenv("QUORINDAL_TRACE_LAUNCHED_NS");
+    qunsetenv("QUORINDAL_TRACE_LAUNCHED_NS");
+    bool ok = false;
+    const qint64 at = value.toLongLong(&ok);
+    return ok ? double(at) / 1e6 : monotonicMs();
+  }();
+  return launched;
+}
+
+}  // namespace
+
+void StartTrace::step(const char* what) {
+  if (qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) return;
+  const double since = monotonicMs() - launchedAtMs();
+  diag(QStringLiteral("%1 after %2 ms").arg(QLatin1String(what), QString::number(since, 'f', 1)));
 }
 
 namespace {

@@ -32,6 +32,13 @@ class FirstFrameTrace : public QObject {
   bool shown_ = false;
 };
 
+// With QUORINDAL_TRACE_START set, the start's steps: "quorindal: <step> after <n> ms" counted from
+// the launcher's start (from the first step where no launcher started the program), the first
+// frame the last of them.
+struct StartTrace {
+  static void step(const char* what);
+};
+
 // With QUORINDAL_TRACE_START set, the end after a quit signal: "quorindal: <step> after <n> ms"
 // for each step of the shutdown, so that what a SIGTERM waits for can be seen.
 struct QuitTrace {

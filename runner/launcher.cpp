@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -45,6 +47,13 @@ constexpr const char* kOpenedBeforeTheProgram[] = {"libQt6DBus.so.6", "libQt6Net
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The start's trace counts its steps from here (runner/first_frame_trace.h).
+  if (std::getenv("QUORINDAL_TRACE_START")) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
+    ::setenv("QUORINDAL_TRACE_LAUNCHED_NS", std::to_string(ns).c_str(), 1);
+  }
   if (argc == 1) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && quorindal::handOverWithoutFiles(runtime) == quorindal::QuickHandover::handedOver) return 0;

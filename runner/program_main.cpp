@@ -38,12 +38,14 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
   try {
     QCoro::Task<void> booting = boot.boot();
     co_await std::move(booting);
+    quorindal::StartTrace::step("engine made");
     auto* root = new quorindal::ShellRoot(*boot.container());
     quorindal::FirstFrameTrace::watch(root);
     window.setCentralWidget(root);
     // At once rather than from the layout's queued call: the window's first paint then holds the
     // first screen instead of an empty window painted once before it.
     root->show();
+    quorindal::StartTrace::step("first screen built");
     // A restart (entering or leaving the demo): the old screens go before their container, the
     // new ones mount on the new container.
     QObject::connect(&boot, &quorindal::AppBoot::containerEnding, &window,
@@ -65,6 +67,7 @@ QCoro::Task<void> start(quorindal::AppBoot& boot, QMainWindow& window) {
 // set-up is done.
 extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int argc, char** argv,
                                                                            void (*awaitFontconfigSetUp)()) {
+  quorindal::StartTrace::step("program entered");
   // Before any secret is in memory: no core dump, and no other process of the user attaches.
   quorindal::keepProcessMemoryPrivate();
 
@@ -92,6 +95,7 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
 
   quorindal::prepareWebEngine();
   QApplication app(argc, argv);
+  quorindal::StartTrace::step("application made");
   // What the first screen does not show waits until it is painted.
   quorindal::holdUntilFirstFrame();
   // Memory freed after the start, an unlock or a closed screen goes back to the system.
@@ -113,6 +117,7 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   quorindal::AppDelegate delegate(&window, terminate);
   quorindal::DesktopChannel::registerWith(quorindal::desktopChannel().runner(), delegate);
   window.show();
+  quorindal::StartTrace::step("window shown");
   quorindal::WidgetMap::start(&window);
 
   int status = 0;

@@ -303,6 +303,37 @@ TEST_F(ProgramTest, WithoutATrayASecondLaunchHandsOverAndClosingQuits) {
   EXPECT_EQ(program->exitCode(), 0);
 }
 
+// The start's trace, for profiling and the start benchmark: each step once, in the order the start
+// takes them, each at a time from the launcher's start that does not go back.
+TEST_F(ProgramTest, TheStartTraceGivesEachStepInOrderFromTheLaunchersStart) {
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  const Home home(dir.root() + "/trace");
+  std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
+  QByteArray said;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        said += program->readAllStandardError();
+        return said.contains("quorindal: first frame");
+      },
+      30s))
+      << said.toStdString();
+  static const QRegularExpression line(QStringLiteral("^quorindal: (.+) after ([0-9.]+) ms$"),
+                                       QRegularExpression::MultilineOption);
+  QStringList steps;
+  double last = 0;
+  for (auto match = line.globalMatch(QString::fromUtf8(said)); match.hasNext();) {
+    const QRegularExpressionMatch step = match.next();
+    steps << step.captured(1);
+    EXPECT_GE(step.captured(2).toDouble(), last) << step.captured(0).toStdString();
+    last = step.captured(2).toDouble();
+  }
+  EXPECT_EQ(steps, QStringList({"program entered", "application made", "window shown", "engine made",
+                                "first screen built", "first frame"}))
+      << said.toStdString();
+  EXPECT_EQ(terminate(*program).first, 0);
+}
+
 // The browser's engine (Chromium, with Quick, QML and NSS), the database clients, the code
 // editor (QScintilla, with QtPrintSupport), libssh and libcrypto are loaded when first needed,
 // never for the first screen: what the process maps once that screen is painted and idle.
