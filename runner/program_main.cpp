@@ -22,6 +22,7 @@
 #include "ui/integration/method_channel.h"
 #include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
+#include "ui/theme/font_registry.h"
 #include "web/web_engine_setup.h"
 
 #include <QApplication>
@@ -118,6 +119,10 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   quorindal::DesktopChannel::registerWith(quorindal::desktopChannel().runner(), delegate);
   window.show();
   quorindal::StartTrace::step("window shown");
+  // Qt's font database is filled on a pool thread while the engine is made, rather than by the
+  // first screen's first text. Not before the window is shown: showing it may fork a helper (the
+  // accessibility bridge's D-Bus launcher), which a thread busy allocating meanwhile slows.
+  quorindal::fillFontDatabaseMeanwhile();
   quorindal::WidgetMap::start(&window);
 
   int status = 0;

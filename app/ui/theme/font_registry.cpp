@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QThreadPool>
 
 namespace quorindal {
 namespace {
@@ -76,6 +77,11 @@ QStringList registerBundledFonts() { return registerFontsIn(bundledFontsDir()); 
 
 QStringList registerBundledFamily(const QString& family, const QList<int>& weights) {
   return registerFamilyIn(bundledFontsDir(), family, weights);
+}
+
+void fillFontDatabaseMeanwhile() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 const QList<int>& firstScreenWeights() {

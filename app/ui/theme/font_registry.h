@@ -27,6 +27,13 @@ QStringList registerBundledFonts();
 // registerFamilyIn(bundledFontsDir(), family, weights): the few files a first screen needs, before the rest.
 QStringList registerBundledFamily(const QString& family, const QList<int>& weights = {});
 
+// Has a pool thread fill Qt's font database from fontconfig (every installed family) while the
+// caller goes on: the first text measured would otherwise fill it on the UI thread. Qt guards the
+// database with a lock of its own, so text measured meanwhile waits for the fill to end instead
+// of doing it again. Called once fontconfig's own configuration is made; without a GUI
+// application, does nothing.
+void fillFontDatabaseMeanwhile();
+
 // The weights the first screens draw (body, labels and buttons, headings): the interface family's
 // files registered before the first frame. Bold waits: every file costs fontconfig a full read.
 const QList<int>& firstScreenWeights();
