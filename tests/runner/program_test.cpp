@@ -205,6 +205,16 @@ class ProgramTest : public ::testing::Test {
     EXPECT_TRUE(program->waitForStarted(10000));
     return program;
   }
+  // Reads a traced program's standard error into `said` until it tells its first frame (false:
+  // not within 30 seconds).
+  bool saidUntilFirstFrame(QProcess& program, QByteArray& said) {
+    return waitUntil(
+        [&] {
+          said += program.readAllStandardError();
+          return said.contains("quorindal: first frame");
+        },
+        30s);
+  }
   // SIGTERM; the exit status and how long it took.
   std::pair<int, qint64> terminate(QProcess& program) {
     QElapsedTimer clock;
@@ -270,13 +280,7 @@ TEST_F(ProgramTest, WithoutATrayASecondLaunchHandsOverAndClosingQuits) {
   std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
   // Once the first screen is painted, the library decides what closing the window does.
   QByteArray said;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        said += program->readAllStandardError();
-        return said.contains("quorindal: first frame");
-      },
-      30s))
-      << said.toStdString();
+  ASSERT_TRUE(saidUntilFirstFrame(*program, said)) << said.toStdString();
   std::optional<QRegularExpressionMatch> window;
   ASSERT_TRUE(waitUntil([&] { return (window = mainWindowOf(screen.display())).has_value(); }, 30s));
   const QString id = window->captured(1);
@@ -311,13 +315,7 @@ TEST_F(ProgramTest, TheStartTraceGivesEachStepInOrderFromTheLaunchersStart) {
   const Home home(dir.root() + "/trace");
   std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
   QByteArray said;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        said += program->readAllStandardError();
-        return said.contains("quorindal: first frame");
-      },
-      30s))
-      << said.toStdString();
+  ASSERT_TRUE(saidUntilFirstFrame(*program, said)) << said.toStdString();
   static const QRegularExpression line(QStringLiteral("^quorindal: (.+) after ([0-9.]+) ms$"),
                                        QRegularExpression::MultilineOption);
   QStringList steps;
@@ -343,13 +341,7 @@ TEST_F(ProgramTest, LibrariesLoadedOnFirstUseAreNotLoadedForTheFirstScreen) {
   const Home home(dir.root() + "/engine");
   std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
   QByteArray said;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        said += program->readAllStandardError();
-        return said.contains("quorindal: first frame");
-      },
-      30s))
-      << said.toStdString();
+  ASSERT_TRUE(saidUntilFirstFrame(*program, said)) << said.toStdString();
   QThread::msleep(1000);  // what runs after the first frame, too
   QFile maps(QStringLiteral("/proc/%1/maps").arg(program->processId()));
   ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
