@@ -48,12 +48,12 @@ double monotonicMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The launcher's start on the monotonic clock (steady_clock's), handed over in the environment
-// and taken out of it, so that the processes the program starts do not inherit it.
+// The launcher's start on the monotonic clock (steady_clock's), handed over in the environment.
+// Left there: taking it out would race the launcher's fontconfig thread reading the environment,
+// and a traced launcher started from one of the program's shells sets its own.
 double launchedAtMs() {
   static const double launched = [] {
     const QByteArray value = qgetenv("QUORINDAL_TRACE_LAUNCHED_NS");
-    qunsetenv("QUORINDAL_TRACE_LAUNCHED_NS");
     bool ok = false;
     const qint64 at = value.toLongLong(&ok);
     return ok ? double(at) / 1e6 : monotonicMs();
