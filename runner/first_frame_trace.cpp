@@ -61,6 +61,11 @@ double launchedAtMs() {
   return launched;
 }
 
+QElapsedTimer& sinceQuitSignal() {
+  static QElapsedTimer timer;
+  return timer;
+}
+
 }  // namespace
 
 void StartTrace::step(const char* what) {
@@ -68,15 +73,6 @@ void StartTrace::step(const char* what) {
   const double since = monotonicMs() - launchedAtMs();
   diag(QStringLiteral("%1 after %2 ms").arg(QLatin1String(what), QString::number(since, 'f', 1)));
 }
-
-namespace {
-
-QElapsedTimer& sinceQuitSignal() {
-  static QElapsedTimer timer;
-  return timer;
-}
-
-}  // namespace
 
 void QuitTrace::start() {
   if (!qEnvironmentVariableIsEmpty("QUORINDAL_TRACE_START")) sinceQuitSignal().start();

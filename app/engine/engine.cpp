@@ -80,7 +80,7 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
   // Its file is read and redacted again on the log's own thread (the redaction's patterns take
   // milliseconds to compile): nothing here waits for it, so the first screen is built, and drawn
   // once, without that wait.
-  [[maybe_unused]] auto loadingConnectionLog = connectionLog_->init();  // runs on by itself once dropped
+  ignoringFailure(connectionLog_->init());
   created(QStringLiteral("connection_log"));
 
   device_ = DeviceInfo::detect();
