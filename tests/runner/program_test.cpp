@@ -333,8 +333,9 @@ TEST_F(ProgramTest, TheStartTraceGivesEachStepInOrderFromTheLaunchersStart) {
 }
 
 // The browser's engine (Chromium, with Quick, QML and NSS), the database clients, the code
-// editor (QScintilla, with QtPrintSupport), libssh and libcrypto are loaded when first needed,
-// never for the first screen: what the process maps once that screen is painted and idle.
+// editor (QScintilla, with QtPrintSupport), libssh, libcrypto, libsodium, libargon2, libqrencode
+// and PAM are loaded when first needed, never for the first screen: what the process maps once
+// that screen is painted and idle.
 TEST_F(ProgramTest, LibrariesLoadedOnFirstUseAreNotLoadedForTheFirstScreen) {
   Xvfb screen("1280x800x24");
   ASSERT_FALSE(screen.display().isEmpty());
@@ -349,7 +350,8 @@ TEST_F(ProgramTest, LibrariesLoadedOnFirstUseAreNotLoadedForTheFirstScreen) {
   ASSERT_TRUE(mapped.contains("libquorindal-app.so"));
   for (const char* library :
        {"libQt6WebEngineCore", "libquorindal-web.so", "libpq.so", "libmariadb.so", "libquorindal-db.so",
-        "libqscintilla2", "libQt6PrintSupport", "libquorindal-editor.so", "libssh.so", "libcrypto.so"}) {
+        "libqscintilla2", "libQt6PrintSupport", "libquorindal-editor.so", "libssh.so", "libcrypto.so", "libsodium.so",
+        "libargon2.so", "libqrencode.so", "libpam.so"}) {
     EXPECT_FALSE(mapped.contains(library)) << library << " is loaded for the first screen";
   }
   EXPECT_EQ(terminate(*program).first, 0);

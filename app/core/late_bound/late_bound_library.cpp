@@ -14,6 +14,10 @@ namespace quorindal {
 
 LateBoundLibrary lateBoundSsh{"libssh.so.4"};
 LateBoundLibrary lateBoundCrypto{"libcrypto.so.3"};
+LateBoundLibrary lateBoundSodium{"libsodium.so.23"};
+LateBoundLibrary lateBoundArgon2{"libargon2.so.1"};
+LateBoundLibrary lateBoundQrencode{"libqrencode.so.4"};
+LateBoundLibrary lateBoundPam{"libpam.so.0"};
 
 namespace {
 
@@ -48,6 +52,7 @@ void loadLateBoundLibrariesMeanwhile() {
     // serializes the two.
     std::thread([] {
       ::pthread_setname_np(::pthread_self(), "quorindal-load");
+      handleOf(lateBoundSodium);  // the vault's records, right after the unlock
       handleOf(lateBoundCrypto);
       handleOf(lateBoundSsh);
     }).detach();
