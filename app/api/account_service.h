@@ -29,6 +29,11 @@ class AccountService {
   virtual ~AccountService() = default;
 
   virtual const Notifier<AccountStatus>& status() const = 0;
+  // Whether the state this device keeps (in the system's keychain) has been read. A desktop's
+  // keychain may take a while, or first ask the user to unlock it: the screens do not wait for it.
+  // Until then the status is signedOut; when it comes, status() notifies once more even if its
+  // value stayed, and the operations below wait for it.
+  virtual bool loaded() const { return true; }
   virtual const Notifier<SyncStatus>& syncStatus() const = 0;
   virtual const Notifier<std::optional<QString>>& syncErrorCode() const = 0;
   virtual const Notifier<std::optional<QString>>& syncErrorDetail() const = 0;

@@ -41,6 +41,7 @@ QCoro::Task<GoogleSignInOutcome> AccountServiceImpl::signInWithGoogle(QString em
                                                                       std::optional<QString> linkPassword,
                                                                       std::optional<QString> masterPassword,
                                                                       std::optional<QString> totp) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   pendingGoogle_.reset();  // a session still pending is dropped without a logout
   Json body{{"id_token", idToken.toStdString()},
@@ -168,6 +169,7 @@ QCoro::Task<GoogleSignInOutcome> AccountServiceImpl::signInWithGoogle(QString em
 }
 
 QCoro::Task<void> AccountServiceImpl::completeGoogleSignIn(QString password) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   if (!pendingGoogle_) {
     throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no pending Google sign-in"));
@@ -206,6 +208,7 @@ QCoro::Task<void> AccountServiceImpl::completeGoogleSignIn(QString password) {
 }
 
 QCoro::Task<void> AccountServiceImpl::cancelGoogleSignIn() {
+  co_await whenLoaded();
   std::unique_ptr<PendingGoogle> pending = std::move(pendingGoogle_);
   if (!pending) co_return;
   QCoro::Task<void> giving = giveBack(pending->accessToken);
@@ -213,6 +216,7 @@ QCoro::Task<void> AccountServiceImpl::cancelGoogleSignIn() {
 }
 
 QCoro::Task<bool> AccountServiceImpl::googleLinked() {
+  co_await whenLoaded();
   QCoro::Task<Json> asking = api_.get(QStringLiteral("/account"));
   const Json answer = co_await std::move(asking);
   const auto user = answer.find("user");
@@ -223,6 +227,7 @@ QCoro::Task<bool> AccountServiceImpl::googleLinked() {
 }
 
 QCoro::Task<void> AccountServiceImpl::unlinkGoogle(QString password) {
+  co_await whenLoaded();
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
   try {

@@ -13,6 +13,8 @@
 
 #include <QUuid>
 
+#include <exception>
+
 namespace quorindal {
 
 AccountServiceImpl::AccountServiceImpl(ApiClient& api, DeviceInfo device, QString locale, NetworkMonitor& network,
@@ -59,6 +61,23 @@ AccountServiceImpl::~AccountServiceImpl() {
 
 QCoro::Task<void> AccountServiceImpl::init() {
   const LifetimeGuard guard = life_.guard();
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> reading = readKeptState();
+    co_await std::move(reading);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (guard.gone()) co_return;
+  // Whatever came of it, the operations waiting go on, and the status's followers see it again:
+  // a change they saw while it was read was not the user's doing.
+  loaded_.set(true);
+  Q_EMIT status_.changed();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AccountServiceImpl::readKeptState() {
+  const LifetimeGuard guard = life_.guard();
   QCoro::Task<std::optional<AccountState>> reading = store_.read();
   std::optional<AccountState> stored = co_await std::move(reading);
   if (guard.gone()) co_return;
@@ -76,6 +95,13 @@ QCoro::Task<void> AccountServiceImpl::init() {
   } else if (state_->email) {
     status_.set(state_->emailVerified ? AccountStatus::sessionExpired : AccountStatus::awaitingEmailVerification);
   }
+}
+
+QCoro::Task<void> AccountServiceImpl::whenLoaded() {
+  if (loaded_.value()) co_return;
+  QCoro::Task<bool> waiting = signalOrGone(&loaded_, &NotifierSignals::changed);
+  if (!co_await std::move(waiting))
+    throw AccountException(QStringLiteral("closed"), QStringLiteral("the account service closed"));
 }
 
 std::optional<QString> AccountServiceImpl::deviceId() const {

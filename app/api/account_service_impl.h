@@ -47,10 +47,12 @@ class AccountServiceImpl final : public AccountService {
                      SecureAccountStateStore& store, StoreChannel channel, LocalVault& vault, Clock& clock);
   ~AccountServiceImpl() override;
 
+  // Reads the state kept in the keychain; operations called meanwhile wait for it.
   QCoro::Task<void> init();
 
   // --- AccountService
   const Notifier<AccountStatus>& status() const override { return status_; }
+  bool loaded() const override { return loaded_.value(); }
   const Notifier<SyncStatus>& syncStatus() const override { return syncStatus_; }
   const Notifier<std::optional<QString>>& syncErrorCode() const override { return syncErrorCode_; }
   const Notifier<std::optional<QString>>& syncErrorDetail() const override { return syncErrorDetail_; }
@@ -122,6 +124,9 @@ class AccountServiceImpl final : public AccountService {
   };
 
   // --- state and session
+  // Returns once init() has read the kept state; throws when the service went meanwhile.
+  QCoro::Task<void> whenLoaded();
+  QCoro::Task<void> readKeptState();
   QCoro::Task<void> writeState(AccountState next);
   QCoro::Task<void> login(QByteArray authKey, QString email, KdfParams kdf, QByteArray salt,
                           std::optional<QString> totp, std::optional<QByteArray> wrapKey);
@@ -159,6 +164,7 @@ class AccountServiceImpl final : public AccountService {
 
   std::optional<QString> accountLocale_;
   Notifier<AccountStatus> status_{AccountStatus::signedOut};
+  Notifier<bool> loaded_{false};
   Notifier<SyncStatus> syncStatus_{SyncStatus::disabled};
   Notifier<std::optional<QString>> syncErrorCode_;
   Notifier<std::optional<QString>> syncErrorDetail_;

@@ -26,6 +26,7 @@ QCoro::Task<void> AccountServiceImpl::runDeviceResetHooks(bool wipe) {
 }
 
 QCoro::Task<void> AccountServiceImpl::signOut(bool wipeDeviceData) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   const bool hadSession =
       wipeDeviceData || status_.value() == AccountStatus::signedIn || status_.value() == AccountStatus::sessionExpired;
@@ -79,6 +80,7 @@ QCoro::Task<void> AccountServiceImpl::signOut(bool wipeDeviceData) {
 }
 
 QCoro::Task<void> AccountServiceImpl::wipeDeviceData() {
+  co_await whenLoaded();
   if (status_.value() == AccountStatus::signedIn) {
     QCoro::Task<void> leaving = signOut(true);
     co_await std::move(leaving);
@@ -91,6 +93,7 @@ QCoro::Task<void> AccountServiceImpl::wipeDeviceData() {
 }
 
 QCoro::Task<QList<AccountDevice>> AccountServiceImpl::devices() {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<Json> asking = api_.get(QStringLiteral("/account/devices"));
   const Json answer = co_await std::move(asking);
@@ -101,6 +104,7 @@ QCoro::Task<QList<AccountDevice>> AccountServiceImpl::devices() {
 }
 
 QCoro::Task<void> AccountServiceImpl::revokeDevice(QString id) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<Json> revoking =
       api_.del(QStringLiteral("/account/devices/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
@@ -112,6 +116,7 @@ QCoro::Task<void> AccountServiceImpl::revokeDevice(QString id) {
 }
 
 QCoro::Task<void> AccountServiceImpl::deleteAccount(QString password) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
@@ -143,6 +148,7 @@ QCoro::Task<void> AccountServiceImpl::deleteAccount(QString password) {
 }
 
 QCoro::Task<AccountEventsPage> AccountServiceImpl::events(qint64 after, int limit) {
+  co_await whenLoaded();
   QCoro::Task<Json> asking =
       api_.get(QStringLiteral("/account/events"), true,
                {{QStringLiteral("after"), QString::number(after)}, {QStringLiteral("limit"), QString::number(limit)}});
@@ -151,6 +157,7 @@ QCoro::Task<AccountEventsPage> AccountServiceImpl::events(qint64 after, int limi
 }
 
 QCoro::Task<void> AccountServiceImpl::reportEvent(QString event, QString clientId, QString deviceName) {
+  co_await whenLoaded();
   QCoro::Task<Json> sending = api_.post(QStringLiteral("/account/events"),
                                         Json{{"event", event.toStdString()},
                                              {"device_name", deviceName.toStdString()},
@@ -160,6 +167,7 @@ QCoro::Task<void> AccountServiceImpl::reportEvent(QString event, QString clientI
 }
 
 QCoro::Task<void> AccountServiceImpl::updateLocale(QString language) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<Json> sending = api_.patch(QStringLiteral("/account/locale"), Json{{"locale", language.toStdString()}});
   const Json answer = co_await std::move(sending);
@@ -168,6 +176,7 @@ QCoro::Task<void> AccountServiceImpl::updateLocale(QString language) {
 }
 
 QCoro::Task<bool> AccountServiceImpl::productUpdates() {
+  co_await whenLoaded();
   QCoro::Task<Json> asking = api_.get(QStringLiteral("/account/notifications"));
   const Json answer = co_await std::move(asking);
   const auto on = answer.find("product_updates");
@@ -175,6 +184,7 @@ QCoro::Task<bool> AccountServiceImpl::productUpdates() {
 }
 
 QCoro::Task<void> AccountServiceImpl::setProductUpdates(bool on) {
+  co_await whenLoaded();
   QCoro::Task<Json> sending = api_.patch(QStringLiteral("/account/notifications"), Json{{"product_updates", on}});
   co_await std::move(sending);
 }

@@ -26,6 +26,7 @@ bool userFlag(const Json& answer, const char* key) {
 }  // namespace
 
 QCoro::Task<bool> AccountServiceImpl::totpEnabled() {
+  co_await whenLoaded();
   QCoro::Task<Json> asking = api_.get(QStringLiteral("/account"));
   const Json answer = co_await std::move(asking);
   if (const auto user = answer.find("user"); user != answer.end() && user->is_object()) rememberLocale(*user);
@@ -33,6 +34,7 @@ QCoro::Task<bool> AccountServiceImpl::totpEnabled() {
 }
 
 QCoro::Task<std::pair<QString, QString>> AccountServiceImpl::totpEnable(QString password) {
+  co_await whenLoaded();
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
   Json answer;
@@ -52,6 +54,7 @@ QCoro::Task<std::pair<QString, QString>> AccountServiceImpl::totpEnable(QString 
 }
 
 QCoro::Task<QStringList> AccountServiceImpl::totpConfirm(QString code) {
+  co_await whenLoaded();
   QCoro::Task<Json> asking =
       api_.post(QStringLiteral("/account/totp/confirm"), Json{{"code", code.toStdString()}}, true);
   const Json answer = co_await std::move(asking);
@@ -70,6 +73,7 @@ QCoro::Task<QStringList> AccountServiceImpl::totpConfirm(QString code) {
 }
 
 QCoro::Task<void> AccountServiceImpl::totpDisable(QString code, QString password) {
+  co_await whenLoaded();
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);
   try {
@@ -85,12 +89,14 @@ QCoro::Task<void> AccountServiceImpl::totpDisable(QString code, QString password
 }
 
 QCoro::Task<void> AccountServiceImpl::recoverStart(QString email) {
+  co_await whenLoaded();
   QCoro::Task<Json> asking = api_.post(QStringLiteral("/auth/recover/start"), Json{{"email", email.toStdString()}});
   co_await std::move(asking);
 }
 
 QCoro::Task<void> AccountServiceImpl::recoverFinish(QString code, QString email, QString newPassword,
                                                     QString recoveryKey) {
+  co_await whenLoaded();
   assertVaultIsFor(email);
   QByteArray recovery = parseRecoveryKey(recoveryKey);  // a malformed key fails before any request
   QByteArray recoveryAuth = hkdfSha256(recovery, QString::fromLatin1(kHkdfRecoveryAuthLabel));
@@ -151,6 +157,7 @@ QCoro::Task<void> AccountServiceImpl::recoverFinish(QString code, QString email,
 }
 
 QCoro::Task<QString> AccountServiceImpl::rotateRecoveryKey(QString password) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   QCoro::Task<QByteArray> proving = currentAuthKey(std::move(password));
   QByteArray key = co_await std::move(proving);

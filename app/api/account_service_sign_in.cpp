@@ -62,6 +62,7 @@ std::optional<QString> userIdOf(const Json& answer) {
 }  // namespace
 
 QCoro::Task<void> AccountServiceImpl::registerAccount(QString email, QString password) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   const VaultDocument* document = vault_.document();
   if (!document || !vault_.isUnlocked()) throw VaultException(QStringLiteral("locked"));
@@ -108,6 +109,7 @@ QCoro::Task<void> AccountServiceImpl::registerAccount(QString email, QString pas
 }
 
 QCoro::Task<void> AccountServiceImpl::verifyEmail(QString code) {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   if (!state_ || !state_->email) {
     throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no pending registration"));
@@ -141,6 +143,7 @@ QCoro::Task<void> AccountServiceImpl::verifyEmail(QString code) {
 }
 
 QCoro::Task<void> AccountServiceImpl::resendCode() {
+  co_await whenLoaded();
   if (!state_ || !state_->email) {
     throw AccountException(QStringLiteral("validation_failed"), QStringLiteral("no pending registration"));
   }
@@ -150,6 +153,7 @@ QCoro::Task<void> AccountServiceImpl::resendCode() {
 }
 
 QCoro::Task<void> AccountServiceImpl::signIn(QString email, QString password, std::optional<QString> totp) {
+  co_await whenLoaded();
   assertVaultIsFor(email);
   QCoro::Task<Json> asking = api_.post(QStringLiteral("/auth/prelogin"), Json{{"email", email.toStdString()}});
   const Json answer = co_await std::move(asking);

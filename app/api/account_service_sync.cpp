@@ -194,6 +194,7 @@ QString AccountServiceImpl::reportSyncFailure(const QString& tag, const std::exc
 }
 
 QCoro::Task<void> AccountServiceImpl::syncNow() {
+  co_await whenLoaded();
   const LifetimeGuard guard = life_.guard();
   failures_ = 0;
   cancelTimers();

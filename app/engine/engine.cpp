@@ -122,8 +122,10 @@ QCoro::Task<void> Engine::start(EnginePlatform& platform) {
                                                   platform.channel, *vault_, clock_);
   QObject::connect(&account_->status(), &NotifierSignals::changed, this,
                    [this] { signedIn_.set(account_->status().value() == AccountStatus::signedIn); });
-  co_await account_->init();
-  signedIn_.set(account_->status().value() == AccountStatus::signedIn);
+  // Its state is read from the system's keychain, which on a desktop takes tens of milliseconds
+  // (a D-Bus exchange with the secret service) or waits for the user to unlock it: the first
+  // screen does not wait. The account's operations wait for it, and its status follows.
+  ignoringFailure(account_->init());
   created(QStringLiteral("account"));
 
   if (platform.channel == StoreChannel::apple) {

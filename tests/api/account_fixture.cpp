@@ -26,11 +26,11 @@ QStringList AccountDevice_::hostLabels() const {
   return labels;
 }
 
-std::unique_ptr<AccountDevice_> AccountTest::makeDevice(bool withVault) {
+std::unique_ptr<AccountDevice_> AccountTest::makeDevice(bool withVault, std::unique_ptr<FakeKeychain> keychain) {
   auto device = std::make_unique<AccountDevice_>();
   EnginePlatform platform;
   platform.clock = &clock;
-  auto keychain = std::make_unique<FakeKeychain>();
+  if (!keychain) keychain = std::make_unique<FakeKeychain>();
   device->keychain = keychain.get();
   platform.keychain = std::move(keychain);
   auto network = std::make_unique<FakeNetworkMonitor>();

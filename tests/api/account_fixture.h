@@ -43,7 +43,8 @@ class AccountTest : public ::testing::Test {
  protected:
   ~AccountTest() override;
 
-  std::unique_ptr<AccountDevice_> makeDevice(bool withVault = true);
+  // A device with its own keychain, or with `keychain` when given (say, one holding a kept state).
+  std::unique_ptr<AccountDevice_> makeDevice(bool withVault = true, std::unique_ptr<FakeKeychain> keychain = nullptr);
   // Registers the device's vault and enters the e-mailed code: signed in and synced.
   void registerAndVerify(AccountDevice_& device, const QString& email = QString::fromLatin1(kAccountEmail));
   void signIn(AccountDevice_& device, const QString& email = QString::fromLatin1(kAccountEmail),

@@ -1,5 +1,7 @@
 #include "support/fake_keychain.h"
 
+#include "core/signal_or_gone.h"
+
 namespace quorindal::test {
 
 void FakeKeychain::count(Op op) {
@@ -9,6 +11,10 @@ void FakeKeychain::count(Op op) {
 
 QCoro::Task<std::optional<QString>> FakeKeychain::read(QString key) {
   count(Op::read);
+  while (readsHeld_.value()) {
+    QCoro::Task<bool> waiting = signalOrGone(&readsHeld_, &NotifierSignals::changed);
+    if (!co_await std::move(waiting)) co_return std::nullopt;
+  }
   if (!entries_.contains(key)) co_return std::nullopt;
   co_return entries_.value(key);
 }

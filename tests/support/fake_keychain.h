@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keychain_store.h"
+#include "core/notifier.h"
 
 #include <QMap>
 
@@ -22,6 +23,8 @@ class FakeKeychain : public KeychainStore {
   void clearFailures();
   // Every operation fails, as on a computer without a keychain service.
   void failAll(QString code = QStringLiteral("unavailable"));
+  // While held, reads wait, as a desktop's keychain does while it asks the user to unlock it.
+  void holdReads(bool held) { readsHeld_.set(held); }
 
   // Direct access for arranging and checking state, bypassing failures.
   const QMap<QString, QString>& entries() const { return entries_; }
@@ -34,6 +37,7 @@ class FakeKeychain : public KeychainStore {
   QMap<QString, QString> entries_;
   QMap<Op, QString> failures_;
   QMap<Op, int> calls_;
+  Notifier<bool> readsHeld_{false};
 };
 
 }  // namespace quorindal::test

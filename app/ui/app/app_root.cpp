@@ -52,10 +52,16 @@ AppRoot::AppRoot(ShellFactory shell, QWidget* parent) : VoSurface(parent), shell
   });
   // At sign-in the language chosen on the account follows the user to this device.
   follow(this, accountStatusProvider, [this](AccountStatus status) {
+    ProviderContainer& state = ProviderScope::of(this);
+    // The state this device keeps is read after the start: what it holds is no sign-in. Only a
+    // change seen once it is read is one.
+    if (state.read(engineProvider)->account && !state.read(accountProvider)->loaded()) {
+      account_.reset();
+      return;
+    }
     const bool signingIn = account_ && *account_ != AccountStatus::signedIn && status == AccountStatus::signedIn;
     account_ = status;
     if (!signingIn) return;
-    ProviderContainer& state = ProviderScope::of(this);
     const std::optional<QString> locale = state.read(accountProvider)->accountLocale();
     const std::shared_ptr<SettingsController> settings = state.read(settingsProvider);
     if (locale && *locale != settings->settings().localeCode) settings->setLocale(*locale);

@@ -127,17 +127,39 @@ class AccountRootTest : public ::testing::Test {
   AppRoot* root = nullptr;
 };
 
-TEST_F(AccountRootTest, TheAccountsLanguageIsTakenAtSignInNotBefore) {
+// The account's language is taken at a sign-in, not from the state this device kept, whether
+// that state was read before the root was made or after (a desktop's keychain answers late).
+struct KeptStateCase {
+  const char* what;
+  bool readAfterTheStart;
+  AccountStatus kept;
+};
+
+class AccountRootLanguageTest : public AccountRootTest, public ::testing::WithParamInterface<KeptStateCase> {};
+
+TEST_P(AccountRootLanguageTest, TheAccountsLanguageIsTakenAtSignInNotFromTheKeptState) {
+  const KeptStateCase& c = GetParam();
   account.locale = QString("fr");
   account.setStatus(AccountStatus::signedIn);
+  if (c.readAfterTheStart) {
+    account.loadedState = false;
+    account.setStatus(AccountStatus::signedOut);
+  }
   mount();
   ASSERT_TRUE(waitUntil([&] { return root->screen() == RootScreen::shell; }));
+  if (c.readAfterTheStart) account.finishLoading(c.kept);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(settings()->settings().localeCode) << "already signed in at start: nothing changes";
-  account.setStatus(AccountStatus::sessionExpired);
+  EXPECT_FALSE(settings()->settings().localeCode) << c.what << ": nothing changes at start";
+  if (c.kept == AccountStatus::signedIn) account.setStatus(AccountStatus::sessionExpired);
   account.setStatus(AccountStatus::signedIn);
-  ASSERT_TRUE(waitUntil([&] { return settings()->settings().localeCode == QString("fr"); }));
+  EXPECT_TRUE(waitUntil([&] { return settings()->settings().localeCode == QString("fr"); })) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptStates, AccountRootLanguageTest,
+    ::testing::Values(KeptStateCase{"signed in, read before the start", false, AccountStatus::signedIn},
+                      KeptStateCase{"signed in, read after the start", true, AccountStatus::signedIn},
+                      KeptStateCase{"signed out, read after the start", true, AccountStatus::signedOut}));
 
 TEST_F(AccountRootTest, TheWelcomesSignInAsksForTheCodeAndTellsAPasswordThatDoesNotOpenTheVault) {
   // A device without a vault yet.

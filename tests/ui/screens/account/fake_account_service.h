@@ -26,6 +26,7 @@ inline void throwCode(const QString& code) {
 class FakeAccountService : public AccountService {
  public:
   const Notifier<AccountStatus>& status() const override { return status_; }
+  bool loaded() const override { return loadedState; }
   const Notifier<SyncStatus>& syncStatus() const override { return sync_; }
   const Notifier<std::optional<QString>>& syncErrorCode() const override { return errorCode_; }
   const Notifier<std::optional<QString>>& syncErrorDetail() const override { return errorDetail_; }
@@ -110,6 +111,14 @@ class FakeAccountService : public AccountService {
   void onAppResumed() override { calls << QStringLiteral("onAppResumed"); }
 
   void setStatus(AccountStatus status) { status_.set(status); }
+  // Reads the kept state as the real service does: its status is set, then followers are told
+  // once more with the state read.
+  void finishLoading(AccountStatus kept) {
+    setStatus(kept);
+    loadedState = true;
+    Q_EMIT status_.changed();
+  }
+  bool loadedState = true;
   std::optional<QString> thisDevice;  // this device's id on the account
   void setSync(SyncStatus status) { sync_.set(status); }
   void setErrorCode(std::optional<QString> code) { errorCode_.set(std::move(code)); }
