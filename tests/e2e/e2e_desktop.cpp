@@ -112,6 +112,14 @@ void E2eDesktop::startProgram(const QString& program, const QString& log) {
   program_->waitForStarted(10000);
 }
 
+QString E2eDesktop::programState() const {
+  if (!program_) return QStringLiteral("not started");
+  if (program_->state() != QProcess::NotRunning) return QStringLiteral("running");
+  return program_->exitStatus() == QProcess::NormalExit
+             ? QStringLiteral("ended with status %1").arg(program_->exitCode())
+             : QStringLiteral("ended by signal %1").arg(program_->exitCode());
+}
+
 std::optional<int> E2eDesktop::waitForExit(std::chrono::milliseconds limit) {
   if (!program_) return std::nullopt;
   if (!waitUntil([&] { return program_->state() == QProcess::NotRunning; }, limit)) return std::nullopt;

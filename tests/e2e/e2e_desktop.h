@@ -55,6 +55,8 @@ class E2eDesktop {
   void setProgramVariable(const QString& name, const QString& value) { programVariables_.insert(name, value); }
   QProcess& program() { return *program_; }
   bool programRunning() const { return program_ && program_->state() == QProcess::Running; }
+  // For a failure's message: "running", or how the program ended.
+  QString programState() const;
   // The program's exit status once it ended within `limit`, else none.
   std::optional<int> waitForExit(std::chrono::milliseconds limit);
 
