@@ -19,15 +19,18 @@ QCoro::Task<std::optional<AccountState>> SecureAccountStateStore::read() {
     std::optional<AccountState> remembered = memory_;
     co_return remembered;
   }
+  const LifetimeGuard guard = life_.guard();
   std::optional<QString> text;
   try {
     QCoro::Task<std::optional<QString>> reading = keychain_.read(kKey);
     text = co_await std::move(reading);
   } catch (const std::exception& failure) {
+    if (guard.gone()) co_return std::nullopt;
     degrade(failure);
     std::optional<AccountState> remembered = memory_;
     co_return remembered;
   }
+  if (guard.gone()) co_return std::nullopt;
   if (!text) {
     QCoro::Task<std::optional<QString>> migrating = migrateLegacy();
     text = co_await std::move(migrating);
@@ -45,11 +48,12 @@ QCoro::Task<std::optional<AccountState>> SecureAccountStateStore::read() {
 QCoro::Task<void> SecureAccountStateStore::write(AccountState state) {
   memory_ = state;
   if (degraded_) co_return;
+  const LifetimeGuard guard = life_.guard();
   try {
     QCoro::Task<void> writing = keychain_.write(kKey, QString::fromStdString(state.toJson().dump()));
     co_await std::move(writing);
   } catch (const std::exception& failure) {
-    degrade(failure);
+    if (!guard.gone()) degrade(failure);
   }
 }
 
@@ -62,21 +66,26 @@ void SecureAccountStateStore::degrade(const std::exception& failure) {
 }
 
 QCoro::Task<std::optional<QString>> SecureAccountStateStore::migrateLegacy() {
+  const LifetimeGuard guard = life_.guard();
   for (const QString& key : {QStringLiteral("mirabelt.account"), QStringLiteral("pellacor.account")}) {
     std::optional<QString> text;
     try {
       QCoro::Task<std::optional<QString>> reading = keychain_.read(key);
       text = co_await std::move(reading);
     } catch (const std::exception&) {
+      if (guard.gone()) co_return std::nullopt;
       continue;
     }
+    if (guard.gone()) co_return std::nullopt;
     if (!text) continue;
     try {
       QCoro::Task<void> copying = keychain_.write(kKey, *text);
       co_await std::move(copying);
     } catch (const std::exception&) {
+      if (guard.gone()) co_return std::nullopt;
       continue;
     }
+    if (guard.gone()) co_return std::nullopt;
     try {
       QCoro::Task<void> removing = keychain_.remove(key);
       co_await std::move(removing);

@@ -5,6 +5,7 @@
 // standard error says so. The entries of two earlier product versions are taken over once.
 
 #include "api/account_state.h"
+#include "core/lifetime.h"
 
 #include <QCoroTask>
 
@@ -32,6 +33,8 @@ class SecureAccountStateStore {
   KeychainStore& keychain_;
   std::optional<AccountState> memory_;
   bool degraded_ = false;
+  // A keychain may answer after the store went (the engine closed while the first read waited).
+  Lifetime life_;
 };
 
 }  // namespace quorindal

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace quorindal::test {
 namespace {
 
@@ -82,6 +84,19 @@ TEST(SecureAccountStateStoreTest, AFailingKeychainLeavesTheStateInMemoryForTheRu
   EXPECT_EQ(printed.find("secure storage"), printed.rfind("secure storage")) << "said once";
   EXPECT_EQ(printed.find("token-that"), std::string::npos);
   EXPECT_TRUE(keychain.entries().isEmpty());
+}
+
+// The first read is not awaited by the start: the engine may close while the keychain still has
+// to answer. The answer that comes after the store went is dropped, and nothing more is asked.
+TEST(SecureAccountStateStoreTest, AnAnswerAfterTheStoreWentIsDropped) {
+  FakeKeychain keychain;
+  keychain.holdReads(true);
+  auto store = std::make_unique<SecureAccountStateStore>(keychain);
+  QCoro::Task<std::optional<AccountState>> reading = store->read();
+  store.reset();
+  keychain.holdReads(false);
+  EXPECT_FALSE(runTask(std::move(reading)));
+  EXPECT_EQ(keychain.calls(FakeKeychain::Op::read), 1) << "the earlier products' entries were looked for";
 }
 
 }  // namespace
