@@ -39,6 +39,19 @@ using namespace quorindal;
 
 namespace {
 
+// The first line a started process writes on its standard output, trimmed; what came within ten
+// seconds if no line ends by then.
+QByteArray firstLineWritten(QProcess& process) {
+  QByteArray written;
+  QElapsedTimer clock;
+  clock.start();
+  while (!written.contains('\n') && clock.elapsed() < 10000) {
+    process.waitForReadyRead(100);
+    written += process.readAllStandardOutput();
+  }
+  return written.trimmed();
+}
+
 // An X server of our own on a free display (or on QUORINDAL_BENCH_DISPLAY's, e.g. ":38", on a
 // machine where each user keeps to one), for the whole run.
 class Xvfb {
@@ -52,15 +65,8 @@ class Xvfb {
     }
     process_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
     if (!process_.waitForStarted(5000)) return;
-    QByteArray written;
-    QElapsedTimer clock;
-    clock.start();
-    while (!written.contains('\n') && clock.elapsed() < 10000) {
-      process_.waitForReadyRead(100);
-      written += process_.readAllStandardOutput();
-    }
     bool ok = false;
-    const int number = written.trimmed().toInt(&ok);
+    const int number = firstLineWritten(process_).toInt(&ok);
     if (ok) display_ = QStringLiteral(":%1").arg(number);
   }
   ~Xvfb() {
@@ -122,16 +128,11 @@ class DesktopSession {
     bus_.setProcessEnvironment(environment);
     bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     if (!bus_.waitForStarted(5000)) return;
-    QByteArray written;
+    QProcessEnvironment withBus = environment;
+    withBus.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(firstLineWritten(bus_)));
+    keyring_.setProcessEnvironment(withBus);
     QElapsedTimer clock;
     clock.start();
-    while (!written.contains('\n') && clock.elapsed() < 10000) {
-      bus_.waitForReadyRead(100);
-      written += bus_.readAllStandardOutput();
-    }
-    QProcessEnvironment withBus = environment;
-    withBus.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(written.trimmed()));
-    keyring_.setProcessEnvironment(withBus);
     keyring_.start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
     if (!keyring_.waitForStarted(5000)) return;
     // Its password, as a login hands it over; written before the channel closes.
