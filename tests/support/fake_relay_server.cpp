@@ -32,6 +32,9 @@ FakeRelayServer::FakeRelayServer() : server_(QStringLiteral("fake relay"), QWebS
 }
 
 FakeRelayServer::~FakeRelayServer() {
+  // The sockets are children, destroyed after the maps their handlers use: one that reports its
+  // close as it goes must find no handler left.
+  for (QObject* child : children()) child->disconnect(this);
   tcp_.close();
   server_.close();
 }
