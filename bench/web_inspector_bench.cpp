@@ -12,6 +12,7 @@
 #include "web/inapp_web_host.h"
 #include "web/inspector/dom_node_reader.h"
 #include "web/inspector/web_inspector.h"
+#include "web/web_engine_environment.h"
 #include "web/web_page.h"
 
 #include <QElapsedTimer>

@@ -10,6 +10,7 @@
 #include "support/temp_support_dir.h"
 #include "support/test_ssh_server.h"
 #include "web/inapp_web_host.h"
+#include "web/web_engine_environment.h"
 #include "web/web_page.h"
 
 #include <QBuffer>

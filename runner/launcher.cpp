@@ -3,6 +3,7 @@
 // libraries; every other launch loads the program (libquorindal-program.so) and runs it.
 
 #include "runner/quick_handover.h"
+#include "web/web_engine_environment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && quorindal::handOverWithoutFiles(runtime) == quorindal::QuickHandover::handedOver) return 0;
   }
+  // The program's own changes to its environment, before the first thread: fontconfig's set-up
+  // reads it.
+  quorindal::prepareWebEngine();
   fontconfigSetUpRunning = ::pthread_create(&fontconfigSetUp, nullptr, setUpFontconfig, nullptr) == 0;
   for (const char* library : kOpenedBeforeTheProgram) ::dlopen(library, RTLD_LAZY | RTLD_LOCAL);
   // Found through this program's own search path: beside it in the build, in ../lib installed.

@@ -23,7 +23,6 @@
 #include "ui/integration/single_instance.h"
 #include "ui/shell/shell_root.h"
 #include "ui/theme/font_registry.h"
-#include "web/web_engine_setup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +93,6 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   // The holder ended meanwhile: this launch becomes the instance later launches hand over to.
   if (claim == quorindal::SingleInstance::Claim::running) claim = instance.claim();
 
-  quorindal::prepareWebEngine();
   QApplication app(argc, argv);
   quorindal::StartTrace::step("application made");
   // What the first screen does not show waits until it is painted.

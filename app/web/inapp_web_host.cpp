@@ -2,6 +2,7 @@
 
 #include "core/lifetime.h"
 #include "web/resource_bridge.h"
+#include "web/web_engine_environment.h"
 #include "web/web_page.h"
 
 #include <QCoroFuture>

@@ -1,11 +1,8 @@
 #include "web/web_engine_setup.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
-
-#include <unistd.h>
 
 // Qt's own setter of the shared context, exported by Qt GUI without a public header; Qt WebEngine
 // declares it the same way.
@@ -26,16 +23,6 @@ void dropSharedContext() {
 }
 
 }  // namespace
-
-void prepareWebEngine() {
-  // Any local process could drive the pages through a debugging port.
-  qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !flags.contains("--disable-gpu")) flags += " --disable-gpu";
-  // Chromium refuses to start as root with its sandbox; everyone else keeps it.
-  if (::geteuid() == 0 && !flags.contains("--no-sandbox")) flags += " --no-sandbox";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-}
 
 void shareOpenGlContextsForWebEngine() {
   if (QOpenGLContext::globalShareContext()) return;

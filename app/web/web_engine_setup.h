@@ -5,10 +5,6 @@
 
 namespace quorindal {
 
-// Before the application object exists: Chromium's flags for this process (no GPU without a
-// display, no sandbox only for root, which Chromium refuses otherwise; never a debugging port).
-void prepareWebEngine();
-
 // In the running application, just before the engine's library is loaded: the OpenGL context
 // the engine's contexts and views share with. Qt would make it at the application's start with
 // Qt::AA_ShareOpenGLContexts, loading Mesa and its LLVM and starting their threads for a first

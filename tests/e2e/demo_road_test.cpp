@@ -61,7 +61,7 @@ class DemoRoad : public E2eRoad {
 
 TEST_F(DemoRoad, TheDemoAccountOpensTheCannedInventoryAndSigningOutReturnsToTheRealProgram) {
   desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
-  ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window; the program is " << desk_->programState().toStdString();
+  ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window; " << desk_->whyNoWindow().toStdString();
   ASSERT_TRUE(waitUntil([&] { return readWholeFile(log_).contains("quorindal: first frame"); }, 30s));
   desk_->focusWindow();
 

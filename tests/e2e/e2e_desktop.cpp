@@ -120,6 +120,27 @@ QString E2eDesktop::programState() const {
              : QStringLiteral("ended by signal %1").arg(program_->exitCode());
 }
 
+QString E2eDesktop::whyNoWindow() const {
+  QString why = QStringLiteral("the program is ") + programState();
+  const QProcess& wm = windowManager_.process();
+  why += QStringLiteral("; the window manager is ") + (wm.state() != QProcess::NotRunning
+                                                           ? QStringLiteral("running")
+                                                           : QStringLiteral("ended (status %1)").arg(wm.exitCode()));
+  QStringList windows;
+  for (const QString& id : run("xdotool", {"search", "--name", "^Quorindal$"}).split('\n', Qt::SkipEmptyParts)) {
+    static const QRegularExpression mapState(R"(Map State: (\w+))");
+    windows << id + " " + mapState.match(run("xwininfo", {"-id", id})).captured(1);
+  }
+  why +=
+      QStringLiteral("; windows named Quorindal: ") + (windows.isEmpty() ? QStringLiteral("none") : windows.join(", "));
+  if (programRunning() && !QStandardPaths::findExecutable("gdb").isEmpty()) {
+    const QString pid = QString::number(program_->processId());
+    why += QStringLiteral("; its threads:\n") +
+           run("gdb", {"-p", pid, "-batch", "-nx", "-ex", "thread apply all bt 30"}, 60s).right(20000);
+  }
+  return why;
+}
+
 std::optional<int> E2eDesktop::waitForExit(std::chrono::milliseconds limit) {
   if (!program_) return std::nullopt;
   if (!waitUntil([&] { return program_->state() == QProcess::NotRunning; }, limit)) return std::nullopt;

@@ -33,6 +33,7 @@ class OwnedProcess {
   OwnedProcess& operator=(const OwnedProcess&) = delete;
   ~OwnedProcess() { stop(); }
   QProcess& process() { return process_; }
+  const QProcess& process() const { return process_; }
   void stop();
 
  private:
@@ -57,6 +58,9 @@ class E2eDesktop {
   bool programRunning() const { return program_ && program_->state() == QProcess::Running; }
   // For a failure's message: "running", or how the program ended.
   QString programState() const;
+  // For a failure where no window came: the program's state, the window manager's, the windows
+  // named "Quorindal" mapped or not, and a running program's threads as gdb sees them.
+  QString whyNoWindow() const;
   // The program's exit status once it ended within `limit`, else none.
   std::optional<int> waitForExit(std::chrono::milliseconds limit);
 

@@ -105,7 +105,7 @@ void E2eRoad::startProgram() {
   // The log gathers every start of the run: only what this start says counts.
   const qsizetype said = readWholeFile(log_).size();
   desk_->startProgram(QStringLiteral(QUORINDAL_PROGRAM), log_);
-  ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window; the program is " << desk_->programState().toStdString();
+  ASSERT_TRUE(desk_->waitForWindow(30s)) << "no window; " << desk_->whyNoWindow().toStdString();
   ASSERT_TRUE(waitUntil([&] { return readWholeFile(log_).mid(said).contains("quorindal: first frame"); }, 30s));
   desk_->focusWindow();
   settle();

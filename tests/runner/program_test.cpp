@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <csignal>
 
@@ -82,9 +84,12 @@ struct Home {
     e.insert("XDG_DATA_HOME", path + "/data");
     e.insert("XDG_CONFIG_HOME", path + "/config");
     e.insert("XDG_RUNTIME_DIR", path + "/runtime");
+    for (const auto& [name, value] : variables) e.insert(name, value);
     return e;
   }
   QString path;
+  // More of the program's environment, for one test.
+  std::vector<std::pair<QString, QString>> variables;
 };
 
 QString xwininfo(const QString& display, const QStringList& arguments) {
@@ -354,6 +359,30 @@ TEST_F(ProgramTest, LibrariesLoadedOnFirstUseAreNotLoadedForTheFirstScreen) {
         "libargon2.so", "libqrencode.so", "libpam.so"}) {
     EXPECT_FALSE(mapped.contains(library)) << library << " is loaded for the first screen";
   }
+  EXPECT_EQ(terminate(*program).first, 0);
+}
+
+// The C library's getenv reads the environment without a lock, and a setenv that adds a variable
+// may free the array a getenv beside it still reads: the program changes its environment only
+// while no other thread runs. The launcher's fontconfig set-up, on a thread of its own, reads it
+// as the program starts. The witness preloaded here writes down each change made beside another
+// thread, and holds that first thread back, so that a change made after it started is caught
+// every time.
+TEST_F(ProgramTest, TheEnvironmentChangesOnlyWhileNoOtherThreadRunsUpToTheFirstFrame) {
+#ifdef QUORINDAL_PROGRAM_LIBRARY_DIR
+  GTEST_SKIP() << "a sanitized program needs its sanitizer's runtime preloaded first";
+#endif
+  Xvfb screen("1280x800x24");
+  ASSERT_FALSE(screen.display().isEmpty());
+  Home home(dir.root() + "/environment");
+  const QString changes = dir.root() + "/environment-changes";
+  home.variables = {{"LD_PRELOAD", QStringLiteral(QUORINDAL_TEST_ENV_CHANGE_WITNESS)},
+                    {"QUORINDAL_TEST_ENV_CHANGES", changes}};
+  std::unique_ptr<QProcess> program = launch(home, screen.display(), {}, true);
+  QByteArray said;
+  ASSERT_TRUE(saidUntilFirstFrame(*program, said)) << said.toStdString();
+  QFile written(changes);
+  EXPECT_FALSE(written.exists()) << (written.open(QIODevice::ReadOnly) ? written.readAll().toStdString() : "");
   EXPECT_EQ(terminate(*program).first, 0);
 }
 

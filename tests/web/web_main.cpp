@@ -1,6 +1,7 @@
 // Entry of the web test program: Chromium's flags for a headless run are set before the
 // application exists, then the tests run as in every other program.
 #include "web/inapp_web_host.h"
+#include "web/web_engine_environment.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,0 +1,17 @@
+#pragma once
+
+// Chromium's flags for this process, settled in its environment, where Qt WebEngine reads them
+// when the browser first opens: no GPU without a display, no sandbox only for root (which
+// Chromium refuses otherwise), and never a debugging port, through which any local process could
+// drive the pages.
+//
+// The C library's getenv reads the environment without a lock, and a setenv that adds a
+// variable may free the array a getenv beside it still reads: the launcher calls this before it
+// starts any thread. Plain C++ without Qt, as the launcher loads no Qt. A later call changes
+// nothing once the flags are settled, so it is safe beside other threads.
+
+namespace quorindal {
+
+void prepareWebEngine();
+
+}  // namespace quorindal
