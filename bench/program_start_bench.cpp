@@ -319,10 +319,6 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
       {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3"), {}},
       {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15"), {}},
   };
-  // The libraries' loading is the same on a desktop; there the program with WebEngine or
-  // QScintilla preloaded ends with signal 11 before its first frame about once in 25 launches
-  // (rarely seen without the preloading, not yet explained), which would void the whole run.
-  if (desktop) runs.resize(4);
   const int kRuns = int(runs.size());
   std::vector<std::vector<double>> took(static_cast<size_t>(kRuns));
   std::vector<std::vector<double>> cpu(static_cast<size_t>(kRuns));
