@@ -305,12 +305,11 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
     e.insert("LD_PRELOAD", QString::fromUtf8(libraries));
     return e;
   };
-  struct Run {
+  const struct {
     const char* program;
     QProcessEnvironment environment;
     QStringList arguments;
-  };
-  std::vector<Run> runs = {
+  } runs[] = {
       {QUORINDAL_PROGRAM, environment, {}},
       {BARE_WINDOW_PROBE, environment, {}},
       {BARE_WINDOW_PROBE, environment, {QStringLiteral("--text")}},
@@ -319,15 +318,15 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
       {QUORINDAL_PROGRAM, preloading("libpq.so.5 libmariadb.so.3"), {}},
       {QUORINDAL_PROGRAM, preloading("libqscintilla2_qt6.so.15"), {}},
   };
-  const int kRuns = int(runs.size());
-  std::vector<std::vector<double>> took(static_cast<size_t>(kRuns));
-  std::vector<std::vector<double>> cpu(static_cast<size_t>(kRuns));
+  constexpr int kRuns = int(std::size(runs));
+  std::vector<double> took[kRuns];
+  std::vector<double> cpu[kRuns];
   std::map<std::string, std::vector<double>> steps;  // the program's own, from its launcher's start
   int round = 0;
   std::string failed;
   for (auto _ : state) {
     // They take turns at going first.
-    std::vector<std::optional<double>> now(static_cast<size_t>(kRuns));
+    std::optional<double> now[kRuns];
     for (int turn = 0; turn < kRuns; ++turn) {
       const int which = (round + turn) % kRuns;
       QProcess process;
@@ -379,11 +378,9 @@ void BM_ProgramFirstFrameBesideBareWindow(benchmark::State& state) {
   state.counters["screen_text_ratio_to_bare"] = median(took[3]) / median(bare);
   state.counters["ratio_to_bare_screen_text"] = median(ours) / median(took[3]);
   for (const auto& [step, times] : steps) state.counters["ours_" + step + "_ms"] = median(times);
-  if (kRuns > 4) {
-    state.counters["engine_preloaded_median_ms"] = median(took[4]);
-    state.counters["db_preloaded_median_ms"] = median(took[5]);
-    state.counters["editor_preloaded_median_ms"] = median(took[6]);
-  }
+  state.counters["engine_preloaded_median_ms"] = median(took[4]);
+  state.counters["db_preloaded_median_ms"] = median(took[5]);
+  state.counters["editor_preloaded_median_ms"] = median(took[6]);
 }
 
 // A launch without files while the program runs (the menu entry clicked again): until it has

@@ -5,7 +5,6 @@
 // It lives in the web engine's own library (libquorindal-web.so), which the program loads when the
 // browser first needs it (lazy_web_host.h); only that library and the web tests link it.
 
-#include "web/web_engine_setup.h"
 #include "web/web_host.h"
 
 #include <QString>
