@@ -209,7 +209,7 @@ std::shared_ptr<OpenedKeys> openKeys(const QList<SshKeyItemPtr>& items) {
 }
 
 // Public keys in order, then the password, then keyboard-interactive, each while the
-// server still lists it; only "none" when there is nothing to offer.
+// server still lists it; "none" first when there is no key, last when the keys were refused.
 void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std::chrono::milliseconds timeout) {
   ssh_session session = state.session;
   const auto deadline = SteadyClock::now() + timeout;
@@ -223,10 +223,17 @@ void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std:
     }
   };
 
-  int rc = ssh_userauth_none(session, nullptr);
-  if (rc == SSH_AUTH_SUCCESS) return;
-  if (rc == SSH_AUTH_ERROR) authAborted(session);
-  unsigned methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
+  // With a key, the first key is offered before anything is asked: a server that takes it lets
+  // us in a round trip sooner than after a "none", and one that refuses it lists its methods in
+  // the refusal all the same. Without one, "none" asks for the list.
+  int rc = SSH_AUTH_DENIED;
+  unsigned methods = SSH_AUTH_METHOD_PUBLICKEY;
+  if (state.keys.empty()) {
+    rc = ssh_userauth_none(session, nullptr);
+    if (rc == SSH_AUTH_SUCCESS) return;
+    if (rc == SSH_AUTH_ERROR) authAborted(session);
+    methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
+  }
 
   for (ssh_key key : state.keys) {
     if (!(methods & SSH_AUTH_METHOD_PUBLICKEY)) break;
@@ -234,7 +241,7 @@ void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std:
     rc = ssh_userauth_publickey(session, nullptr, key);
     if (rc == SSH_AUTH_SUCCESS) return;
     if (rc == SSH_AUTH_ERROR) authAborted(session);
-    if (rc == SSH_AUTH_PARTIAL) methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
+    methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
   }
   if (hasPassword && (methods & SSH_AUTH_METHOD_PASSWORD)) {
     checkDeadline();
@@ -265,6 +272,13 @@ void authenticate(Handshake& state, QByteArray& password, bool hasPassword, std:
       checkDeadline();
       rc = ssh_userauth_kbdint(session, nullptr, nullptr);
     }
+    if (rc == SSH_AUTH_SUCCESS) return;
+    if (rc == SSH_AUTH_ERROR) authAborted(session);
+  }
+  // A server that lets in without credentials, which offering keys first skipped asking.
+  if (!state.keys.empty()) {
+    checkDeadline();
+    rc = ssh_userauth_none(session, nullptr);
     if (rc == SSH_AUTH_SUCCESS) return;
     if (rc == SSH_AUTH_ERROR) authAborted(session);
   }

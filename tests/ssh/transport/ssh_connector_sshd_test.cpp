@@ -10,6 +10,8 @@
 #include "ssh/transport/password_prompt.h"
 #include "ssh/transport/peer_closed.h"
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -155,6 +157,44 @@ TEST(SshConnectorOnSshd, RefusedLoginsAreAuthFailed) {
         test::connectFailure(connector.connect(c.credentials, test::endpointOf(sshd), 10s, verifier.function()));
     EXPECT_EQ(failure.kind(), SshConnectFailure::authFailed);
     EXPECT_EQ(failure.toString(), "SshConnectException(authFailed)");
+  }
+}
+
+// The methods the client asked sshd for, in order, from its debug log.
+QStringList methodsAsked(const QByteArray& log) {
+  QStringList methods;
+  static const QRegularExpression request(QStringLiteral("userauth-request for user \\S+ service \\S+ method (\\S+)"));
+  for (QRegularExpressionMatchIterator it = request.globalMatch(QString::fromUtf8(log)); it.hasNext();) {
+    methods << it.next().captured(1);
+  }
+  return methods;
+}
+
+// Each way in asks the server only what it needs: a key that is taken logs in at its first
+// request, without a "none" a round trip before it.
+TEST(SshConnectorOnSshd, EachWayInAsksOnlyWhatItNeeds) {
+  QTemporaryDir dir;
+  const SshKeyItemPtr key = test::makeVaultKey(dir, "known");
+  const struct {
+    const char* name;
+    QStringList config;
+    bool withKey;
+    QStringList asked;
+  } cases[] = {
+      {"a key the server takes", {}, true, {"publickey"}},
+      {"no key", {}, false, {"none", "password"}},
+      {"a key on a server that takes passwords only", {"PubkeyAuthentication no"}, true, {"publickey", "password"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSshServer sshd(TestSshServer::Options{QStringList{"LogLevel DEBUG1"} + c.config});
+    sshd.authorizeKey(key->publicKey());
+    // The password too, always: it is what the last row logs in with.
+    SshCredentials credentials{sshd.password(), {}};
+    if (c.withKey) credentials.keys = {key};
+    auto transport = test::connectTo(sshd, credentials);
+    EXPECT_EQ(whoAmI(*transport), sshd.user());
+    EXPECT_EQ(methodsAsked(sshd.serverLog()), c.asked);
   }
 }
 
