@@ -75,6 +75,12 @@ int VoMenuPanel::rowAt(QPoint pos) const {
   return -1;
 }
 
+void VoMenuPanel::setHighlighted(int row) {
+  const bool choosable = row >= 0 && row < int(rows_.size()) && !rows_[std::size_t(row)].divider;
+  highlighted_ = choosable ? row : -1;
+  update();
+}
+
 void VoMenuPanel::step(int from, int direction) {
   const int count = int(rows_.size());
   for (int i = from + direction; i >= 0 && i < count; i += direction) {
@@ -169,7 +175,7 @@ void VoMenuPanel::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint globalPos) {
+VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint globalPos, int highlighted) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   const Vo vo = Vo::of(context);
@@ -179,6 +185,7 @@ VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint g
   page->setRadius(VoRadius::surface);
   auto* panel = new VoMenuPanel(std::move(rows));
   panel->setObjectName("menu-panel");
+  panel->setHighlighted(highlighted);
   VoModalRoute::Options options;
   options.barrier = QColor(Qt::transparent);
   options.dismissible = true;

@@ -38,8 +38,9 @@ struct VoMenuRow {
 };
 
 // Opens a menu in the window of `context` with its corner at `globalPos`, kept inside the
-// window. The route pops the chosen row's index (int); null without a window.
-VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint globalPos);
+// window, with row `highlighted` (if any) under the keyboard. The route pops the chosen row's
+// index (int); null without a window.
+VoModalRoute* openVoMenu(QWidget* context, std::vector<VoMenuRow> rows, QPoint globalPos, int highlighted = -1);
 
 // Where a menu of `size` goes for a point inside a window of `window`: at the point, moved
 // back inside the window when it overflows; when larger than the window, at its top-left.
@@ -72,6 +73,8 @@ class VoMenuPanel : public QWidget {
 
   void setOnChoose(std::function<void(int)> onChoose) { onChoose_ = std::move(onChoose); }
   int highlighted() const { return highlighted_; }
+  // A row to start from (a select's chosen one); dividers and rows out of range are not.
+  void setHighlighted(int row);
   // Top and height of row `index` inside the panel.
   QRect rowRect(int index) const;
   int rowHeight() const;

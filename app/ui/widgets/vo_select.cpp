@@ -92,7 +92,8 @@ void VoSelectBase::paintContent(QPainter& painter, const VoInteractionState&) {
 QCoro::Task<void> VoSelectBase::open() {
   const LifetimeGuard guard = life_.guard();
   const QPoint at = mapToGlobal(QPoint(0, height() + 2));
-  VoModalRoute* route = openVoMenu(this, menuRows(), at);
+  // The chosen row starts under the keyboard, so that Down goes to the next one.
+  VoModalRoute* route = openVoMenu(this, menuRows(), at, chosenRow());
   const std::optional<int> row = co_await voTypedRouteResult<int>(route);
   // Nothing on dismissal, nor when the select went away meanwhile.
   if (!row || guard.gone()) co_return;

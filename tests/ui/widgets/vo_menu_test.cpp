@@ -149,6 +149,33 @@ TEST(VoSelect, ChoosingAnItemWhoseValueIsNoneReportsNoneDismissingReportsNothing
   EXPECT_EQ(w.select->value(), Choice("a")) << "controlled: the owner sets the value";
 }
 
+// From the keyboard, the list starts at the chosen row: Down then Return takes the next one,
+// Return alone keeps the choice.
+TEST(VoSelect, TheListOpensAtTheChosenRow) {
+  const struct {
+    const char* name;
+    Choice value;
+    std::vector<Qt::Key> keys;
+    Choice chosen;
+  } cases[] = {
+      {"Down from None", std::nullopt, {Qt::Key_Down, Qt::Key_Return}, QString("a")},
+      {"Up from Alpha", QString("a"), {Qt::Key_Up, Qt::Key_Return}, std::nullopt},
+      {"Return keeps Alpha", QString("a"), {Qt::Key_Return}, QString("a")},
+      {"a value not listed starts nowhere", QString("zzz"), {Qt::Key_Down, Qt::Key_Return}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectWindow w;
+    w.show();
+    w.select->setValue(c.value);
+    QTest::mouseClick(w.select, Qt::LeftButton);
+    ASSERT_NE(w.panel(), nullptr);
+    for (const Qt::Key key : c.keys) QTest::keyClick(w.panel(), key);
+    ASSERT_TRUE(waitUntil([&] { return !w.changes.empty(); }, 1s));
+    EXPECT_EQ(w.changes, std::vector<Choice>{c.chosen});
+  }
+}
+
 TEST(VoSelect, DisabledSelectDoesNotOpen) {
   SelectWindow w;
   w.select->setEnabledSelect(false);
