@@ -1,7 +1,6 @@
 #include "web/web_engine_environment.h"
 
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include <unistd.h>
@@ -20,15 +19,20 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
+std::optional<std::string> chromiumFlagsToSet(const char* current, const char* platform, bool root) {
+  std::string flags = current ? current : "";
+  if (platform && std::string_view(platform) == "offscreen" && !has(flags, "--disable-gpu")) flags += " --disable-gpu";
+  if (root && !has(flags, "--no-sandbox")) flags += " --no-sandbox";
+  flags = trimmed(flags);
+  if (flags == (current ? current : "")) return std::nullopt;
+  return flags;
+}
+
 void prepareWebEngine() {
   if (std::getenv("QTWEBENGINE_REMOTE_DEBUGGING")) ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
-  const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  std::string flags = current ? current : "";
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && std::string_view(platform) == "offscreen" && !has(flags, "--disable-gpu")) flags += " --disable-gpu";
-  if (::geteuid() == 0 && !has(flags, "--no-sandbox")) flags += " --no-sandbox";
-  flags = trimmed(flags);
-  if (flags != (current ? current : "")) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+  const std::optional<std::string> flags =
+      chromiumFlagsToSet(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), std::getenv("QT_QPA_PLATFORM"), ::geteuid() == 0);
+  if (flags) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags->c_str(), 1);
 }
 
 }  // namespace quorindal

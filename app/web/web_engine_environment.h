@@ -10,8 +10,15 @@
 // starts any thread. Plain C++ without Qt, as the launcher loads no Qt. A later call changes
 // nothing once the flags are settled, so it is safe beside other threads.
 
+#include <optional>
+#include <string>
+
 namespace quorindal {
 
 void prepareWebEngine();
+
+// The flags prepareWebEngine sets from the `current` ones (null: unset) on `platform` (null:
+// unset), or none when they already hold what the process needs.
+std::optional<std::string> chromiumFlagsToSet(const char* current, const char* platform, bool root);
 
 }  // namespace quorindal

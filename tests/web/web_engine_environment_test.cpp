@@ -13,7 +13,32 @@
 namespace quorindal::test {
 namespace {
 
-// The variables a case sets, put back as they were when it ends.
+// What the process needs added, once, for root and everyone else alike; none when the flags
+// already hold it, which is what makes a later call beside other threads change nothing.
+TEST(WebEngineEnvironment, FlagsAddWhatThisProcessNeedsOnce) {
+  const struct {
+    const char* what;
+    const char* flags;
+    const char* platform;
+    bool root;
+    std::optional<std::string> set;
+  } cases[] = {
+      {"none, on a display", nullptr, "xcb", false, std::nullopt},
+      {"none, no platform named", nullptr, nullptr, false, std::nullopt},
+      {"none, without a display", nullptr, "offscreen", false, "--disable-gpu"},
+      {"none, as root", nullptr, "xcb", true, "--no-sandbox"},
+      {"none, as root without a display", nullptr, "offscreen", true, "--disable-gpu --no-sandbox"},
+      {"the user's own, kept with its start trimmed", "  --lang=de", "xcb", false, "--lang=de"},
+      {"the user's own, added to", "--lang=de", "offscreen", false, "--lang=de --disable-gpu"},
+      {"already settled", "--disable-gpu --no-sandbox", "offscreen", true, std::nullopt},
+      {"settled for a user", "--lang=de", "xcb", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(chromiumFlagsToSet(c.flags, c.platform, c.root), c.set) << c.what;
+  }
+}
+
+// The variables a test sets, put back as they were when it ends.
 class KeptVariable {
  public:
   explicit KeptVariable(const char* name) : name_(name) {
@@ -38,39 +63,16 @@ std::optional<std::string> variable(const char* name) {
   return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-struct FlagsCase {
-  const char* what;
-  std::optional<std::string> flags;
-  const char* platform;
-  std::optional<std::string> expectedUnlessRoot;  // none: left unset
-};
-
-TEST(WebEngineEnvironment, FlagsAddWhatThisProcessNeedsOnceAndNeverADebuggingPort) {
+TEST(WebEngineEnvironment, TheProcessGetsItsFlagsAndNeverADebuggingPort) {
   const KeptVariable flags("QTWEBENGINE_CHROMIUM_FLAGS");
   const KeptVariable platform("QT_QPA_PLATFORM");
   const KeptVariable debugging("QTWEBENGINE_REMOTE_DEBUGGING");
-  const FlagsCase cases[] = {
-      {"none, on a display", std::nullopt, "xcb", std::nullopt},
-      {"none, without a display", std::nullopt, "offscreen", "--disable-gpu"},
-      {"the user's own, kept with its start trimmed", "  --lang=de", "xcb", "--lang=de"},
-      {"already there", "--disable-gpu --no-sandbox", "offscreen", "--disable-gpu --no-sandbox"},
-  };
-  for (const FlagsCase& c : cases) {
-    flags.set(c.flags);
-    platform.set(std::string(c.platform));
-    debugging.set(std::string("9222"));
-    // Chromium runs as root only without its sandbox.
-    std::optional<std::string> expected = c.expectedUnlessRoot;
-    if (::geteuid() == 0 && (!expected || expected->find("--no-sandbox") == std::string::npos)) {
-      expected = expected ? *expected + " --no-sandbox" : "--no-sandbox";
-    }
-    prepareWebEngine();
-    EXPECT_EQ(variable("QTWEBENGINE_CHROMIUM_FLAGS"), expected) << c.what;
-    EXPECT_EQ(variable("QTWEBENGINE_REMOTE_DEBUGGING"), std::nullopt) << c.what;
-    // Once settled, a second call finds nothing to change.
-    prepareWebEngine();
-    EXPECT_EQ(variable("QTWEBENGINE_CHROMIUM_FLAGS"), expected) << c.what;
-  }
+  flags.set(std::string("--lang=de"));
+  platform.set(std::string("offscreen"));
+  debugging.set(std::string("9222"));
+  prepareWebEngine();
+  EXPECT_EQ(variable("QTWEBENGINE_CHROMIUM_FLAGS"), chromiumFlagsToSet("--lang=de", "offscreen", ::geteuid() == 0));
+  EXPECT_EQ(variable("QTWEBENGINE_REMOTE_DEBUGGING"), std::nullopt);
 }
 
 }  // namespace
