@@ -207,7 +207,9 @@ TEST(TerminalEmulator, DisposeWritesWhatIsPendingThenIgnoresOutput) {
   Emulator t;
   t.emulator.add("last words");
   t.emulator.dispose();
-  EXPECT_TRUE(t.emulator.screenText().startsWith("last words"));
+  // Written on the emulator's thread: the UI loop waits a frame at most for it, and a busy
+  // machine may take longer.
+  ASSERT_TRUE(waitUntil([&] { return t.emulator.screenText().startsWith("last words"); }, 10s));
   t.emulator.add(" and more");
   t.emulator.addText(QStringLiteral(" and notes"));
   t.emulator.flush();

@@ -40,7 +40,9 @@ pid_t connectAs(uid_t uid, gid_t gid, const QByteArray& socketPath) {
   std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(refused);
   const char message[] = "{\"files\":[\"file:///tmp/x.qd\"]}\n";
-  [[maybe_unused]] const ssize_t sent = ::write(fd, message, sizeof message - 1);
+  // MSG_NOSIGNAL: the instance may drop the connection before this is sent, and a SIGPIPE would
+  // end the child without its outcome.
+  [[maybe_unused]] const ssize_t sent = ::send(fd, message, sizeof message - 1, MSG_NOSIGNAL);
   char answer[8] = {};
   const ssize_t got = ::read(fd, answer, sizeof answer);
   if (got <= 0) ::_exit(droppedUnanswered);
