@@ -119,7 +119,14 @@ QString RemotePersistence::tmuxAttach(const QString& id, bool detachOthers, cons
 }
 
 QString RemotePersistence::tmuxAttachExisting(const QString& id, const QString& socket) {
-  return tmuxBaseFor(socket) + QStringLiteral(" -u attach-session -d -t ") + plainExactTarget(id);
+  // One channel: the check, the marker, then tmux in place of sh.
+  return tmuxHasSessionPlain(id, socket) + QStringLiteral(" && echo ") + QString::fromLatin1(tmuxFoundMarker(id)) +
+         QStringLiteral(" && exec ") + tmuxBaseFor(socket) + QStringLiteral(" -u attach-session -d -t ") +
+         plainExactTarget(id);
+}
+
+QByteArray RemotePersistence::tmuxFoundMarker(const QString& id) {
+  return (sessionName(id) + QStringLiteral(":found")).toLatin1();
 }
 
 QString RemotePersistence::tmuxHasSessionPlain(const QString& id, const QString& socket) {

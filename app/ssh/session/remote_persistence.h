@@ -4,6 +4,7 @@
 #include "ssh/session/remote_session_info.h"
 #include "vault/vault_enums.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -37,9 +38,11 @@ class RemotePersistence {
   static QString tmuxBaseFor(const QString& socket);
   static QString tmuxCreate(const QString& id, int columns, int rows);
   static QString tmuxAttach(const QString& id, bool detachOthers, const QString& socket = RemotePersistence::socket());
-  // Attaches to the session only when it exists (never makes one), detaching other clients.
-  // This and the next hold no quotes, so they pass through `sh -c '…'` (remoteShellCommand).
+  // Attaches to the session only when it exists (never makes one), detaching other clients;
+  // once the host has found it, and before attaching, prints tmuxFoundMarker on a line of its
+  // own. This and the next hold no quotes, so they pass through `sh -c '…'` (remoteShellCommand).
   static QString tmuxAttachExisting(const QString& id, const QString& socket);
+  static QByteArray tmuxFoundMarker(const QString& id);
   // tmuxHasSession's check.
   static QString tmuxHasSessionPlain(const QString& id, const QString& socket);
   static QString tmuxHasSession(const QString& id, const QString& socket = RemotePersistence::socket());

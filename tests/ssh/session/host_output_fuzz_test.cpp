@@ -1,6 +1,7 @@
 // Random host output for the parsers that read it (tmux and screen listings, the persistence
 // probe, the key installer's answer): nothing crashes, and what is read stays in shape.
 #include "ssh/keys/authorized_keys.h"
+#include "ssh/session/marker_line.h"
 #include "ssh/session/remote_persistence.h"
 #include "support/random_input.h"
 #include "vault/keys/authorized_key_lines.h"
@@ -26,6 +27,23 @@ TEST(HostOutputFuzz, SessionListingsAndProbes) {
       for (const RemoteSessionInfo& info : list) EXPECT_EQ(info.sessionId.size(), 12) << bytes.toHex().constData();
     }
     RemotePersistence::parseDetect(text);
+  });
+}
+
+// The re-attaching shell's output, whole and cut in two: the same reading either way.
+TEST(HostOutputFuzz, ReattachMarkerLine) {
+  const QByteArray marker = "vo-abcdefgh2345:found";
+  const QList<QByteArray> seeds{"Welcome\r\n" + marker + "\r\n\x1b[?1049h", marker + "\n", "vo-abcdefgh23"};
+  forEachRandomInput(seeds, 5000, [&](const QByteArray& bytes) {
+    MarkerLine whole(marker);
+    whole.add(bytes);
+    MarkerLine cut(marker);
+    cut.add(bytes.left(bytes.size() / 3));
+    cut.add(bytes.mid(bytes.size() / 3));
+    EXPECT_EQ(cut.found(), whole.found()) << bytes.toHex().constData();
+    const QByteArray after = whole.takeAfter();
+    EXPECT_EQ(cut.takeAfter(), after) << bytes.toHex().constData();
+    EXPECT_TRUE(bytes.endsWith(after));
   });
 }
 

@@ -133,18 +133,24 @@ TEST(RemotePersistenceOnTmux, AttachCreatesWhenMissingAndDetachesOthersOnlyWhenA
 }
 
 // The re-attach that runs before the host confirmed the session: never a session of its own,
-// only the exact name (not a longer one it prefixes), and the other clients detached.
+// only the exact name (not a longer one it prefixes), the marker line only for a session that is
+// there, and the other clients detached.
 TEST(RemotePersistenceOnTmux, AttachExistingNeverCreatesAndDetachesOthers) {
   Host host;
   const QString id = RP::newSessionId();
+  const QString marker = QString::fromLatin1(RP::tmuxFoundMarker(id));
   // As the engine runs it: through sh -c, on a pseudo-terminal.
   const QString attach = remoteShellCommand(RP::tmuxAttachExisting(id, RP::socket()));
   const QString onTerminal = "script -qec " + GitClone::quote(attach) + " /dev/null </dev/null";
-  EXPECT_NE(host.status(onTerminal), 0);
+  SshRunResult absent = host.run(onTerminal);
+  EXPECT_NE(absent.exitCode, 0);
+  EXPECT_FALSE(QString::fromUtf8(absent.out).contains(marker));
   EXPECT_TRUE(host.tmuxSessions().isEmpty());
   // A session whose name merely starts with the session's.
   ASSERT_EQ(host.status(RP::tmuxBaseFor(RP::socket()) + " new-session -d -s " + RP::sessionName(id) + "x"), 0);
-  EXPECT_NE(host.status(onTerminal), 0);
+  absent = host.run(onTerminal);
+  EXPECT_NE(absent.exitCode, 0);
+  EXPECT_FALSE(QString::fromUtf8(absent.out).contains(marker));
   EXPECT_TRUE(host.tmuxSessions().isEmpty());  // the listing shows the engine's names only
 
   host.startClient(RP::tmuxAttach(id, false));
@@ -154,6 +160,8 @@ TEST(RemotePersistenceOnTmux, AttachExistingNeverCreatesAndDetachesOthers) {
   host.startClient(attach);
   EXPECT_TRUE(host.eventually([&] { return host.output(RP::tmuxListClients(id)).count('\n') == 1; }));
   EXPECT_EQ(host.tmuxSessions().size(), 1);
+  // Found: the marker on a line of its own, then tmux.
+  EXPECT_TRUE(QString::fromUtf8(host.run("timeout 5 " + onTerminal).out).contains(marker + "\r\n"));
 
   EXPECT_EQ(host.status(RP::tmuxKill(id)), 0);
 }
