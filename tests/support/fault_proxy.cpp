@@ -178,6 +178,9 @@ class FaultProxy::Worker {
         continue;
       }
       ++open_;
+      // A link passes each segment on as it comes, as a network does: no waiting to gather
+      // small writes (Nagle's rule would hold one up to the peer's delayed acknowledgement).
+      client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
       links_.push_back(Link{.client = client});
       Link& link = links_.back();
       link.timer = new QTimer(client);
@@ -191,9 +194,10 @@ class FaultProxy::Worker {
       QTcpSocket* target = new QTcpSocket(client);
       link.target = target;
       if (mode_ == Mode::stallTarget) stall(target);
-      QObject::connect(target, &QTcpSocket::connected, client, [this, client] {
+      QObject::connect(target, &QTcpSocket::connected, client, [this, client, target] {
         const LinkIt it = find(client);
         if (it == links_.end()) return;
+        target->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         it->targetReady = true;
         pump(client);
       });
