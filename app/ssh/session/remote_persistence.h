@@ -40,7 +40,8 @@ class RemotePersistence {
   static QString tmuxAttach(const QString& id, bool detachOthers, const QString& socket = RemotePersistence::socket());
   // Attaches to the session only when it exists (never makes one), detaching other clients;
   // once the host has found it, and before attaching, prints tmuxFoundMarker on a line of its
-  // own. This and the next hold no quotes, so they pass through `sh -c '…'` (remoteShellCommand).
+  // own. This and tmuxHasSessionPlain hold no quotes, so they pass through `sh -c '…'`
+  // (remoteShellCommand).
   static QString tmuxAttachExisting(const QString& id, const QString& socket);
   static QByteArray tmuxFoundMarker(const QString& id);
   // tmuxHasSession's check.
