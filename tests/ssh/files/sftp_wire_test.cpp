@@ -4,9 +4,12 @@
 #include "ssh/files/sftp/sftp_transfer_job.h"
 #include "support/qt_printers.h"
 
-#include <gtest/gtest.h>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -84,6 +87,24 @@ TEST(SftpWire, RefusesWhatNoHonestServerSends) {
   SftpFramer empty;
   empty.append("\0\0\0\0", 4);
   EXPECT_THROW(empty.next(), SftpProtocolError);
+}
+
+// A download's data is most of what comes back: a reply handed over whole keeps its packet's
+// memory instead of a copy; one with bytes after the data still reads only the data.
+TEST(SftpWire, DataTakesItsPacketsMemory) {
+  const QByteArray payload(64 * 1024, 'd');
+  QByteArray packet = body(SftpWriter(sftp::DATA).id(5).string(payload));
+  const char* const payloadAt = packet.constData() + 9;  // type, id, length
+  const SftpReply reply = parseReply(std::move(packet));
+  EXPECT_EQ(reply.id, 5u);
+  EXPECT_EQ(reply.bytes, payload);
+  EXPECT_EQ(reply.bytes.constData(), payloadAt);
+
+  const QByteArray kept = body(SftpWriter(sftp::DATA).id(6).string(payload));
+  EXPECT_EQ(parseReply(kept).bytes, payload);  // the caller's copy stays whole
+  EXPECT_EQ(kept.size(), 9 + payload.size());
+  EXPECT_EQ(parseReply(body(SftpWriter(sftp::DATA).id(7).string(QByteArray("abc")).u32(9))).bytes, "abc");
+  EXPECT_EQ(parseReply(body(SftpWriter(sftp::DATA).id(8).string(QByteArray()))).bytes, "");
 }
 
 TEST(SftpWire, FramesPacketsWhateverTheyArriveIn) {

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorindal {
 namespace {
@@ -37,7 +38,7 @@ void SftpSession::take(const char* data, size_t length) {
       onVersion(*packet);
       continue;
     }
-    SftpReply reply = parseReply(*packet);
+    SftpReply reply = parseReply(std::move(*packet));
     const auto it = pending_.find(reply.id);
     if (it == pending_.end()) throw SftpProtocolError("SFTP reply to no request");
     Pending pending = std::move(it->second);

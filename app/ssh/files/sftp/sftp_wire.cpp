@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace quorindal {
 namespace {
 
@@ -103,6 +105,10 @@ QByteArray SftpReader::string() {
   return value;
 }
 
+bool SftpReader::stringRunsToTheEnd() const {
+  return remaining() >= 4 && qFromBigEndian<quint32>(packet_.constData() + at_) == quint64(remaining() - 4);
+}
+
 QByteArray SftpReader::rest() {
   const QByteArray value = packet_.mid(at_);
   at_ = packet_.size();
@@ -167,7 +173,7 @@ bool isSoundEntryName(const QByteArray& name) {
   return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
-SftpReply parseReply(const QByteArray& packet) {
+SftpReply parseReply(QByteArray packet) {
   SftpReader reader(packet);
   SftpReply reply;
   reply.type = reader.u8();
@@ -184,7 +190,15 @@ SftpReply parseReply(const QByteArray& packet) {
       if (reply.bytes.isEmpty()) throw SftpProtocolError("SFTP server answered with an empty handle");
       break;
     case sftp::DATA:
-      reply.bytes = reader.string();
+      if (reader.stringRunsToTheEnd()) {
+        // The payload is nearly all of the packet: it keeps the packet's memory, whose start
+        // Qt moves past the header instead of copying what follows.
+        const qsizetype header = packet.size() - reader.remaining() + 4;
+        reply.bytes = std::move(packet);
+        reply.bytes.remove(0, header);
+      } else {
+        reply.bytes = reader.string();
+      }
       break;
     case sftp::NAME: {
       const quint32 count = reader.u32();

@@ -138,6 +138,8 @@ class SftpReader {
   quint32 u32();
   quint64 u64();
   QByteArray string();
+  // Whether the next string ends exactly where the packet does.
+  bool stringRunsToTheEnd() const;
   SftpAttrs attrs();
   qsizetype remaining() const { return packet_.size() - at_; }
   QByteArray rest();
@@ -163,7 +165,7 @@ class SftpFramer {
 
 // A reply packet (without its length) read into its parts. An empty handle is refused: no
 // request could name it again.
-SftpReply parseReply(const QByteArray& packet);
+SftpReply parseReply(QByteArray packet);
 // Whether a name a server listed in a folder names one entry of it: not empty, not "." or
 // "..", without "/" or NUL. Anything else would lead the client out of the folder or back
 // into it.
