@@ -163,7 +163,8 @@ TEST_F(RelayListen, AnAcceptStillConnectingWhenSwitchedOffMakesNoSplice) {
   *gate = true;
   EXPECT_THROW(runTask(std::move(dialling), 30s), SshConnectException);
   EXPECT_EQ(listener.activeSessions(), 0);
-  EXPECT_EQ(relay.pairedSessions(), 0);
+  // The relay hears of the dial's end a moment after the dialler does.
+  EXPECT_TRUE(waitUntil([&] { return relay.pairedSessions() == 0; }));
 }
 
 }  // namespace
