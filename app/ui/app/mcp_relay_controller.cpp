@@ -61,7 +61,9 @@ void McpRelayController::wakeUp() {
     wake->finish();
 }
 
-void McpRelayController::decide(const McpPendingCommandPtr& command, bool allowed, bool always) {
+void McpRelayController::decide(const McpPendingCommandPtr& asked, bool allowed, bool always) {
+  // Held here: `asked` may be an element of the published list, which publish() replaces.
+  const McpPendingCommandPtr command = asked;
   if (!command || command->decided_) return;
   command->decided_ = true;
   command->always_ = allowed && always;

@@ -90,7 +90,8 @@ class McpRelayController {
   void start();
   // Ends the fetch loop and refuses every waiting command.
   void stop();
-  // The user's answer (or the deadline's); only the first call for a command counts.
+  // The user's answer (or the deadline's); only the first call for a command counts. `command`
+  // may be taken straight from pending().
   void decide(const McpPendingCommandPtr& command, bool allowed, bool always = false);
 
   // One fetch; returns the wait before the next.
