@@ -179,6 +179,15 @@ class Rig {
     return ms;
   }
 
+  // Every byte through the proxy held back `latency` each way from here on (zero: none).
+  void delayEachWay(std::chrono::milliseconds latency) {
+    if (latency.count() > 0) {
+      proxy_.delay(latency);
+    } else {
+      proxy_.pass();
+    }
+  }
+
   ~Rig() { runTask(session_->terminate(), 20s); }
 
  private:
@@ -271,6 +280,35 @@ BENCHMARK(BM_ShellUsableAfterTheNetworkReturnsPlainShell)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+// The round trips a fresh session waits for from its start to the echo of a typed command
+// (the path race, the connect, the shell, the echo): the same through a proxy that holds every
+// byte back, less without it, over the round trip the delay adds. Medians, alternated. The
+// proxy completes TCP's own handshake at once, so TCP connections are not counted here.
+void BM_FreshSessionRoundTrips(benchmark::State& state) {
+  bench::ensureApplication();
+  constexpr auto kLatency = 40ms;  // each way
+  Rig rig(SessionPersistence::none);
+  if (!rig.ready()) {
+    state.SkipWithError("the session did not connect");
+    return;
+  }
+  std::vector<double> times[2];
+  StepTimes steps;
+  int round = 0;
+  for (auto _ : state) {
+    for (const int delayed : {0, 1}) {
+      rig.delayEachWay(delayed ? kLatency : 0ms);
+      const double ms = rig.freshConnect(2000 + ++round, steps);
+      if (ms < 0) return state.SkipWithError("the fresh session did not connect");
+      times[delayed].push_back(ms);
+    }
+    state.SetIterationTime(times[1].back() / 1000);
+  }
+  rig.delayEachWay(0ms);
+  state.counters["round_trips"] = (median(times[1]) - median(times[0])) / (2.0 * double(kLatency.count()));
+}
+BENCHMARK(BM_FreshSessionRoundTrips)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorindal

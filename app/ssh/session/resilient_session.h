@@ -13,6 +13,7 @@
 #include "ssh/session/session_environment.h"
 #include "ssh/session/terminal_session.h"
 #include "ssh/terminal/terminal_emulator.h"
+#include "ssh/transport/socket_handle.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "ssh/transport/ssh_transport.h"
 
@@ -177,11 +178,15 @@ class ResilientSession final : public TerminalSession, public RemoteCommandRunne
 
   // The access-path race.
   QList<HostPath> raceOrder() const;
-  QCoro::Task<bool> preflight(quint64 generation);
+  // The winning path's open connection (empty through a relay), or none when no path answered.
+  QCoro::Task<std::optional<SocketHandle>> preflight(quint64 generation);
   QCoro::Task<std::shared_ptr<Race>> race(quint64 generation);
   void startNextDirect(const std::shared_ptr<Race>& race);
-  QCoro::Task<std::optional<QString>> probePath(std::shared_ptr<Race> race, HostPath path,
-                                                std::chrono::milliseconds limit);
+  struct PathReach {
+    std::optional<QString> failure;
+    SocketHandle connection;
+  };
+  QCoro::Task<PathReach> probePath(std::shared_ptr<Race> race, HostPath path, std::chrono::milliseconds limit);
   QCoro::Task<void> probeDirect(std::shared_ptr<Race> race, HostPath path);
   QCoro::Task<void> runRelays(std::shared_ptr<Race> race);
   void tryPath(const HostPath& path);

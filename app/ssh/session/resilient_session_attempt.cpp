@@ -74,9 +74,9 @@ QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
   if (guard.stale()) co_return;
 
   // 4. A path that answers becomes the current path.
-  QCoro::Task<bool> preflighting = preflight(generation);
-  const bool reachable = co_await std::move(preflighting);
-  if (!reachable || guard.stale()) co_return;
+  QCoro::Task<std::optional<SocketHandle>> preflighting = preflight(generation);
+  std::optional<SocketHandle> reached = co_await std::move(preflighting);
+  if (!reached || guard.stale()) co_return;
 
   // 5. Only attempts the user asked for (or before the first connection) may ask about keys.
   hostKeyCheck_->clearReason();
@@ -84,11 +84,14 @@ QCoro::Task<void> ResilientSession::attemptSteps(quint64 generation) {
   userInitiated_ = false;
   const QDateTime t0 = clock().now();
 
-  // 6. Connect through the current path.
+  // 6. Connect through the current path, over the connection its probe opened.
   const SshEndpoint target{currentPath_.address(), currentPath_.port(), spec_.endpoint.username};
-  SshConnectOptions options{.agent = linkAgent_, .onStage = [this, guard](ConnectStage stage) {
-                              if (!guard.stale()) setStage(guard.generation(), stage);
-                            }};
+  SshConnectOptions options{.agent = linkAgent_,
+                            .onStage =
+                                [this, guard](ConnectStage stage) {
+                                  if (!guard.stale()) setStage(guard.generation(), stage);
+                                },
+                            .reached = std::move(*reached)};
   std::unique_ptr<SshTransport> transport;
   try {
     QCoro::Task<std::unique_ptr<SshTransport>> connecting = env_.connector->connect(

@@ -25,7 +25,8 @@ struct ResilientSession::Race {
   QString reason = reasons::unreachable;
   bool decided = false;
   std::optional<HostPath> winner;
-  int pending = 0;  // direct paths without a result yet
+  SocketHandle winnerConnection;  // the winning probe's connection (none through a relay)
+  int pending = 0;                // direct paths without a result yet
   int started = 0;
   bool relaysStarted = false;
   bool relaysDone = false;
@@ -34,10 +35,11 @@ struct ResilientSession::Race {
   std::coroutine_handle<> waiter;
 
   // Taken once. Stale races are decided too, with no winner, so that nothing waits for ever.
-  void decide(std::optional<HostPath> path) {
+  void decide(std::optional<HostPath> path, SocketHandle connection = {}) {
     if (decided) return;
     decided = true;
     winner = std::move(path);
+    winnerConnection = std::move(connection);
     if (std::coroutine_handle<> resume = std::exchange(waiter, {})) resume.resume();
   }
   int startedPending() const { return pending - int(direct.size() - started); }
@@ -109,7 +111,7 @@ QList<HostPath> ResilientSession::raceOrder() const {
   return order;
 }
 
-QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
+QCoro::Task<std::optional<SocketHandle>> ResilientSession::preflight(quint64 generation) {
   const LifetimeGuard guard = life_.guardOf(generation);
   // 1. The preflight window ends at this deadline.
   const QDateTime deadline = clock().now().addMSecs(env_.preflightWindow.count());
@@ -117,12 +119,12 @@ QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
   // 2. Races until one wins, the window ends or the request goes stale.
   while (!guard.stale()) {
     // 2.1 Without a network the session's own reaction takes over.
-    if (closed_ || !env_.network->online()) co_return false;
+    if (closed_ || !env_.network->online()) co_return std::nullopt;
     // 2.2 A race over the host's paths.
     const QDateTime raceStart = clock().now();
     QCoro::Task<std::shared_ptr<Race>> racing = race(generation);
     const std::shared_ptr<Race> result = co_await std::move(racing);
-    if (guard.stale() || closed_) co_return false;
+    if (guard.stale() || closed_) co_return std::nullopt;
     // 2.3 A winner.
     if (result->winner) {
       currentPath_ = *result->winner;
@@ -130,7 +132,7 @@ QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
         setStatus(LinkStatus{
             .state = retryState(), .attempt = retryCounter_, .reason = link_.reason, .forcedPath = currentPath_});
       }
-      co_return true;
+      co_return std::move(result->winnerConnection);
     }
     // 2.4 Nothing answered.
     const QString pathsText =
@@ -151,9 +153,9 @@ QCoro::Task<bool> ResilientSession::preflight(quint64 generation) {
       continue;
     }
     attemptFailed(result->reason, raceStart, QStringLiteral("preflight window") + pathsText);
-    co_return false;
+    co_return std::nullopt;
   }
-  co_return false;
+  co_return std::nullopt;
 }
 
 QCoro::Task<std::shared_ptr<ResilientSession::Race>> ResilientSession::race(quint64 generation) {
@@ -229,42 +231,44 @@ void ResilientSession::startNextDirect(const std::shared_ptr<Race>& race) {
   probeDirect(race, path);
 }
 
-// Steps 1 to 5 of a path's probe: a TCP connection, closed at once, within `limit`. Answers
-// the failure's reason, none when the path answered; the probe and the race's log show it.
-QCoro::Task<std::optional<QString>> ResilientSession::probePath(std::shared_ptr<Race> race, HostPath path,
-                                                                std::chrono::milliseconds limit) {
+// Steps 1 to 5 of a path's probe: a TCP connection within `limit`. Answers the failure's
+// reason, or the connection when the path answered (kept for the connect, closed when another
+// path wins); the probe and the race's log show it.
+QCoro::Task<ResilientSession::PathReach> ResilientSession::probePath(std::shared_ptr<Race> race, HostPath path,
+                                                                     std::chrono::milliseconds limit) {
   tryPath(path);
   updateProbe(*race, probeFor(path).copyWith(PathProbeState::trying));
   Clock& timeSource = clock();
   const QDateTime startedAt = timeSource.now();
-  std::optional<QString> failure;
+  PathReach reach;
   try {
     // A session that goes takes its probes' sockets with it at once.
-    QCoro::Task<void> reaching =
+    QCoro::Task<SocketHandle> reaching =
         env_.connector->reach(SshEndpoint{path.address(), path.port(), spec_.endpoint.username}, limit, *this);
-    co_await std::move(reaching);
+    reach.connection = co_await std::move(reaching);
   } catch (...) {
-    failure = failureReason(std::current_exception());
+    reach.failure = failureReason(std::current_exception());
   }
-  if (race->guard.gone()) co_return failure;
+  if (race->guard.gone()) co_return reach;
   const std::chrono::milliseconds elapsed{startedAt.msecsTo(timeSource.now())};
-  if (!failure) {
+  if (!reach.failure) {
     updateProbe(*race, probeFor(path).copyWith(PathProbeState::reached, std::nullopt, elapsed));
-    co_return std::nullopt;
+    co_return reach;
   }
-  race->reason = *failure;
-  race->log.append(pathName(path) + QLatin1Char(' ') + *failure + QLatin1Char(' ') + secondsText(elapsed) +
+  const QString failure = *reach.failure;
+  race->reason = failure;
+  race->log.append(pathName(path) + QLatin1Char(' ') + failure + QLatin1Char(' ') + secondsText(elapsed) +
                    QStringLiteral(" s"));
-  updateProbe(*race, probeFor(path).copyWith(PathProbeState::failed, *failure, elapsed));
-  co_return failure;
+  updateProbe(*race, probeFor(path).copyWith(PathProbeState::failed, failure, elapsed));
+  co_return reach;
 }
 
 QCoro::Task<void> ResilientSession::probeDirect(std::shared_ptr<Race> race, HostPath path) {
   // 1. to 5. The path is probed; one that answers in time wins.
-  QCoro::Task<std::optional<QString>> probing = probePath(race, path, race->limit);
-  const std::optional<QString> failure = co_await std::move(probing);
+  QCoro::Task<PathReach> probing = probePath(race, path, race->limit);
+  PathReach reach = co_await std::move(probing);
   if (race->guard.gone()) co_return race->decide(std::nullopt);
-  if (!failure && !race->guard.stale()) race->decide(path);
+  if (!reach.failure && !race->guard.stale()) race->decide(path, std::move(reach.connection));
   // 6. A probe done: the next direct path starts, or the race ends without a winner.
   --race->pending;
   if (race->decided) co_return;
@@ -287,10 +291,10 @@ QCoro::Task<void> ResilientSession::runRelays(std::shared_ptr<Race> race) {
   for (const HostPath& relay : std::as_const(race->relays)) {
     if (race->decided) co_return;
     if (race->guard.stale()) co_return race->decide(std::nullopt);
-    QCoro::Task<std::optional<QString>> probing = probePath(race, relay, env_.relayProbeTimeout);
-    const std::optional<QString> failure = co_await std::move(probing);
+    QCoro::Task<PathReach> probing = probePath(race, relay, env_.relayProbeTimeout);
+    const PathReach reach = co_await std::move(probing);
     if (race->guard.gone()) co_return race->decide(std::nullopt);
-    if (!failure) co_return race->decide(relay);
+    if (!reach.failure) co_return race->decide(relay);
   }
   race->relaysDone = true;
   if (race->pending == 0) race->decide(std::nullopt);

@@ -341,6 +341,8 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
     }
     fd = pair[0];
     bridge = std::make_unique<RelayBridge>(pair[1], std::move(relay));
+  } else if (options.reached) {
+    fd = options.reached.release();
   } else {
     const QString host = endpoint.host;
     const int port = endpoint.port;
@@ -414,19 +416,19 @@ QCoro::Task<std::unique_ptr<SshTransport>> SshClientConnector::connect(SshCreden
   co_return std::move(transport);
 }
 
-QCoro::Task<void> SshClientConnector::reach(SshEndpoint endpoint, std::chrono::milliseconds timeout,
-                                            const QObject& scope) {
+QCoro::Task<SocketHandle> SshClientConnector::reach(SshEndpoint endpoint, std::chrono::milliseconds timeout,
+                                                    const QObject& scope) {
   if (RelayPaths::isRelay(endpoint.host)) {
     if (!RelayPaths::deviceIdOf(endpoint.host)) {
       throw SshConnectException(SshConnectFailure::unreachable, QStringLiteral("relay unavailable"));
     }
-    co_return;
+    co_return SocketHandle();
   }
   TcpProbe probe(endpoint.host, static_cast<quint16>(endpoint.port), timeout, scope);
   const TcpProbe::Outcome outcome = co_await probe;
   switch (outcome) {
     case TcpProbe::Outcome::connected:
-      co_return;
+      co_return probe.takeConnection();
     case TcpProbe::Outcome::abandoned:
       throw SshConnectException(SshConnectFailure::other, QStringLiteral("probe abandoned"));
     case TcpProbe::Outcome::timedOut:

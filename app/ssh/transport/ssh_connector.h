@@ -3,6 +3,7 @@
 #include "ssh/links/relay_dialer.h"
 #include "ssh/session/connect_progress.h"
 #include "ssh/transport/forwarded_agent.h"
+#include "ssh/transport/socket_handle.h"
 #include "ssh/transport/ssh_connect_exception.h"
 #include "ssh/transport/ssh_credentials.h"
 #include "ssh/transport/ssh_endpoint.h"
@@ -24,6 +25,8 @@ using HostKeyVerifier = std::function<QCoro::Task<bool>(QString keyType, QString
 struct SshConnectOptions {
   std::shared_ptr<ForwardedAgent> agent;      // exposed to the server by agent forwarding
   std::function<void(ConnectStage)> onStage;  // openingRelay, handshake, authenticating
+  // A TCP connection to the endpoint that reach() opened, spoken over instead of a new one.
+  SocketHandle reached;
 };
 
 // The one place the engine opens SSH connections. Every failure leaves as an
@@ -46,7 +49,10 @@ class SshClientConnector {
   // A TCP reachability probe without SSH; relay endpoints complete at once. A refused
   // connection fails only when `timeout` has passed. The probe is for `scope`: when that object
   // is destroyed first, the probe closes its socket and fails at once ("probe abandoned").
-  QCoro::Task<void> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout, const QObject& scope);
+  // Answers the connection it made, unread, for connect() to go on with (SshConnectOptions::
+  // reached): the host then accepts one connection, not two, and the client saves a round trip.
+  // Empty for a relay endpoint.
+  QCoro::Task<SocketHandle> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout, const QObject& scope);
 
  private:
   std::shared_ptr<RelayDialer> relayDialer_;

@@ -1,12 +1,37 @@
 #include "ssh/transport/tcp_probe.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
+
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace quorindal {
 
-TcpProbe::TcpProbe(const QString& host, quint16 port, std::chrono::milliseconds limit, const QObject& scope) {
-  // Queued, so that the socket is never closed inside one of its own signals; a connection
-  // that is reset right after it was accepted was still reached.
-  QObject::connect(
-      &socket_, &QAbstractSocket::connected, &context_, [this] { settle(Outcome::connected); }, Qt::QueuedConnection);
+namespace {
+
+// A numeric address with its port, as the system spells it (an IPv6 scope included).
+std::vector<SocketAddress> numericAddresses(const QString& host, quint16 port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found) != 0) return {};
+  std::vector<SocketAddress> addresses = socketAddressesOf(found);
+  ::freeaddrinfo(found);
+  return addresses;
+}
+
+QString osText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+TcpProbe::TcpProbe(const QString& host, quint16 port, std::chrono::milliseconds limit, const QObject& scope)
+    : port_(port) {
   QObject::connect(
       &timer_, &QTimer::timeout, &context_, [this] { settle(Outcome::timedOut); }, Qt::QueuedConnection);
   QObject::connect(
@@ -14,20 +39,92 @@ TcpProbe::TcpProbe(const QString& host, quint16 port, std::chrono::milliseconds 
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);  // never before the limit
   timer_.start(limit);
-  socket_.connectToHost(host, port);
+  addresses_ = numericAddresses(host, port);
+  if (!addresses_.empty()) {
+    tryNextAddress();
+    return;
+  }
+  lookupId_ = QHostInfo::lookupHost(host, &context_, [this](const QHostInfo& info) { lookedUp(info); });
+}
+
+TcpProbe::~TcpProbe() {
+  if (lookupId_ >= 0) QHostInfo::abortHostLookup(lookupId_);
+}
+
+void TcpProbe::lookedUp(const QHostInfo& info) {
+  lookupId_ = -1;
+  if (outcome_) return;
+  for (const QHostAddress& address : info.addresses()) {
+    for (SocketAddress& numeric : numericAddresses(address.toString(), port_)) addresses_.push_back(numeric);
+  }
+  if (info.error() != QHostInfo::NoError || addresses_.empty()) {
+    errorText_ = info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("Host not found");
+    return;
+  }
+  tryNextAddress();
+}
+
+void TcpProbe::tryNextAddress() {
+  int lastError = EHOSTUNREACH;
+  while (next_ < addresses_.size()) {
+    const SocketAddress& address = addresses_[next_++];
+    SocketHandle socket(::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket) {
+      lastError = errno;
+      continue;
+    }
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 &&
+        errno != EINPROGRESS) {
+      lastError = errno;
+      continue;
+    }
+    // Whether it connected at once or later, the socket turns writable: one path for both.
+    attempt_ = std::move(socket);
+    writableNotifier_ = std::make_unique<QSocketNotifier>(attempt_.fd(), QSocketNotifier::Write);
+    QObject::connect(writableNotifier_.get(), &QSocketNotifier::activated, &context_, [this] { writable(); });
+    return;
+  }
+  errorText_ = osText(lastError);
+}
+
+void TcpProbe::writable() {
+  writableNotifier_->setEnabled(false);
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(attempt_.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error != 0) {
+    // This address failed; the next one is tried once this notification has returned.
+    errorText_ = osText(error);
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+          if (outcome_) return;
+          closeAttempt();
+          tryNextAddress();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  // Connected. A connection reset right after it was accepted was still reached.
+  connection_ = std::move(attempt_);
+  QMetaObject::invokeMethod(
+      &context_, [this] { settle(Outcome::connected); }, Qt::QueuedConnection);
+}
+
+void TcpProbe::closeAttempt() {
+  writableNotifier_.reset();
+  attempt_ = SocketHandle();
 }
 
 void TcpProbe::settle(Outcome outcome) {
   if (outcome_) return;
   outcome_ = outcome;
-  underWay_ = socket_.state() != QAbstractSocket::UnconnectedState ||
-              socket_.error() == QAbstractSocket::SocketTimeoutError ||
-              socket_.error() == QAbstractSocket::UnknownSocketError;
-  errorText_ = socket_.errorString();
-  QObject::disconnect(&socket_, nullptr, &context_, nullptr);
+  underWay_ = lookupId_ >= 0 || bool(attempt_);
+  if (lookupId_ >= 0) QHostInfo::abortHostLookup(std::exchange(lookupId_, -1));
   QObject::disconnect(&timer_, nullptr, &context_, nullptr);
   timer_.stop();
-  socket_.abort();
+  closeAttempt();
+  if (outcome != Outcome::connected) connection_ = SocketHandle();
   if (std::coroutine_handle<> waiter = std::exchange(waiter_, {})) waiter.resume();
 }
 

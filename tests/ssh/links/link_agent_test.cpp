@@ -311,7 +311,7 @@ TEST_F(LinkAgentTest, TheHostListsAndSignsWithTheAllowedKeysThroughAgentForwardi
   SshConnectOptions options;
   options.agent = agent;
   const auto transport = runTask(connector.connect(test::passwordOf(sshd), test::endpointOf(sshd),
-                                                   std::chrono::seconds(10), verifier.function(), options),
+                                                   std::chrono::seconds(10), verifier.function(), std::move(options)),
                                  std::chrono::seconds(30));
   const auto run = [&](const QString& command) {
     return runTask(transport->exec(command, std::nullopt, std::chrono::seconds(20)), std::chrono::seconds(30));

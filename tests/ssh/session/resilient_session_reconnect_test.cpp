@@ -110,6 +110,23 @@ TEST_F(SessionReconnect, WithoutAMultiplexerAReconnectionOpensANewShellAndSaysSo
   EXPECT_EQ(logged("reconnected"), QStringList{"reconnected: none"});
 }
 
+// The path race's probe connection is the one the session logs in over: the host accepts one
+// connection per attempt, first connect and reconnection alike.
+TEST_F(SessionReconnect, EachAttemptLogsInOverTheConnectionItsProbeOpened) {
+  TestSshServer sshd;
+  FaultProxy proxy(sshd.host(), sshd.port());
+  ResilientSession& session =
+      open(specFor(proxy.host(), proxy.port(), sshd.user(), SessionPersistence::none), passwordOf(sshd));
+  ASSERT_TRUE(reaches(session, LinkState::connected));
+  EXPECT_EQ(proxy.acceptedConnections(), 1);
+
+  proxy.dropConnections();
+  ASSERT_TRUE(reaches(session, LinkState::reconnecting));
+  ASSERT_TRUE(reaches(session, LinkState::connected, 30s));
+  EXPECT_EQ(proxy.acceptedConnections(), 2);
+  EXPECT_TRUE(typeAndSee(session, "echo \"sum=$((40+2))\"", "sum=42"));
+}
+
 TEST_F(SessionReconnect, ABlackHoledLinkIsDeclaredDeadAtTheSecondMissedPing) {
   sessionClock = &clock;
   TestSshServer sshd;

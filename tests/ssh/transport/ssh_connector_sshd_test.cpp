@@ -43,7 +43,8 @@ TEST(SshConnectorOnSshd, PasswordLogsInAndTheVerifierSeesTheServersFingerprint) 
   SshConnectOptions options;
   options.onStage = [&stages](ConnectStage stage) { stages.push_back(stage); };
   auto transport = test::runTask(
-      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options), 30s);
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), std::move(options)),
+      30s);
 
   EXPECT_EQ(whoAmI(*transport), sshd.user());
   ASSERT_EQ(verifier.seen.size(), 1u);
@@ -207,7 +208,7 @@ TEST(SshConnectorOnSshd, ARefusedHostKeyFailsBeforeAuthentication) {
   SshConnectOptions options;
   options.onStage = [&stages](ConnectStage stage) { stages.push_back(stage); };
   const SshConnectException failure = test::connectFailure(
-      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options));
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), std::move(options)));
   EXPECT_EQ(failure.kind(), SshConnectFailure::hostKeyRejected);
   EXPECT_EQ(verifier.seen.size(), 1u);
   EXPECT_EQ(stages, std::vector<ConnectStage>{ConnectStage::handshake});
@@ -330,6 +331,25 @@ TEST(PeerClosed, OnlyTheOtherEndClosingCounts) {
   for (const auto& c : cases) EXPECT_EQ(saysThePeerClosed(c.text), c.closed) << c.text.toStdString();
 }
 
+// The probe's connection comes back unread (sshd's greeting still waiting in it), by name as
+// by address, and the login goes on over it.
+TEST(SshConnectorOnSshd, AReachedConnectionCarriesTheLogin) {
+  test::TestSshServer sshd;
+  SshClientConnector connector(nullptr);
+  const QObject scope;
+  for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+    SshConnectOptions options;
+    options.reached = test::runTask(connector.reach({host, sshd.port(), sshd.user()}, 5s, scope));
+    ASSERT_TRUE(options.reached) << host.toStdString();
+    test::waitUntil([] { return false; }, 200ms);  // the greeting arrives meanwhile
+    test::RecordingVerifier verifier;
+    auto transport = test::runTask(
+        connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), std::move(options)),
+        30s);
+    EXPECT_EQ(whoAmI(*transport), sshd.user()) << host.toStdString();
+  }
+}
+
 TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
   SshClientConnector connector(nullptr);
   const QObject scope;
@@ -375,7 +395,7 @@ TEST(SshConnectorFailures, AProbeToASilentPortTimesOutAndEndsAtOnceWhenItsScopeG
   EXPECT_EQ(test::openSockets(), before);
 
   auto owner = std::make_unique<QObject>();
-  QCoro::Task<void> probing = connector.reach(endpoint, 1h, *owner);
+  QCoro::Task<SocketHandle> probing = connector.reach(endpoint, 1h, *owner);
   ASSERT_TRUE(test::waitUntil([&] { return test::openSockets() == before + 1; }, 5s));
   owner.reset();
   const SshConnectException abandoned = test::connectFailure(std::move(probing), 2s);

@@ -361,7 +361,8 @@ TEST(SshAgentForwarding, TheHostsAgentClientsReachTheForwardedAgent) {
   SshConnectOptions options;
   options.agent = agent;
   auto transport = runTask(
-      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), options), 30s);
+      connector.connect(test::passwordOf(sshd), test::endpointOf(sshd), 10s, verifier.function(), std::move(options)),
+      30s);
   const SshExecResult listed = runTask(transport->exec("ssh-add -l; echo rc=$?", std::nullopt, 10s));
   EXPECT_TRUE(listed.stdout.contains("no identities")) << listed.stdout.toStdString() << listed.stderr.toStdString();
   EXPECT_TRUE(listed.stdout.contains("rc=1"));

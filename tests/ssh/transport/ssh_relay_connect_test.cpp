@@ -26,8 +26,8 @@ TEST_F(SshRelayConnect, ALoginThroughTheRelayRunsCommandsAndClosesCleanly) {
   std::vector<ConnectStage> stages;
   SshConnectOptions options;
   options.onStage = [&stages](ConnectStage stage) { stages.push_back(stage); };
-  auto transport =
-      runTask(connector_.connect(test::passwordOf(sshd_), relayEndpoint_, 10s, verifier_.function(), options), 30s);
+  auto transport = runTask(
+      connector_.connect(test::passwordOf(sshd_), relayEndpoint_, 10s, verifier_.function(), std::move(options)), 30s);
 
   EXPECT_EQ(dialer_->dialled, std::vector<QString>{"desk-7"});
   EXPECT_EQ(stages, (std::vector<ConnectStage>{ConnectStage::openingRelay, ConnectStage::handshake,
