@@ -51,7 +51,7 @@ class SshClientConnector {
   // is destroyed first, the probe closes its socket and fails at once ("probe abandoned").
   // Answers the connection it made, unread, for connect() to go on with (SshConnectOptions::
   // reached): the host then accepts one connection, not two, and the client saves a round trip.
-  // Empty for a relay endpoint.
+  // Empty for a relay endpoint, and when the host reset the connection as it accepted it.
   QCoro::Task<SocketHandle> reach(SshEndpoint endpoint, std::chrono::milliseconds timeout, const QObject& scope);
 
  private:

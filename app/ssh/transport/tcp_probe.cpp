@@ -92,6 +92,19 @@ void TcpProbe::writable() {
   int error = 0;
   socklen_t length = sizeof error;
   if (::getsockopt(attempt_.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+  if (error == ECONNRESET) {
+    // Accepted, then reset before we looked: the host was reached, but this connection is no
+    // use to anyone (reading the error cleared it from the socket, so a later reader would see
+    // an end rather than the reset).
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+          closeAttempt();
+          settle(Outcome::connected);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   if (error != 0) {
     // This address failed; the next one is tried once this notification has returned.
     errorText_ = osText(error);
@@ -105,7 +118,6 @@ void TcpProbe::writable() {
         Qt::QueuedConnection);
     return;
   }
-  // Connected. A connection reset right after it was accepted was still reached.
   connection_ = std::move(attempt_);
   QMetaObject::invokeMethod(
       &context_, [this] { settle(Outcome::connected); }, Qt::QueuedConnection);

@@ -54,7 +54,8 @@ class TcpProbe {
   QString errorText() const { return errorText_; }
 
   // After `connected`: the connection (non-blocking, nothing read from it yet), now the
-  // caller's. Empty after any other outcome.
+  // caller's. Empty after any other outcome, and when the host reset the connection as it
+  // accepted it (still `connected`: the host answered).
   SocketHandle takeConnection() { return std::move(connection_); }
 
  private:

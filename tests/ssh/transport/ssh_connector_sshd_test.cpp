@@ -356,10 +356,11 @@ TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
   test::SilentListener listening;
   EXPECT_NO_THROW(test::runTask(connector.reach({"127.0.0.1", listening.port(), "x"}, 2s, scope)));
   EXPECT_NO_THROW(test::runTask(connector.reach({"relay:device-1", 0, "x"}, 2s, scope)));
-  // Accepted, then reset at once (a server that drops newcomers): still reached.
+  // Accepted, then reset at once (a server that drops newcomers): still reached, whether the
+  // reset came before the probe looked or after.
   test::FaultProxy resetting("127.0.0.1", listening.port());
   resetting.reset();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 20; ++i) {
     EXPECT_NO_THROW(test::runTask(connector.reach({resetting.host(), resetting.port(), "x"}, 2s, scope))) << i;
   }
 
