@@ -41,6 +41,15 @@ std::vector<SocketAddress> socketAddressesOf(const addrinfo* found) {
   return addresses;
 }
 
+std::vector<SocketAddress> numericAddresses(const QByteArray& host, int port) {
+  const addrinfo numeric = streamHints(AI_NUMERICHOST);
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &numeric, &found) != 0) return {};
+  std::vector<SocketAddress> addresses = socketAddressesOf(found);
+  ::freeaddrinfo(found);
+  return addresses;
+}
+
 int systemAddressLookup(const QByteArray& host, const QByteArray& service, std::vector<SocketAddress>& addresses) {
   const addrinfo hints = streamHints(0);
   addrinfo* found = nullptr;
@@ -54,14 +63,10 @@ int systemAddressLookup(const QByteArray& host, const QByteArray& service, std::
 
 std::optional<NameLookupResult> lookUpWithin(const QByteArray& host, int port, std::chrono::milliseconds timeout,
                                              const AddressLookup& lookup) {
-  const QByteArray service = QByteArray::number(port);
-  const addrinfo numeric = streamHints(AI_NUMERICHOST);
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.constData(), service.constData(), &numeric, &found) == 0) {
-    NameLookupResult result{0, socketAddressesOf(found)};
-    ::freeaddrinfo(found);
-    return result;
+  if (std::vector<SocketAddress> addresses = numericAddresses(host, port); !addresses.empty()) {
+    return NameLookupResult{0, std::move(addresses)};
   }
+  const QByteArray service = QByteArray::number(port);
   auto pending = std::make_shared<PendingLookup>();
   std::thread([pending, lookup, host, service] {
     NameLookupResult result;

@@ -21,6 +21,10 @@ struct SocketAddress {
 
 std::vector<SocketAddress> socketAddressesOf(const addrinfo* found);
 
+// The address `host` spells with its port (an IPv6 scope included), answered at once without a
+// lookup; empty when `host` is a name rather than a numeric address.
+std::vector<SocketAddress> numericAddresses(const QByteArray& host, int port);
+
 // A name lookup as getaddrinfo does it: 0 and the addresses, or getaddrinfo's error code.
 using AddressLookup =
     std::function<int(const QByteArray& host, const QByteArray& service, std::vector<SocketAddress>& addresses)>;

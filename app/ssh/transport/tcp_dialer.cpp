@@ -28,30 +28,19 @@ TcpDialer::TcpDialer(const QString& host, int port, std::chrono::milliseconds ti
       deadline_(std::chrono::steady_clock::now() + timeout),
       lookup_(std::make_shared<Lookup>()) {
   const QByteArray name = host.toUtf8();
-  const QByteArray service = QByteArray::number(port);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
   // A numeric address needs no lookup: answered at once, here.
-  hints.ai_flags = AI_NUMERICHOST;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(name.constData(), service.constData(), &hints, &found) == 0) {
-    lookup_->addresses = socketAddressesOf(found);
+  lookup_->addresses = numericAddresses(name, port);
+  if (!lookup_->addresses.empty()) {
     lookup_->done = true;
-    ::freeaddrinfo(found);
     return;
   }
-  hints.ai_flags = 0;
-  std::thread([lookup = lookup_, name, service, hints, waker = std::move(waker)] {
-    addrinfo* found = nullptr;
-    const int error = ::getaddrinfo(name.constData(), service.constData(), &hints, &found);
+  std::thread([lookup = lookup_, name, service = QByteArray::number(port), waker = std::move(waker)] {
+    std::vector<Address> addresses;
+    const int error = systemAddressLookup(name, service, addresses);
     {
       std::lock_guard lock(lookup->mutex);
       lookup->error = error;
-      if (error == 0) {
-        lookup->addresses = socketAddressesOf(found);
-        ::freeaddrinfo(found);
-      }
+      lookup->addresses = std::move(addresses);
       lookup->done = true;
     }
     waker->wake();

@@ -3,7 +3,6 @@
 #include <QHostAddress>
 #include <QHostInfo>
 
-#include <netdb.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -12,19 +11,6 @@
 namespace quorindal {
 
 namespace {
-
-// A numeric address with its port, as the system spells it (an IPv6 scope included).
-std::vector<SocketAddress> numericAddresses(const QString& host, quint16 port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found) != 0) return {};
-  std::vector<SocketAddress> addresses = socketAddressesOf(found);
-  ::freeaddrinfo(found);
-  return addresses;
-}
 
 QString osText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -39,7 +25,7 @@ TcpProbe::TcpProbe(const QString& host, quint16 port, std::chrono::milliseconds 
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);  // never before the limit
   timer_.start(limit);
-  addresses_ = numericAddresses(host, port);
+  addresses_ = numericAddresses(host.toUtf8(), port);
   if (!addresses_.empty()) {
     tryNextAddress();
     return;
@@ -55,7 +41,7 @@ void TcpProbe::lookedUp(const QHostInfo& info) {
   lookupId_ = -1;
   if (outcome_) return;
   for (const QHostAddress& address : info.addresses()) {
-    for (SocketAddress& numeric : numericAddresses(address.toString(), port_)) addresses_.push_back(numeric);
+    for (SocketAddress& numeric : numericAddresses(address.toString().toUtf8(), port_)) addresses_.push_back(numeric);
   }
   if (info.error() != QHostInfo::NoError || addresses_.empty()) {
     errorText_ = info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("Host not found");
@@ -65,17 +51,16 @@ void TcpProbe::lookedUp(const QHostInfo& info) {
 }
 
 void TcpProbe::tryNextAddress() {
-  int lastError = EHOSTUNREACH;
   while (next_ < addresses_.size()) {
     const SocketAddress& address = addresses_[next_++];
     SocketHandle socket(::socket(address.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket) {
-      lastError = errno;
+      lastError_ = errno;
       continue;
     }
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 &&
         errno != EINPROGRESS) {
-      lastError = errno;
+      lastError_ = errno;
       continue;
     }
     // Whether it connected at once or later, the socket turns writable: one path for both.
@@ -84,7 +69,7 @@ void TcpProbe::tryNextAddress() {
     QObject::connect(writableNotifier_.get(), &QSocketNotifier::activated, &context_, [this] { writable(); });
     return;
   }
-  errorText_ = osText(lastError);
+  errorText_ = osText(lastError_);
 }
 
 void TcpProbe::writable() {
@@ -107,7 +92,7 @@ void TcpProbe::writable() {
   }
   if (error != 0) {
     // This address failed; the next one is tried once this notification has returned.
-    errorText_ = osText(error);
+    lastError_ = error;
     QMetaObject::invokeMethod(
         &context_,
         [this] {

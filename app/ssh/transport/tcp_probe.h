@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
 #include <coroutine>
 #include <memory>
@@ -69,7 +70,8 @@ class TcpProbe {
   int lookupId_ = -1;  // while the name is looked up
   std::vector<SocketAddress> addresses_;
   size_t next_ = 0;
-  SocketHandle attempt_;  // the connection under way
+  int lastError_ = EHOSTUNREACH;  // why the last address failed, once all have
+  SocketHandle attempt_;          // the connection under way
   std::unique_ptr<QSocketNotifier> writableNotifier_;
   SocketHandle connection_;
   QTimer timer_;

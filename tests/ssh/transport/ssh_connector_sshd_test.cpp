@@ -370,7 +370,7 @@ TEST(SshConnectorFailures, ReachProbesTcpOnlyAndRelayAddressesNeedADevice) {
       test::connectFailure(connector.reach({"127.0.0.1", test::closedPort(), "x"}, 1s, scope));
   EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
   EXPECT_EQ(closed.kind(), SshConnectFailure::unreachable);
-  EXPECT_FALSE(closed.detail().value_or("").isEmpty());
+  EXPECT_EQ(closed.detail(), QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
 
   const SshConnectException noDevice = test::connectFailure(connector.reach({"relay:", 0, "x"}, 2s, scope));
   EXPECT_EQ(noDevice.kind(), SshConnectFailure::unreachable);
