@@ -43,19 +43,30 @@ bool insideClearedArea(const QWidget* widget) {
 }
 
 // QScrollArea::setWidget fills the widget's background, whether or not that widget was polished
-// before: cleared again right after it is given, before anything is painted.
+// before. Cleared when the widget is shown, which is after setWidget has filled it and before its
+// first paint, whether the area was shown already (setWidget ends by showing it) or is shown later;
+// and from the event loop once it is given, for one that stays hidden meanwhile.
 class ScrolledWidgetClearer : public QObject {
  public:
-  explicit ScrolledWidgetClearer(QWidget* viewport) : QObject(viewport) { viewport->installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+  explicit ScrolledWidgetClearer(QWidget* viewport) : QObject(viewport), viewport_(viewport) {
+    viewport->installEventFilter(this);
+    for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == viewport_ && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)) {
       if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+        if (event->type() == QEvent::ChildAdded) child->installEventFilter(this);
         QMetaObject::invokeMethod(
             child, [child] { child->setAutoFillBackground(false); }, Qt::QueuedConnection);
       }
+    } else if (event->type() == QEvent::Show && watched != viewport_ && watched->parent() == viewport_) {
+      static_cast<QWidget*>(watched)->setAutoFillBackground(false);
     }
     return false;
   }
+
+ private:
+  QObject* viewport_;
 };
 
 QRegion roundedRegion(const QRect& rect, int radius) {

@@ -95,7 +95,6 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
   subtitle_ = new VoText(subtitle.value_or(QString()),
                          [](const Vo& v) { return v.type.mono(v.type.sizeSm(), v.colors.inkMuted); });
   subtitle_->setObjectName("inspector-subtitle");
-  subtitle_->setVisible(subtitle.has_value());
   titles->addWidget(subtitle_);
   titles->addStretch();
   row->addLayout(titles, 1);
@@ -106,6 +105,8 @@ VoInspector::VoInspector(const QString& title, const std::optional<QString>& sub
   close->setSide(Vo::of(this).touch() ? 40 : 28);
   row->addWidget(close);
   column->addWidget(header);
+  // Once in the header: shown before it has a parent, it would be made a window of its own.
+  subtitle_->setVisible(subtitle.has_value());
 
   scroll_ = new QScrollArea;
   scroll_->setFrameShape(QFrame::NoFrame);

@@ -105,8 +105,10 @@ TEST(VoInspector, BodyScrollsWhileHeaderAndFooterStay) {
   auto* footer = new QWidget;
   footer->setFixedHeight(30);
   int closes = 0;
+  WindowsShown windows;
   auto* inspector = new VoInspector(
       "web-1", QString("10.0.0.4"), block(300, 2000), [&] { ++closes; }, {}, footer, &window);
+  EXPECT_EQ(windows.besides(&window), QStringList()) << "the subtitle is shown in the header, not as a window";
   inspector->setGeometry(440, 0, 360, 400);
   inspector->show();
   QApplication::processEvents();

@@ -72,6 +72,9 @@ TEST(VoStockLook, AClearedScrollAreaAndTheAreasInsideItShowWhatIsBehind) {
     if (!contentFirst) area->setWidget(content);
     window.layout_->addWidget(area);
     window.show();
+    // Already in the first frame, before any queued call has run: the content of a scroll area
+    // is given a background of its own when it is set, and would paint it over the surface once.
+    EXPECT_EQ(seenAt(&window, content, {content->width() - 30, 2}), kBehind);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     EXPECT_EQ(area->frameShape(), QFrame::NoFrame);

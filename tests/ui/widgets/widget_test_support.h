@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <ostream>
+#include <utility>
 
 // Readable values in failure messages (QString's printer is shared with the other tests).
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(", ").toStdString() << ']'; }
@@ -47,6 +48,33 @@ inline Vo voWithDensity(const QWidget* widget, VoDensity density) {
   vo.type.density = density;
   return vo;
 }
+
+// Every widget shown as a window of its own while it lives: a control made without a parent and
+// shown before a layout takes it is, for a moment, a window on the desktop.
+class WindowsShown : public QObject {
+ public:
+  WindowsShown() { QApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      // Menus, tooltips and dialogs are windows by design; a control left without a parent is a
+      // plain one.
+      if (widget && widget->isWindow() && widget->windowType() == Qt::Window) {
+        shown.append({widget, widget->metaObject()->className()});
+      }
+    }
+    return false;
+  }
+  // Each window shown but `expected`, by class.
+  QStringList besides(const QWidget* expected) const {
+    QStringList others;
+    for (const auto& [widget, className] : shown) {
+      if (widget != expected) others << className;
+    }
+    return others;
+  }
+  QList<std::pair<const QWidget*, QString>> shown;
+};
 
 // A shown top-level window to put controls in, with keyboard focus available.
 class TestWindow : public QWidget {

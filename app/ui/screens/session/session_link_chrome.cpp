@@ -28,7 +28,10 @@ ReconnectBanner* makeSessionReconnectBanner(const std::shared_ptr<TerminalSessio
     const std::shared_ptr<TerminalSession> s = weak.lock();
     if (!s) return;
     const LinkStatus status = s->link();
-    banner->setVisible(showsReconnectBanner(status, s->connectProgress().stage));
+    const bool shown = showsReconnectBanner(status, s->connectProgress().stage);
+    // Not yet in the view's layout (its first call): left to show with it, rather than shown
+    // now as a window of its own.
+    if (banner->parentWidget() || !shown) banner->setVisible(shown);
     banner->setStatus(status, address);
   };
   QObject::connect(session.get(), &TerminalSession::linkChanged, banner, apply);

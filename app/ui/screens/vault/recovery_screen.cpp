@@ -62,8 +62,9 @@ VaultRecoveryScreen::VaultRecoveryScreen(QWidget* context, std::function<void()>
   followLanguage(mode_, [modes](const AppLocalizations& t) {
     modes->setLabels({say(t, recoveryModeLocal), say(t, recoveryModeAccount)});
   });
-  mode_->setVisible(controller_->offersLocal());
   column->addWidget(mode_);
+  // Once in the column: shown before it has a parent, it would be made a window of its own.
+  mode_->setVisible(controller_->offersLocal());
   hintLocal_ = wrappedText(recoveryHintLocal, [](const Vo& vo) { return vo.type.small(); });
   hintAccount_ = wrappedText(recoveryHintAccount, [](const Vo& vo) { return vo.type.small(); });
   column->addWidget(hintLocal_);

@@ -77,8 +77,9 @@ VaultUnlockView::VaultUnlockView(bool compact, QWidget* parent) : QWidget(parent
                      &VoLinkButton::setLabel);
   lost_->setObjectName("unlock-lost-password");
   lost_->setMuted(true);
-  lost_->setVisible(hasRecovery_);
   formColumn->addWidget(lost_, 0, Qt::AlignLeft);
+  // Once in the form: shown before it has a parent, it would be made a window of its own.
+  lost_->setVisible(hasRecovery_);
   formColumn->addSpacing(12);
   formColumn->addWidget(wrappedText(vault_texts::lostDataWarning, [](const Vo& vo) { return vo.type.smallMuted(); }));
   column->addWidget(form_);

@@ -1,6 +1,6 @@
 // The first-run, unlock, vault, transfer, shortcut and groups screens take another language
 // while open: the user's choice in the settings switches it, and what was typed, the focus and
-// the selection stay where they were.
+// the selection stay where they were. Opening each of them shows no control as a window of its own.
 
 #include "flows_fixture.h"
 
@@ -142,11 +142,13 @@ TEST_P(AnOpenScreen, TakesAnotherLanguageKeepingWhatWasTypedTheFocusAndTheSelect
     file.close();
     vaults.restart();
   }
+  WindowsShown windows;
   auto harness = std::make_unique<RootHarness>(vaults);
   RootHarness& app = *harness;
   chooseLanguage(app, "en");
   screen.open(app);
   if (testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(windows.besides(app.window.get()), QStringList()) << "a control shown as a window of its own";
 
   QWidget* control = app.find(screen.control);
   ASSERT_NE(control, nullptr) << screen.control;

@@ -1,7 +1,9 @@
 #include "ui/screens/session/reconnect_banner.h"
 
 #include "l10n/app_localizations.h"
+#include "support/link_only_session.h"
 #include "support/manual_clock.h"
+#include "ui/screens/session/session_link_chrome.h"
 #include "ui/widgets/vo_link_button.h"
 #include "ui/widgets/vo_text.h"
 #include "ui/widgets/widget_test_support.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <chrono>
 
@@ -129,6 +132,27 @@ TEST(ReconnectBannerTest, CountsDownAndRetriesOncePerClick) {
   EXPECT_FALSE(banner->isCountingDown());
   EXPECT_FALSE(banner->findChild<VoText*>("reconnect-banner-paused")->isVisible());
   EXPECT_FALSE(banner->findChild<VoText*>("reconnect-banner-hint")->isVisible());
+}
+
+// A session already retrying when its view is made (a tab opened, a page turned): its banner
+// shows in the view, not for a moment as a window of its own, and goes once it is back.
+TEST(ReconnectBannerTest, MadeForARetryingSessionItShowsInItsViewAlone) {
+  auto owned = std::make_shared<LinkOnlySession>("s1", QString("host-db"), "db", "root@db.example:22");
+  LinkOnlySession& session = *owned;
+  session.setLink(status(LinkState::reconnecting, 2, "timeout"));
+  TestWindow window;
+  auto* column = new QVBoxLayout(&window);
+  ManualClock clock(kNow.toDateTime());
+  WindowsShown windows;
+  ReconnectBanner* banner = makeSessionReconnectBanner(owned, clock);
+  column->addWidget(banner);
+  QApplication::processEvents();
+  EXPECT_EQ(windows.besides(&window), QStringList());
+  EXPECT_TRUE(banner->isVisible());
+
+  session.setLink(status(LinkState::connected, 0, std::nullopt));
+  EXPECT_FALSE(banner->isVisible());
+  delete banner;
 }
 
 }  // namespace
