@@ -181,10 +181,10 @@ FileVaultStore::~FileVaultStore() {
 
 QStringList FileVaultStore::leftOvers() const {
   // Newest first: the last save that was stopped is the one worth adopting.
+  // Names compared here rather than by a name filter, which Qt compiles into a pattern on every
+  // call (the vault's load at each start among them).
   QStringList found;
-  const QFileInfoList entries =
-      QDir(directory_)
-          .entryInfoList({fileName_ + QStringLiteral(".tmp*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
+  const QFileInfoList entries = QDir(directory_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Time);
   for (const QFileInfo& entry : entries) {
     const QString name = entry.fileName();
     if (name == fileName_ + QStringLiteral(".tmp") || name.startsWith(fileName_ + QStringLiteral(".tmp-"))) {

@@ -22,6 +22,14 @@ TEST(SemVer, ReadsThreeNumbersAndDropsASuffix) {
       {"1.0.29 beta", std::nullopt},
       {"1.0.29-", SemVer{1, 0, 29}},
       {"1.0.29-rc/1", std::nullopt},
+      {"1.0.29+a+b-c.d", SemVer{1, 0, 29}},
+      {"\n1.0.0\n", SemVer{1, 0, 0}},
+      {"007.0.0", SemVer{7, 0, 0}},
+      {"1..0", std::nullopt},
+      {"1.0.", std::nullopt},
+      {"1.0.0.", std::nullopt},
+      {"1.0.0-\u00fc", std::nullopt},
+      {QString::fromUtf8("\u0661.0.0"), std::nullopt},  // a digit, but not an ASCII one
       {"", std::nullopt},
       {std::nullopt, std::nullopt},
   };
