@@ -69,6 +69,26 @@ class ScrolledWidgetClearer : public QObject {
   QObject* viewport_;
 };
 
+// An area lays its scroll bars out when it is resized, before the resize has set their ranges;
+// the ranges' change lays them out again only from the event loop. An area given its content
+// before its layout sized it (100 by 30) would show a bar in its first frame: once shown, and
+// before anything is painted, the bars are laid out again by their current ranges.
+class ScrollBarsSettler : public QObject {
+ public:
+  explicit ScrollBarsSettler(QAbstractScrollArea* area) : QObject(area), area_(area) { area->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_ && event->type() == QEvent::Show) {
+      // Setting a policy lays the bars out while the area is visible.
+      area_->setVerticalScrollBarPolicy(area_->verticalScrollBarPolicy());
+      area_->setHorizontalScrollBarPolicy(area_->horizontalScrollBarPolicy());
+    }
+    return false;
+  }
+
+ private:
+  QAbstractScrollArea* area_;
+};
+
 QRegion roundedRegion(const QRect& rect, int radius) {
   QPainterPath path;
   path.addRoundedRect(QRectF(rect), radius, radius);
@@ -209,6 +229,7 @@ void VoProxyStyle::clearScrollArea(QAbstractScrollArea* area) {
     child->setAutoFillBackground(false);
   }
   new ScrolledWidgetClearer(area->viewport());
+  new ScrollBarsSettler(area);
   // Areas inside it already polished; the style's polish clears those that come later.
   for (auto* inner : area->viewport()->findChildren<QAbstractScrollArea*>()) {
     if (!isClearedArea(inner)) clearScrollArea(inner);

@@ -89,6 +89,23 @@ TEST(VoStockLook, AClearedScrollAreaAndTheAreasInsideItShowWhatIsBehind) {
   }
 }
 
+// Content that fits shows no scroll bar, from the first frame on: the bar that the area's size
+// before its layout asked for is gone before anything is painted.
+TEST(VoStockLook, AClearedScrollAreaWhoseContentFitsShowsNoScrollBarInItsFirstFrame) {
+  VoThemeService::instance();
+  Backdrop window;
+  // Made in its window, as a page makes it: a child's size before its layout is 100 by 30.
+  auto* area = new QScrollArea(&window);
+  area->setWidgetResizable(true);
+  voClearScrollBackground(area);
+  area->setWidget(rows(3, QStringLiteral("row")));
+  window.layout_->addWidget(area);
+  window.show();
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+}
+
 // A stock editor or label under the tokens: no background or frame, the style's colour for its
 // text and the accent's selection, through the palette, so it follows the theme like the rest.
 TEST(VoStockLook, StockTextTakesTheTokenColoursWithoutASheet) {
