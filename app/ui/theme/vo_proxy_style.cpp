@@ -43,8 +43,8 @@ bool insideClearedArea(const QWidget* widget) {
 }
 
 // QScrollArea::setWidget fills the widget's background, whether or not that widget was polished
-// before. Cleared when the widget is shown, which is after setWidget has filled it and before its
-// first paint, whether the area was shown already (setWidget ends by showing it) or is shown later;
+// before. Cleared when the widget is first shown, which is after setWidget has filled it and before
+// its first paint, whether the area was shown already (setWidget ends by showing it) or is shown later;
 // and from the event loop once it is given, for one that stays hidden meanwhile.
 class ScrolledWidgetClearer : public QObject {
  public:
@@ -60,6 +60,8 @@ class ScrolledWidgetClearer : public QObject {
             child, [child] { child->setAutoFillBackground(false); }, Qt::QueuedConnection);
       }
     } else if (event->type() == QEvent::Show && watched != viewport_ && watched->parent() == viewport_) {
+      // Its first show only: a background its owner sets later on purpose stays.
+      watched->removeEventFilter(this);
       static_cast<QWidget*>(watched)->setAutoFillBackground(false);
     }
     return false;
