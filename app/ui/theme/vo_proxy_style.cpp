@@ -53,9 +53,9 @@ class ScrolledWidgetClearer : public QObject {
     for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == viewport_ && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)) {
+    if (watched == viewport_ && event->type() == QEvent::ChildAdded) {
       if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
-        if (event->type() == QEvent::ChildAdded) child->installEventFilter(this);
+        child->installEventFilter(this);
         QMetaObject::invokeMethod(
             child, [child] { child->setAutoFillBackground(false); }, Qt::QueuedConnection);
       }
