@@ -13,6 +13,7 @@
 #include "runner/quit_signals.h"
 #include "runner/vault_owner.h"
 #include "runner/widget_map.h"
+#include "runner/window_surface_prefault.h"
 #include "ssh/transport/ssh_io_thread.h"
 #include "ui/app/app_boot.h"
 #include "ui/app/deep_link_handler.h"
@@ -117,6 +118,8 @@ extern "C" __attribute__((visibility("default"))) int quorindalProgramMain(int a
   quorindal::DesktopChannel::registerWith(quorindal::desktopChannel().runner(), delegate);
   window.show();
   quorindal::StartTrace::step("window shown");
+  // The first frame's memory is mapped while the engine and the first screen are made.
+  quorindal::prefaultWindowSurface(window);
   // Qt's font database is filled on a pool thread while the engine is made, rather than by the
   // first screen's first text. Not before the window is shown: showing it may fork a helper (the
   // accessibility bridge's D-Bus launcher), which a thread busy allocating meanwhile slows.
