@@ -204,13 +204,26 @@ std::optional<QVariant> SettingsPreferenceStore::value(const QString& key) const
 
 bool SettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
   if (!state_->readable) return false;
+  const auto found = state_->values.constFind(key);
+  if (found != state_->values.cend() && found->typeId() == value.typeId() && *found == value) return unchanged();
   state_->values.insert(key, value);
   return changed();
 }
 
 bool SettingsPreferenceStore::remove(const QString& key) {
   if (!state_->readable) return false;
+  if (!state_->values.contains(key)) return unchanged();
   state_->values.remove(key);
+  return changed();
+}
+
+// A value set to what it holds writes nothing (callers that save all they keep at each start),
+// unless the last write failed: the file may lack it, and this is the chance to write it again.
+bool SettingsPreferenceStore::unchanged() {
+  {
+    const std::lock_guard lock(state_->outbox->mutex);
+    if (!state_->outbox->failed) return true;
+  }
   return changed();
 }
 

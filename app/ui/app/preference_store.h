@@ -68,6 +68,7 @@ class SettingsPreferenceStore final : public PreferenceStore {
 
  private:
   bool changed();
+  bool unchanged();
 
   std::shared_ptr<State> state_;
 };

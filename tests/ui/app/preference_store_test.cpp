@@ -15,6 +15,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -160,6 +161,40 @@ TEST(PreferenceStoreWrites, AStoreThatGoesWithAWritePendingLeavesTheFileComplete
   const QJsonObject onDisk = fileObject(path);
   EXPECT_EQ(onDisk.value("first").toInt(), 1);
   EXPECT_EQ(onDisk.value("last").toInt(), 2);
+}
+
+// What a program keeps at each start (its remembered sessions) is saved whether it changed or
+// not: the file is written only when a value did.
+TEST(PreferenceStoreWrites, AValueSetToWhatItHoldsWritesNothing) {
+  TempSupportDir dir;
+  const QString path = dir.filePath("preferences.json");
+  {
+    SettingsPreferenceStore first(path, writeOwnerOnlyFile);
+    first.setValue("sessions", QStringLiteral("[{\"id\":\"a\"}]"));
+    first.setValue("count", 3);
+    ASSERT_TRUE(first.finishWrites());
+  }
+  WatchedWriter watched;
+  SettingsPreferenceStore store(path, watched.writer());
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+    std::size_t writesAfter;
+  };
+  const Step steps[] = {
+      {"the same text as the file holds",
+       [&] { return store.setValue("sessions", QStringLiteral("[{\"id\":\"a\"}]")); }, 0},
+      {"a name the file lacks, removed", [&] { return store.remove("never-set"); }, 0},
+      {"the same number as another type", [&] { return store.setValue("count", QStringLiteral("3")); }, 1},
+      {"that value again", [&] { return store.setValue("count", QStringLiteral("3")); }, 1},
+      {"a name the file holds, removed", [&] { return store.remove("sessions"); }, 2},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(step.change()) << step.what;
+    ASSERT_TRUE(store.finishWrites()) << step.what;
+    EXPECT_EQ(watched.texts().size(), step.writesAfter) << step.what;
+  }
+  EXPECT_EQ(fileObject(path), QJsonObject({{"count", "3"}}));
 }
 
 TEST(PreferenceStoreWrites, StoresOfOneFileShareTheirValues) {
