@@ -18,16 +18,25 @@ void FirstFrameTrace::watch(QWidget* root) { new FirstFrameTrace(root); }
 // work run.
 FirstFrameTrace::FirstFrameTrace(QWidget* root) : QObject(QCoreApplication::instance()), root_(root) {
   QCoreApplication::instance()->installEventFilter(this);
-  QTimer::singleShot(kLongestWaitMs, this, [this] { shown(false); });
+  QTimer::singleShot(kLongestWaitMs, this, [this] { shown(); });
 }
 
-void FirstFrameTrace::shown(bool painted) {
+void FirstFrameTrace::shown() {
   if (shown_) return;
   shown_ = true;
   QCoreApplication::instance()->removeEventFilter(this);
-  if (painted) StartTrace::step("first frame");
   firstFrameShown();
   deleteLater();
+}
+
+namespace {
+
+const QEvent::Type kFramePainted = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+void FirstFrameTrace::customEvent(QEvent* event) {
+  if (event->type() == kFramePainted) StartTrace::step("first frame");
 }
 
 bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
@@ -35,8 +44,10 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && (widget == root_ || root_->isAncestorOf(widget))) {
       QCoreApplication::instance()->removeEventFilter(this);
-      // Once this frame's painting has ended and gone to the screen.
-      QTimer::singleShot(0, this, [this] { shown(true); });
+      // The frame goes to the display as this paint ends. Its step is told right then, ahead of
+      // the work queued before it; the held work waits for that work, in the order it was queued.
+      QCoreApplication::postEvent(this, new QEvent(kFramePainted), Qt::HighEventPriority);
+      QTimer::singleShot(0, this, [this] { shown(); });
     }
   }
   return QObject::eventFilter(watched, event);

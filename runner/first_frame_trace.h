@@ -3,8 +3,8 @@
 // Once the application root (the first run, the unlock screen …) has been painted for the first
 // time, the work held until then runs (core/after_first_frame.h); should it not paint within a
 // few seconds (a window started hidden), that work runs anyway. For the start-up benchmark: with
-// QUORINDAL_TRACE_START set, the program then writes "quorindal: first frame" on its standard
-// error.
+// QUORINDAL_TRACE_START set, the program writes "quorindal: first frame" on its standard error
+// once that paint has gone to the display.
 
 #include <QObject>
 #include <QPointer>
@@ -23,10 +23,11 @@ class FirstFrameTrace : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void customEvent(QEvent* event) override;
 
  private:
   explicit FirstFrameTrace(QWidget* root);
-  void shown(bool painted);
+  void shown();
 
   QPointer<QWidget> root_;
   bool shown_ = false;
