@@ -31,12 +31,15 @@ void FirstFrameTrace::shown() {
 
 namespace {
 
-const QEvent::Type kFramePainted = static_cast<QEvent::Type>(QEvent::registerEventType());
+QEvent::Type framePaintedEvent() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 }  // namespace
 
 void FirstFrameTrace::customEvent(QEvent* event) {
-  if (event->type() == kFramePainted) StartTrace::step("first frame");
+  if (event->type() == framePaintedEvent()) StartTrace::step("first frame");
 }
 
 bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
@@ -46,7 +49,7 @@ bool FirstFrameTrace::eventFilter(QObject* watched, QEvent* event) {
       QCoreApplication::instance()->removeEventFilter(this);
       // The frame goes to the display as this paint ends. Its step is told right then, ahead of
       // the work queued before it; the held work waits for that work, in the order it was queued.
-      QCoreApplication::postEvent(this, new QEvent(kFramePainted), Qt::HighEventPriority);
+      QCoreApplication::postEvent(this, new QEvent(framePaintedEvent()), Qt::HighEventPriority);
       QTimer::singleShot(0, this, [this] { shown(); });
     }
   }
